@@ -1,0 +1,94 @@
+# Helpers shared by every folder's CMakeLists.txt.
+#
+#   qv_library(name [DEPS lib...] [SOURCES extra.cpp...])
+#       Static library of every .cpp in the calling folder (not recursive) plus SOURCES.
+#       Includes are written from the project root: #include "core/Object.h".
+#   qv_test(name SOURCES a.cpp... [LIBS lib...] [ENV VAR=value...] [COMMAND_PREFIX cmd...])
+#       GoogleTest executable registered with ctest as one test.
+#   qv_bench(name SOURCES a.cpp... [LIBS lib...])
+#       Google Benchmark program: built by every build, never run as a test.
+#   qv_fuzz(name SOURCES a.cpp... [LIBS lib...])
+#       libFuzzer target, built only in the fuzz build (QV_FUZZ=ON, clang).
+
+find_package(GTest REQUIRED)
+find_package(benchmark QUIET)
+
+function(qv_library name)
+  cmake_parse_arguments(QV "" "" "DEPS;SOURCES" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(APPEND srcs ${QV_SOURCES})
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${QV_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${QV_DEPS})
+  endif()
+endfunction()
+
+function(qv_test name)
+  cmake_parse_arguments(QV "" "" "SOURCES;LIBS;ENV;COMMAND_PREFIX" ${ARGN})
+  add_executable(${name} ${QV_SOURCES})
+  target_link_libraries(${name} PRIVATE ${QV_LIBS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${QV_COMMAND_PREFIX} $<TARGET_FILE:${name}>)
+  if(QV_ENV)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${QV_ENV}")
+  endif()
+endfunction()
+
+function(qv_bench name)
+  cmake_parse_arguments(QV "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(${name} ${QV_SOURCES})
+  target_link_libraries(${name} PRIVATE ${QV_LIBS} test_support benchmark::benchmark)
+endfunction()
+
+function(qv_fuzz name)
+  cmake_parse_arguments(QV "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${QV_SOURCES})
+  target_link_libraries(${name} PRIVATE ${QV_LIBS} test_support)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+find_package(PkgConfig REQUIRED)
+find_package(ZLIB REQUIRED)
+pkg_check_modules(TREMOR REQUIRED IMPORTED_TARGET vorbisidec)
+pkg_check_modules(SDL2 IMPORTED_TARGET sdl2)
+pkg_check_modules(PIXMAN IMPORTED_TARGET pixman-1)
+pkg_check_modules(UNICORN IMPORTED_TARGET unicorn)
+pkg_check_modules(LIBPNG IMPORTED_TARGET libpng)
+find_package(Threads REQUIRED)
+
+# A test folder: every .cpp directly in it forms one suite "<lib>_tests" linked with <lib>;
+# each *.cmake file in it may add suites of its own (sources in a subfolder, so the glob
+# does not take them twice).
+function(qv_test_folder lib)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(srcs)
+    qv_test(${lib}_tests SOURCES ${srcs} LIBS ${lib} ${ARGN})
+  endif()
+endfunction()
+
+# A benchmark folder: every .cpp directly in it is one program "bench_<name>".
+function(qv_bench_folder lib)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(src ${srcs})
+    get_filename_component(stem ${src} NAME_WE)
+    set(extra)
+    if(PIXMAN_FOUND)
+      list(APPEND extra PkgConfig::PIXMAN)
+    endif()
+    qv_bench(bench_${stem} SOURCES ${src} LIBS ${lib} ${extra} ${ARGN})
+  endforeach()
+endfunction()
+
+macro(qv_include_cmake_files)
+  file(GLOB _qv_extra CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  foreach(f ${_qv_extra})
+    include(${f})
+  endforeach()
+endmacro()

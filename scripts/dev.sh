@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Developer entry point: installs what the build needs, builds, runs.
+#   bash scripts/dev.sh test      build and run every test
+#   bash scripts/dev.sh sanitize  the same with AddressSanitizer and UndefinedBehaviorSanitizer
+#   bash scripts/dev.sh fuzz      build the libFuzzer targets with clang and run each briefly
+#   bash scripts/dev.sh run       build and start the game
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+
+packages=(
+  build-essential cmake pkg-config clang libfuzzer-14-dev libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  zlib1g-dev libvorbisidec-dev libsdl2-dev libpng-dev
+  libpixman-1-dev libunicorn-dev binutils-arm-none-eabi
+  xvfb xdotool imagemagick
+)
+
+install_deps() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
+  fi
+}
+
+configure_build() { # dir, cmake args...
+  local dir=$1; shift
+  cmake -S "$root" -B "$root/$dir" "$@" >/dev/null
+  cmake --build "$root/$dir" -j "$jobs"
+}
+
+run_tests() { # dir, ctest args...
+  local dir=$1; shift
+  ctest --test-dir "$root/$dir" -j "$jobs" --output-on-failure "$@"
+}
+
+case "${1:-}" in
+  test)
+    install_deps
+    configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    run_tests build
+    ;;
+  sanitize)
+    install_deps
+    configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON
+    ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+      run_tests build-asan
+    ;;
+  fuzz)
+    install_deps
+    configure_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    run_tests build-fuzz -L fuzz
+    ;;
+  run)
+    install_deps
+    configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    if [ -x "$root/build/platform/wince/quorvel" ]; then
+      exec "$root/build/platform/wince/quorvel" "${@:2}"
+    fi
+    echo "the game program is not built yet" >&2
+    exit 1
+    ;;
+  *)
+    echo "usage: bash scripts/dev.sh test|sanitize|fuzz|run" >&2
+    exit 2
+    ;;
+esac
