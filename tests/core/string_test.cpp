@@ -206,7 +206,8 @@ TEST(ByteString, FindTrimAndAt)
     EXPECT_EQ(ByteString("abcb").nthIndexOf(2, 'b'), 3);
     EXPECT_EQ(ByteString("abcb").nthIndexOf(0, 'b'), 3);
     EXPECT_EQ(ByteString("abcb").indexNotOf(0, 'a'), 1);
-    s = s;
+    const ByteString& alias = s;
+    s = alias;
     EXPECT_EQ(text(s), "xyz");
 }
 
@@ -234,7 +235,8 @@ TEST(ValueString, ConstructionAndAssignment)
     EXPECT_EQ(text(a), u"abc"); // copies share nothing
     a = b;
     EXPECT_EQ(text(a), u"ABC");
-    a = a;
+    const ValueString& alias = a;
+    a = alias;
     EXPECT_EQ(text(a), u"ABC");
     a.assign(ValueString());
     EXPECT_EQ(a.chars(), nullptr);
