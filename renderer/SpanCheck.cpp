@@ -70,6 +70,11 @@ Verdict judge(uint32_t w)
         const bool withCarry = opcode >= 5 && opcode <= 7;
         if (withCarry) {
             v.readsCarry = true;
+            if ((w & (1u << 25)) == 0 && (w & 0x10) == 0 && isRrx(w)) {
+                // The carry-in would be the C that RRX has just set.
+                v.issue = SpanCheck_ReadsStaleCarry;
+                break;
+            }
         }
         if (s && (logical || withCarry)) {
             v.taints = true;

@@ -4,7 +4,8 @@
 // instruction reachable from the entry decodes to a class the interpreter executes, names no
 // r15, has no architecturally unpredictable register combination, branches inside the code and
 // ends with an exact BX; no reachable instruction reads C or V where they may differ (after a
-// logical S form, a multiply S form, ADCS/SBCS/RSCS or an RRX operand without S). Reachability
+// logical S form, a multiply S form, ADCS/SBCS/RSCS or an RRX operand without S), and no ADC,
+// SBC or RSC takes an RRX operand (its carry-in would be the C that RRX set). Reachability
 // and the flag state follow both ways of every conditional instruction. Memory addresses,
 // alignment and stack use are checked when the routine runs, not here.
 #pragma once

@@ -173,6 +173,7 @@ TEST(SpanCheck, RejectsSkippedAndDeviatingEncodings)
         {"carry read after RRX without S", {mov(0, rrx(1)), b(0, HI), bx(14), bx(14)}, SpanCheck_ReadsStaleCarry, 1},
         {"carry read after MULS, behind a branch",
          {mul(0, 1, 2, true), b(1), bx(14), bx(14), mov(0, imm(1), false, GT), bx(14)}, SpanCheck_ReadsStaleCarry, 4},
+        {"RRX operand of SBC", {dp(SBC, false, 0, 1, rrx(2)), bx(14)}, SpanCheck_ReadsStaleCarry, 0},
         {"CMP in between makes C defined again",
          {mov(0, reg(1), true), cmp(0, imm(3)), mov(0, imm(1), false, CS), bx(14)}, SpanCheck_Ok, 0},
         {"a conditional CMP does not",
