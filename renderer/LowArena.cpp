@@ -2,6 +2,8 @@
 
 #include "renderer/NativeRoutine.h"
 
+#include "core/Memory.h"
+
 #include <cassert>
 #include <cstring>
 
@@ -343,4 +345,27 @@ uint32_t LowArena::regionCount() const
     const uint32_t count = myRegionCount;
     unlock();
     return count;
+}
+
+namespace {
+
+void* arenaBlockAlloc(void* arena, size_t size)
+{
+    return static_cast<LowArena*>(arena)->alloc(size);
+}
+
+void arenaBlockFree(void* arena, void* block)
+{
+    static_cast<LowArena*>(arena)->free(block);
+}
+
+}  // namespace
+
+void installLowArena(LowArena* arena)
+{
+    if (arena == nullptr) {
+        setBlockAllocator(nullptr, nullptr, nullptr);
+    } else {
+        setBlockAllocator(arenaBlockAlloc, arenaBlockFree, arena);
+    }
 }
