@@ -39,6 +39,35 @@ BlockAllocator gBlockAllocator;
 
 void* plainAlloc(size_t size) { return std::malloc(size ? size : 1); }
 
+// aligned_alloc wants a size that is a multiple of the alignment.
+void* alignedAlloc(size_t size, std::align_val_t alignment)
+{
+    const size_t a = static_cast<size_t>(alignment);
+    const size_t rounded = (size ? size : 1) + a - 1;
+    if (rounded < size)
+        return nullptr;
+    return std::aligned_alloc(a, rounded - rounded % a);
+}
+
+void* countedAlignedAlloc(size_t size, std::align_val_t alignment)
+{
+    if (hookFires())
+        return nullptr;
+    return alignedAlloc(size, alignment);
+}
+
+void* throwingAlignedAlloc(size_t size, std::align_val_t alignment)
+{
+    for (;;) {
+        if (void* p = alignedAlloc(size, alignment))
+            return p;
+        std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
+}
+
 void* throwingAlloc(size_t size)
 {
     for (;;) {
@@ -125,3 +154,15 @@ void operator delete(void* block, size_t) noexcept { memFree(block); }
 void operator delete[](void* block, size_t) noexcept { memFree(block); }
 void operator delete(void* block, const std::nothrow_t&) noexcept { memFree(block); }
 void operator delete[](void* block, const std::nothrow_t&) noexcept { memFree(block); }
+
+// Over-aligned forms, so that every allocation of a program ends in the same malloc family.
+void* operator new(size_t size, std::align_val_t a) { return throwingAlignedAlloc(size, a); }
+void* operator new[](size_t size, std::align_val_t a) { return throwingAlignedAlloc(size, a); }
+void* operator new(size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return countedAlignedAlloc(size, a); }
+void* operator new[](size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return countedAlignedAlloc(size, a); }
+void operator delete(void* block, std::align_val_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { std::free(block); }
+void operator delete(void* block, size_t, std::align_val_t) noexcept { std::free(block); }
+void operator delete[](void* block, size_t, std::align_val_t) noexcept { std::free(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { std::free(block); }

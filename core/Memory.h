@@ -1,12 +1,14 @@
 // Memory: the engine's allocation entry point and its test hooks.
 //
 // Every engine allocation goes through memAlloc, directly or through the global operator new:
-// core replaces the global operator new / new[] / delete / delete[] (plain, nothrow and sized
-// forms) with versions over memAlloc / memFree, which sit on malloc / free. Engine code allocates
-// objects with `new (std::nothrow) T` and checks for null; nothing in the engine uses the throwing
-// form (it keeps the standard behaviour for the C++ library and test code, and is not counted by
-// the failure hook). Because all forms end in malloc/free, the sanitizer builds see matching
-// allocation and release and still track leaks.
+// core (Memory.cpp) replaces the global operator new / new[] / delete / delete[] in all their
+// forms (plain, nothrow, sized, over-aligned) with versions over malloc / free, the nothrow ones
+// through memAlloc. Any program that links core and uses new gets them (the linker takes
+// Memory.cpp's object to resolve operator new). Engine code allocates objects with
+// `new (std::nothrow) T` and checks for null; nothing in the engine uses the throwing form (it
+// keeps the standard behaviour for the C++ library and test code, and the failure hook does not
+// count it). Because every form ends in malloc / free, the sanitizer builds see matching
+// allocation and release and still report leaks.
 //
 // memAllocBytes / memFreeBlock are the one entry point for pixel and palette memory. They go
 // through a replaceable block allocator (setBlockAllocator), so a platform can place that memory
@@ -15,7 +17,15 @@
 // Failure hook for tests: memSetFailAfter(n) lets n more counted allocations succeed and makes the
 // next one fail (once); the counted allocations are memAlloc, memAllocBytes and the nothrow forms
 // of operator new / new[]. MemFailGuard scopes it. The counter is atomic, so another thread's
-// allocations count too; keep a guarded section to the operation under test.
+// allocations count too; keep a guarded section to the operation under test. To show that every
+// allocation of an operation is handled, fail each in turn until none is left to fail:
+//
+//     for (int32_t n = 0;; ++n) {
+//         MemFailGuard guard(n);
+//         const bool ok = operationUnderTest();
+//         if (!guard.fired()) { EXPECT_TRUE(ok); break; }
+//         EXPECT_FALSE(ok);   // and no leak: the sanitizer build checks that
+//     }
 #pragma once
 
 #include <cstddef>

@@ -63,6 +63,20 @@ TEST(MemoryTest, FailHookMakesExactlyTheNthCountedAllocationFail)
     }
 }
 
+TEST(MemoryTest, OverAlignedNothrowNewIsCountedAndAligned)
+{
+    struct alignas(64) Wide {
+        uint8_t bytes[64];
+    };
+    Wide* w = new (std::nothrow) Wide;
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(w) % 64, 0u);
+    delete w;
+    MemFailGuard guard(0);
+    EXPECT_EQ(new (std::nothrow) Wide[3], nullptr);
+    EXPECT_TRUE(guard.fired());
+}
+
 TEST(MemoryTest, GuardEndDisablesTheHook)
 {
     {

@@ -1,0 +1,84 @@
+// Private to the substitute: the kernel-object handle table, fault checks, the clock shared by the
+// call families and path conversion. Not for use outside platform/ceapi.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "platform/ceapi/ceSystem.h"
+
+namespace ceapi {
+
+// A kernel object behind a handle. Reference counted so a handle closed on one thread leaves
+// the object alive for a call still using it on another.
+class KernelObject {
+ public:
+  KernelObject() : myRefs(1) {}
+  virtual ~KernelObject() = default;
+  void retain() { myRefs.fetch_add(1, std::memory_order_relaxed); }
+  void release() {
+    if (myRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+  // Called once when the last handle to it is closed (before the final release).
+  virtual void onClose() {}
+
+ private:
+  std::atomic<int32_t> myRefs;
+};
+
+// Takes over the caller's reference. Null when the table is full (ERROR_TOO_MANY_OPEN_FILES).
+HANDLE addHandle(KernelObject* object);
+// A new reference to the object, or null (ERROR_INVALID_HANDLE set) for a dead value.
+KernelObject* lookupHandle(HANDLE handle);
+template <class T>
+T* lookupHandleAs(HANDLE handle) {
+  KernelObject* object = lookupHandle(handle);
+  if (object == nullptr) return nullptr;
+  T* typed = dynamic_cast<T*>(object);
+  if (typed == nullptr) {
+    object->release();
+    SetLastError(ERROR_INVALID_HANDLE);
+  }
+  return typed;
+}
+// Holds one reference for a scope.
+template <class T>
+class Ref {
+ public:
+  explicit Ref(T* object) : myObject(object) {}
+  ~Ref() {
+    if (myObject != nullptr) myObject->release();
+  }
+  Ref(const Ref&) = delete;
+  Ref& operator=(const Ref&) = delete;
+  T* operator->() const { return myObject; }
+  T* get() const { return myObject; }
+  explicit operator bool() const { return myObject != nullptr; }
+
+ private:
+  T* myObject;
+};
+
+// True when an injected fault makes this call fail; the last error is then set.
+bool faultHit(CeCall call);
+// Makes sure a configuration is in force (from the environment on first use).
+void ensureInitialized();
+bool isHeadless();
+
+// Headless clock in milliseconds.
+uint32_t headlessTicks();
+int64_t headlessWallMilliseconds();
+
+// 16-bit path to a Linux path: UTF-8, "\" turned into "/". False for a null, empty or
+// ill-formed path.
+bool toHostPath(const WCHAR* path, std::string& out);
+bool utf16ToUtf8(const WCHAR* text, size_t length, std::string& out);
+void utf8ToUtf16(const char* text, size_t length, std::u16string& out);
+
+// A call family registers a reset function (from a static initialiser) that ceShutdown runs,
+// latest registered first, so each family drops its state between tests.
+struct ShutdownHook {
+  explicit ShutdownHook(void (*function)());
+};
+
+}  // namespace ceapi

@@ -1,0 +1,74 @@
+// Start-up of the substitute: which backend runs (a real SDL2 window or the headless one used by
+// tests), the screen size and the window's scale. ceInitialize may be called once before any other
+// call; otherwise the first call initialises from the environment (QUORVEL_BACKEND, default
+// headless for library users; QUORVEL_SCREEN=WxH, default 480x640; QUORVEL_SCALE=N, default 1).
+// ceShutdown returns everything to the uninitialised state (tests call it between cases).
+#pragma once
+
+#include "platform/ceapi/ceTypes.h"
+
+enum CeBackend : int32_t {
+  CeBackend_Headless = 0,
+  CeBackend_Sdl = 1,
+};
+
+struct CeConfig {
+  CeBackend myBackend = CeBackend_Headless;
+  int32_t myScreenWidth = 480;
+  int32_t myScreenHeight = 640;
+  int32_t myScale = 1;             // SDL window: integer magnification of the screen
+  int32_t myBackPitchPadding = 0;  // extra bytes per row of system-memory surfaces
+};
+
+// The configuration that QUORVEL_BACKEND, QUORVEL_SCREEN, QUORVEL_SCALE and QUORVEL_PITCH_PAD
+// describe, starting from `base`. False (and `out` untouched) when a setting cannot be read.
+bool ceConfigFromEnvironment(const CeConfig& base, CeConfig& out);
+
+// Applies a configuration: shuts down whatever ran before and starts the chosen backend.
+// False when the SDL backend cannot start (no display); the headless backend always starts.
+bool ceInitialize(const CeConfig& config);
+void ceShutdown();
+const CeConfig& ceConfig();
+
+// Fault injection for tests: the next `count` calls of the given family fail as the real call
+// would, with `error` as the last error (count < 0: every call until cleared).
+enum CeCall : int32_t {
+  CeCall_CreateFile,
+  CeCall_ReadFile,
+  CeCall_WriteFile,
+  CeCall_SetFilePointer,
+  CeCall_GetFileSize,
+  CeCall_FlushFileBuffers,
+  CeCall_MoveFile,
+  CeCall_DeleteFile,
+  CeCall_GetModuleFileName,
+  CeCall_VirtualAlloc,
+  CeCall_RegisterClass,
+  CeCall_CreateWindow,
+  CeCall_SetTimer,
+  CeCall_CreateThread,
+  CeCall_GetExitCodeThread,
+  CeCall_CreateMsgQueue,
+  CeCall_ReadMsgQueue,
+  CeCall_WriteMsgQueue,
+  CeCall_RequestPowerNotifications,
+  CeCall_GXOpenDisplay,
+  CeCall_GXOpenInput,
+  CeCall_SHInitExtraControls,
+  CeCall_Vibrate,
+  CeCall_WaveOutOpen,
+  CeCall_WaveOutPrepareHeader,
+  CeCall_WaveOutWrite,
+  CeCall_DirectDrawCreate,
+  CeCall_SetCooperativeLevel,
+  CeCall_GetDisplayMode,
+  CeCall_GetCaps,
+  CeCall_CreateSurface,
+  CeCall_GetSurfaceDesc,
+  CeCall_Lock,
+  CeCall_Blt,
+  CeCall_Count
+};
+
+void ceInjectFault(CeCall call, DWORD error, int32_t count);
+void ceClearFaults();

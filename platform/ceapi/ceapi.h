@@ -1,0 +1,25 @@
+// Our own substitute for the Windows CE calls the platform layer makes, implemented on Linux.
+//
+// Use: include this header (or one area header) in platform/wince code and call the functions
+// under their Windows names. Nothing above platform/ceapi sees SDL or POSIX.
+//
+// Backends, chosen once at start (ceSystem.h):
+//   headless (default for tests): no window and no SDL; the tick count is a clock the test moves,
+//            messages and input are injected, frames and sound stay in memory (ceHeadless.h),
+//            and every call family can be made to fail (ceInjectFault).
+//   sdl:     a real window showing the screen, keys and mouse as the handset's keys and stylus,
+//            sound through SDL audio.
+// Settings from the environment: QUORVEL_BACKEND=headless|sdl, QUORVEL_SCREEN=WxH (default
+// 480x640), QUORVEL_SCALE=N (window magnification), QUORVEL_PITCH_PAD=bytes (extra row bytes of
+// system-memory surfaces), QUORVEL_APP_DIR=dir (the directory the executable appears to be in).
+//
+// Areas: ceTypes.h (types, errors, handles), ceSystem.h (start-up, faults), ceFile.h (files),
+// ceTime.h (clocks), ceText.h (case mapping, conversion), ceMemory.h (memory below 4 GB).
+#pragma once
+
+#include "platform/ceapi/ceFile.h"
+#include "platform/ceapi/ceMemory.h"
+#include "platform/ceapi/ceSystem.h"
+#include "platform/ceapi/ceText.h"
+#include "platform/ceapi/ceTime.h"
+#include "platform/ceapi/ceTypes.h"
