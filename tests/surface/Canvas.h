@@ -1,0 +1,69 @@
+// Canvas: a pixel area inside a larger block of random guard bytes, for blitter tests.
+//
+// Rows may start two bytes past a multiple of 4 (misalign), the pitch may be any byte count and
+// negative (row 0 at the block's high end). Tests draw into the area and compare the whole block,
+// guard bytes included, with what a reference computed on a copy.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+class Canvas {
+public:
+    static constexpr int Guard = 64;
+
+    Canvas(int width, int height, int bytesPerPixel, int pitch, int misalign, uint32_t seed)
+        : myWidth(width), myHeight(height), myBpp(bytesPerPixel), myPitch(pitch)
+    {
+        const int magnitude = pitch < 0 ? -pitch : pitch;
+        const int span = magnitude * (height > 0 ? height : 1) + bytesPerPixel * width;
+        myBytes.resize(static_cast<size_t>(2 * Guard + misalign + span));
+        std::mt19937 rng(seed);
+        for (uint8_t& b : myBytes) {
+            b = static_cast<uint8_t>(rng());
+        }
+        myOrigin = static_cast<size_t>(Guard + misalign) +
+                   (pitch < 0 ? static_cast<size_t>(magnitude) * (height - 1) : 0);
+    }
+
+    uint8_t* at(int x, int y)
+    {
+        return myBytes.data() + myOrigin + static_cast<intptr_t>(y) * myPitch +
+               static_cast<intptr_t>(x) * myBpp;
+    }
+    const uint8_t* at(int x, int y) const { return const_cast<Canvas*>(this)->at(x, y); }
+
+    uint32_t get(int x, int y) const
+    {
+        uint32_t v = 0;
+        std::memcpy(&v, at(x, y), static_cast<size_t>(myBpp));
+        return v;
+    }
+    void set(int x, int y, uint32_t v) { std::memcpy(at(x, y), &v, static_cast<size_t>(myBpp)); }
+
+    int width() const { return myWidth; }
+    int height() const { return myHeight; }
+    int16_t pitch() const { return static_cast<int16_t>(myPitch); }
+    const std::vector<uint8_t>& bytes() const { return myBytes; }
+
+    // Index of the first byte that differs from other (same layout), or -1.
+    long firstDifference(const Canvas& other) const
+    {
+        for (size_t i = 0; i < myBytes.size(); ++i) {
+            if (myBytes[i] != other.myBytes[i]) {
+                return static_cast<long>(i);
+            }
+        }
+        return -1;
+    }
+
+private:
+    int myWidth;
+    int myHeight;
+    int myBpp;
+    int myPitch;
+    size_t myOrigin;
+    std::vector<uint8_t> myBytes;
+};
