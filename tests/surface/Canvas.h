@@ -12,20 +12,24 @@
 
 class Canvas {
 public:
-    static constexpr int Guard = 64;
+    static constexpr int DefaultGuard = 64;
 
-    Canvas(int width, int height, int bytesPerPixel, int pitch, int misalign, uint32_t seed)
+    // With guard 0 the block ends right after the area's last pixel, so a sanitizer build sees
+    // any read past it.
+    Canvas(int width, int height, int bytesPerPixel, int pitch, int misalign, uint32_t seed,
+           int guard = DefaultGuard)
         : myWidth(width), myHeight(height), myBpp(bytesPerPixel), myPitch(pitch)
     {
         const int magnitude = pitch < 0 ? -pitch : pitch;
-        const int span = magnitude * (height > 0 ? height : 1) + bytesPerPixel * width;
-        myBytes.resize(static_cast<size_t>(2 * Guard + misalign + span));
+        const int rows = height > 0 ? height : 1;
+        const int span = magnitude * (rows - 1) + bytesPerPixel * (width > 0 ? width : 1);
+        myBytes.resize(static_cast<size_t>(2 * guard + misalign + span));
         std::mt19937 rng(seed);
         for (uint8_t& b : myBytes) {
             b = static_cast<uint8_t>(rng());
         }
-        myOrigin = static_cast<size_t>(Guard + misalign) +
-                   (pitch < 0 ? static_cast<size_t>(magnitude) * (height - 1) : 0);
+        myOrigin = static_cast<size_t>(guard + misalign) +
+                   (pitch < 0 ? static_cast<size_t>(magnitude) * (rows - 1) : 0);
     }
 
     uint8_t* at(int x, int y)
