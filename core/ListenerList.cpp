@@ -148,6 +148,16 @@ ListenerListBase::ListenerListBase()
 
 ListenerListBase::~ListenerListBase() = default;
 
+ListenerEntry* ListenerListBase::createEntry(uint32_t, int32_t)
+{
+    return nullptr;
+}
+
+ListenerEntry* ListenerListBase::createEntryFor(uint32_t, Object*, uint32_t, int32_t)
+{
+    return nullptr;
+}
+
 ListenerList::ListenerList()
     : myEndMarker(0, nullptr, 0, 0), myFirst(&myEndMarker), myLast(&myEndMarker), myIndex(nullptr)
 {

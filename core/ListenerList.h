@@ -141,12 +141,9 @@ public:
     ListenerListBase();
     ~ListenerListBase() override;
 
-    virtual ListenerEntry* createEntry(uint32_t id, int32_t priority) { (void)id; (void)priority; return nullptr; }
-    virtual ListenerEntry* createEntryFor(uint32_t id, Object* target, uint32_t targetTypeId, int32_t priority)
-    {
-        (void)id; (void)target; (void)targetTypeId; (void)priority;
-        return nullptr;
-    }
+    // Null in this base.
+    virtual ListenerEntry* createEntry(uint32_t id, int32_t priority);
+    virtual ListenerEntry* createEntryFor(uint32_t id, Object* target, uint32_t targetTypeId, int32_t priority);
     virtual void insert(ListenerEntry* entry) = 0;
     virtual bool remove(ListenerEntry* entry) = 0;
     virtual void clear() = 0;
