@@ -22,6 +22,10 @@ uint32_t indicesToMask(const int32_t* values, int32_t count, uint32_t initial)
     return mask;
 }
 
+uint32_t boolsToMask(ByteArray bytes) { return boolsToMask(bytes.data(), bytes.size()); }
+
+uint32_t indicesToMask(IntArray values, uint32_t initial) { return indicesToMask(values.data(), values.size(), initial); }
+
 bool hasAllBits(uint32_t value, uint32_t mask) { return (value & mask) == mask; }
 
 int32_t intPower(int32_t base, int32_t n)

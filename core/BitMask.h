@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/Array.h"
+
 // 1 << bit for bit 0..31, 0 for any other bit.
 uint32_t powerOfTwo(int32_t bit);
 
@@ -10,6 +12,9 @@ uint32_t powerOfTwo(int32_t bit);
 uint32_t boolsToMask(const uint8_t* bytes, int32_t count);
 // initial ORed with bit v for every value v of the list; values outside 0..31 are ignored.
 uint32_t indicesToMask(const int32_t* values, int32_t count, uint32_t initial);
+// The array forms the game code uses (taken by value, as the game passes them).
+uint32_t boolsToMask(ByteArray bytes);
+uint32_t indicesToMask(IntArray values, uint32_t initial);
 bool hasAllBits(uint32_t value, uint32_t mask);
 // 2^n - 1 through intPower (2, n): 0 for n <= 0; wraps on 32 bits from n = 32 on.
 int32_t lowBitsMask(int32_t n);

@@ -9,6 +9,11 @@ MemoryOutputStream::MemoryOutputStream(bool byteSwap)
 {
 }
 
+MemoryOutputStream::MemoryOutputStream(ByteArray& bytes) : MemoryOutputStream(true)
+{
+    setBuffer(bytes.length() > 0 ? bytes.at(0) : nullptr, static_cast<uint32_t>(bytes.length()));
+}
+
 MemoryOutputStream::~MemoryOutputStream() = default;
 
 bool MemoryOutputStream::setBuffer(void* buffer, uint32_t capacity)

@@ -5,12 +5,16 @@
 // rest and sets the flag; a write that fits clears it. A null buffer or source sets the flag.
 #pragma once
 
+#include "core/Array.h"
 #include "core/DataOutput.h"
 
 class MemoryOutputStream : public DataOutput {
 public:
     MemoryOutputStream();
     explicit MemoryOutputStream(bool byteSwap);
+    // Writes into the array's storage (capacity = its length), big-endian: save data are
+    // assembled this way. The array must outlive the stream or be detached from it first.
+    explicit MemoryOutputStream(ByteArray& bytes);
     ~MemoryOutputStream() override;
 
     bool setBuffer(void* buffer, uint32_t capacity);

@@ -33,8 +33,18 @@ TEST(BitMaskTest, BoolsAndIndices)
     many[32] = 1;   // ignored
     EXPECT_EQ(boolsToMask(many, 40), 0x80000000u);
 
+    ByteArray array(3);
+    *array.at(0) = 1;
+    *array.at(2) = 7;
+    EXPECT_EQ(boolsToMask(array), 5u);
+    EXPECT_EQ(boolsToMask(ByteArray()), 0u);
+
     const int32_t indices[] = {0, 4, 31, 32, -1};
     EXPECT_EQ(indicesToMask(indices, 5, 0x100u), 0x80000111u);
+    IntArray list(2);
+    *list.at(0) = 3;
+    *list.at(1) = 3;
+    EXPECT_EQ(indicesToMask(list, 0x1u), 0x9u);
     EXPECT_TRUE(hasAllBits(0x13u, 0x11u));
     EXPECT_FALSE(hasAllBits(0x13u, 0x18u));
 }

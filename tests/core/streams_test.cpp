@@ -287,4 +287,21 @@ TEST(DataStreams, MemoryOutputErrorReportsTheLastWrite)
     EXPECT_FALSE(detached.setBuffer(nullptr, 3));
 }
 
+TEST(DataStreams, OutputOverAByteArrayIsBigEndian)
+{
+    ByteArray bytes(6);
+    MemoryOutputStream out(bytes);
+    out.writeU16(0x1234);
+    out.writeU32(0xA1B2C3D4u);
+    EXPECT_FALSE(out.hasError());
+    const std::vector<uint8_t> expected = ByteWriter(true).u16(0x1234).u32(0xA1B2C3D4u).data();
+    EXPECT_EQ(std::vector<uint8_t>(bytes.data(), bytes.data() + 6), expected);
+    out.writeU8(1);
+    EXPECT_TRUE(out.hasError());
+    ByteArray empty;
+    MemoryOutputStream none(empty);
+    none.writeU8(1);
+    EXPECT_TRUE(none.hasError());
+}
+
 } // namespace

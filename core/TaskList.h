@@ -1,0 +1,42 @@
+// TaskList: a ListenerList whose run updates the task named by each entry.
+//
+// An entry names its task directly (target = a TimerTask) or, with a null target, by a resource
+// id in the entry's id; such an entry's task is found through the task resolver that the
+// resource layer installs (setTaskResolver), and skipped when there is none or it finds nothing.
+// A task whose update reports Update_Deleted loses its entry during the walk (the entry is
+// removed and deleted; the task already deleted itself) and the walk goes on with the next entry.
+//
+// A TaskList owns neither its tasks nor its entries. An OwningTaskList owns both: deleteAll (and
+// its destructor) deletes every task and every entry it still holds.
+#pragma once
+
+#include "core/ListenerList.h"
+
+#include <cstdint>
+
+constexpr uint32_t TypeId_TaskList = 0x773D40D7u;
+constexpr uint32_t TypeId_OwningTaskList = 0xF9720BB7u;
+
+// The task held by the resource with this id, loading the resource when needed; null when there
+// is none. The resource stays loaded.
+using TaskResolver = TimerTask* (*)(uint32_t resourceId);
+// Null uninstalls. Returns the resolver that was installed before.
+TaskResolver setTaskResolver(TaskResolver resolver);
+
+class TaskList : public ListenerList {
+public:
+    TaskList();
+    ~TaskList() override;
+
+    // One TimerTask::update of every entry's task, in walking order.
+    void run() override;
+};
+
+class OwningTaskList : public TaskList {
+public:
+    OwningTaskList();
+    ~OwningTaskList() override;
+
+    // In walking order: deletes the entry's target (when set), removes and deletes the entry.
+    void deleteAll();
+};

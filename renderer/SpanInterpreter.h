@@ -1,0 +1,130 @@
+// SpanInterpreter: runs stored span routines (ARM v4T machine code) on a register file of its own.
+//
+// The interpreter executes a subset of the ARM instruction set with fixed differences from the
+// architecture, which the stored routines are written against:
+//   - r15 is an ordinary register slot (reads 0 until written); writing it never jumps.
+//   - branch with link, SWI, coprocessor, status-register, signed and doubleword loads, swaps,
+//     user-mode transfers and S-bit block transfers are skipped without effect;
+//   - the shifter's carry-out is not computed: logical S forms clear C and V; RRX sets C even
+//     without S; ADC's C ignores the carry-in and SBC/RSC's C ignores the borrow;
+//   - word transfers use the address as given (no rotation); condition code 15 never passes;
+//   - any passing encoding of group 0x12 (BX) ends the routine.
+// Every guest address is a 32-bit value that a SpanMemory translates to host memory; an access
+// that is not wholly inside one permitted region stops the call before anything is touched.
+// The instruction pointer must stay inside the code words, and each call has an instruction
+// budget. The interpreter allocates nothing and keeps its state in the caller's SpanMachine.
+#pragma once
+
+#include <cstdint>
+
+struct SpanRoutine;
+
+// Flags word: N = 8, Z = 4, C = 2, V = 1.
+constexpr uint32_t ArmFlag_N = 8;
+constexpr uint32_t ArmFlag_Z = 4;
+constexpr uint32_t ArmFlag_C = 2;
+constexpr uint32_t ArmFlag_V = 1;
+
+// Bit f of a condition's mask is set when the condition passes for flags value f.
+extern const uint16_t kArmConditionMasks[16];
+
+// One permitted piece of guest memory.
+struct SpanRegion {
+    uint8_t* host;
+    uint32_t guest;
+    uint32_t size;
+    bool writable;
+};
+
+// The memory a routine may touch during one draw.
+class SpanMemory {
+public:
+    static constexpr int MaxRegions = 48;
+
+    SpanMemory();
+
+    // Permits [guest, guest + size). Refused (false) when the table is full, the size is 0, the
+    // host pointer is null or the range passes the end of the 32-bit address space.
+    bool add(void* host, uint32_t guest, uint32_t size, bool writable);
+    // Permits a host block at the guest address equal to its host address; refused when the
+    // block does not lie below 4 GB.
+    bool addIdentity(void* host, uint32_t size, bool writable);
+    void clear();
+    int count() const { return myCount; }
+    const SpanRegion& region(int i) const { return myRegions[i]; }
+
+    // Host address of [guest, guest + size) when it lies wholly inside one region that permits
+    // the access; null otherwise. size is at least 1.
+    uint8_t* translate(uint32_t guest, uint32_t size, bool write) const;
+
+private:
+    uint8_t* search(uint32_t guest, uint32_t size, bool write) const;
+
+    SpanRegion myRegions[MaxRegions];
+    int myCount;
+    mutable int myLastRead;
+    mutable int myLastWrite;
+};
+
+// Register file and flags of one interpretation.
+struct SpanMachine {
+    uint32_t r[16];
+    uint32_t flags;
+};
+
+enum SpanStatus {
+    SpanStatus_Done = 0,      // a BX passed its condition
+    SpanStatus_NoCode,        // null or empty code
+    SpanStatus_BadAccess,     // a load or store outside the permitted memory
+    SpanStatus_OffCode,       // the instruction pointer left the code words
+    SpanStatus_Budget,        // the instruction budget ran out
+};
+
+struct SpanResult {
+    SpanStatus status;
+    uint32_t steps;          // instruction words fetched
+    uint32_t faultIndex;     // code word of the instruction that stopped the call
+    uint32_t faultAddress;   // guest address of a refused access
+};
+
+// Instructions one span call may execute: a full-width textured row of the largest target
+// needs well under a tenth of this.
+constexpr uint32_t kSpanInstructionBudget = 1u << 22;
+
+// Runs code[0 .. codeWords) from word 0 on the machine (registers and flags as given) until a
+// BX passes, a violation occurs or the budget is spent.
+SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& machine,
+                       const SpanMemory& memory, uint32_t budget = kSpanInstructionBudget);
+
+// Runs a routine record as the renderer does: fresh registers and flags, r0-r2 from the
+// arguments, r13 = stackTop, r14 and r15 0.
+SpanResult runSpanRoutine(const SpanRoutine& routine, const SpanMemory& memory, uint32_t a0,
+                          uint32_t a1, uint32_t a2, uint32_t stackTop,
+                          uint32_t budget = kSpanInstructionBudget);
+
+// Operand helpers; each flag helper replaces all four flags.
+uint32_t armRotatedImmediate(uint32_t instruction);
+uint32_t armShiftedOperand(uint32_t instruction, const uint32_t* registers, uint32_t& flags);
+uint32_t armShiftedOffset(uint32_t instruction, const uint32_t* registers, uint32_t& flags);
+uint32_t armLogicFlags(uint32_t& flags, uint32_t result);
+uint32_t armZeroFlag(uint32_t& flags, uint32_t value);
+uint32_t armAddFlags(uint32_t& flags, uint32_t a, uint32_t b);
+uint32_t armSubFlags(uint32_t& flags, uint32_t a, uint32_t b);
+uint32_t armAdcFlags(uint32_t& flags, uint32_t a, uint32_t b);
+uint32_t armSbcFlags(uint32_t& flags, uint32_t a, uint32_t b);
+
+// Instruction classes of the decoder; the interpreter dispatches on them and the checker
+// judges records by them.
+enum ArmOp {
+    ArmOp_Skip = 0,     // outside the subset: no effect
+    ArmOp_End,          // group 0x12: ends the routine
+    ArmOp_DataProc,
+    ArmOp_Multiply,     // MUL, MLA
+    ArmOp_MultiplyLong, // UMULL, UMLAL, SMULL, SMLAL
+    ArmOp_Halfword,     // LDRH, STRH
+    ArmOp_Single,       // LDR, STR, LDRB, STRB
+    ArmOp_Block,        // LDM, STM
+    ArmOp_Branch,
+};
+
+ArmOp armDecode(uint32_t instruction);
