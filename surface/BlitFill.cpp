@@ -1,0 +1,183 @@
+// Fills: one colour into a rectangle, plainly, only when its alpha is not 0, or mixed in by it.
+#include "surface/Blitters.h"
+
+#include "surface/PixelAccess.h"
+#include "surface/PixelChannels.h"
+
+namespace {
+
+struct FillColor {
+    uint32_t r, g, b, a;
+};
+
+FillColor fillColor(TeskFormat format, const void* color)
+{
+    uint32_t argb = 0;
+    convertPixelToFormat(format, color, TeskFormat_A8R8G8B8, &argb);
+    return {pixelRedA8R8G8B8(&argb), pixelGreenA8R8G8B8(&argb), pixelBlueA8R8G8B8(&argb),
+            pixelAlphaA8R8G8B8(&argb)};
+}
+
+inline const FillParams& record(void* params) { return *static_cast<const FillParams*>(params); }
+
+// 16-bit rows: one 16-bit store brings the row to a 4-byte boundary, then aligned 32-bit stores
+// of the pixel in both halves, then a 16-bit store for an odd last pixel.
+void fillRows16(const FillParams& p, uint16_t pixel)
+{
+    if (p.width <= 0 || p.height <= 0) {
+        return;
+    }
+    const uint32_t pair = pixel * 0x10001u;
+    uint8_t* row = static_cast<uint8_t*>(p.dst);
+    for (int32_t y = 0; y < p.height; ++y) {
+        uint8_t* d = row;
+        int32_t n = p.width;
+        if (reinterpret_cast<uintptr_t>(d) & 3) {
+            storeU16(d, pixel);
+            d += 2;
+            --n;
+        }
+        const int32_t pairs = n >> 1;
+        for (int32_t i = 0; i < pairs; ++i) {
+            storeU32(d + 4 * i, pair);
+        }
+        if (n & 1) {
+            storeU16(d + 4 * pairs, pixel);
+        }
+        row += p.dstPitch;
+    }
+}
+
+// 32-bit rows: two pixels per iteration and a last one for odd widths.
+void fillRows32(const FillParams& p, uint32_t pixel)
+{
+    if (p.width <= 0 || p.height <= 0) {
+        return;
+    }
+    uint8_t* row = static_cast<uint8_t*>(p.dst);
+    for (int32_t y = 0; y < p.height; ++y) {
+        int32_t x = 0;
+        for (; x + 1 < p.width; x += 2) {
+            storeU32(row + 4 * x, pixel);
+            storeU32(row + 4 * x + 4, pixel);
+        }
+        if (x < p.width) {
+            storeU32(row + 4 * x, pixel);
+        }
+        row += p.dstPitch;
+    }
+}
+
+template <int Bytes, class Blend>
+void blendRows(const FillParams& p, Blend blend)
+{
+    if (p.width <= 0 || p.height <= 0) {
+        return;
+    }
+    uint8_t* row = static_cast<uint8_t*>(p.dst);
+    for (int32_t y = 0; y < p.height; ++y) {
+        for (int32_t x = 0; x < p.width; ++x) {
+            blend(row + Bytes * x);
+        }
+        row += p.dstPitch;
+    }
+}
+
+}  // namespace
+
+void fillRectR5G6B5(void* params)
+{
+    const FillParams& p = record(params);
+    const FillColor c = fillColor(p.colorFormat, p.color);
+    fillRows16(p, pack565(c.r, c.g, c.b));
+}
+
+void fillRectR5G6B5AlphaTest(void* params)
+{
+    const FillParams& p = record(params);
+    const FillColor c = fillColor(p.colorFormat, p.color);
+    if (c.a != 0) {
+        fillRows16(p, pack565(c.r, c.g, c.b));
+    }
+}
+
+void fillRectR5G6B5Blend(void* params)
+{
+    const FillParams& p = record(params);
+    const FillColor c = fillColor(p.colorFormat, p.color);
+    if (c.a == 0) {
+        return;
+    }
+    blendRows<2>(p, [c](uint8_t* d) {
+        const uint32_t v = loadU16(d);
+        storeU16(d, pack565(blendChannel(c.r, redOf565(v), c.a), blendChannel(c.g, greenOf565(v), c.a),
+                            blendChannel(c.b, blueOf565(v), c.a)));
+    });
+}
+
+void fillRectX14R6G6B6(void* params)
+{
+    const FillParams& p = record(params);
+    const FillColor c = fillColor(p.colorFormat, p.color);
+    fillRows32(p, packX14(c.r, c.g, c.b));
+}
+
+void fillRectX14R6G6B6AlphaTest(void* params)
+{
+    const FillParams& p = record(params);
+    const FillColor c = fillColor(p.colorFormat, p.color);
+    if (c.a != 0) {
+        fillRows32(p, packX14(c.r, c.g, c.b));
+    }
+}
+
+void fillRectX14R6G6B6Blend(void* params)
+{
+    const FillParams& p = record(params);
+    const FillColor c = fillColor(p.colorFormat, p.color);
+    if (c.a == 0) {
+        return;
+    }
+    blendRows<4>(p, [c](uint8_t* d) {
+        const uint32_t v = loadU32(d);
+        storeU32(d, packX14(blendChannel(c.r, redOfX14(v), c.a), blendChannel(c.g, greenOfX14(v), c.a),
+                            blendChannel(c.b, blueOfX14(v), c.a)));
+    });
+}
+
+void fillRectX8R8G8B8(void* params)
+{
+    const FillParams& p = record(params);
+    const FillColor c = fillColor(p.colorFormat, p.color);
+    fillRows32(p, packX8(c.r, c.g, c.b));
+}
+
+void fillRectX8R8G8B8AlphaTest(void* params)
+{
+    const FillParams& p = record(params);
+    const FillColor c = fillColor(p.colorFormat, p.color);
+    if (c.a != 0) {
+        fillRows32(p, packX8(c.r, c.g, c.b));
+    }
+}
+
+void fillRectX8R8G8B8Blend(void* params)
+{
+    const FillParams& p = record(params);
+    const FillColor c = fillColor(p.colorFormat, p.color);
+    if (c.a == 0) {
+        return;
+    }
+    blendRows<4>(p, [c](uint8_t* d) {
+        const uint32_t v = loadU32(d);
+        storeU32(d, packX8(blendChannel(c.r, redOf8888(v), c.a), blendChannel(c.g, greenOf8888(v), c.a),
+                           blendChannel(c.b, blueOf8888(v), c.a)));
+    });
+}
+
+void fillRectX8R8G8B8NoAlpha(void* params)
+{
+    const FillParams& p = record(params);
+    const FillColor c = fillColor(p.colorFormat, p.color);
+    fillRows32(p, (c.r << 16) | (c.g << 8) | c.b);
+}
