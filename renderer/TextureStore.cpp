@@ -329,6 +329,11 @@ TextureStore* TextureStore::create()
     return new (memory) TextureStore();
 }
 
+TextureStore* createTextureStore()
+{
+    return TextureStore::create();
+}
+
 void TextureStore::destroy(TextureStore* store)
 {
     if (store != nullptr) {

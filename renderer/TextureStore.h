@@ -130,3 +130,6 @@ private:
     const DebugGlyph* mySmallGlyphs;
     const DebugGlyph* myLargeGlyphs;
 };
+
+// TextureStore::create under the name the raster context's init uses.
+TextureStore* createTextureStore();
