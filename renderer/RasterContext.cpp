@@ -308,7 +308,7 @@ bool RasterContext::init(int32_t vertexCapacity)
 
     myReservedAfterClipVolume[0] = 0;
     myReservedAfterClipVolume[1] = 0;
-    if (TextureStore* store = TextureStore::create()) {
+    if (TextureStore* store = createTextureStore()) {
         myTextures = Addr32::fromPointer(store);
     } else {
         ok = false;

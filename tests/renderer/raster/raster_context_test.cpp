@@ -62,6 +62,12 @@ TEST_F(RasterContextTest, EveryStoredAddressIsBelowFourGigabytes)
     }
     store.buildMipChain(slots.back());
     myContext->bindTexture(2, slots.back());
+    TestTarget target(32, 16, R5G6B5, 64, AllPlanes);
+    myDisplay.myTarget = &target;
+    myContext->bindTargetBuffers();
+    myDisplay.myTarget = nullptr;
+    SpanRoutine* routine = new (memAllocBytes(sizeof(SpanRoutine))) SpanRoutine();
+    myContext->setSpanRoutine(routine);
 
     auto check = [](Addr32 a, const char* what) {
         EXPECT_FALSE(a.isNull()) << what;
@@ -84,6 +90,12 @@ TEST_F(RasterContextTest, EveryStoredAddressIsBelowFourGigabytes)
     for (int32_t i = 0; i < unit.slot.myLevelCount; ++i) {
         check(unit.slot.myLevels[i], "unit level");
     }
+    check(myContext->myColorBase, "colour plane");
+    check(myContext->myDepthBase, "depth plane");
+    check(myContext->myStencilBase, "stencil plane");
+    check(Addr32::fromValue(myContext->mySpanCode), "span code");
+    myContext->setSpanRoutine(nullptr);
+    memFreeBlock(routine);
     for (int32_t n : slots) {
         store.freeSlot(n);
     }
