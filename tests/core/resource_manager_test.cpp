@@ -269,7 +269,6 @@ TEST(ResourceManager, EveryAllocationFailureIsHandled)
 TEST(ResourceManager, OpenFailsWithoutItsDirectory)
 {
     OpenManager m;
-    registerResourceTypes();
     ASSERT_TRUE(m.OpenArchive::open(ArchiveWriter().addBlob(1, Bytes{1}).build()));
     EXPECT_FALSE(m.myManager.open(&m.myArchive, 500, 33, true));
     EXPECT_EQ(nullptr, m.myManager.archive());

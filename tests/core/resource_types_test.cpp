@@ -22,7 +22,8 @@ struct StreamOver {
 
 TEST(ResourceTypes, FactoryMapsEachDataTypeToItsClass)
 {
-    ASSERT_TRUE(registerResourceTypes());
+    ResourceTypesRegistered registered;
+    ASSERT_TRUE(registered.myRegistered);
     const struct {
         uint32_t myClass;
         std::vector<uint32_t> myDataTypes;
