@@ -1,6 +1,7 @@
 #include "renderer/RasterContext.h"
 
 #include "renderer/DisplayTarget.h"
+#include "renderer/SpanRoutine.h"
 
 #include "core/Fixed.h"
 #include "core/Memory.h"
@@ -102,13 +103,6 @@ void put32(uint8_t* p, uint32_t v)
 {
     put16(p, v);
     put16(p + 2, v >> 16);
-}
-
-int32_t readWord(const SpanRoutine* routine, int32_t word)
-{
-    int32_t v;
-    std::memcpy(&v, reinterpret_cast<const uint8_t*>(routine) + 4 * word, sizeof v);
-    return v;
 }
 
 }  // namespace
@@ -314,7 +308,7 @@ bool RasterContext::init(int32_t vertexCapacity)
 
     myReservedAfterClipVolume[0] = 0;
     myReservedAfterClipVolume[1] = 0;
-    if (TextureStore* store = TextureStore::create()) {
+    if (TextureStore* store = createTextureStore()) {
         myTextures = Addr32::fromPointer(store);
     } else {
         ok = false;
@@ -727,15 +721,15 @@ void RasterContext::setSpanRoutine(const SpanRoutine* routine)
         myRasterKind = 1;
         return;
     }
-    // The record is 740 little-endian words: code from word 1, parameter i at word 609 + i.
-    mySpanCode = Addr32::fromPointer(reinterpret_cast<const uint8_t*>(routine) + 4).value();
+    // Records live in the low arena, so the code's address fits the 32-bit field.
+    mySpanCode = Addr32::fromPointer(routine->code()).value();
     mySpanNative = 0;
-    mySpanAttrCount = readWord(routine, 609 + 37);
-    mySpanExtraCount = readWord(routine, 609 + 38);
-    mySpanParam29 = readWord(routine, 609 + 29);
-    mySpanParam28 = readWord(routine, 609 + 28);
-    mySpanPerspAttr = readWord(routine, 609 + 31) < 0 ? -1 : sub(readWord(routine, 609 + 32), 128);
-    myRasterKind = readWord(routine, 609 + 42);
+    mySpanAttrCount = routine->attributeCount();
+    mySpanExtraCount = routine->extraCount();
+    mySpanParam29 = routine->param(SpanRoutine::Param_29);
+    mySpanParam28 = routine->param(SpanRoutine::Param_28);
+    mySpanPerspAttr = routine->perspectiveAttribute();
+    myRasterKind = routine->rasterKind();
 }
 
 void RasterContext::setNativeSpan(NativeSpanFn span)

@@ -295,7 +295,12 @@ TextureSlot::TextureSlot() : myFormat(0), myPalette(Addr32::null()), myLayout(0)
     myLevels[0] = Addr32::null();
 }
 
-TextureStore::TextureStore() : mySlotCount(0), myDebugFontSmall(-1), myDebugFontLarge(-1)
+TextureStore::TextureStore()
+    : mySlotCount(0),
+      myDebugFontSmall(-1),
+      myDebugFontLarge(-1),
+      mySmallGlyphs(nullptr),
+      myLargeGlyphs(nullptr)
 {
     for (TextureSlot& s : mySlots) {
         s.myLevels[0] = Addr32::null();
@@ -322,6 +327,11 @@ TextureStore* TextureStore::create()
         return nullptr;
     }
     return new (memory) TextureStore();
+}
+
+TextureStore* createTextureStore()
+{
+    return TextureStore::create();
 }
 
 void TextureStore::destroy(TextureStore* store)
@@ -725,7 +735,97 @@ void TextureStore::markDoublePitch(int32_t n)
     s.myLayout = TextureLayout_DoublePitch;
 }
 
+void TextureStore::setDebugFont(int32_t font, int32_t slot, const DebugGlyph* glyphs)
+{
+    if (font == DebugFont_Large) {
+        myDebugFontLarge = glyphs != nullptr ? slot : -1;
+        myLargeGlyphs = glyphs;
+    } else {
+        myDebugFontSmall = glyphs != nullptr ? slot : -1;
+        mySmallGlyphs = glyphs;
+    }
+}
+
 int32_t TextureStore::debugTextHeight(int32_t font) const
 {
-    return font == 1 ? 10 : 5;
+    return font == DebugFont_Large ? 10 : 5;
+}
+
+int32_t TextureStore::debugTextWidth(int32_t font, const char* text) const
+{
+    const DebugGlyph* glyphs = font == DebugFont_Large ? myLargeGlyphs : mySmallGlyphs;
+    if (glyphs == nullptr || text == nullptr) {
+        return 0;
+    }
+    int32_t width = 0;
+    bool escaped = false;
+    for (const char* p = text; *p != 0; ++p) {
+        int32_t c = static_cast<unsigned char>(*p);
+        if (escaped) {
+            escaped = false;
+            continue;
+        }
+        if (c == '%') {
+            escaped = true;
+            continue;
+        }
+        if ((c >= 'a' && c <= 'z') || (c >= 123 && c <= 127)) {
+            c -= 32;   // measured by the uppercase glyph
+        }
+        if (c >= 32 && c <= 95) {
+            width += glyphs[c - 32].width + 1;
+        }
+    }
+    return width;
+}
+
+void TextureStore::drawDebugText(int32_t n, int32_t font, const char* text, int32_t x, int32_t y,
+                                 int32_t left, int32_t right)
+{
+    const int32_t fontSlot = font == DebugFont_Large ? myDebugFontLarge : myDebugFontSmall;
+    const DebugGlyph* glyphs = font == DebugFont_Large ? myLargeGlyphs : mySmallGlyphs;
+    if (fontSlot < 0 || glyphs == nullptr || text == nullptr) {
+        return;
+    }
+    if (right == -1) {
+        right = mySlots[n].myWidth;
+    }
+    const int32_t rows = debugTextHeight(font);
+    int32_t band = 0;
+    bool escaped = false;
+    for (const char* p = text; *p != 0; ++p) {
+        const int32_t c = static_cast<unsigned char>(*p);
+        if (c < 32) {
+            continue;   // the escape state stays as it was
+        }
+        if (escaped) {
+            escaped = false;
+            if (c >= '0' && c <= '4') {
+                band = c - '0';
+            }
+            continue;
+        }
+        if (c == '%') {
+            escaped = true;
+            continue;
+        }
+        if (c > 127) {
+            continue;
+        }
+        const DebugGlyph& g = glyphs[c - 32];
+        const int32_t r = g.width;
+        if (x + r >= left && x <= right) {
+            const int32_t start = x < left ? left : x;
+            const bool cutRight = x + r >= right;
+            const int32_t end = cutRight ? right : x + r;
+            if (end > start) {
+                copyRect(n, fontSlot, g.x + (start - x), g.y + 10 * band, end - start, rows, start,
+                         y);
+            }
+            if (!cutRight) {
+                copyRect(n, fontSlot, 0, 0, 1, rows, x + r, y);
+            }
+        }
+        x += r + 1;
+    }
 }
