@@ -7,14 +7,20 @@
 
 namespace {
 
+// A join that ran out of memory part-way would name another file ("dirname" without its
+// separator), so it leaves the path empty instead.
 void makeDirPath(String& out, const char16_t* directory, const char16_t* separator, const char16_t* name)
 {
     out.clear();
+    int32_t expected = name != nullptr ? wideLength(name) : 0;
     if (directory != nullptr && directory[0] != 0) {
         out.append(directory);
         out.append(separator);
+        expected += wideLength(directory) + (separator != nullptr ? wideLength(separator) : 0);
     }
     out.append(name);
+    if (out.length() != expected)
+        out.clear();
 }
 
 // out := the first count units of text.
@@ -43,6 +49,19 @@ int32_t lastSeparatorIndex(const char16_t* path)
             last = i;
     }
     return last;
+}
+
+const char16_t* wideStrRChr(const char16_t* text, char16_t unit)
+{
+    if (text == nullptr)
+        return nullptr;
+    const char16_t* found = nullptr;
+    for (const char16_t* p = text;; ++p) {
+        if (*p == unit)
+            found = p;
+        if (*p == 0)
+            return found;
+    }
 }
 
 void makeAppDirPath(String& out, const char16_t* name, FileSystem* fileSystem)

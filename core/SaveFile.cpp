@@ -5,6 +5,8 @@
 #include "core/String.h"
 #include "core/Text.h"
 
+#include <new>
+
 namespace {
 
 const char16_t TempName[] = u"temp.dat";
@@ -18,20 +20,18 @@ FileSystem* pick(FileSystem* fileSystem)
 // A bare name has no directory part, so the temporary file lies beside it.
 bool makeTempPath(String& out, const char16_t* path)
 {
-    int32_t last = lastSeparatorIndex(path);
-    String directory;
-    if (last >= 0) {
-        directoryOfPath(directory, path);
-        if (directory.length() != last)
-            return false;   // the copy ran out of memory
-        char16_t separator[2] = {path[last], 0};
-        directory.append(separator);
-    }
-    out.clear();
-    if (directory.chars() != nullptr)
-        out.append(directory.chars());
-    out.append(TempName);
-    return out.length() == last + 1 + wideLength(TempName);
+    int32_t keep = lastSeparatorIndex(path) + 1;
+    int32_t nameLength = wideLength(TempName);
+    char16_t* units = new (std::nothrow) char16_t[static_cast<size_t>(keep + nameLength) + 1];
+    if (units == nullptr)
+        return false;
+    for (int32_t i = 0; i < keep; ++i)
+        units[i] = path[i];
+    for (int32_t i = 0; i <= nameLength; ++i)
+        units[keep + i] = TempName[i];
+    out.assignWide(units);
+    delete[] units;
+    return out.length() == keep + nameLength;
 }
 
 } // namespace
@@ -194,7 +194,7 @@ ByteArray readSaveSlot(int32_t n, FileSystem* fileSystem)
     return bytes;
 }
 
-bool writeSaveSlot(int32_t n, ByteArray bytes, FileSystem* fileSystem)
+bool writeSaveSlot(int32_t n, const ByteArray& bytes, FileSystem* fileSystem)
 {
     char16_t name[16];
     saveSlotName(n, name);

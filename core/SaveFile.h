@@ -40,4 +40,6 @@ void deleteSaveSlot(int32_t n, FileSystem* fileSystem = nullptr);
 // read stay 0; callers test saveSlotExists first and check the length they need.
 ByteArray readSaveSlot(int32_t n, FileSystem* fileSystem = nullptr);
 // The safe save of the bytes under the slot's name; an empty array deletes the file (true).
-bool writeSaveSlot(int32_t n, ByteArray bytes, FileSystem* fileSystem = nullptr);
+// Taken by reference: a by-value copy that ran out of memory would arrive empty and delete the
+// slot instead of saving it.
+bool writeSaveSlot(int32_t n, const ByteArray& bytes, FileSystem* fileSystem = nullptr);

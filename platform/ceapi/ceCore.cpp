@@ -1,4 +1,5 @@
 // Handle table, last error, fault injection and start-up of the substitute.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -45,6 +46,8 @@ std::atomic<bool> gAnyFault(false);
 std::mutex gInitMutex;
 std::atomic<bool> gInitialized(false);
 CeConfig gConfig;
+// The backend of gConfig, readable from any thread without the configuration lock.
+std::atomic<int32_t> gBackend(CeBackend_Headless);
 
 constexpr int kMaxHooks = 16;
 void (*gHooks[kMaxHooks])() = {};
@@ -105,12 +108,28 @@ void ensureInitialized() {
   std::lock_guard<std::mutex> lock(gInitMutex);
   if (gInitialized.load(std::memory_order_relaxed)) return;
   gConfig = config;
+  gBackend.store(config.myBackend, std::memory_order_release);
   gInitialized.store(true, std::memory_order_release);
+  if (config.myBackend == CeBackend_Sdl && !sdlStart()) {
+    std::fprintf(stderr, "ceapi: SDL cannot start, running headless\n");
+    gConfig.myBackend = CeBackend_Headless;
+    gBackend.store(CeBackend_Headless, std::memory_order_release);
+  }
+}
+
+void setScreenSize(int32_t width, int32_t height) {
+  ensureInitialized();
+  {
+    std::lock_guard<std::mutex> lock(gInitMutex);
+    gConfig.myScreenWidth = width;
+    gConfig.myScreenHeight = height;
+  }
+  if (gScreenSizeHook != nullptr) gScreenSizeHook(width, height);
 }
 
 bool isHeadless() {
   ensureInitialized();
-  return gConfig.myBackend == CeBackend_Headless;
+  return gBackend.load(std::memory_order_acquire) == CeBackend_Headless;
 }
 
 }  // namespace ceapi
@@ -168,23 +187,39 @@ bool ceConfigFromEnvironment(const CeConfig& base, CeConfig& out) {
   if (const char* pad = std::getenv("QUORVEL_PITCH_PAD")) {
     if (!readInt(pad, 0, 4096, config.myBackPitchPadding)) return false;
   }
+  if (const char* dir = std::getenv("QUORVEL_INSTANCE_DIR")) config.myInstanceDir = dir;
+  if (config.myBackend == CeBackend_Sdl && config.myInstanceDir.empty()) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    config.myInstanceDir = runtime != nullptr && runtime[0] != 0 ? runtime : "/tmp";
+  }
   out = config;
   return true;
 }
 
 bool ceInitialize(const CeConfig& config) {
   ceShutdown();
-  std::lock_guard<std::mutex> lock(gInitMutex);
-  gConfig = config;
-  gInitialized.store(true, std::memory_order_release);
+  {
+    std::lock_guard<std::mutex> lock(gInitMutex);
+    gConfig = config;
+    gBackend.store(config.myBackend, std::memory_order_release);
+    gInitialized.store(true, std::memory_order_release);
+  }
+  if (config.myBackend == CeBackend_Sdl && !sdlStart()) {
+    ceShutdown();
+    return false;
+  }
   return true;
 }
 
 void ceShutdown() {
   for (int i = gHookCount - 1; i >= 0; --i) gHooks[i]();
+  if (gInitialized.load(std::memory_order_acquire) && gConfig.myBackend == CeBackend_Sdl) {
+    sdlStop();
+  }
   ceClearFaults();
   std::lock_guard<std::mutex> lock(gInitMutex);
   gConfig = CeConfig();
+  gBackend.store(CeBackend_Headless, std::memory_order_release);
   gInitialized.store(false, std::memory_order_release);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ceapi/ceSystem.h"
+#include "platform/ceapi/ceWindow.h"
 
 namespace ceapi {
 
@@ -65,7 +66,8 @@ bool faultHit(CeCall call);
 void ensureInitialized();
 bool isHeadless();
 
-// Headless clock in milliseconds.
+// Headless clock in milliseconds; gClockHook hears of every advance (the audio mix follows).
+extern void (*gClockHook)(uint32_t milliseconds);
 uint32_t headlessTicks();
 int64_t headlessWallMilliseconds();
 
@@ -80,5 +82,54 @@ void utf8ToUtf16(const char* text, size_t length, std::u16string& out);
 struct ShutdownHook {
   explicit ShutdownHook(void (*function)());
 };
+
+// Input and system events waiting for the message loop, in time order. Message kinds become
+// queued input messages; the others are carried out by the loop on its own thread.
+enum ActionKind : int32_t {
+  Action_Message,     // window (null: foreground), message, wParam, lParam
+  Action_Key,         // wParam: virtual key, lParam: 1 down, 0 up
+  Action_Stylus,      // wParam: CeStylus kind | button << 8, lParam: y << 16 | x in screen pixels
+  Action_Activate,    // wParam: 1 the program becomes active, 0 it loses the foreground
+  Action_Close,       // the user closes the program's window
+  Action_ScreenSize,  // wParam: width, lParam: height
+  Action_Power,       // wParam: notification flags
+  Action_Call,        // call(user)
+};
+
+struct Action {
+  uint32_t myAt = 0;
+  ActionKind myKind = Action_Message;
+  HWND myWindow = nullptr;
+  UINT myMessage = 0;
+  WPARAM myWParam = 0;
+  LPARAM myLParam = 0;
+  void (*myCall)(void*) = nullptr;
+  void* myUser = nullptr;
+};
+
+// `wake`: also wake an SDL wait (not needed from the SDL event pump itself).
+void enqueueAction(const Action& action, bool wake = true);
+
+// The SDL backend (ceSdl.cpp). All of it runs on the thread of the message loop except wake.
+bool sdlStart();
+void sdlStop();
+bool sdlShowWindow(int32_t width, int32_t height, const std::u16string* title);
+// Waits up to `timeoutMs` (-1: without limit) for SDL events and turns them into actions.
+void sdlWait(int32_t timeoutMs);
+void sdlWake();
+// Shows an R5G6B5 frame in the window, scaled by the configured factor.
+void sdlPresent(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch);
+void sdlMessageBox(const std::string& caption, const std::string& text, bool error);
+
+// Screen size changes (metrics; the display follows through the registered hook).
+void setScreenSize(int32_t width, int32_t height);
+extern void (*gScreenSizeHook)(int32_t width, int32_t height);
+// Writes a power notification with these flags into every registered queue.
+void powerBroadcast(DWORD flags);
+
+// Single-instance lock files (ceInstance.cpp). Claim returns a descriptor to keep, or -1.
+int instanceClaim(const std::u16string& className, const std::u16string& title);
+void instanceRelease(int descriptor);
+bool instanceHeldElsewhere(const std::u16string& className, const std::u16string& title);
 
 }  // namespace ceapi

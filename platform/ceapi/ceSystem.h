@@ -5,6 +5,8 @@
 // ceShutdown returns everything to the uninitialised state (tests call it between cases).
 #pragma once
 
+#include <string>
+
 #include "platform/ceapi/ceTypes.h"
 
 enum CeBackend : int32_t {
@@ -18,10 +20,13 @@ struct CeConfig {
   int32_t myScreenHeight = 640;
   int32_t myScale = 1;             // SDL window: integer magnification of the screen
   int32_t myBackPitchPadding = 0;  // extra bytes per row of system-memory surfaces
+  // Where the single-instance lock files live; empty: no check across processes.
+  std::string myInstanceDir;
 };
 
-// The configuration that QUORVEL_BACKEND, QUORVEL_SCREEN, QUORVEL_SCALE and QUORVEL_PITCH_PAD
-// describe, starting from `base`. False (and `out` untouched) when a setting cannot be read.
+// The configuration that QUORVEL_BACKEND, QUORVEL_SCREEN, QUORVEL_SCALE, QUORVEL_PITCH_PAD and
+// QUORVEL_INSTANCE_DIR describe, starting from `base`. Choosing SDL without an instance directory
+// takes $XDG_RUNTIME_DIR (else /tmp). False (and `out` untouched) when a setting cannot be read.
 bool ceConfigFromEnvironment(const CeConfig& base, CeConfig& out);
 
 // Applies a configuration: shuts down whatever ran before and starts the chosen backend.

@@ -26,7 +26,7 @@ typedef WCHAR* LPWSTR;
 typedef void* LPVOID;
 typedef const void* LPCVOID;
 typedef DWORD* LPDWORD;
-typedef long HRESULT;
+typedef int32_t HRESULT;
 
 struct HINSTANCE__;
 typedef HINSTANCE__* HINSTANCE;

@@ -1,4 +1,5 @@
 // "properties.dat" parsing, queries, the missing-file fallback and the version texts.
+#include "core/Memory.h"
 #include "core/MemoryInputStream.h"
 #include "core/Properties.h"
 #include "core/String.h"
@@ -65,6 +66,31 @@ TEST(PropertiesFile, LoadReplacesTheTable)
     loadText(properties, "b=2\n");
     EXPECT_FALSE(properties.has("a"));
     EXPECT_TRUE(properties.has("b"));
+}
+
+TEST(PropertiesFile, AllocationFailuresDropEntriesCleanly)
+{
+    for (int32_t n = 0;; ++n) {
+        ASSERT_LT(n, 200);
+        Properties properties;
+        bool fired;
+        {
+            MemFailGuard guard(n);
+            loadText(properties, "a=1\nlong key with words = a longer value than the rest\nb=2\n");
+            fired = guard.fired();
+        }
+        // Whatever was kept is whole.
+        if (properties.has("a")) {
+            EXPECT_STREQ(properties.getString("a"), "1");
+        }
+        if (properties.has("b")) {
+            EXPECT_STREQ(properties.getString("b"), "2");
+        }
+        if (!fired) {
+            EXPECT_EQ(properties.count(), 3);
+            break;
+        }
+    }
 }
 
 TEST(PropertiesFile, TypedQueries)

@@ -1,5 +1,6 @@
 // Paths, whole files, the safe save under injected faults, and the save slots.
 #include "core/FileSystem.h"
+#include "core/Memory.h"
 #include "core/Path.h"
 #include "core/SaveFile.h"
 #include "core/String.h"
@@ -64,6 +65,16 @@ TEST(Paths, SplitAtTheLastSeparator)
     }
 }
 
+TEST(Paths, LastOccurrenceOfAUnit)
+{
+    const char16_t* text = u"a\\b\\c";
+    EXPECT_EQ(wideStrRChr(text, u'\\'), text + 3);
+    EXPECT_EQ(wideStrRChr(text, u'a'), text);
+    EXPECT_EQ(wideStrRChr(text, u'x'), nullptr);
+    EXPECT_EQ(wideStrRChr(text, 0), text + 5);
+    EXPECT_EQ(wideStrRChr(nullptr, u'a'), nullptr);
+}
+
 TEST(WholeFiles, ZeroLengthsAndMissingFiles)
 {
     MemoryFileSystem fs;
@@ -114,6 +125,28 @@ TEST(SafeSave, TheOldFileSurvivesEveryFault)
         ASSERT_EQ(fs.myWriteOpens.size(), 1u);
         EXPECT_EQ(fs.myWriteOpens[0], u"\\Game\\temp.dat");
         EXPECT_EQ(fs.openStreams(), 0);
+    }
+}
+
+TEST(SafeSave, AllocationFailuresLoseNothing)
+{
+    const std::vector<uint8_t> oldBytes = {1, 2, 3};
+    const uint8_t newBytes[] = {4, 5, 6, 7};
+    for (int32_t n = 0;; ++n) {
+        ASSERT_LT(n, 100);
+        MemoryFileSystem fs(u"\\Game");
+        fs.put(u"\\Game\\save1", oldBytes);
+        MemFailGuard guard(n);
+        const bool saved = saveDataFileSafely(u"save1", newBytes, sizeof(newBytes), &fs);
+        const bool fired = guard.fired();
+        memSetFailAfter(-1);
+        EXPECT_EQ(fs.get(u"\\Game\\save1"), saved ? std::vector<uint8_t>(newBytes, newBytes + 4) : oldBytes);
+        EXPECT_EQ(fs.paths().size(), 1u);
+        if (!fired) {
+            EXPECT_TRUE(saved);
+            break;
+        }
+        EXPECT_FALSE(saved);
     }
 }
 

@@ -1,0 +1,79 @@
+// Program entry helper: backend flags, then the program's WinMain on this thread.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/ceapi/ceHeadless.h"
+#include "platform/ceapi/ceInternal.h"
+
+namespace {
+
+bool parseSize(const char* text, int32_t& width, int32_t& height) {
+  char* end = nullptr;
+  const long w = std::strtol(text, &end, 10);
+  if (end == text || *end != 'x') return false;
+  const char* second = end + 1;
+  const long h = std::strtol(second, &end, 10);
+  if (end == second || *end != '\0' || w < 16 || w > 4096 || h < 16 || h > 4096) return false;
+  width = static_cast<int32_t>(w);
+  height = static_cast<int32_t>(h);
+  return true;
+}
+
+}  // namespace
+
+int ceRunWinMain(int argc, char** argv, WinMainFunction winMain) {
+  CeConfig base;
+  base.myBackend = CeBackend_Sdl;
+  CeConfig config;
+  if (!ceConfigFromEnvironment(base, config)) {
+    std::fprintf(stderr, "unreadable QUORVEL_* setting\n");
+    return 1;
+  }
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (std::strcmp(arg, "--backend=headless") == 0) {
+      config.myBackend = CeBackend_Headless;
+    } else if (std::strcmp(arg, "--backend=sdl") == 0) {
+      config.myBackend = CeBackend_Sdl;
+    } else if (std::strncmp(arg, "--screen=", 9) == 0) {
+      if (!parseSize(arg + 9, config.myScreenWidth, config.myScreenHeight)) {
+        std::fprintf(stderr, "bad --screen, expected WxH\n");
+        return 1;
+      }
+    } else if (std::strncmp(arg, "--scale=", 8) == 0) {
+      const int scale = std::atoi(arg + 8);
+      if (scale < 1 || scale > 8) {
+        std::fprintf(stderr, "bad --scale, expected 1 to 8\n");
+        return 1;
+      }
+      config.myScale = scale;
+    } else {
+      if (!commandLine.empty()) commandLine += ' ';
+      commandLine += arg;
+    }
+  }
+  if (config.myBackend == CeBackend_Sdl && config.myInstanceDir.empty()) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    config.myInstanceDir = runtime != nullptr && runtime[0] != 0 ? runtime : "/tmp";
+  }
+  if (!ceInitialize(config)) {
+    std::fprintf(stderr, "the SDL window cannot be opened (no display?)\n");
+    return 1;
+  }
+  // QUORVEL_HEADLESS_MS: a headless run closes its window after that much test-clock time.
+  if (config.myBackend == CeBackend_Headless) {
+    if (const char* limit = std::getenv("QUORVEL_HEADLESS_MS")) {
+      ceHeadlessClose(static_cast<DWORD>(std::strtoul(limit, nullptr, 10)));
+    }
+  }
+  std::u16string wide;
+  ceapi::utf8ToUtf16(commandLine.data(), commandLine.size(), wide);
+  wide.push_back(0);
+  HINSTANCE instance = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000));
+  const int code = winMain(instance, nullptr, &wide[0], SW_SHOW);
+  ceShutdown();
+  return code;
+}

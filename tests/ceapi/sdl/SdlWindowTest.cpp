@@ -1,0 +1,148 @@
+// The SDL backend with real X events: keys and clicks sent through the X server by xdotool
+// must arrive as the handset's messages.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ceapi/ceapi.h"
+#include "platform/ceapi/ceWave.h"
+#include "platform/ceapi/ceWindow.h"
+
+namespace {
+
+std::vector<MSG> gSeen;
+
+LRESULT record(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  gSeen.push_back(MSG{window, message, wParam, lParam, 0, {0, 0}});
+  if (message == WM_PAINT) {
+    ValidateRect(window, nullptr);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class SdlWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+    CeConfig config;
+    config.myBackend = CeBackend_Sdl;
+    config.myScale = 2;
+    config.myScreenWidth = 240;
+    config.myScreenHeight = 320;
+    if (!ceInitialize(config)) GTEST_SKIP() << "SDL cannot open a window here";
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = record;
+    wc.lpszClassName = u"quorvel";
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    myWindow = CreateWindowExW(WS_EX_NODRAG, u"quorvel", u"quorvel", WS_POPUP, CW_USEDEFAULT,
+                               CW_USEDEFAULT, 240, 320, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(myWindow, nullptr);
+    ShowWindow(myWindow, SW_SHOW);
+    pumpFor(300);
+    gSeen.clear();
+  }
+  void TearDown() override { ceShutdown(); }
+
+  void pumpFor(int milliseconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    MSG m;
+    while (std::chrono::steady_clock::now() < end) {
+      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  // Pumps until a message of this kind arrives or two seconds pass.
+  const MSG* waitFor(UINT message) {
+    for (int i = 0; i < 40; ++i) {
+      for (const MSG& m : gSeen) {
+        if (m.message == message) return &m;
+      }
+      pumpFor(50);
+    }
+    return nullptr;
+  }
+  bool xdotool(const std::string& commands) {
+    const std::string line =
+        "xdotool search --sync --name '^quorvel$' windowfocus --sync " + commands + " >/dev/null 2>&1";
+    return std::system(line.c_str()) == 0;
+  }
+
+  HWND myWindow = nullptr;
+};
+
+TEST_F(SdlWindowTest, RealKeysArriveAsVirtualKeys) {
+  const struct {
+    const char* xName;
+    UINT virtualKey;
+  } keys[] = {{"F1", VK_F1}, {"Up", VK_UP}, {"Return", VK_RETURN}, {"5", '5'}, {"t", 'T'}};
+  for (const auto& key : keys) {
+    SCOPED_TRACE(key.xName);
+    gSeen.clear();
+    ASSERT_TRUE(xdotool(std::string("key ") + key.xName));
+    const MSG* down = waitFor(WM_KEYDOWN);
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(down->wParam, key.virtualKey);
+    EXPECT_EQ(down->lParam & (LPARAM(1) << 30), 0);
+    const MSG* up = waitFor(WM_KEYUP);
+    ASSERT_NE(up, nullptr);
+    EXPECT_EQ(up->wParam, key.virtualKey);
+  }
+}
+
+TEST_F(SdlWindowTest, ClicksArriveInScreenPixels) {
+  ASSERT_TRUE(xdotool("mousemove --window %1 60 100 click 1"));
+  const MSG* down = waitFor(WM_LBUTTONDOWN);
+  ASSERT_NE(down, nullptr);
+  // The window shows the screen at twice its size.
+  EXPECT_EQ(down->lParam, static_cast<LPARAM>(50 << 16 | 30));
+  EXPECT_NE(waitFor(WM_LBUTTONUP), nullptr);
+}
+
+TEST_F(SdlWindowTest, LosingAndRegainingFocusDeactivatesAndActivates) {
+  ASSERT_TRUE(xdotool("windowunmap --sync %1"));
+  const MSG* lost = waitFor(WM_KILLFOCUS);
+  ASSERT_NE(lost, nullptr);
+  ASSERT_NE(waitFor(WM_ACTIVATE), nullptr);
+  EXPECT_EQ(waitFor(WM_ACTIVATE)->wParam, WA_INACTIVE);
+  gSeen.clear();
+  ASSERT_EQ(std::system("xdotool search --name '^quorvel$' windowmap --sync windowfocus --sync "
+                        ">/dev/null 2>&1"),
+            0);
+  ASSERT_NE(waitFor(WM_SETFOCUS), nullptr);
+  EXPECT_EQ(waitFor(WM_ACTIVATE)->wParam, WA_ACTIVE);
+}
+
+std::atomic<int> gDone(0);
+void onWave(HWAVEOUT, UINT message, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+  if (message == WOM_DONE) ++gDone;
+}
+
+// With or without a sound device, a written buffer finishes in about its own length.
+TEST_F(SdlWindowTest, WaveOutPlaysInRealTime) {
+  std::vector<int16_t> tone(400);  // 50 ms
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>((i / 10) % 2 ? 3000 : -3000);
+  WAVEHDR header = {reinterpret_cast<char*>(tone.data()), 800, 0, 0, 0, 0, nullptr, 0};
+  const WAVEFORMATEX format = {WAVE_FORMAT_PCM, 1, 8000, 16000, 2, 16, 0};
+  HWAVEOUT device = nullptr;
+  gDone = 0;
+  ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(onWave), 0,
+                        CALLBACK_FUNCTION),
+            MMSYSERR_NOERROR);
+  ASSERT_EQ(waveOutPrepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+  ASSERT_EQ(waveOutWrite(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+  for (int i = 0; i < 200 && gDone.load() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(gDone.load(), 1);
+  EXPECT_EQ(waveOutUnprepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+  EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+}
+
+}  // namespace
