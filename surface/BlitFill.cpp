@@ -4,6 +4,7 @@
 #include "surface/PixelAccess.h"
 #include "surface/PixelChannels.h"
 
+
 namespace {
 
 struct FillColor {
@@ -13,15 +14,23 @@ struct FillColor {
 FillColor fillColor(TeskFormat format, const void* color)
 {
     uint32_t argb = 0;
-    convertPixelToFormat(format, color, TeskFormat_A8R8G8B8, &argb);
+    if (format == TeskFormat_A8R8G8B8) {
+        argb = loadU32(color);   // what the conversion gives, without its calls
+    } else {
+        convertPixelToFormat(format, color, TeskFormat_A8R8G8B8, &argb);
+    }
     return {pixelRedA8R8G8B8(&argb), pixelGreenA8R8G8B8(&argb), pixelBlueA8R8G8B8(&argb),
             pixelAlphaA8R8G8B8(&argb)};
 }
 
 inline const FillParams& record(void* params) { return *static_cast<const FillParams*>(params); }
 
+// Stores `bytes` bytes (a multiple of 4, at a 4-byte boundary) of one 16-bit pixel repeated.
+// Every pixel is the same, so stores of the repeated pattern may overlap: whole 16-byte stores,
+// then one more ending at the last byte, as memset does.
 // 16-bit rows: one 16-bit store brings the row to a 4-byte boundary, then aligned 32-bit stores
-// of the pixel in both halves, then a 16-bit store for an odd last pixel.
+// of the pixel in both halves (which the compiler widens into vector stores), then a 16-bit store
+// for an odd last pixel.
 void fillRows16(const FillParams& p, uint16_t pixel)
 {
     if (p.width <= 0 || p.height <= 0) {
@@ -29,9 +38,11 @@ void fillRows16(const FillParams& p, uint16_t pixel)
     }
     const uint32_t pair = pixel * 0x10001u;
     uint8_t* row = static_cast<uint8_t*>(p.dst);
-    for (int32_t y = 0; y < p.height; ++y) {
+    const int32_t width = p.width, height = p.height;
+    const intptr_t pitch = p.dstPitch;
+    for (int32_t y = 0; y < height; ++y) {
         uint8_t* d = row;
-        int32_t n = p.width;
+        int32_t n = width;
         if (reinterpret_cast<uintptr_t>(d) & 3) {
             storeU16(d, pixel);
             d += 2;
@@ -44,7 +55,7 @@ void fillRows16(const FillParams& p, uint16_t pixel)
         if (n & 1) {
             storeU16(d + 4 * pairs, pixel);
         }
-        row += p.dstPitch;
+        row += pitch;
     }
 }
 
@@ -75,11 +86,13 @@ void blendRows(const FillParams& p, Blend blend)
         return;
     }
     uint8_t* row = static_cast<uint8_t*>(p.dst);
-    for (int32_t y = 0; y < p.height; ++y) {
-        for (int32_t x = 0; x < p.width; ++x) {
+    const int32_t width = p.width, height = p.height;
+    const intptr_t pitch = p.dstPitch;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
             blend(row + Bytes * x);
         }
-        row += p.dstPitch;
+        row += pitch;
     }
 }
 
