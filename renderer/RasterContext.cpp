@@ -200,15 +200,10 @@ RasterContext* RasterContext::create()
     if (memory == nullptr) {
         return nullptr;
     }
-    RasterContext* context = new (memory) RasterContext();
-    context->myRecipMantissa = Addr32::null();
-    context->myRecip = Addr32::null();
-    context->myRecipShift = Addr32::null();
-    context->myCosTable = Addr32::null();
-    context->myRootTable = Addr32::null();
-    context->myVertexBuffer = Addr32::null();
-    context->myTextures = Addr32::null();
-    return context;
+    // Fields that init does not set start as zero rather than as whatever the block held, so
+    // the owned addresses are null until init makes them.
+    std::memset(memory, 0, sizeof(RasterContext));
+    return new (memory) RasterContext();
 }
 
 void RasterContext::destroy(RasterContext* context)
