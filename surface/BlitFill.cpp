@@ -121,10 +121,20 @@ void fillRectR5G6B5Blend(void* params)
     if (c.a == 0) {
         return;
     }
-    blendRows<2>(p, [c](uint8_t* d) {
-        const uint32_t v = loadU16(d);
-        storeU16(d, pack565(blendChannel(c.r, redOf565(v), c.a), blendChannel(c.g, greenOf565(v), c.a),
-                            blendChannel(c.b, blueOf565(v), c.a)));
+    // The colour's share of each channel, s * a, is the same for every pixel. Every term fits 16
+    // bits (at most 255 * 255), so the loop runs in 16-bit lanes.
+    const uint16_t inverse = static_cast<uint16_t>(255 - c.a);
+    const uint16_t shareR = static_cast<uint16_t>(c.r * c.a), shareG = static_cast<uint16_t>(c.g * c.a),
+                   shareB = static_cast<uint16_t>(c.b * c.a);
+    blendRows<2>(p, [=](uint8_t* d) {
+        const uint16_t v = loadU16(d);
+        const uint16_t r = static_cast<uint16_t>(widen5Bits(v >> 11));
+        const uint16_t g = static_cast<uint16_t>(widen6Bits((v >> 5) & 0x3F));
+        const uint16_t b = static_cast<uint16_t>(widen5Bits(v & 0x1F));
+        const uint16_t nr = static_cast<uint16_t>(static_cast<uint16_t>(shareR + static_cast<uint16_t>(r * inverse)) >> 8);
+        const uint16_t ng = static_cast<uint16_t>(static_cast<uint16_t>(shareG + static_cast<uint16_t>(g * inverse)) >> 8);
+        const uint16_t nb = static_cast<uint16_t>(static_cast<uint16_t>(shareB + static_cast<uint16_t>(b * inverse)) >> 8);
+        storeU16(d, pack565(nr, ng, nb));
     });
 }
 
