@@ -19,8 +19,8 @@ FillColor fillColor(TeskFormat format, const void* color)
     } else {
         convertPixelToFormat(format, color, TeskFormat_A8R8G8B8, &argb);
     }
-    return {pixelRedA8R8G8B8(&argb), pixelGreenA8R8G8B8(&argb), pixelBlueA8R8G8B8(&argb),
-            pixelAlphaA8R8G8B8(&argb)};
+    // The A8R8G8B8 extractors' bytes, inline.
+    return {redOf8888(argb), greenOf8888(argb), blueOf8888(argb), alphaOf8888(argb)};
 }
 
 inline const FillParams& record(void* params) { return *static_cast<const FillParams*>(params); }
@@ -31,11 +31,8 @@ inline const FillParams& record(void* params) { return *static_cast<const FillPa
 // 16-bit rows: one 16-bit store brings the row to a 4-byte boundary, then aligned 32-bit stores
 // of the pixel in both halves (which the compiler widens into vector stores), then a 16-bit store
 // for an odd last pixel.
-void fillRows16(const FillParams& p, uint16_t pixel)
+inline void fillRows16Body(const FillParams& p, uint16_t pixel)
 {
-    if (p.width <= 0 || p.height <= 0) {
-        return;
-    }
     const uint32_t pair = pixel * 0x10001u;
     uint8_t* row = static_cast<uint8_t*>(p.dst);
     const int32_t width = p.width, height = p.height;
@@ -56,6 +53,24 @@ void fillRows16(const FillParams& p, uint16_t pixel)
             storeU16(d + 4 * pairs, pixel);
         }
         row += pitch;
+    }
+}
+
+// Wide rows are worth the widest stores the processor has; the choice costs one indirect call.
+__attribute__((target_clones("avx2", "default"))) void fillRows16Wide(const FillParams& p, uint16_t pixel)
+{
+    fillRows16Body(p, pixel);
+}
+
+void fillRows16(const FillParams& p, uint16_t pixel)
+{
+    if (p.width <= 0 || p.height <= 0) {
+        return;
+    }
+    if (p.width >= 64) {
+        fillRows16Wide(p, pixel);
+    } else {
+        fillRows16Body(p, pixel);
     }
 }
 
