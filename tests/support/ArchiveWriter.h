@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
@@ -31,6 +32,42 @@ Bytes deflateBytes(const Bytes& payload, int level = -1);
 Bytes intListPayload(const std::vector<uint32_t>& values);   // uint16 count, uint32 values
 Bytes utf16Payload(const std::u16string& text);              // raw little-endian units
 Bytes utf8Payload(const std::u16string& text);
+
+// A bitmap font resource: the 12-byte little-endian header, then the glyph and special records,
+// each carrying its code, or (format 2) the codes of each table first as one UTF record with its
+// big-endian length. Records are written in the order given; counts() overrides the header's
+// counts for malformed cases.
+class FontWriter {
+public:
+    FontWriter& format(int8_t format) { myFormat = format; return *this; }
+    FontWriter& metrics(int8_t glyphHeight, int8_t lineSpacing, int8_t charSpacing)
+    {
+        myGlyphHeight = glyphHeight;
+        myLineSpacing = lineSpacing;
+        myCharSpacing = charSpacing;
+        return *this;
+    }
+    FontWriter& glyph(uint16_t code, int16_t x, int16_t y, int8_t w, int8_t h, int8_t xOffset, int8_t yOffset, int8_t advance);
+    FontWriter& special(uint16_t code, int8_t advance);
+    FontWriter& counts(int16_t glyphs, int16_t specials);
+    Bytes build() const;
+
+private:
+    struct GlyphRecord {
+        uint16_t myCode;
+        int16_t myX, myY;
+        int8_t myW, myH, myXOffset, myYOffset, myAdvance;
+    };
+    int8_t myFormat = 0;
+    int8_t myGlyphHeight = 0;
+    int8_t myLineSpacing = 0;
+    int8_t myCharSpacing = 0;
+    bool myCountsSet = false;
+    int16_t myGlyphCount = 0;
+    int16_t mySpecialCount = 0;
+    std::vector<GlyphRecord> myGlyphs;
+    std::vector<std::pair<uint16_t, int8_t>> mySpecials;
+};
 
 class PackWriter {
 public:
