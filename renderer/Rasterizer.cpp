@@ -2,9 +2,6 @@
 
 #include "core/Fixed.h"
 #include "renderer/SpanInterpreter.h"
-#include "renderer/SpanRoutine.h"
-
-#include <cstddef>
 
 namespace {
 
@@ -133,83 +130,9 @@ void advanceRowAddresses(RasterContext& context)
     context.myDepthRow = context.myDepthRow.offset(context.myDepthPitch);
 }
 
-// Rows [clipY0, clipY1) of a plane, as one guest region.
-void permitRows(const RasterContext& context, SpanMemory& memory, Addr32 base, int32_t pitch)
-{
-    const int32_t rows = context.myClipY1 - context.myClipY0;
-    if (base.isNull() || pitch == 0 || rows <= 0) {
-        return;
-    }
-    const int64_t magnitude = pitch < 0 ? -static_cast<int64_t>(pitch) : pitch;
-    const int64_t lowRow = pitch < 0 ? context.myClipY1 - 1 : context.myClipY0;
-    const int64_t start = static_cast<int64_t>(base.value()) + lowRow * pitch;
-    const int64_t size = magnitude * rows;
-    if (start <= 0 || start + size > (int64_t(1) << 32)) {
-        return;
-    }
-    memory.addIdentity(Addr32::fromValue(static_cast<uint32_t>(start)).pointer(),
-                       static_cast<uint32_t>(size), true);
-}
-
-void permitBlock(SpanMemory& memory, Addr32 address, int64_t size, bool writable)
-{
-    if (!address.isNull() && size > 0 && size <= UINT32_MAX) {
-        memory.addIdentity(address.pointer(), static_cast<uint32_t>(size), writable);
-    }
-}
-
 }  // namespace
 
-void permitSpanMemory(const RasterContext& context, SpanMemory& memory)
-{
-    memory.clear();
-    memory.addIdentity(const_cast<RasterContext*>(&context), sizeof(RasterContext), true);
-    permitBlock(memory, context.myRecipMantissa, TableSize * 2, false);
-    permitBlock(memory, context.myRecip, TableSize * 4, false);
-    permitBlock(memory, context.myRecipShift, TableSize, false);
-    permitBlock(memory, context.myCosTable, 257 * 2, false);
-    permitBlock(memory, context.myRootTable, TableSize * 4, false);
-    permitBlock(memory, context.myVertexBuffer, static_cast<int64_t>(context.myVertexBufferWords) * 4,
-                false);
-    permitRows(context, memory, context.myColorBase, context.myColorPitch);
-    permitRows(context, memory, context.myDepthBase, context.myDepthPitch);
-    permitRows(context, memory, context.myStencilBase, context.myStencilPitch);
-    for (const TextureUnit& unit : context.myTextureUnits) {
-        if (unit.boundSlot < 0) {
-            continue;
-        }
-        const TextureSlot& s = unit.slot;
-        const int32_t bpp = unit.bytesPerTexel > 0 ? unit.bytesPerTexel : 1;
-        int64_t bytes = 0;
-        const int32_t levels = s.myLayout == TextureLayout_MipChain && s.myLevelCount > 0 ? s.myLevelCount : 1;
-        for (int32_t j = 0; j < levels && j < TextureSlot_LevelCapacity; ++j) {
-            const int64_t w = (s.myWidth >> j) > 0 ? (s.myWidth >> j) : 1;
-            const int64_t h = (s.myHeight >> j) > 0 ? (s.myHeight >> j) : 1;
-            bytes += w * h * bpp;
-        }
-        permitBlock(memory, s.myLevels[0], bytes, false);
-        permitBlock(memory, s.myPalette, (s.myFormat & 0x1F) == 0 ? 16 * 4 : 256 * 4, false);
-    }
-    if (context.mySpanNative == 0 && context.mySpanCode >= SpanRoutine::CodeWord * 4) {
-        permitBlock(memory, Addr32::fromValue(context.mySpanCode - SpanRoutine::CodeWord * 4),
-                    SpanRoutine::ByteSize, false);
-    }
-}
-
-bool interpretSpanRoutine(RasterContext& context, uint32_t code, const SpanMemory& memory,
-                          uint32_t a0, uint32_t a1, uint32_t a2)
-{
-    if (code < SpanRoutine::CodeWord * 4) {
-        return false;
-    }
-    // The code address is that of a record's first code word (setSpanRoutine stores it so).
-    const auto* routine = Addr32::fromValue(code - SpanRoutine::CodeWord * 4).as<const SpanRoutine>();
-    const uint32_t stackTop = Addr32::fromPointer(context.myInterpreterStack).value() +
-                              RasterContext_InterpreterStackBytes;
-    return runSpanRoutine(*routine, memory, a0, a1, a2, stackTop).status == SpanStatus_Done;
-}
-
-void callSpan(RasterContext& context, const SpanMemory& memory, int32_t a, int32_t b)
+void callSpan(RasterContext& context, int32_t a, int32_t b)
 {
     if (context.mySpanNative == 1) {
         if (NativeSpanFn span = nativeSpanRoutines().get(context.mySpanCode)) {
@@ -217,7 +140,7 @@ void callSpan(RasterContext& context, const SpanMemory& memory, int32_t a, int32
         }
         return;
     }
-    interpretSpanRoutine(context, context.mySpanCode, memory, Addr32::fromPointer(&context).value(),
+    interpretSpanRoutine(&context, context.mySpanCode, Addr32::fromPointer(&context).value(),
                          static_cast<uint32_t>(a), static_cast<uint32_t>(b));
 }
 
@@ -226,10 +149,6 @@ void walkEdges(RasterContext* context, PolygonList* list)
     RasterContext& c = *context;
     if (list->count < 3 || list->count > PolygonList_Capacity) {
         return;
-    }
-    SpanMemory memory;
-    if (c.mySpanNative != 1) {
-        permitSpanMemory(c, memory);
     }
     const int32_t attributes = c.mySpanAttrCount < 6 ? (c.mySpanAttrCount < 0 ? 0 : c.mySpanAttrCount) : 6;
     const int32_t top = topVertex(*list);
@@ -254,7 +173,7 @@ void walkEdges(RasterContext* context, PolygonList* list)
             const bool leftFirst = records[0][9] <= records[1][9];
             const uint32_t l = Addr32::fromPointer(records[leftFirst ? 0 : 1]).value();
             const uint32_t r = Addr32::fromPointer(records[leftFirst ? 1 : 0]).value();
-            callSpan(c, memory, static_cast<int32_t>(l), static_cast<int32_t>(r));
+            callSpan(c, static_cast<int32_t>(l), static_cast<int32_t>(r));
         }
         advanceRowAddresses(c);
         for (int32_t side = 0; side < 2; ++side) {
@@ -363,10 +282,6 @@ void rasteriseTriangle(RasterContext* context, PolygonList* list)
         }
     }
 
-    SpanMemory memory;
-    if (c.mySpanNative != 1) {
-        permitSpanMemory(c, memory);
-    }
     int32_t x[2] = {0, 0};
     int32_t slope[2] = {0, 0};
     auto setUp = [&](int32_t side, const int32_t* p, const int32_t* q, int32_t k) {
@@ -379,7 +294,7 @@ void rasteriseTriangle(RasterContext* context, PolygonList* list)
         if (inClipRows(c, k)) {
             const int32_t lo = x[0] < x[1] ? x[0] : x[1];
             const int32_t hi = x[0] < x[1] ? x[1] : x[0];
-            callSpan(c, memory, lo, hi);
+            callSpan(c, lo, hi);
         }
         advanceRowAddresses(c);
         for (int32_t l = 0; l < stepped; ++l) {

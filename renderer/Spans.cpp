@@ -43,7 +43,7 @@ SpanTarget spanTarget(const RasterContext& context)
     if (target->plane(TargetPlane_Color, plane)) {
         out.colorFormat = plane.format;
     }
-    if ((target->surfaceFlags() & SurfaceFlag_HasDepth) != 0 && !context.myDepthRow.isNull() &&
+    if ((target->surfaceFlags() & RasterTargetFlag_HasDepth) != 0 && !context.myDepthRow.isNull() &&
         target->plane(TargetPlane_Depth, plane)) {
         out.depthBytes = static_cast<int32_t>(plane.format & 0x1F);
     }

@@ -198,8 +198,9 @@ TEST_F(PipelineTest, LinesReachTheLineRoutineInPixels)
 
 TEST_F(PipelineTest, FlatFillIsIdenticalThroughTheNativeSpanAndTheStoredRoutine)
 {
-    SpanRoutine* record = loadCommittedRecord("flat_fill_r5g6b5");
-    ASSERT_NE(record, nullptr);
+    SpanRoutineSet* set = loadCommittedSet("flat_fill_r5g6b5");
+    ASSERT_NE(set, nullptr);
+    const SpanRoutine* record = set->routine(0);
     useTarget(96, 80, TeskFormat_R5G6B5);
     myContext->myColorR = 0xC8;
     myContext->myColorG = 0x64;
@@ -235,7 +236,7 @@ TEST_F(PipelineTest, FlatFillIsIdenticalThroughTheNativeSpanAndTheStoredRoutine)
         const uint8_t* block = myTarget->colorBlock();
         results.emplace_back(block, block + myTarget->colorBlockBytes());
     }
-    testArena().free(record);
+    delete set;
     ASSERT_EQ(results[0].size(), results[1].size());
     EXPECT_TRUE(results[0] == results[1]);
     size_t drawn = 0;

@@ -1,5 +1,6 @@
 #include "tests/renderer/poly/poly_fixture.h"
 
+#include "core/MemoryInputStream.h"
 #include "surface/PixelFormat.h"
 
 #include <cstdio>
@@ -36,9 +37,9 @@ void PolyTest::useTarget(int32_t width, int32_t height, uint32_t format, uint32_
 {
     const int32_t pitch = width * static_cast<int32_t>(format & 0x1F);
     myTarget.reset(new TestTarget(width, height, format, pitch,
-                                  SurfaceFlag_Addressable | SurfaceFlag_HasColor | extraFlags));
+                                  RasterTargetFlag_Addressable | RasterTargetFlag_HasColor | extraFlags));
     std::memset(myTarget->colorRow(0), 0, static_cast<size_t>(pitch) * height);
-    if ((extraFlags & SurfaceFlag_HasDepth) != 0) {
+    if ((extraFlags & RasterTargetFlag_HasDepth) != 0) {
         std::memset(myTarget->planeAt(TargetPlane_Depth).data, 0, static_cast<size_t>(width) * 4 * height);
     }
     myDisplay.myTarget = myTarget.get();
@@ -134,19 +135,30 @@ void walkerSpan(RasterContext* context, int32_t a, int32_t b)
     record(context, left[9], right[9]);
 }
 
-SpanRoutine* loadCommittedRecord(const char* name)
+std::vector<uint8_t> readCommittedRecord(const char* name)
 {
     const std::string path = std::string(QV_SPAN_DIR) + "/" + name + ".span";
+    std::vector<uint8_t> bytes;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) {
-        return nullptr;
+        return bytes;
     }
-    auto* record = static_cast<SpanRoutine*>(testArena().alloc(sizeof(SpanRoutine)));
-    const size_t n = std::fread(record->myWords, 1, SpanRoutine::ByteSize, f);
+    bytes.resize(SpanRoutine::ByteSize);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
     std::fclose(f);
-    if (n != SpanRoutine::ByteSize) {
-        testArena().free(record);
+    return bytes;
+}
+
+SpanRoutineSet* loadCommittedSet(const char* name)
+{
+    const std::vector<uint8_t> bytes = readCommittedRecord(name);
+    SpanRoutineSet* set = createSpanRoutineSet(2);
+    MemoryInputStream stream;
+    if (set == nullptr || bytes.size() != SpanRoutine::ByteSize ||
+        !stream.setBuffer(bytes.data(), static_cast<uint32_t>(bytes.size())) ||
+        !set->load(stream, DataType_SpanRoutine) || set->count() != 1) {
+        delete set;
         return nullptr;
     }
-    return record;
+    return set;
 }

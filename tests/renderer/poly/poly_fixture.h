@@ -6,6 +6,7 @@
 #include "renderer/Rasterizer.h"
 #include "renderer/Spans.h"
 #include "renderer/SpanRoutine.h"
+#include "renderer/SpanRoutineSet.h"
 #include "tests/renderer/raster/raster_fixture.h"
 
 #include <cstdint>
@@ -68,5 +69,7 @@ Coverage& coverage();
 void recordingSpan(RasterContext* context, int32_t a, int32_t b);
 void walkerSpan(RasterContext* context, int32_t a, int32_t b);
 
-// A span-routine record in the arena read from the committed record file; null when missing.
-SpanRoutine* loadCommittedRecord(const char* name);
+// The bytes of a committed record file (empty when missing).
+std::vector<uint8_t> readCommittedRecord(const char* name);
+// A set holding the one committed record of that name; null when it is missing or refused.
+SpanRoutineSet* loadCommittedSet(const char* name);

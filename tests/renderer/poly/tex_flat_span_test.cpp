@@ -55,7 +55,7 @@ TEST_F(FlatSpanTest, ColourPackingByTarget)
     EXPECT_EQ(row[3], 0xFF);
 
     // A8R8G8B8: no colour, but depth is still written.
-    prepare(TeskFormat_A8R8G8B8, SurfaceFlag_HasDepth);
+    prepare(TeskFormat_A8R8G8B8, RasterTargetFlag_HasDepth);
     flatSpan(myContext, 0, 3 * kOne);
     EXPECT_EQ(pixel32(0, 0), 0u);
     EXPECT_EQ(depth()[0], 6u);
@@ -65,7 +65,7 @@ TEST_F(FlatSpanTest, ColourPackingByTarget)
 
 TEST_F(FlatSpanTest, DepthTestIsUnsignedLessThanAttributeZero)
 {
-    prepare(TeskFormat_R5G6B5, SurfaceFlag_HasDepth);
+    prepare(TeskFormat_R5G6B5, RasterTargetFlag_HasDepth);
     depth()[0] = 0xFFFFFFFFu;
     depth()[1] = 5;
     depth()[2] = 6;

@@ -215,7 +215,7 @@ TEST_F(TexTest, QuarterTurnsArePurePermutations)
 
 TEST_F(TexTest, TexturedSpanSkipsTransparentTexelsAndWritesDepthOnlyWhenDrawn)
 {
-    useTarget(32, 4, TeskFormat_R5G6B5, SurfaceFlag_HasDepth);
+    useTarget(32, 4, TeskFormat_R5G6B5, RasterTargetFlag_HasDepth);
     TextureStore* store = myContext->textures();
     const int32_t slot = store->add(4, 4, TeskFormat_A8R8G8B8, 0);
     for (int32_t x = 0; x < 4; ++x) {
