@@ -70,7 +70,7 @@ void putChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uin
 std::vector<uint8_t> writeBmp(const BmpImage& image)
 {
     const int bits = image.bitsPerPixel;
-    const uint32_t colours = image.coloursUsed >= 0 ? static_cast<uint32_t>(image.coloursUsed)
+    const uint32_t colours = image.coloursUsed != -1 ? static_cast<uint32_t>(image.coloursUsed)
                                                     : static_cast<uint32_t>(image.palette.size());
     std::vector<std::vector<uint8_t>> rows;
     for (int32_t y = 0; y < image.height; ++y) {
@@ -94,7 +94,7 @@ std::vector<uint8_t> writeBmp(const BmpImage& image)
     putLe(out, image.fileSizeOverride >= 0 ? static_cast<uint64_t>(image.fileSizeOverride) : fileSize, 4);
     putLe(out, 0, 4);
     putLe(out, dataOffset, 4);
-    putLe(out, image.infoSize, 4);
+    putLe(out, image.infoSizeOverride >= 0 ? static_cast<uint64_t>(image.infoSizeOverride) : image.infoSize, 4);
     putLe(out, image.widthOverride >= 0 ? static_cast<uint64_t>(image.widthOverride)
                                         : static_cast<uint32_t>(image.width), 4);
     const int32_t storedHeight = image.topDown ? -image.height : image.height;

@@ -23,6 +23,7 @@ struct BmpImage {
     int64_t compressionOverride = -1;
     int64_t widthOverride = -1;         // stored width field, when it should lie
     int64_t heightOverride = -1;
+    int64_t infoSizeOverride = -1;     // stored info size field only; the layout keeps infoSize
     char signature[2] = {'B', 'M'};
     uint32_t truncateTo = 0;            // non-zero: keep only this many bytes
 };
