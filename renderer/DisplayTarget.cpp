@@ -1,5 +1,7 @@
 #include "renderer/DisplayTarget.h"
 
+#include "core/Service.h"
+
 namespace {
 
 DisplayTarget* gTestDisplay = nullptr;
@@ -11,7 +13,11 @@ DisplayTarget::~DisplayTarget() = default;
 
 DisplayTarget* findDisplayTarget()
 {
-    return gTestDisplay;
+    if (gTestDisplay != nullptr) {
+        return gTestDisplay;
+    }
+    // The display service is also a DisplayTarget; the service map knows it only as a Service.
+    return dynamic_cast<DisplayTarget*>(findService(ServiceId_Display));
 }
 
 void setTestDisplayTarget(DisplayTarget* display)

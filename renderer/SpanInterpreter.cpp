@@ -14,7 +14,8 @@ const uint16_t kArmConditionMasks[16] = {
 
 // ---- memory ------------------------------------------------------------------------------
 
-SpanMemory::SpanMemory() : myRegions(), myCount(0), myLastRead(0), myLastWrite(0) {}
+// The region table is filled before it is read; only the count needs a value.
+SpanMemory::SpanMemory() : myCount(0), myLastRead(0), myLastWrite(0) {}
 
 bool SpanMemory::add(void* host, uint32_t guest, uint32_t size, bool writable)
 {
@@ -132,7 +133,8 @@ static inline uint32_t shiftByRegister(uint32_t value, uint32_t type, uint32_t a
     }
 }
 
-uint32_t armShiftedOperand(uint32_t instruction, const uint32_t* registers, uint32_t& flags)
+static inline uint32_t shiftedOperand(uint32_t instruction, const uint32_t* registers,
+                                      uint32_t& flags)
 {
     uint32_t value = registers[instruction & 0xF];
     uint32_t type = (instruction >> 5) & 3;
@@ -142,11 +144,22 @@ uint32_t armShiftedOperand(uint32_t instruction, const uint32_t* registers, uint
     return shiftByImmediate(value, type, (instruction >> 7) & 0x1F, flags);
 }
 
-uint32_t armShiftedOffset(uint32_t instruction, const uint32_t* registers, uint32_t& flags)
+static inline uint32_t shiftedOffset(uint32_t instruction, const uint32_t* registers,
+                                     uint32_t& flags)
 {
     // Bit 4 is not examined: the offset is always shifted by an immediate.
     return shiftByImmediate(registers[instruction & 0xF], (instruction >> 5) & 3,
                             (instruction >> 7) & 0x1F, flags);
+}
+
+uint32_t armShiftedOperand(uint32_t instruction, const uint32_t* registers, uint32_t& flags)
+{
+    return shiftedOperand(instruction, registers, flags);
+}
+
+uint32_t armShiftedOffset(uint32_t instruction, const uint32_t* registers, uint32_t& flags)
+{
+    return shiftedOffset(instruction, registers, flags);
 }
 
 uint32_t armLogicFlags(uint32_t& flags, uint32_t result)
@@ -203,11 +216,46 @@ uint32_t armSbcFlags(uint32_t& flags, uint32_t a, uint32_t b)
 
 // ---- decoder -----------------------------------------------------------------------------
 
+// Class of an instruction outside the multiply and halfword group, by bits 27-20.
+static constexpr ArmOp groupOp(uint32_t group)
+{
+    if (group < 0x40) {
+        if ((group & 0xD9) == 0x10) {
+            // Opcodes 8-11 without S: only 0x12 (BX) does something.
+            return group == 0x12 ? ArmOp_End : ArmOp_Skip;
+        }
+        return ArmOp_DataProc;
+    }
+    if (group < 0x80) {
+        // Post-indexed with write-back (the user-mode forms) is skipped.
+        return ((group & 0x12) == 0x02) ? ArmOp_Skip : ArmOp_Single;
+    }
+    if (group < 0xA0) {
+        return (group & 0x04) ? ArmOp_Skip : ArmOp_Block;  // the S-bit forms are skipped
+    }
+    return group < 0xB0 ? ArmOp_Branch : ArmOp_Skip;
+}
+
+struct GroupTable {
+    uint8_t op[256];
+};
+
+static constexpr GroupTable makeGroupTable()
+{
+    GroupTable table{};
+    for (uint32_t g = 0; g < 256; ++g) {
+        table.op[g] = static_cast<uint8_t>(groupOp(g));
+    }
+    return table;
+}
+
+static constexpr GroupTable kGroupTable = makeGroupTable();
+
 static inline ArmOp decodeOp(uint32_t w)
 {
-    uint32_t group = (w >> 20) & 0xFF;
     if ((w & 0x0E000090u) == 0x00000090u) {
-        uint32_t low = (w >> 4) & 0xF;
+        const uint32_t group = (w >> 20) & 0xFF;
+        const uint32_t low = (w >> 4) & 0xF;
         if (low == 0x9) {
             if (group <= 0x03) {
                 return ArmOp_Multiply;
@@ -221,23 +269,7 @@ static inline ArmOp decodeOp(uint32_t w)
         }
         return ArmOp_Skip;
     }
-    if (group < 0x40) {
-        if ((group & 0xD9) == 0x10) {
-            // Opcodes 8-11 without S: only 0x12 (BX) does something.
-            return group == 0x12 ? ArmOp_End : ArmOp_Skip;
-        }
-        return ArmOp_DataProc;
-    }
-    if (group < 0x80) {
-        return ((group & 0x12) == 0x02) ? ArmOp_Skip : ArmOp_Single;
-    }
-    if (group < 0xA0) {
-        return (group & 0x04) ? ArmOp_Skip : ArmOp_Block;
-    }
-    if (group < 0xB0) {
-        return ArmOp_Branch;
-    }
-    return ArmOp_Skip;
+    return static_cast<ArmOp>(kGroupTable.op[(w >> 20) & 0xFF]);
 }
 
 ArmOp armDecode(uint32_t instruction)
@@ -246,6 +278,14 @@ ArmOp armDecode(uint32_t instruction)
 }
 
 // ---- the loop ----------------------------------------------------------------------------
+
+static inline uint32_t popCount16(uint32_t v)
+{
+    v = v - ((v >> 1) & 0x5555u);
+    v = (v & 0x3333u) + ((v >> 2) & 0x3333u);
+    v = (v + (v >> 4)) & 0x0F0Fu;
+    return (v + (v >> 8)) & 0x1Fu;
+}
 
 static inline uint32_t load32(const uint8_t* p)
 {
@@ -268,7 +308,9 @@ SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& ma
     if (code == nullptr || codeWords == 0) {
         return result;
     }
-    uint32_t* r = machine.r;
+    // Registers live in a local array so that stores to guest memory cannot alias them.
+    uint32_t r[16];
+    std::memcpy(r, machine.r, sizeof(r));
     uint32_t flags = machine.flags & 0xF;
     uint32_t ip = 0;
     uint32_t left = budget;
@@ -296,11 +338,9 @@ SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& ma
         case ArmOp_End:
             result.status = SpanStatus_Done;
             result.faultIndex = at;
-            machine.flags = flags;
-            result.steps = budget - left;
-            return result;
+            goto stop;
         case ArmOp_DataProc: {
-            uint32_t b = (w & (1u << 25)) ? armRotatedImmediate(w) : armShiftedOperand(w, r, flags);
+            uint32_t b = (w & (1u << 25)) ? armRotatedImmediate(w) : shiftedOperand(w, r, flags);
             uint32_t a = r[(w >> 16) & 0xF];
             uint32_t rd = (w >> 12) & 0xF;
             bool s = (w >> 20) & 1;
@@ -369,9 +409,7 @@ SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& ma
                 result.status = SpanStatus_BadAccess;
                 result.faultIndex = at;
                 result.faultAddress = address;
-                machine.flags = flags;
-                result.steps = budget - left;
-                return result;
+                goto stop;
             }
             uint32_t stored = r[rd];
             if (!pre || (w & (1u << 21))) {
@@ -386,7 +424,7 @@ SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& ma
             break;
         }
         case ArmOp_Single: {
-            uint32_t offset = (w & (1u << 25)) ? armShiftedOffset(w, r, flags) : (w & 0xFFF);
+            uint32_t offset = (w & (1u << 25)) ? shiftedOffset(w, r, flags) : (w & 0xFFF);
             uint32_t rn = (w >> 16) & 0xF;
             uint32_t rd = (w >> 12) & 0xF;
             uint32_t moved = (w & (1u << 23)) ? r[rn] + offset : r[rn] - offset;
@@ -399,9 +437,7 @@ SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& ma
                 result.status = SpanStatus_BadAccess;
                 result.faultIndex = at;
                 result.faultAddress = address;
-                machine.flags = flags;
-                result.steps = budget - left;
-                return result;
+                goto stop;
             }
             uint32_t stored = r[rd];
             if (!pre || (w & (1u << 21))) {
@@ -419,7 +455,7 @@ SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& ma
         case ArmOp_Block: {
             uint32_t list = w & 0xFFFF;
             uint32_t rn = (w >> 16) & 0xF;
-            uint32_t bytes = static_cast<uint32_t>(__builtin_popcount(list)) * 4;
+            uint32_t bytes = popCount16(list) * 4;
             uint32_t base = r[rn];
             bool up = (w >> 23) & 1;
             bool before = (w >> 24) & 1;
@@ -432,9 +468,7 @@ SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& ma
                     result.status = SpanStatus_BadAccess;
                     result.faultIndex = at;
                     result.faultAddress = low;
-                    machine.flags = flags;
-                    result.steps = budget - left;
-                    return result;
+                    goto stop;
                 }
                 for (uint32_t i = 0; i < 16; ++i) {
                     if (list & (1u << i)) {
@@ -459,6 +493,8 @@ SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& ma
         }
         }
     }
+stop:
+    std::memcpy(machine.r, r, sizeof(r));
     machine.flags = flags;
     result.steps = budget - left;
     return result;

@@ -4,6 +4,7 @@
 #include "surface/PixelAccess.h"
 #include "surface/PixelChannels.h"
 
+
 namespace {
 
 struct FillColor {
@@ -13,15 +14,23 @@ struct FillColor {
 FillColor fillColor(TeskFormat format, const void* color)
 {
     uint32_t argb = 0;
-    convertPixelToFormat(format, color, TeskFormat_A8R8G8B8, &argb);
+    if (format == TeskFormat_A8R8G8B8) {
+        argb = loadU32(color);   // what the conversion gives, without its calls
+    } else {
+        convertPixelToFormat(format, color, TeskFormat_A8R8G8B8, &argb);
+    }
     return {pixelRedA8R8G8B8(&argb), pixelGreenA8R8G8B8(&argb), pixelBlueA8R8G8B8(&argb),
             pixelAlphaA8R8G8B8(&argb)};
 }
 
 inline const FillParams& record(void* params) { return *static_cast<const FillParams*>(params); }
 
+// Stores `bytes` bytes (a multiple of 4, at a 4-byte boundary) of one 16-bit pixel repeated.
+// Every pixel is the same, so stores of the repeated pattern may overlap: whole 16-byte stores,
+// then one more ending at the last byte, as memset does.
 // 16-bit rows: one 16-bit store brings the row to a 4-byte boundary, then aligned 32-bit stores
-// of the pixel in both halves, then a 16-bit store for an odd last pixel.
+// of the pixel in both halves (which the compiler widens into vector stores), then a 16-bit store
+// for an odd last pixel.
 void fillRows16(const FillParams& p, uint16_t pixel)
 {
     if (p.width <= 0 || p.height <= 0) {
@@ -29,9 +38,11 @@ void fillRows16(const FillParams& p, uint16_t pixel)
     }
     const uint32_t pair = pixel * 0x10001u;
     uint8_t* row = static_cast<uint8_t*>(p.dst);
-    for (int32_t y = 0; y < p.height; ++y) {
+    const int32_t width = p.width, height = p.height;
+    const intptr_t pitch = p.dstPitch;
+    for (int32_t y = 0; y < height; ++y) {
         uint8_t* d = row;
-        int32_t n = p.width;
+        int32_t n = width;
         if (reinterpret_cast<uintptr_t>(d) & 3) {
             storeU16(d, pixel);
             d += 2;
@@ -44,7 +55,7 @@ void fillRows16(const FillParams& p, uint16_t pixel)
         if (n & 1) {
             storeU16(d + 4 * pairs, pixel);
         }
-        row += p.dstPitch;
+        row += pitch;
     }
 }
 
@@ -75,11 +86,13 @@ void blendRows(const FillParams& p, Blend blend)
         return;
     }
     uint8_t* row = static_cast<uint8_t*>(p.dst);
-    for (int32_t y = 0; y < p.height; ++y) {
-        for (int32_t x = 0; x < p.width; ++x) {
+    const int32_t width = p.width, height = p.height;
+    const intptr_t pitch = p.dstPitch;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
             blend(row + Bytes * x);
         }
-        row += p.dstPitch;
+        row += pitch;
     }
 }
 
@@ -108,10 +121,20 @@ void fillRectR5G6B5Blend(void* params)
     if (c.a == 0) {
         return;
     }
-    blendRows<2>(p, [c](uint8_t* d) {
-        const uint32_t v = loadU16(d);
-        storeU16(d, pack565(blendChannel(c.r, redOf565(v), c.a), blendChannel(c.g, greenOf565(v), c.a),
-                            blendChannel(c.b, blueOf565(v), c.a)));
+    // The colour's share of each channel, s * a, is the same for every pixel. Every term fits 16
+    // bits (at most 255 * 255), so the loop runs in 16-bit lanes.
+    const uint16_t inverse = static_cast<uint16_t>(255 - c.a);
+    const uint16_t shareR = static_cast<uint16_t>(c.r * c.a), shareG = static_cast<uint16_t>(c.g * c.a),
+                   shareB = static_cast<uint16_t>(c.b * c.a);
+    blendRows<2>(p, [=](uint8_t* d) {
+        const uint16_t v = loadU16(d);
+        const uint16_t r = static_cast<uint16_t>(widen5Bits(v >> 11));
+        const uint16_t g = static_cast<uint16_t>(widen6Bits((v >> 5) & 0x3F));
+        const uint16_t b = static_cast<uint16_t>(widen5Bits(v & 0x1F));
+        const uint16_t nr = static_cast<uint16_t>(static_cast<uint16_t>(shareR + static_cast<uint16_t>(r * inverse)) >> 8);
+        const uint16_t ng = static_cast<uint16_t>(static_cast<uint16_t>(shareG + static_cast<uint16_t>(g * inverse)) >> 8);
+        const uint16_t nb = static_cast<uint16_t>(static_cast<uint16_t>(shareB + static_cast<uint16_t>(b * inverse)) >> 8);
+        storeU16(d, pack565(nr, ng, nb));
     });
 }
 

@@ -46,6 +46,8 @@ std::atomic<bool> gAnyFault(false);
 std::mutex gInitMutex;
 std::atomic<bool> gInitialized(false);
 CeConfig gConfig;
+// The backend of gConfig, readable from any thread without the configuration lock.
+std::atomic<int32_t> gBackend(CeBackend_Headless);
 
 constexpr int kMaxHooks = 16;
 void (*gHooks[kMaxHooks])() = {};
@@ -106,10 +108,12 @@ void ensureInitialized() {
   std::lock_guard<std::mutex> lock(gInitMutex);
   if (gInitialized.load(std::memory_order_relaxed)) return;
   gConfig = config;
+  gBackend.store(config.myBackend, std::memory_order_release);
   gInitialized.store(true, std::memory_order_release);
   if (config.myBackend == CeBackend_Sdl && !sdlStart()) {
     std::fprintf(stderr, "ceapi: SDL cannot start, running headless\n");
     gConfig.myBackend = CeBackend_Headless;
+    gBackend.store(CeBackend_Headless, std::memory_order_release);
   }
 }
 
@@ -125,7 +129,7 @@ void setScreenSize(int32_t width, int32_t height) {
 
 bool isHeadless() {
   ensureInitialized();
-  return gConfig.myBackend == CeBackend_Headless;
+  return gBackend.load(std::memory_order_acquire) == CeBackend_Headless;
 }
 
 }  // namespace ceapi
@@ -197,6 +201,7 @@ bool ceInitialize(const CeConfig& config) {
   {
     std::lock_guard<std::mutex> lock(gInitMutex);
     gConfig = config;
+    gBackend.store(config.myBackend, std::memory_order_release);
     gInitialized.store(true, std::memory_order_release);
   }
   if (config.myBackend == CeBackend_Sdl && !sdlStart()) {
@@ -214,6 +219,7 @@ void ceShutdown() {
   ceClearFaults();
   std::lock_guard<std::mutex> lock(gInitMutex);
   gConfig = CeConfig();
+  gBackend.store(CeBackend_Headless, std::memory_order_release);
   gInitialized.store(false, std::memory_order_release);
 }
 

@@ -66,7 +66,8 @@ bool faultHit(CeCall call);
 void ensureInitialized();
 bool isHeadless();
 
-// Headless clock in milliseconds.
+// Headless clock in milliseconds; gClockHook hears of every advance (the audio mix follows).
+extern void (*gClockHook)(uint32_t milliseconds);
 uint32_t headlessTicks();
 int64_t headlessWallMilliseconds();
 

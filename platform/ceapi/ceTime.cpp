@@ -89,6 +89,7 @@ void ceHeadlessSetTicks(DWORD ticks) { gTicks.store(ticks, std::memory_order_rel
 void ceHeadlessAdvance(DWORD milliseconds) {
   gTicks.fetch_add(milliseconds, std::memory_order_acq_rel);
   gElapsed.fetch_add(milliseconds, std::memory_order_acq_rel);
+  if (ceapi::gClockHook != nullptr) ceapi::gClockHook(milliseconds);
 }
 
 void ceHeadlessSetWallClock(int64_t unixMilliseconds) {

@@ -17,7 +17,8 @@
 // ceTime.h (clocks), ceText.h (case mapping, conversion), ceMemory.h (memory below 4 GB),
 // ceWindow.h (window classes, windows, message loop, timers, metrics, message box, program
 // entry helper ceRunWinMain), ceThread.h (threads), ceMsgQueue.h (message queues, power
-// notifications), ceGx.h (direct display and key access, shell start-up call, vibration).
+// notifications), ceGx.h (direct display and key access, shell start-up call, vibration),
+// ceWave.h (wave-out voices mixed at 8 kHz mono 16-bit).
 // Tests add ceHeadless.h (test clock, scheduled input, recorded message boxes).
 // A program's main() is one line: return ceRunWinMain(argc, argv, WinMain);
 // QUORVEL_HEADLESS_MS=N ends a headless run (its window is closed) at test-clock time N.
@@ -32,4 +33,5 @@
 #include "platform/ceapi/ceThread.h"
 #include "platform/ceapi/ceTime.h"
 #include "platform/ceapi/ceTypes.h"
+#include "platform/ceapi/ceWave.h"
 #include "platform/ceapi/ceWindow.h"

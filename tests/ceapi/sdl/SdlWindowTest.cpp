@@ -2,6 +2,7 @@
 // must arrive as the handset's messages.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/ceapi/ceapi.h"
+#include "platform/ceapi/ceWave.h"
 #include "platform/ceapi/ceWindow.h"
 
 namespace {
@@ -115,6 +117,32 @@ TEST_F(SdlWindowTest, LosingAndRegainingFocusDeactivatesAndActivates) {
             0);
   ASSERT_NE(waitFor(WM_SETFOCUS), nullptr);
   EXPECT_EQ(waitFor(WM_ACTIVATE)->wParam, WA_ACTIVE);
+}
+
+std::atomic<int> gDone(0);
+void onWave(HWAVEOUT, UINT message, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+  if (message == WOM_DONE) ++gDone;
+}
+
+// With or without a sound device, a written buffer finishes in about its own length.
+TEST_F(SdlWindowTest, WaveOutPlaysInRealTime) {
+  std::vector<int16_t> tone(400);  // 50 ms
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>((i / 10) % 2 ? 3000 : -3000);
+  WAVEHDR header = {reinterpret_cast<char*>(tone.data()), 800, 0, 0, 0, 0, nullptr, 0};
+  const WAVEFORMATEX format = {WAVE_FORMAT_PCM, 1, 8000, 16000, 2, 16, 0};
+  HWAVEOUT device = nullptr;
+  gDone = 0;
+  ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(onWave), 0,
+                        CALLBACK_FUNCTION),
+            MMSYSERR_NOERROR);
+  ASSERT_EQ(waveOutPrepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+  ASSERT_EQ(waveOutWrite(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+  for (int i = 0; i < 200 && gDone.load() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(gDone.load(), 1);
+  EXPECT_EQ(waveOutUnprepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+  EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
 }
 
 }  // namespace

@@ -2,7 +2,13 @@
 // and span routines.
 #include "tests/renderer/raster/raster_fixture.h"
 
+#include "renderer/SpanRoutine.h"
+
 #include "core/Memory.h"
+#include "core/Service.h"
+#include "tests/support/TestRoot.h"
+
+#include <new>
 
 #include <cstring>
 #include <vector>
@@ -14,8 +20,8 @@ constexpr uint32_t R5G6B5 = 0x21302;
 constexpr uint32_t X8R8G8B8 = 0xB0304;
 constexpr uint32_t P256X8R8G8B8 = 0x348301;
 constexpr uint32_t A8R8G8B8 = 0xC4404;
-constexpr uint32_t AllPlanes = SurfaceFlag_Addressable | SurfaceFlag_HasColor |
-                               SurfaceFlag_HasDepth | SurfaceFlag_HasStencil;
+constexpr uint32_t AllPlanes = RasterTargetFlag_Addressable | RasterTargetFlag_HasColor |
+                               RasterTargetFlag_HasDepth | RasterTargetFlag_HasStencil;
 
 using RasterContextTest = RasterTest;
 
@@ -56,6 +62,12 @@ TEST_F(RasterContextTest, EveryStoredAddressIsBelowFourGigabytes)
     }
     store.buildMipChain(slots.back());
     myContext->bindTexture(2, slots.back());
+    TestTarget target(32, 16, R5G6B5, 64, AllPlanes);
+    myDisplay.myTarget = &target;
+    myContext->bindTargetBuffers();
+    myDisplay.myTarget = nullptr;
+    SpanRoutine* routine = new (memAllocBytes(sizeof(SpanRoutine))) SpanRoutine();
+    myContext->setSpanRoutine(routine);
 
     auto check = [](Addr32 a, const char* what) {
         EXPECT_FALSE(a.isNull()) << what;
@@ -78,6 +90,12 @@ TEST_F(RasterContextTest, EveryStoredAddressIsBelowFourGigabytes)
     for (int32_t i = 0; i < unit.slot.myLevelCount; ++i) {
         check(unit.slot.myLevels[i], "unit level");
     }
+    check(myContext->myColorBase, "colour plane");
+    check(myContext->myDepthBase, "depth plane");
+    check(myContext->myStencilBase, "stencil plane");
+    check(Addr32::fromValue(myContext->mySpanCode), "span code");
+    myContext->setSpanRoutine(nullptr);
+    memFreeBlock(routine);
     for (int32_t n : slots) {
         store.freeSlot(n);
     }
@@ -232,6 +250,29 @@ TEST_F(RasterContextTest, OutcodesUseStrictBounds)
     EXPECT_EQ(c.outcodes3D(d), 0);
 }
 
+// Without a test display the context finds the display service in the service map.
+struct ServiceDisplay : Service, DisplayTarget {
+    ServiceDisplay() : Service(ServiceId_Display) {}
+    RasterTarget* rasterTarget() override { return nullptr; }
+    void setRasterContext(RasterContext* context) override { myContext = context; }
+    RasterContext* myContext = nullptr;
+};
+
+TEST(RasterContextService, InitRegistersWithTheDisplayService)
+{
+    TestRoot root;
+    auto* display = new ServiceDisplay;
+    ASSERT_EQ(findDisplayTarget(), display);
+    RasterContext* c = RasterContext::create();
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->init(4));
+    EXPECT_EQ(display->myContext, c);
+    c->bindTargetBuffers();   // no render target: nothing to bind
+    RasterContext::destroy(c);
+    delete display;
+    EXPECT_EQ(findDisplayTarget(), nullptr);
+}
+
 TEST(RasterGeometry, LevelOfDetailAndLog2)
 {
     struct Case {
@@ -303,7 +344,7 @@ TEST_F(RasterContextTest, BindTargetBuffersTakesAddressablePlanesOnly)
 
     TestTarget target(16, 8, R5G6B5, -32, AllPlanes);
     myDisplay.myTarget = &target;
-    target.myFlags = AllPlanes & ~SurfaceFlag_Addressable;
+    target.myFlags = AllPlanes & ~RasterTargetFlag_Addressable;
     c.bindTargetBuffers();
     EXPECT_EQ(c.myColorBase.value(), 0x12340u);
 
@@ -322,7 +363,7 @@ TEST_F(RasterContextTest, BindTargetBuffersTakesAddressablePlanesOnly)
     EXPECT_EQ(c.myStencilPitch, 16);
 
     // A plane the flags do not name binds as none.
-    target.myFlags = SurfaceFlag_Addressable | SurfaceFlag_HasColor;
+    target.myFlags = RasterTargetFlag_Addressable | RasterTargetFlag_HasColor;
     c.bindTargetBuffers();
     EXPECT_TRUE(c.myDepthBase.isNull());
     EXPECT_EQ(c.myDepthPitch, 0);
@@ -465,16 +506,13 @@ TEST_F(RasterContextTest, TextureUnitsBindFindAndUnbind)
     EXPECT_EQ(c.findTextureUnit(a), 5);
 }
 
-// A span-routine record as the archive stores it: 740 words, parameter i at word 609 + i.
+// A span-routine record in the arena, where the stored records live.
 struct RoutineRecord {
-    uint8_t* bytes;
-    explicit RoutineRecord() : bytes(static_cast<uint8_t*>(testArena().alloc(2960)))
-    {
-        std::memset(bytes, 0, 2960);
-    }
-    ~RoutineRecord() { testArena().free(bytes); }
-    void param(int32_t i, int32_t v) { std::memcpy(bytes + 2436 + 4 * i, &v, 4); }
-    const SpanRoutine* record() const { return reinterpret_cast<const SpanRoutine*>(bytes); }
+    SpanRoutine* routine;
+    RoutineRecord() : routine(new (testArena().alloc(sizeof(SpanRoutine))) SpanRoutine()) {}
+    ~RoutineRecord() { testArena().free(routine); }
+    void param(int32_t i, int32_t v) { routine->setParam(i, v); }
+    const SpanRoutine* record() const { return routine; }
 };
 
 void nativeSpanA(RasterContext*, int32_t, int32_t) {}
@@ -492,7 +530,7 @@ TEST_F(RasterContextTest, SpanRoutineFieldsFromRecordNativeAndNone)
     r.param(32, 128 + 2);
     r.param(42, 4);
     c.setSpanRoutine(r.record());
-    EXPECT_EQ(c.mySpanCode, Addr32::fromPointer(r.bytes + 4).value());
+    EXPECT_EQ(c.mySpanCode, Addr32::fromPointer(reinterpret_cast<uint8_t*>(r.routine) + 4).value());
     EXPECT_EQ(c.mySpanNative, 0);
     EXPECT_EQ(c.mySpanAttrCount, 3);
     EXPECT_EQ(c.mySpanExtraCount, 2);

@@ -1,0 +1,257 @@
+#include "renderer/SpanRoutineSet.h"
+
+#include "core/DataInput.h"
+#include "core/DataOutput.h"
+#include "core/Memory.h"
+
+#include <new>
+
+namespace {
+
+constexpr int32_t kSoftwareBackend = 2;
+
+// Every live record, so the interpreter can tell a record address from anything else a routine
+// may have left in the context. Sets hold at most 30 records each; the renderer has three sets.
+constexpr int kLiveCapacity = 256;
+const SpanRoutine* gLiveRecords[kLiveCapacity];
+
+bool registerRecord(const SpanRoutine* record)
+{
+    for (const SpanRoutine*& slot : gLiveRecords) {
+        if (slot == nullptr) {
+            slot = record;
+            return true;
+        }
+    }
+    return false;
+}
+
+void unregisterRecord(const SpanRoutine* record)
+{
+    for (const SpanRoutine*& slot : gLiveRecords) {
+        if (slot == record) {
+            slot = nullptr;
+            return;
+        }
+    }
+}
+
+// Records live in pixel memory (memAllocBytes), which the platform keeps below 4 GB, because
+// their code and parameters are reached through 32-bit addresses.
+SpanRoutine* newRecord()
+{
+    void* block = memAllocBytes(sizeof(SpanRoutine));
+    if (block == nullptr) {
+        return nullptr;
+    }
+    SpanRoutine* record = new (block) SpanRoutine();
+    if (!registerRecord(record)) {
+        record->~SpanRoutine();
+        memFreeBlock(block);
+        return nullptr;
+    }
+    return record;
+}
+
+void deleteRecord(SpanRoutine* record)
+{
+    if (record != nullptr) {
+        unregisterRecord(record);
+        record->~SpanRoutine();
+        memFreeBlock(record);
+    }
+}
+
+}  // namespace
+
+const SpanRoutine* liveSpanRoutineAt(uint32_t codeAddress)
+{
+    for (const SpanRoutine* record : gLiveRecords) {
+        if (record != nullptr && reinterpret_cast<uintptr_t>(record->code()) == codeAddress) {
+            return record;
+        }
+    }
+    return nullptr;
+}
+
+SpanRoutineSetBase::SpanRoutineSetBase(uint32_t typeId) : Object(typeId) {}
+
+SpanRoutineSetBase::~SpanRoutineSetBase() = default;
+
+SpanRoutineSet::SpanRoutineSet()
+    : SpanRoutineSetBase(TypeId_SpanRoutineSet), myState(State_Empty), myEntryData(nullptr),
+      myEntryLength(0), myEntryHeader{0, 0, 0}, mySelected(nullptr), myRoutines()
+{
+}
+
+SpanRoutineSet::~SpanRoutineSet()
+{
+    SpanRoutineSet::unload();
+}
+
+int32_t SpanRoutineSet::backend() const
+{
+    return kSoftwareBackend;
+}
+
+SpanRoutineSetBase* SpanRoutineSet::self()
+{
+    return this;
+}
+
+int32_t SpanRoutineSet::zero() const
+{
+    return 0;
+}
+
+int32_t SpanRoutineSet::state() const
+{
+    return myState;
+}
+
+void SpanRoutineSet::unload()
+{
+    for (SpanRoutine*& routine : myRoutines) {
+        deleteRecord(routine);
+        routine = nullptr;
+    }
+    delete[] myEntryData;
+    myEntryData = nullptr;
+    myEntryLength = 0;
+    myEntryHeader[0] = myEntryHeader[1] = myEntryHeader[2] = 0;
+    mySelected = nullptr;
+}
+
+bool SpanRoutineSet::load(DataInput& stream, uint32_t dataType)
+{
+    if (stream.available() == 0) {
+        return false;
+    }
+    return dataType == DataType_SpanRoutine ? loadRoutine(stream) : loadEntry(stream);
+}
+
+bool SpanRoutineSet::fitsContext(const SpanRoutine& routine)
+{
+    const int32_t attributes = routine.attributeCount();
+    const int32_t extras = routine.extraCount();
+    const int32_t kind = routine.rasterKind();
+    const int32_t perspective = routine.perspectiveAttribute();
+    if (attributes < 0 || extras < 0 || attributes > MaxRowValues ||
+        extras > MaxRowValues - attributes) {
+        return false;
+    }
+    if (kind < 1 || kind > 4 || (kind <= 2 && attributes > MaxEdgeAttributes)) {
+        return false;
+    }
+    return perspective >= -1 && perspective < MaxRowValues;
+}
+
+bool SpanRoutineSet::loadRoutine(DataInput& stream)
+{
+    int free = count();
+    const uint32_t length = stream.available();
+    if (free == MaxRoutines || length > SpanRoutine::ByteSize) {
+        return false;
+    }
+    SpanRoutine* routine = newRecord();
+    if (routine == nullptr) {
+        return false;
+    }
+    stream.read(routine->myWords, length);
+    if (stream.hasError() || !fitsContext(*routine)) {
+        deleteRecord(routine);
+        return false;
+    }
+    myRoutines[free] = routine;
+    return true;
+}
+
+bool SpanRoutineSet::loadEntry(DataInput& stream)
+{
+    myState = State_EntryLoaded;
+    // A second entry replaces the first.
+    delete[] myEntryData;
+    myEntryData = nullptr;
+    myEntryLength = 0;
+    for (uint8_t& byte : myEntryHeader) {
+        byte = stream.readU8();
+    }
+    const uint32_t length = stream.available();
+    bool ok = !stream.hasError() && length <= 0xFFFF;
+    if (ok && length != 0) {
+        myEntryData = new (std::nothrow) uint8_t[length];
+        if (myEntryData == nullptr) {
+            ok = false;
+        } else {
+            myEntryLength = static_cast<uint16_t>(length);
+            stream.read(myEntryData, length);
+            ok = !stream.hasError();
+        }
+    }
+    if (!ok) {
+        unload();
+        return false;
+    }
+    return true;
+}
+
+bool SpanRoutineSet::save(DataOutput& stream, uint32_t dataType)
+{
+    if (dataType == DataType_SpanRoutine) {
+        if (mySelected == nullptr) {
+            return false;
+        }
+        stream.write(mySelected->myWords, SpanRoutine::ByteSize);
+    } else {
+        for (uint8_t byte : myEntryHeader) {
+            stream.writeU8(byte);
+        }
+        if (myEntryLength != 0) {
+            stream.write(myEntryData, myEntryLength);
+        }
+    }
+    return !stream.hasError();
+}
+
+bool SpanRoutineSet::select(int32_t destinationFormat, int32_t sourceFormat, int32_t key115,
+                            int32_t key2, int32_t key31, int32_t key5)
+{
+    mySelected = nullptr;
+    for (SpanRoutine* routine : myRoutines) {
+        if (routine == nullptr) {
+            return false;
+        }
+        if (routine->param(SpanRoutine::Param_DestinationFormat) == destinationFormat &&
+            routine->param(SpanRoutine::Param_SourceFormat) == sourceFormat &&
+            routine->param(SpanRoutine::Param_Key115) == key115 &&
+            routine->param(SpanRoutine::Param_Key2) == key2 &&
+            routine->param(SpanRoutine::Param_Key31) == key31 &&
+            routine->param(SpanRoutine::Param_Key5) == key5) {
+            mySelected = routine;
+            return true;
+        }
+    }
+    return false;
+}
+
+int SpanRoutineSet::count() const
+{
+    int n = 0;
+    while (n < MaxRoutines && myRoutines[n] != nullptr) {
+        ++n;
+    }
+    return n;
+}
+
+const SpanRoutine* SpanRoutineSet::routine(int i) const
+{
+    return (i >= 0 && i < MaxRoutines) ? myRoutines[i] : nullptr;
+}
+
+SpanRoutineSet* createSpanRoutineSet(int32_t backend)
+{
+    if (backend != kSoftwareBackend) {
+        return nullptr;
+    }
+    return new (std::nothrow) SpanRoutineSet();
+}
