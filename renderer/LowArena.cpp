@@ -361,6 +361,12 @@ void arenaBlockFree(void* arena, void* block)
 
 }  // namespace
 
+LowArena& engineLowArena()
+{
+    static LowArena arena;
+    return arena;
+}
+
 void installLowArena(LowArena* arena)
 {
     if (arena == nullptr) {

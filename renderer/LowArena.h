@@ -73,6 +73,10 @@ private:
     mutable std::atomic_flag myLock;
 };
 
+// The engine's one arena. The platform layer initialises it with its provider and installs it
+// at start-up, before any pixel memory is allocated, and shuts it down last.
+LowArena& engineLowArena();
+
 // Makes the arena the block allocator behind memAllocBytes / memFreeBlock; null restores the
 // default. Change it only while no block of the previous allocator is live.
 void installLowArena(LowArena* arena);

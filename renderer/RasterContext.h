@@ -91,8 +91,8 @@ int32_t log2PowerOfTwo(int32_t n);
 
 class RasterContext {
 public:
-    // A constructed context in the low arena; null when the allocation fails or does not lie
-    // below 4 GB. The owned table, buffer and store addresses start null.
+    // A constructed context in the low arena, every field the constructor does not set zero;
+    // null when the allocation fails or does not lie below 4 GB.
     static RasterContext* create();
     // Frees what the context owns, then the context.
     static void destroy(RasterContext* context);

@@ -14,7 +14,8 @@ const uint16_t kArmConditionMasks[16] = {
 
 // ---- memory ------------------------------------------------------------------------------
 
-SpanMemory::SpanMemory() : myRegions(), myCount(0), myLastRead(0), myLastWrite(0) {}
+// The region table is filled before it is read; only the count needs a value.
+SpanMemory::SpanMemory() : myCount(0), myLastRead(0), myLastWrite(0) {}
 
 bool SpanMemory::add(void* host, uint32_t guest, uint32_t size, bool writable)
 {

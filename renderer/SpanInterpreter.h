@@ -18,6 +18,7 @@
 #include <cstdint>
 
 struct SpanRoutine;
+class RasterContext;
 
 // Flags word: N = 8, Z = 4, C = 2, V = 1.
 constexpr uint32_t ArmFlag_N = 8;
@@ -101,6 +102,19 @@ SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& ma
 SpanResult runSpanRoutine(const SpanRoutine& routine, const SpanMemory& memory, uint32_t a0,
                           uint32_t a1, uint32_t a2, uint32_t stackTop,
                           uint32_t budget = kSpanInstructionBudget);
+
+// The memory of the current draw of a context: the bound colour, depth and stencil planes
+// (read-write), the context (its work areas read-write, the rest read-only), the record, the
+// lookup tables and the levels and palettes of the bound texture units (read-only).
+void spanDrawMemory(const RasterContext& context, const SpanRoutine& record, SpanMemory& memory);
+
+// Runs the stored routine whose code starts at the 32-bit address code, as the rasteriser does
+// for each span row: r0-r2 from a0-a2, r13 at the end of the context's interpreter stack, over
+// the memory of the current draw. Null, unknown or disabled code returns at once. A routine that
+// accesses memory outside the draw, leaves its code or exhausts the budget is stopped and
+// disabled: it is not run again, and the context's span code is cleared. Returns the status.
+SpanStatus interpretSpanRoutine(RasterContext* context, uint32_t code, uint32_t a0, uint32_t a1,
+                                uint32_t a2);
 
 // Operand helpers; each flag helper replaces all four flags.
 uint32_t armRotatedImmediate(uint32_t instruction);

@@ -2,11 +2,76 @@
 
 #include "core/DataInput.h"
 #include "core/DataOutput.h"
+#include "core/Memory.h"
 
 #include <new>
 
 namespace {
+
 constexpr int32_t kSoftwareBackend = 2;
+
+// Every live record, so the interpreter can tell a record address from anything else a routine
+// may have left in the context. Sets hold at most 30 records each; the renderer has three sets.
+constexpr int kLiveCapacity = 256;
+const SpanRoutine* gLiveRecords[kLiveCapacity];
+
+bool registerRecord(const SpanRoutine* record)
+{
+    for (const SpanRoutine*& slot : gLiveRecords) {
+        if (slot == nullptr) {
+            slot = record;
+            return true;
+        }
+    }
+    return false;
+}
+
+void unregisterRecord(const SpanRoutine* record)
+{
+    for (const SpanRoutine*& slot : gLiveRecords) {
+        if (slot == record) {
+            slot = nullptr;
+            return;
+        }
+    }
+}
+
+// Records live in pixel memory (memAllocBytes), which the platform keeps below 4 GB, because
+// their code and parameters are reached through 32-bit addresses.
+SpanRoutine* newRecord()
+{
+    void* block = memAllocBytes(sizeof(SpanRoutine));
+    if (block == nullptr) {
+        return nullptr;
+    }
+    SpanRoutine* record = new (block) SpanRoutine();
+    if (!registerRecord(record)) {
+        record->~SpanRoutine();
+        memFreeBlock(block);
+        return nullptr;
+    }
+    return record;
+}
+
+void deleteRecord(SpanRoutine* record)
+{
+    if (record != nullptr) {
+        unregisterRecord(record);
+        record->~SpanRoutine();
+        memFreeBlock(record);
+    }
+}
+
+}  // namespace
+
+const SpanRoutine* liveSpanRoutineAt(uint32_t codeAddress)
+{
+    for (const SpanRoutine* record : gLiveRecords) {
+        if (record != nullptr && reinterpret_cast<uintptr_t>(record->code()) == codeAddress) {
+            return record;
+        }
+    }
+    return nullptr;
 }
 
 SpanRoutineSetBase::SpanRoutineSetBase(uint32_t typeId) : Object(typeId) {}
@@ -47,7 +112,7 @@ int32_t SpanRoutineSet::state() const
 void SpanRoutineSet::unload()
 {
     for (SpanRoutine*& routine : myRoutines) {
-        delete routine;
+        deleteRecord(routine);
         routine = nullptr;
     }
     delete[] myEntryData;
@@ -88,13 +153,13 @@ bool SpanRoutineSet::loadRoutine(DataInput& stream)
     if (free == MaxRoutines || length > SpanRoutine::ByteSize) {
         return false;
     }
-    SpanRoutine* routine = new (std::nothrow) SpanRoutine();
+    SpanRoutine* routine = newRecord();
     if (routine == nullptr) {
         return false;
     }
     stream.read(routine->myWords, length);
     if (stream.hasError() || !fitsContext(*routine)) {
-        delete routine;
+        deleteRecord(routine);
         return false;
     }
     myRoutines[free] = routine;

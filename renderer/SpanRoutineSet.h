@@ -9,6 +9,7 @@
 // rasteriser can trust them. select picks the first record, in load order, whose six selection
 // parameters equal the keys exactly. Records live as long as the set; unload (and the
 // destructor) frees them all, so selected() and any record installed elsewhere die with it.
+// Sets are used from the main thread only.
 #pragma once
 
 #include "core/Object.h"
@@ -81,6 +82,10 @@ private:
     SpanRoutine* mySelected;
     SpanRoutine* myRoutines[MaxRoutines];
 };
+
+// The live record of some set whose code starts at that 32-bit address, or null. Records are
+// kept in pixel memory (memAllocBytes) so that their addresses fit 32 bits.
+const SpanRoutine* liveSpanRoutineAt(uint32_t codeAddress);
 
 // A new, empty set for backend 2 (the software renderer); null for any other backend or when
 // memory runs out.

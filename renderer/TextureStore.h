@@ -48,6 +48,17 @@ int32_t log2Exact(int32_t n);
 void* allocTextureData(size_t size);
 void freeTextureData(void* block);
 
+// One glyph of a debug font: its place in the font image and its width, for codes 32 to 127.
+struct DebugGlyph {
+    int32_t x;
+    int32_t y;
+    int32_t width;
+};
+
+constexpr int32_t DebugFont_Small = 0;
+constexpr int32_t DebugFont_Large = 1;
+constexpr int32_t DebugFont_GlyphCount = 96;
+
 class TextureStore {
 public:
     // A new store in the low arena with every slot free; null when memory runs out.
@@ -92,9 +103,18 @@ public:
     void markDoublePitch(int32_t n);
     void compactRows(int32_t n);
 
+    // Debug text. A font is an image slot with its 96 glyphs (kept by pointer); nothing draws
+    // while a font has no slot. Font 1 is the large font (10 rows), any other value the small
+    // one (5 rows). Text is 8-bit; "%" followed by "0" to "4" picks a colour band, 10 rows down
+    // the font image per band.
+    void setDebugFont(int32_t font, int32_t slot, const DebugGlyph* glyphs);
     int32_t debugFontSmall() const { return myDebugFontSmall; }
     int32_t debugFontLarge() const { return myDebugFontLarge; }
     int32_t debugTextHeight(int32_t font) const;
+    int32_t debugTextWidth(int32_t font, const char* text) const;
+    // One line into slot n at (x, y), clipped to the columns left to right (-1: the slot's width).
+    void drawDebugText(int32_t n, int32_t font, const char* text, int32_t x, int32_t y,
+                       int32_t left, int32_t right);
 
 private:
     TextureStore();
@@ -107,4 +127,9 @@ private:
     TextureSlot mySlots[TextureStore_SlotCapacity];
     int32_t myDebugFontSmall;
     int32_t myDebugFontLarge;
+    const DebugGlyph* mySmallGlyphs;
+    const DebugGlyph* myLargeGlyphs;
 };
+
+// TextureStore::create under the name the raster context's init uses.
+TextureStore* createTextureStore();

@@ -1,7 +1,8 @@
 // Rectangle copies. Each member is the shared row frame (blitStartOffset, row steps) around a
-// per-pixel operation. The members marked paired read a 16-bit source two pixels per aligned
-// 32-bit load (an unaligned first pixel, and an odd last pixel, are read alone); the result is
-// exactly that of reading pixel by pixel.
+// per-pixel operation. Mirrored rows of a 16-bit source are read two pixels per aligned 32-bit
+// load (an unaligned first pixel, and an odd last pixel, are read alone); the result is exactly
+// that of reading pixel by pixel. The registered members run branch-free inner loops that the
+// compiler vectorises: a pixel left as it was is written back with its own value.
 #include "surface/Blitters.h"
 
 #include "surface/PixelAccess.h"
@@ -188,6 +189,80 @@ inline uint16_t entryTo565(uint32_t e) { return pack565(redOf8888(e), greenOf888
 inline uint32_t entryToX14(uint32_t e) { return packX14(redOf8888(e), greenOf8888(e), blueOf8888(e)); }
 inline uint32_t entryToX8(uint32_t e) { return packX8(redOf8888(e), greenOf8888(e), blueOf8888(e)); }
 
+constexpr int32_t ChunkPixels = 128;
+
+// Rows into a 16-bit destination where every pixel becomes op(source value, old value); an op
+// returns the old value for a pixel it leaves as it was, so the inner loops have no branch and
+// vectorise. Forward rows are read in place (reading a row forward in pairs takes its pixels in
+// memory order); mirrored rows are read by the paired reader into a row buffer first.
+template <class Op>
+inline void select16From16(const BlitParams& p, Op op)
+{
+    if (p.width <= 0 || p.height <= 0) {
+        return;
+    }
+    intptr_t pixelStep, rowStep;
+    const uint8_t* srcRow = byteOffset(p.src, blitStartOffset(2, p, &pixelStep, &rowStep));
+    uint8_t* dstRow = static_cast<uint8_t*>(p.dst);
+    uint16_t buffer[ChunkPixels];
+    // Locals: the stores below could alias the record as far as the compiler knows.
+    const int32_t width = p.width, height = p.height;
+    const intptr_t dstPitch = p.dstPitch;
+    const bool flipX = p.flipX != 0;
+    for (int32_t y = 0; y < height; ++y) {
+        if (!flipX) {
+            for (int32_t i = 0; i < width; ++i) {
+                uint8_t* d = dstRow + 2 * i;
+                storeU16(d, static_cast<uint16_t>(op(loadU16(srcRow + 2 * i), loadU16(d))));
+            }
+        } else {
+            for (int32_t x0 = 0; x0 < width; x0 += ChunkPixels) {
+                const int32_t n = width - x0 < ChunkPixels ? width - x0 : ChunkPixels;
+                pairedRow<2>(srcRow - 2 * x0, n, true, reinterpret_cast<uint8_t*>(buffer),
+                             [](uint16_t px, uint8_t* d) { storeU16(d, px); });
+                uint8_t* dst = dstRow + 2 * x0;
+                for (int32_t i = 0; i < n; ++i) {
+                    storeU16(dst + 2 * i, static_cast<uint16_t>(op(buffer[i], loadU16(dst + 2 * i))));
+                }
+            }
+        }
+        srcRow += rowStep;
+        dstRow += dstPitch;
+    }
+}
+
+// The same for 8-bit palettised sources: a row's palette entries are looked up into a buffer,
+// then op(entry, old value) runs over it.
+template <class Op>
+inline void select16FromP256(const BlitParams& p, Op op)
+{
+    if (p.width <= 0 || p.height <= 0) {
+        return;
+    }
+    intptr_t pixelStep, rowStep;
+    const uint8_t* srcRow = byteOffset(p.src, blitStartOffset(1, p, &pixelStep, &rowStep));
+    uint8_t* dstRow = static_cast<uint8_t*>(p.dst);
+    const uint32_t* palette = p.palette;
+    uint32_t buffer[ChunkPixels];
+    const int32_t width = p.width, height = p.height;
+    const intptr_t dstPitch = p.dstPitch;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x0 = 0; x0 < width; x0 += ChunkPixels) {
+            const int32_t n = width - x0 < ChunkPixels ? width - x0 : ChunkPixels;
+            const uint8_t* s = srcRow + x0 * pixelStep;
+            for (int32_t i = 0; i < n; ++i) {
+                buffer[i] = palette[s[i * pixelStep]];
+            }
+            uint8_t* dst = dstRow + 2 * x0;
+            for (int32_t i = 0; i < n; ++i) {
+                storeU16(dst + 2 * i, static_cast<uint16_t>(op(buffer[i], loadU16(dst + 2 * i))));
+            }
+        }
+        srcRow += rowStep;
+        dstRow += dstPitch;
+    }
+}
+
 }  // namespace
 
 intptr_t blitStartOffset(int32_t bytesPerPixel, const BlitParams& params, intptr_t* pixelStep,
@@ -215,11 +290,7 @@ void blitR5G6B5Duplicate(void* params) { copyRowsUnchanged16(record(params)); }
 
 void blitR5G6B5Keyed(void* params)
 {
-    copyPaired16<2>(record(params), [](uint16_t px, uint8_t* d) {
-        if (px != KeyR5G6B5) {
-            storeU16(d, px);
-        }
-    });
+    select16From16(record(params), [](uint32_t px, uint32_t old) { return px != KeyR5G6B5 ? px : old; });
 }
 
 void blitR5G6B5KeyedAlpha(void* params)
@@ -229,29 +300,21 @@ void blitR5G6B5KeyedAlpha(void* params)
     if (a == 0) {
         return;
     }
-    copyPerPixel<2, 2>(p, [a](const uint8_t* s, uint8_t* d) {
-        const uint32_t px = loadU16(s);
-        if (px != KeyR5G6B5) {
-            storeU16(d, blend565(redOf565(px), greenOf565(px), blueOf565(px), loadU16(d), a));
-        }
+    select16From16(p, [a](uint32_t px, uint32_t old) {
+        const uint32_t mixed = blend565(redOf565(px), greenOf565(px), blueOf565(px), old, a);
+        return px != KeyR5G6B5 ? mixed : old;
     });
 }
 
 void blitP256ToR5G6B5(void* params)
 {
-    const BlitParams& p = record(params);
-    copyPerPixel<1, 2>(p, [&p](const uint8_t* s, uint8_t* d) { storeU16(d, entryTo565(entryOf(p, s))); });
+    select16FromP256(record(params), [](uint32_t e, uint32_t) { return entryTo565(e); });
 }
 
 void blitP256ToR5G6B5Keyed(void* params)
 {
-    const BlitParams& p = record(params);
-    copyPerPixel<1, 2>(p, [&p](const uint8_t* s, uint8_t* d) {
-        const uint32_t e = entryOf(p, s);
-        if (!isKeyEntry(e)) {
-            storeU16(d, entryTo565(e));
-        }
-    });
+    select16FromP256(record(params),
+                     [](uint32_t e, uint32_t old) { return isKeyEntry(e) ? old : uint32_t{entryTo565(e)}; });
 }
 
 void blitP256ToR5G6B5KeyedAlpha(void* params)
@@ -261,11 +324,9 @@ void blitP256ToR5G6B5KeyedAlpha(void* params)
     if (a == 0) {
         return;
     }
-    copyPerPixel<1, 2>(p, [&p, a](const uint8_t* s, uint8_t* d) {
-        const uint32_t e = entryOf(p, s);
-        if (!isKeyEntry(e)) {
-            storeU16(d, blend565(redOf8888(e), greenOf8888(e), blueOf8888(e), loadU16(d), a));
-        }
+    select16FromP256(p, [a](uint32_t e, uint32_t old) {
+        const uint32_t mixed = blend565(redOf8888(e), greenOf8888(e), blueOf8888(e), old, a);
+        return isKeyEntry(e) ? old : mixed;
     });
 }
 

@@ -64,7 +64,7 @@ inline uint32_t mulLong(uint32_t kind, uint32_t lo, uint32_t hi, uint32_t rm, ui
            (rs << 8) | 0x90 | rm;
 }
 
-// Single transfer with an immediate offset (negative offsets subtract).
+// Single transfer with an immediate offset (negative offsets subtract); |offset| < 4096.
 inline uint32_t single(bool load, bool byte, uint32_t rd, uint32_t rn, int32_t offset,
                        bool pre = true, bool writeBack = false, Cond c = AL)
 {

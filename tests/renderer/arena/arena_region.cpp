@@ -1,8 +1,7 @@
-// Regions below 4 GB for the arena tests, until the platform substitute's low-memory call is
-// available to link against.
+// Regions below 4 GB for the arena tests, from the platform substitute's VirtualAlloc.
 #include "tests/renderer/arena/arena_region.h"
 
-#include <sys/mman.h>
+#include "platform/ceapi/ceMemory.h"
 
 #include <atomic>
 
@@ -12,17 +11,16 @@ std::atomic<uint32_t> gLive{0};
 
 void* reserveLow(void*, size_t size)
 {
-    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
-    if (p == MAP_FAILED) {
-        return nullptr;
+    void* p = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (p != nullptr) {
+        ++gLive;
     }
-    ++gLive;
     return p;
 }
 
-void releaseLow(void*, void* base, size_t size)
+void releaseLow(void*, void* base, size_t)
 {
-    munmap(base, size);
+    VirtualFree(base, 0, MEM_RELEASE);
     --gLive;
 }
 

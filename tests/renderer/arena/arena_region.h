@@ -1,4 +1,4 @@
-// Test provider of memory below 4 GB for the low arena.
+// Test provider of memory below 4 GB for the low arena, over the platform substitute.
 #pragma once
 
 #include "renderer/LowArena.h"

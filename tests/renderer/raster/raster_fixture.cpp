@@ -6,19 +6,17 @@
 
 namespace {
 
-LowArena gArena;
-
 class ArenaEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(gArena.init(lowTestRegions(), 8 << 20));
-        installLowArena(&gArena);
+        ASSERT_TRUE(engineLowArena().init(lowTestRegions(), 8 << 20));
+        installLowArena(&engineLowArena());
     }
     void TearDown() override
     {
         installLowArena(nullptr);
-        gArena.shutdown();
+        engineLowArena().shutdown();
     }
 };
 
@@ -28,7 +26,7 @@ public:
 
 LowArena& testArena()
 {
-    return gArena;
+    return engineLowArena();
 }
 
 TestTarget::TestTarget(int32_t width, int32_t height, uint32_t colorFormat, int32_t colorPitch,
@@ -42,7 +40,7 @@ TestTarget::TestTarget(int32_t width, int32_t height, uint32_t colorFormat, int3
         const int32_t magnitude = pitch < 0 ? -pitch : pitch;
         // One guard row above and below the plane.
         myBlockBytes[i] = static_cast<size_t>(magnitude) * static_cast<size_t>(height + 2);
-        myBlocks[i] = static_cast<uint8_t*>(gArena.alloc(myBlockBytes[i]));
+        myBlocks[i] = static_cast<uint8_t*>(engineLowArena().alloc(myBlockBytes[i]));
         std::memset(myBlocks[i], 0xA5, myBlockBytes[i]);
         uint8_t* row0 = myBlocks[i] + magnitude;
         if (pitch < 0) {
@@ -55,7 +53,7 @@ TestTarget::TestTarget(int32_t width, int32_t height, uint32_t colorFormat, int3
 TestTarget::~TestTarget()
 {
     for (uint8_t* block : myBlocks) {
-        gArena.free(block);
+        engineLowArena().free(block);
     }
 }
 

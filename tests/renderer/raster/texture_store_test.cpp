@@ -400,3 +400,80 @@ TEST(TextureStoreHelpers, Log2ExactAndDebugTextHeight)
 }
 
 }  // namespace
+
+namespace {
+
+// A small font image of two colour bands 10 rows apart: glyph columns 4 to 6 hold the band
+// number plus one,
+// the top-left pixel (the spacer column) holds 9.
+struct DebugFontFixture {
+    DebugGlyph glyphs[DebugFont_GlyphCount];
+    int32_t image;
+    int32_t target;
+
+    explicit DebugFontFixture(TextureStore& store)
+    {
+        for (DebugGlyph& g : glyphs) {
+            g = DebugGlyph{4, 0, 3};
+        }
+        glyphs[0] = DebugGlyph{1, 0, 1};   // space
+        image = store.add(8, 20, 0x280101, 0);
+        store.fillRect(image, 0, 0, 8, 20, 255, 0, 0, 0);
+        store.fillRect(image, 4, 0, 7, 5, 255, 1, 0, 0);
+        store.fillRect(image, 4, 10, 7, 15, 255, 2, 0, 0);
+        store.fillRect(image, 0, 0, 1, 5, 255, 9, 0, 0);
+        target = store.add(12, 5, 0x280101, 0);
+        store.fillRect(target, 0, 0, 12, 5, 255, 0xEE, 0, 0);
+    }
+};
+
+std::vector<int> row0(const TextureStore& store, int32_t slot)
+{
+    const uint8_t* p = store.slotLevel(slot, 0).as<uint8_t>();
+    return std::vector<int>(p, p + store.slotWidth(slot));
+}
+
+TEST(TextureStoreDebugText, DrawsGlyphsSpacersBandsAndClips)
+{
+    TextureStore* store = TextureStore::create();
+    ASSERT_NE(store, nullptr);
+    DebugFontFixture f(*store);
+    store->drawDebugText(f.target, DebugFont_Small, "AA", 1, 0, 0, -1);   // no font yet
+    EXPECT_EQ(row0(*store, f.target)[1], 0xEE);
+
+    store->setDebugFont(DebugFont_Small, f.image, f.glyphs);
+    EXPECT_EQ(store->debugFontSmall(), f.image);
+    store->drawDebugText(f.target, DebugFont_Small, "A\nA", 1, 0, 0, -1);
+    EXPECT_EQ(row0(*store, f.target), (std::vector<int>{0xEE, 1, 1, 1, 9, 1, 1, 1, 9, 0xEE, 0xEE, 0xEE}));
+    const uint8_t* last = store->slotLevel(f.target, 0).as<uint8_t>() + 4 * 12;
+    EXPECT_EQ(last[2], 1);   // all five rows
+
+    store->fillRect(f.target, 0, 0, 12, 5, 255, 0xEE, 0, 0);
+    store->drawDebugText(f.target, DebugFont_Small, "%1A%9A", 0, 0, 0, -1);
+    EXPECT_EQ(row0(*store, f.target), (std::vector<int>{2, 2, 2, 9, 2, 2, 2, 9, 0xEE, 0xEE, 0xEE, 0xEE}));
+
+    // Cut on the left: drawn from the first visible column; cut on the right: no spacer.
+    store->fillRect(f.target, 0, 0, 12, 5, 255, 0xEE, 0, 0);
+    store->drawDebugText(f.target, DebugFont_Small, "A", 1, 0, 2, -1);
+    EXPECT_EQ(row0(*store, f.target), (std::vector<int>{0xEE, 0xEE, 1, 1, 9, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
+    store->fillRect(f.target, 0, 0, 12, 5, 255, 0xEE, 0, 0);
+    store->drawDebugText(f.target, DebugFont_Small, "AA", 1, 0, 0, 6);
+    EXPECT_EQ(row0(*store, f.target), (std::vector<int>{0xEE, 1, 1, 1, 9, 1, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
+    TextureStore::destroy(store);
+}
+
+TEST(TextureStoreDebugText, WidthFoldsLowercaseAndSkipsEscapes)
+{
+    TextureStore* store = TextureStore::create();
+    ASSERT_NE(store, nullptr);
+    DebugFontFixture f(*store);
+    EXPECT_EQ(store->debugTextWidth(DebugFont_Small, "A"), 0);   // no font
+    store->setDebugFont(DebugFont_Small, f.image, f.glyphs);
+    EXPECT_EQ(store->debugTextWidth(DebugFont_Small, "A a"), 4 + 2 + 4);
+    EXPECT_EQ(store->debugTextWidth(DebugFont_Small, "%1A%"), 4);
+    EXPECT_EQ(store->debugTextWidth(DebugFont_Small, "\x7f~\x80"), 8);   // 127 and 126 fold; 128 does not count
+    EXPECT_EQ(store->debugTextWidth(DebugFont_Large, "A"), 0);
+    TextureStore::destroy(store);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include "renderer/SpanInterpreter.h"
+
+#include "renderer/RasterContext.h"
+#include "renderer/SpanRoutineSet.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+// Word 0 of a record is read by nothing else; this value there marks a routine that broke the
+// rules once and is not run again.
+constexpr uint32_t kDisabledRecord = 0xD15AB1EDu;
+
+void addBlock(SpanMemory& memory, uint32_t guest, uint64_t size, bool writable)
+{
+    if (guest == 0 || size == 0 || size > 0xFFFFFFFFu) {
+        return;
+    }
+    memory.add(Addr32::fromValue(guest).pointer(), guest, static_cast<uint32_t>(size), writable);
+}
+
+// Part of the context as a region of its own.
+void addContextPart(SpanMemory& memory, const RasterContext& context, size_t begin, size_t end,
+                    bool writable)
+{
+    const uint32_t base = Addr32::fromPointer(&context).value();
+    addBlock(memory, base + static_cast<uint32_t>(begin), end - begin, writable);
+}
+
+// rows rows of |pitch| bytes from base; with a negative pitch the rows run to lower addresses.
+void addPlane(SpanMemory& memory, Addr32 base, int32_t pitch, int32_t rows)
+{
+    if (base.isNull() || pitch == 0 || rows <= 0) {
+        return;
+    }
+    const uint64_t rowBytes = pitch > 0 ? static_cast<uint64_t>(pitch) : static_cast<uint64_t>(-static_cast<int64_t>(pitch));
+    const uint64_t below = pitch > 0 ? 0 : rowBytes * static_cast<uint64_t>(rows - 1);
+    if (below > base.value()) {
+        return;
+    }
+    addBlock(memory, static_cast<uint32_t>(base.value() - below), rowBytes * static_cast<uint64_t>(rows), true);
+}
+
+void addTextureUnit(SpanMemory& memory, const TextureUnit& unit)
+{
+    if (unit.boundSlot < 0) {
+        return;
+    }
+    const TextureSlot& slot = unit.slot;
+    const uint64_t bytesPerTexel = slot.myFormat & 0x1F;
+    const int32_t levels = slot.myLayout == 1 ? slot.myLevelCount : 1;
+    for (int32_t m = 0; m < levels && m < TextureSlot_LevelCapacity; ++m) {
+        const int64_t w = slot.myWidth >> m < 1 ? 1 : slot.myWidth >> m;
+        const int64_t h = slot.myHeight >> m < 1 ? 1 : slot.myHeight >> m;
+        if (slot.myWidth > 0 && slot.myHeight > 0) {
+            addBlock(memory, slot.myLevels[m].value(), static_cast<uint64_t>(w * h) * bytesPerTexel, false);
+        }
+    }
+    if (slot.myFormat & 0x8000u) {
+        addBlock(memory, slot.myPalette.value(), 256 * 4, false);
+    }
+}
+
+}  // namespace
+
+void spanDrawMemory(const RasterContext& context, const SpanRoutine& record, SpanMemory& memory)
+{
+    memory.clear();
+    // Planes first: most accesses of a span go there. Then the context: routines may write only
+    // its work areas (scratch and parameters, texel addresses, the attribute and perspective
+    // rows, their own stack); the address fields that every region here derives from are
+    // read-only to them.
+    const int32_t rows = context.myTargetHeight;
+    addPlane(memory, context.myColorBase, context.myColorPitch, rows);
+    addPlane(memory, context.myDepthBase, context.myDepthPitch, rows);
+    addPlane(memory, context.myStencilBase, context.myStencilPitch, rows);
+    addContextPart(memory, context, offsetof(RasterContext, myInterpreterStack),
+                   offsetof(RasterContext, myReservedAfterStack), true);
+    addContextPart(memory, context, 0, offsetof(RasterContext, myClipX0), true);
+    addContextPart(memory, context, offsetof(RasterContext, myPerspA),
+                   offsetof(RasterContext, myViewportX), true);
+    addContextPart(memory, context, offsetof(RasterContext, myTexelAddresses),
+                   offsetof(RasterContext, myVertexBuffer), true);
+    addContextPart(memory, context, 0, sizeof(RasterContext), false);
+    addBlock(memory, Addr32::fromPointer(&record).value(), SpanRoutine::ByteSize, false);
+    addBlock(memory, context.myRecipMantissa.value(), 4096 * 2, false);
+    addBlock(memory, context.myRecip.value(), 4096 * 4, false);
+    addBlock(memory, context.myRecipShift.value(), 4096, false);
+    addBlock(memory, context.myCosTable.value(), 257 * 2, false);
+    addBlock(memory, context.myRootTable.value(), 4096 * 4, false);
+    for (const TextureUnit& unit : context.myTextureUnits) {
+        addTextureUnit(memory, unit);
+    }
+}
+
+SpanStatus interpretSpanRoutine(RasterContext* context, uint32_t code, uint32_t a0, uint32_t a1,
+                                uint32_t a2)
+{
+    if (context == nullptr || code == 0) {
+        return SpanStatus_NoCode;
+    }
+    // Only the code of a live record runs; anything else in mySpanCode draws nothing.
+    SpanRoutine* record = const_cast<SpanRoutine*>(liveSpanRoutineAt(code));
+    Addr32 contextAddress;
+    if (record == nullptr || record->myWords[0] == kDisabledRecord ||
+        !Addr32::tryFromPointer(context, contextAddress)) {
+        return SpanStatus_NoCode;
+    }
+    SpanMemory memory;
+    spanDrawMemory(*context, *record, memory);
+    const uint32_t stackTop = contextAddress.value() + offsetof(RasterContext, myReservedAfterStack);
+    SpanResult result = runSpanRoutine(*record, memory, a0, a1, a2, stackTop);
+    if (result.status != SpanStatus_Done) {
+        // The routine broke the rules: it stops drawing here and is not run again.
+        record->myWords[0] = kDisabledRecord;
+        if (context->mySpanNative == 0 && context->mySpanCode == code) {
+            context->mySpanCode = 0;
+        }
+    }
+    return result.status;
+}
