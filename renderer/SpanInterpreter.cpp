@@ -528,15 +528,15 @@ SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& ma
                     result.faultAddress = low;
                     goto stop;
                 }
-                for (uint32_t i = 0; i < 16; ++i) {
-                    if (list & (1u << i)) {
-                        if (isLoad) {
-                            r[i] = load32(host);
-                        } else {
-                            std::memcpy(host, &r[i], 4);
-                        }
-                        host += 4;
+                // Ascending register order, one word each.
+                for (uint32_t rest = list; rest != 0; rest &= rest - 1) {
+                    const uint32_t i = static_cast<uint32_t>(__builtin_ctz(rest));
+                    if (isLoad) {
+                        r[i] = load32(host);
+                    } else {
+                        std::memcpy(host, &r[i], 4);
                     }
+                    host += 4;
                 }
             }
             if (w & (1u << 21)) {
