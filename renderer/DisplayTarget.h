@@ -12,11 +12,11 @@
 class RasterContext;
 
 // Surface flags the renderer reads.
-constexpr uint32_t SurfaceFlag_SoftwareDrawn = 0x100;
-constexpr uint32_t SurfaceFlag_Addressable = 0x800;
-constexpr uint32_t SurfaceFlag_HasColor = 0x10000;
-constexpr uint32_t SurfaceFlag_HasDepth = 0x20000;
-constexpr uint32_t SurfaceFlag_HasStencil = 0x80000;
+constexpr uint32_t RasterTargetFlag_SoftwareDrawn = 0x100;
+constexpr uint32_t RasterTargetFlag_Addressable = 0x800;
+constexpr uint32_t RasterTargetFlag_HasColor = 0x10000;
+constexpr uint32_t RasterTargetFlag_HasDepth = 0x20000;
+constexpr uint32_t RasterTargetFlag_HasStencil = 0x80000;
 
 constexpr int32_t TargetPlane_Color = 0;
 constexpr int32_t TargetPlane_Depth = 1;

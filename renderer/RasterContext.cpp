@@ -5,6 +5,7 @@
 
 #include "core/Fixed.h"
 #include "core/Memory.h"
+#include "surface/PixelFormat.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,19 +17,6 @@ constexpr int32_t One = 0x10000;
 constexpr int32_t TableSize = 4096;
 constexpr int32_t CosEntries = 257;
 constexpr uint32_t CosStepRadiansBits = 0x3C8EFA33;   // pi / 180 in single precision
-
-constexpr uint32_t Format_R4G4B4 = 0x11302;
-constexpr uint32_t Format_R5G6B5 = 0x21302;
-constexpr uint32_t Format_A1R5G5B5 = 0x45402;
-constexpr uint32_t Format_A4R4G4B4 = 0x65402;
-constexpr uint32_t Format_X14R6G6B6 = 0x81304;
-constexpr uint32_t Format_R8G8B8 = 0x90303;
-constexpr uint32_t Format_A8R8G8B8 = 0xC4404;
-constexpr uint32_t Format_ARGB_fixed = 0x1E4410;
-constexpr uint32_t Format_L8 = 0x280101;
-constexpr uint32_t Format_A8L8 = 0x2B4202;
-constexpr uint32_t Format_Z32 = 0x520104;
-constexpr uint32_t Format_S8 = 0x550101;
 
 int32_t add(int32_t a, int32_t b)
 {
@@ -527,18 +515,18 @@ void RasterContext::bindTargetBuffers()
         return;
     }
     const uint32_t flags = target->surfaceFlags();
-    if ((flags & SurfaceFlag_Addressable) == 0) {
+    if ((flags & RasterTargetFlag_Addressable) == 0) {
         return;
     }
     TargetPlane planes[3];
     bool present[3] = {false, false, false};
-    const uint32_t wanted[3] = {SurfaceFlag_HasColor, SurfaceFlag_HasDepth, SurfaceFlag_HasStencil};
+    const uint32_t wanted[3] = {RasterTargetFlag_HasColor, RasterTargetFlag_HasDepth, RasterTargetFlag_HasStencil};
     for (int32_t i = 0; i < 3; ++i) {
         if ((flags & wanted[i]) != 0) {
             present[i] = target->plane(i, planes[i]);
         }
     }
-    if (present[TargetPlane_Stencil] && planes[TargetPlane_Stencil].format != Format_S8) {
+    if (present[TargetPlane_Stencil] && planes[TargetPlane_Stencil].format != TeskFormat_S8) {
         return;
     }
     Addr32 bases[3];
@@ -569,8 +557,8 @@ void RasterContext::createTargetSlots(int32_t width, int32_t height, uint32_t co
         return;
     }
     myColorSlot = store->add(width, height, colorFormat, 0);
-    myDepthSlot = store->add(width, height, Format_Z32, 0);
-    myStencilSlot = store->add(width, height, Format_L8, 0);
+    myDepthSlot = store->add(width, height, TeskFormat_Z32, 0);
+    myStencilSlot = store->add(width, height, TeskFormat_L8, 0);
 }
 
 uint32_t RasterContext::clearColorPlane(int32_t width, int32_t height)
@@ -587,52 +575,52 @@ uint32_t RasterContext::clearColorPlane(int32_t width, int32_t height)
     uint8_t pixel[16];
     int32_t bytes = 0;
     switch (format) {
-    case Format_R4G4B4:
+    case TeskFormat_R4G4B4:
         put16(pixel, (r & 0xF0) << 4 | (g & 0xF0) | b >> 4);
         bytes = 2;
         break;
-    case Format_R5G6B5:
+    case TeskFormat_R5G6B5:
         put16(pixel, (r & 0xF8) << 8 | (g & 0xFC) << 3 | b >> 3);
         bytes = 2;
         break;
-    case Format_A1R5G5B5:
+    case TeskFormat_A1R5G5B5:
         put16(pixel, (a & 0x80) << 8 | (r & 0xF8) << 7 | (g & 0xF8) << 2 | b >> 3);
         bytes = 2;
         break;
-    case Format_A4R4G4B4:
+    case TeskFormat_A4R4G4B4:
         put16(pixel, (a & 0xF0) << 8 | (r & 0xF0) << 4 | (g & 0xF0) | b >> 4);
         bytes = 2;
         break;
-    case Format_X14R6G6B6:
+    case TeskFormat_X14R6G6B6:
         put32(pixel, (r >> 2) << 12 | (g >> 2) << 6 | b >> 2);
         bytes = 4;
         break;
-    case Format_R8G8B8:
+    case TeskFormat_R8G8B8:
         pixel[0] = static_cast<uint8_t>(r);
         pixel[1] = static_cast<uint8_t>(g);
         pixel[2] = static_cast<uint8_t>(b);
         bytes = 3;
         break;
-    case Format_A8R8G8B8:
+    case TeskFormat_A8R8G8B8:
         put32(pixel, a << 24 | r << 16 | g << 8 | b);
         bytes = 4;
         break;
-    case Format_ARGB_fixed:
+    case TeskFormat_ARGB_fixed:
         put32(pixel, a << 8);
         put32(pixel + 4, r << 8);
         put32(pixel + 8, g << 8);
         put32(pixel + 12, b << 8);
         bytes = 16;
         break;
-    case Format_L8:
+    case TeskFormat_L8:
         pixel[0] = static_cast<uint8_t>(r);
         bytes = 1;
         break;
-    case Format_A8L8:
+    case TeskFormat_A8L8:
         put16(pixel, a << 8 | r);
         bytes = 2;
         break;
-    case Format_Z32:
+    case TeskFormat_Z32:
         put32(pixel, r << 8);
         bytes = 4;
         break;

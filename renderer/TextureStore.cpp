@@ -1,24 +1,11 @@
 #include "renderer/TextureStore.h"
 
 #include "core/Memory.h"
+#include "surface/PixelFormat.h"
 
 #include <new>
 
 namespace {
-
-constexpr uint32_t Format_R4G4B4 = 0x11302;
-constexpr uint32_t Format_R5G6B5 = 0x21302;
-constexpr uint32_t Format_A1R5G5B5 = 0x45402;
-constexpr uint32_t Format_A4R4G4B4 = 0x65402;
-constexpr uint32_t Format_X14R6G6B6 = 0x81304;
-constexpr uint32_t Format_R8G8B8 = 0x90303;
-constexpr uint32_t Format_A8R8G8B8 = 0xC4404;
-constexpr uint32_t Format_ARGB_fixed = 0x1E4410;
-constexpr uint32_t Format_L8 = 0x280101;
-constexpr uint32_t Format_A8 = 0x296101;
-constexpr uint32_t Format_I8 = 0x2A4101;
-constexpr uint32_t Format_A8L8 = 0x2B4202;
-constexpr uint32_t Format_Z32 = 0x520104;
 
 constexpr int32_t MaxSide = 0xFFFF;
 
@@ -53,19 +40,19 @@ uint8_t clampByte(int32_t v)
 bool isStoreFormat(uint32_t format)
 {
     switch (format) {
-    case Format_R4G4B4:
-    case Format_R5G6B5:
-    case Format_A1R5G5B5:
-    case Format_A4R4G4B4:
-    case Format_X14R6G6B6:
-    case Format_R8G8B8:
-    case Format_A8R8G8B8:
-    case Format_ARGB_fixed:
-    case Format_L8:
-    case Format_A8:
-    case Format_I8:
-    case Format_A8L8:
-    case Format_Z32:
+    case TeskFormat_R4G4B4:
+    case TeskFormat_R5G6B5:
+    case TeskFormat_A1R5G5B5:
+    case TeskFormat_A4R4G4B4:
+    case TeskFormat_X14R6G6B6:
+    case TeskFormat_R8G8B8:
+    case TeskFormat_A8R8G8B8:
+    case TeskFormat_ARGB_fixed:
+    case TeskFormat_L8:
+    case TeskFormat_A8:
+    case TeskFormat_I8:
+    case TeskFormat_A8L8:
+    case TeskFormat_Z32:
         return true;
     default:
         return false;
@@ -135,76 +122,76 @@ void decodeTexel(const void* texel, uint32_t format, uint8_t argb[4])
     const auto* p = static_cast<const uint8_t*>(texel);
     uint32_t v;
     switch (format) {
-    case Format_R4G4B4:
+    case TeskFormat_R4G4B4:
         v = load16(p);
         argb[0] = 255;
         argb[1] = static_cast<uint8_t>(((v >> 8) & 0xF) * 16);
         argb[2] = static_cast<uint8_t>(((v >> 4) & 0xF) * 16);
         argb[3] = static_cast<uint8_t>((v & 0xF) * 16);
         break;
-    case Format_R5G6B5:
+    case TeskFormat_R5G6B5:
         v = load16(p);
         argb[0] = 255;
         argb[1] = static_cast<uint8_t>(((v >> 11) & 0x1F) << 3);
         argb[2] = static_cast<uint8_t>(((v >> 5) & 0x3F) << 2);
         argb[3] = static_cast<uint8_t>((v & 0x1F) << 3);
         break;
-    case Format_A1R5G5B5:
+    case TeskFormat_A1R5G5B5:
         v = load16(p);
         argb[0] = (v & 0x8000) != 0 ? 255 : 0;
         argb[1] = static_cast<uint8_t>(((v >> 10) & 0x1F) << 3);
         argb[2] = static_cast<uint8_t>(((v >> 5) & 0x1F) << 3);
         argb[3] = static_cast<uint8_t>((v & 0x1F) << 3);
         break;
-    case Format_A4R4G4B4:
+    case TeskFormat_A4R4G4B4:
         v = load16(p);
         argb[0] = static_cast<uint8_t>(((v >> 12) & 0xF) * 16);
         argb[1] = static_cast<uint8_t>(((v >> 8) & 0xF) * 16);
         argb[2] = static_cast<uint8_t>(((v >> 4) & 0xF) * 16);
         argb[3] = static_cast<uint8_t>((v & 0xF) * 16);
         break;
-    case Format_X14R6G6B6:
+    case TeskFormat_X14R6G6B6:
         v = load32(p);
         argb[0] = 255;
         argb[1] = static_cast<uint8_t>(((v >> 12) & 0x3F) << 2);
         argb[2] = static_cast<uint8_t>(((v >> 6) & 0x3F) << 2);
         argb[3] = static_cast<uint8_t>((v & 0x3F) << 2);
         break;
-    case Format_R8G8B8:
+    case TeskFormat_R8G8B8:
         argb[0] = 255;
         argb[1] = p[0];
         argb[2] = p[1];
         argb[3] = p[2];
         break;
-    case Format_A8R8G8B8:
+    case TeskFormat_A8R8G8B8:
         v = load32(p);
         argb[0] = static_cast<uint8_t>(v >> 24);
         argb[1] = static_cast<uint8_t>(v >> 16);
         argb[2] = static_cast<uint8_t>(v >> 8);
         argb[3] = static_cast<uint8_t>(v);
         break;
-    case Format_ARGB_fixed:
+    case TeskFormat_ARGB_fixed:
         for (int c = 0; c < 4; ++c) {
             argb[c] = static_cast<uint8_t>(load32(p + 4 * c) >> 8);
         }
         break;
-    case Format_L8:
+    case TeskFormat_L8:
         argb[0] = 255;
         argb[1] = argb[2] = argb[3] = p[0];
         break;
-    case Format_A8:
+    case TeskFormat_A8:
         argb[0] = p[0];
         argb[1] = argb[2] = argb[3] = 0;
         break;
-    case Format_I8:
+    case TeskFormat_I8:
         argb[0] = argb[1] = argb[2] = argb[3] = p[0];
         break;
-    case Format_A8L8:
+    case TeskFormat_A8L8:
         v = load16(p);
         argb[0] = static_cast<uint8_t>(v >> 8);
         argb[1] = argb[2] = argb[3] = static_cast<uint8_t>(v);
         break;
-    case Format_Z32:
+    case TeskFormat_Z32:
         v = load32(p) >> 8;
         argb[0] = 255;
         argb[1] = argb[2] = argb[3] = static_cast<uint8_t>(v);
@@ -222,45 +209,45 @@ void encodeTexel(void* texel, uint32_t format, const uint8_t argb[4])
     const uint32_t g = argb[2];
     const uint32_t b = argb[3];
     switch (format) {
-    case Format_R4G4B4:
+    case TeskFormat_R4G4B4:
         store16(p, (r >> 4) << 8 | (g >> 4) << 4 | b >> 4);
         break;
-    case Format_R5G6B5:
+    case TeskFormat_R5G6B5:
         store16(p, (r & 0xF8) << 8 | (g & 0xFC) << 3 | b >> 3);
         break;
-    case Format_A1R5G5B5:
+    case TeskFormat_A1R5G5B5:
         store16(p, (a & 0x80) << 8 | (r & 0xF8) << 7 | (g & 0xF8) << 2 | b >> 3);
         break;
-    case Format_A4R4G4B4:
+    case TeskFormat_A4R4G4B4:
         store16(p, (a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4);
         break;
-    case Format_X14R6G6B6:
+    case TeskFormat_X14R6G6B6:
         store32(p, (r >> 2) << 12 | (g >> 2) << 6 | b >> 2);
         break;
-    case Format_R8G8B8:
+    case TeskFormat_R8G8B8:
         p[0] = static_cast<uint8_t>(r);
         p[1] = static_cast<uint8_t>(g);
         p[2] = static_cast<uint8_t>(b);
         break;
-    case Format_A8R8G8B8:
+    case TeskFormat_A8R8G8B8:
         store32(p, a << 24 | r << 16 | g << 8 | b);
         break;
-    case Format_ARGB_fixed:
+    case TeskFormat_ARGB_fixed:
         for (int c = 0; c < 4; ++c) {
             store32(p + 4 * c, static_cast<uint32_t>(argb[c]) << 8);
         }
         break;
-    case Format_L8:
-    case Format_I8:
+    case TeskFormat_L8:
+    case TeskFormat_I8:
         p[0] = static_cast<uint8_t>(r);
         break;
-    case Format_A8:
+    case TeskFormat_A8:
         p[0] = static_cast<uint8_t>(a);
         break;
-    case Format_A8L8:
+    case TeskFormat_A8L8:
         store16(p, a << 8 | r);
         break;
-    case Format_Z32:
+    case TeskFormat_Z32:
         store32(p, r << 8);
         break;
     default:

@@ -36,9 +36,12 @@ Points drawnPixels(BlitRoutine routine, int bytes, int dx, int dy, uint32_t argb
         for (int x = 0; x < size; ++x) {
             if (canvas.get(x, y) != before.get(x, y)) {
                 points.emplace_back(x - 10, y - 10);
+                canvas.set(x, y, before.get(x, y));
             }
         }
     }
+    // Nothing else changed, guard bytes around the area included.
+    EXPECT_EQ(canvas.firstDifference(before), -1);
     return points;
 }
 

@@ -20,8 +20,8 @@ constexpr uint32_t R5G6B5 = 0x21302;
 constexpr uint32_t X8R8G8B8 = 0xB0304;
 constexpr uint32_t P256X8R8G8B8 = 0x348301;
 constexpr uint32_t A8R8G8B8 = 0xC4404;
-constexpr uint32_t AllPlanes = SurfaceFlag_Addressable | SurfaceFlag_HasColor |
-                               SurfaceFlag_HasDepth | SurfaceFlag_HasStencil;
+constexpr uint32_t AllPlanes = RasterTargetFlag_Addressable | RasterTargetFlag_HasColor |
+                               RasterTargetFlag_HasDepth | RasterTargetFlag_HasStencil;
 
 using RasterContextTest = RasterTest;
 
@@ -344,7 +344,7 @@ TEST_F(RasterContextTest, BindTargetBuffersTakesAddressablePlanesOnly)
 
     TestTarget target(16, 8, R5G6B5, -32, AllPlanes);
     myDisplay.myTarget = &target;
-    target.myFlags = AllPlanes & ~SurfaceFlag_Addressable;
+    target.myFlags = AllPlanes & ~RasterTargetFlag_Addressable;
     c.bindTargetBuffers();
     EXPECT_EQ(c.myColorBase.value(), 0x12340u);
 
@@ -363,7 +363,7 @@ TEST_F(RasterContextTest, BindTargetBuffersTakesAddressablePlanesOnly)
     EXPECT_EQ(c.myStencilPitch, 16);
 
     // A plane the flags do not name binds as none.
-    target.myFlags = SurfaceFlag_Addressable | SurfaceFlag_HasColor;
+    target.myFlags = RasterTargetFlag_Addressable | RasterTargetFlag_HasColor;
     c.bindTargetBuffers();
     EXPECT_TRUE(c.myDepthBase.isNull());
     EXPECT_EQ(c.myDepthPitch, 0);

@@ -1,0 +1,48 @@
+// KeyMap: virtual keys of the window system to the engine key codes the platform posts.
+//
+// mapVirtualKey tries, first match wins: the remap pairs of "device.conf" in their order (the
+// count taken as 16 bits; a pair's code wins even when it is 0); then, with the number pad
+// disabled, the digit keys '0' to '9' give 0; then the fixed table (arrows, Enter, Escape, F1 to
+// F4 and F6 to F9, 'T', 'V', the digits, 0x81); then virtual keys 8 to 10, 19 and 32 to 127 pass
+// through as their own codes; everything else is 0 (the key is unknown and posts nothing).
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t KeyCode_None = 0;
+constexpr int32_t KeyCode_Vk81 = 1;
+constexpr int32_t KeyCode_Call = 2;
+constexpr int32_t KeyCode_End = 3;
+constexpr int32_t KeyCode_Up = 4;
+constexpr int32_t KeyCode_Down = 5;
+constexpr int32_t KeyCode_Left = 6;
+constexpr int32_t KeyCode_Right = 7;
+constexpr int32_t KeyCode_Select = 11;
+constexpr int32_t KeyCode_Back = 12;
+constexpr int32_t KeyCode_SoftLeft = 15;
+constexpr int32_t KeyCode_SoftRight = 16;
+constexpr int32_t KeyCode_VolumeUp = 17;
+constexpr int32_t KeyCode_VolumeDown = 18;
+constexpr int32_t KeyCode_Pound = 35;
+constexpr int32_t KeyCode_Star = 42;
+constexpr int32_t KeyCode_Num0 = 48;   // KeyCode_Num0 + digit for '0' to '9'
+
+// One remap record of "device.conf".
+struct KeyRemapPair {
+    uint16_t myVirtualKey;
+    uint16_t myKeyCode;
+};
+
+// A view of the game root's remap table (an array of pointers to the pairs) and its
+// DISABLE_NUMPAD flag. Null pair pointers are skipped.
+struct KeyRemap {
+    const KeyRemapPair* const* myPairs = nullptr;
+    int32_t myCount = 0;
+    bool myNumpadDisabled = false;
+};
+
+// The engine key code of a virtual key, 0 when the game does not know the key.
+int32_t mapVirtualKey(uint16_t virtualKey, const KeyRemap& remap);
+
+// The fixed table alone: 0 for a key it does not list.
+int32_t fixedKeyCode(uint16_t virtualKey);

@@ -1,0 +1,323 @@
+#include "tests/support/ArchiveWriter.h"
+
+#include "tests/support/ByteWriter.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr uint32_t DirectoryKey = 278;
+constexpr uint32_t PackType = 0x521B2402u;      // the pack's own type id
+constexpr uint32_t BlobType = 0x374F8659u;
+constexpr uint32_t IntListType = 0x69E5D35Cu;
+constexpr uint32_t Utf16Type = 0x43735EB4u;
+constexpr uint32_t Utf8Type = 0xF686AADCu;
+
+void append(Bytes& to, const Bytes& from)
+{
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+} // namespace
+
+Bytes deflateBytes(const Bytes& payload, int level)
+{
+    uLongf size = compressBound(static_cast<uLong>(payload.size()));
+    Bytes out(size);
+    compress2(out.data(), &size, payload.data(), static_cast<uLong>(payload.size()), level);
+    out.resize(size);
+    return out;
+}
+
+Bytes makeEntryBytes(const Bytes& payload, const EntryOptions& options)
+{
+    ByteWriter w;
+    w.u16(options.myHeaderLength).u8(options.myDeflate ? 0x80 : 0).u8(0);
+    for (uint32_t i = 4; i < options.myHeaderLength; ++i)
+        w.u8(0);
+    if (!options.myDeflate)
+        return Bytes(w.bytes(payload).data());
+    const Bytes packed = deflateBytes(payload, options.myLevel);
+    w.u32(static_cast<uint32_t>(payload.size())).u32(static_cast<uint32_t>(packed.size())).bytes(packed);
+    return w.data();
+}
+
+Bytes intListPayload(const std::vector<uint32_t>& values)
+{
+    ByteWriter w;
+    w.u16(static_cast<uint32_t>(values.size()));
+    for (uint32_t v : values)
+        w.u32(v);
+    return w.data();
+}
+
+Bytes utf16Payload(const std::u16string& text)
+{
+    ByteWriter w;
+    for (char16_t c : text)
+        w.u16(c);
+    return w.data();
+}
+
+Bytes utf8Payload(const std::u16string& text)
+{
+    ByteWriter w;
+    w.utf8(text);
+    return w.data();
+}
+
+// --- PackWriter ----------------------------------------------------------------------------------
+
+PackWriter& PackWriter::add(uint16_t key, const Bytes& payload, uint32_t extra, const EntryOptions& options)
+{
+    myItems.push_back(Item{key, makeEntryBytes(payload, options), extra});
+    return *this;
+}
+
+PackWriter& PackWriter::addText(uint16_t key, const std::u16string& text, bool utf8, const EntryOptions& options)
+{
+    return add(key, utf8 ? utf8Payload(text) : utf16Payload(text), utf8 ? Utf8Type : Utf16Type, options);
+}
+
+Bytes PackWriter::build() const
+{
+    const bool consecutive = (myFlags & 0x8000) != 0;
+    const bool wide = (myFlags & 0x4000) != 0;
+    const bool extras = (myFlags & 0x2000) != 0;
+    const uint32_t count = static_cast<uint32_t>(myItems.size());
+    uint32_t tableSize = 4 + (consecutive ? 2 : 0) + count * ((consecutive ? 0 : 2) + (wide ? 4 : 2)) + 4 +
+                         (extras ? count * 4 : 0);
+    ByteWriter w;
+    w.u16(myFlags).u16(count);
+    if (consecutive)
+        w.u16(count != 0 ? myItems[0].myKey : 0);
+    uint32_t offset = tableSize;
+    for (const Item& item : myItems) {
+        if (!consecutive)
+            w.u16(item.myKey);
+        if (wide)
+            w.u32(offset);
+        else
+            w.u16(offset);
+        offset += static_cast<uint32_t>(item.myEntry.size());
+    }
+    w.u32(offset);
+    if (extras) {
+        for (const Item& item : myItems)
+            w.u32(item.myExtra);
+    }
+    Bytes out = w.data();
+    for (const Item& item : myItems)
+        append(out, item.myEntry);
+    return out;
+}
+
+// --- DirectoryWriter -----------------------------------------------------------------------------
+
+DirectoryWriter& DirectoryWriter::language(uint32_t packId, const std::u16string& name, const Bytes& data)
+{
+    myLanguages.push_back(Language{packId, name, data});
+    return *this;
+}
+
+Bytes DirectoryWriter::build() const
+{
+    ByteWriter w;
+    w.u32(static_cast<uint32_t>(myAliases.size()));
+    for (uint32_t a : myAliases)
+        w.u32(a);
+    const uint32_t n = static_cast<uint32_t>(myLanguages.size());
+    w.u32(n).u32(myDataSize).u32(myNameSize);
+    if (n != 0 && myDataSize != 0) {
+        for (const Language& l : myLanguages)
+            w.u32(l.myPackId);
+        for (const Language& l : myLanguages) {
+            Bytes data = l.myData;
+            data.resize(myDataSize, 0);
+            w.bytes(data);
+        }
+        for (const Language& l : myLanguages) {
+            Bytes name = utf8Payload(l.myName);
+            name.resize(myNameSize, 0);
+            w.bytes(name);
+        }
+    }
+    w.u32(static_cast<uint32_t>(myPacks.size()));
+    for (uint32_t p : myPacks)
+        w.u32(p);
+    return w.data();
+}
+
+// --- ArchiveWriter -------------------------------------------------------------------------------
+
+ArchiveWriter& ArchiveWriter::addRawEntry(uint16_t key, uint32_t type, const Bytes& entryBytes)
+{
+    myItems.push_back(Item{key, type, entryBytes});
+    return *this;
+}
+
+ArchiveWriter& ArchiveWriter::addEntry(uint16_t key, uint32_t type, const Bytes& payload, const EntryOptions& options)
+{
+    return addRawEntry(key, type, makeEntryBytes(payload, options));
+}
+
+ArchiveWriter& ArchiveWriter::addBlob(uint16_t key, const Bytes& bytes, const EntryOptions& options)
+{
+    return addEntry(key, BlobType, bytes, options);
+}
+
+ArchiveWriter& ArchiveWriter::addIntList(uint16_t key, const std::vector<uint32_t>& values, const EntryOptions& options)
+{
+    return addEntry(key, IntListType, intListPayload(values), options);
+}
+
+ArchiveWriter& ArchiveWriter::addSound(uint16_t key, const Bytes& bytes, uint32_t type)
+{
+    return addEntry(key, type, bytes);
+}
+
+ArchiveWriter& ArchiveWriter::addPack(uint16_t key, const PackWriter& pack, const EntryOptions& options)
+{
+    return addEntry(key, PackType, pack.build(), options);
+}
+
+ArchiveWriter& ArchiveWriter::addDirectory(const DirectoryWriter& directory, const EntryOptions& options)
+{
+    return addEntry(DirectoryKey, 0, directory.build(), options);
+}
+
+ArchiveWriter& ArchiveWriter::addText(uint16_t key, const std::u16string& text, bool utf8, const EntryOptions& options)
+{
+    return addEntry(key, utf8 ? Utf8Type : Utf16Type, utf8 ? utf8Payload(text) : utf16Payload(text), options);
+}
+
+Bytes ArchiveWriter::build() const
+{
+    return buildWithLayout(nullptr);
+}
+
+ArchiveLayout ArchiveWriter::layout() const
+{
+    ArchiveLayout layout;
+    buildWithLayout(&layout);
+    return layout;
+}
+
+Bytes ArchiveWriter::buildWithLayout(ArchiveLayout* layout) const
+{
+    std::vector<Item> items = myItems;
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.myKey < b.myKey; });
+    const uint32_t count = static_cast<uint32_t>(items.size());
+
+    // Ranges: one per run of consecutive keys.
+    struct Range {
+        uint32_t myFirstKey, myCount, myFirstIndex;
+    };
+    std::vector<Range> ranges;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!ranges.empty() && ranges.back().myFirstKey + ranges.back().myCount == items[i].myKey)
+            ++ranges.back().myCount;
+        else
+            ranges.push_back(Range{items[i].myKey, 1, i});
+    }
+    const uint32_t idCount = myRanges ? static_cast<uint32_t>(ranges.size()) : count;
+    const uint32_t idTable = 32;
+    const uint32_t entryTable = idTable + idCount * (myRanges ? 8 : 4);
+    uint32_t offset = entryTable + (count + 1) * 8;
+
+    ByteWriter w;
+    w.u32(0x51564147).u8(1).u8(0).u8(myRanges ? 0x80 : 0).u8(0);
+    w.u32(idTable).u32(idCount).u32(entryTable).u32(count).u32(0).u32(0);
+    if (myRanges) {
+        for (const Range& r : ranges)
+            w.u32(r.myFirstKey).u16(r.myCount).u16(r.myFirstIndex);
+    } else {
+        for (const Item& item : items)
+            w.u32(item.myKey);
+    }
+    std::vector<uint32_t> offsets;
+    for (const Item& item : items) {
+        w.u32(item.myType).u32(offset);
+        offsets.push_back(offset);
+        offset += static_cast<uint32_t>(item.myEntry.size());
+    }
+    w.u32(0).u32(offset);
+    offsets.push_back(offset);
+    Bytes out = w.data();
+    for (const Item& item : items)
+        append(out, item.myEntry);
+    if (layout != nullptr) {
+        layout->myIdTableOffset = idTable;
+        layout->myEntryTableOffset = entryTable;
+        layout->myEntryOffsets = offsets;
+        layout->myKeys.clear();
+        for (const Item& item : items)
+            layout->myKeys.push_back(item.myKey);
+    }
+    return out;
+}
+
+void patchU16(Bytes& bytes, uint32_t offset, uint32_t value)
+{
+    bytes.at(offset) = static_cast<uint8_t>(value);
+    bytes.at(offset + 1) = static_cast<uint8_t>(value >> 8);
+}
+
+void patchU32(Bytes& bytes, uint32_t offset, uint32_t value)
+{
+    for (uint32_t i = 0; i < 4; ++i)
+        bytes.at(offset + i) = static_cast<uint8_t>(value >> (8 * i));
+}
+
+Bytes readFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return Bytes();
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes surfacePayload(const std::vector<std::pair<uint32_t, uint32_t>>& pairs)
+{
+    Bytes out;
+    for (const auto& pair : pairs) {
+        for (uint32_t word : {pair.first, pair.second}) {
+            for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(word >> (8 * i)));
+        }
+    }
+    return out;
+}
+
+Bytes palettePayload(const std::vector<uint32_t>& entries)
+{
+    Bytes out;
+    for (uint32_t word : entries) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(word >> (8 * i)));
+    }
+    return out;
+}
+
+ArchiveWriter& ArchiveWriter::addSurface(uint16_t key, const std::vector<std::pair<uint32_t, uint32_t>>& pairs,
+                                         uint32_t type, const EntryOptions& options)
+{
+    return addEntry(key, type, surfacePayload(pairs), options);
+}
+
+ArchiveWriter& ArchiveWriter::addBmp(uint16_t key, const Bytes& file, const EntryOptions& options)
+{
+    return addEntry(key, ArchiveType_Bmp, file, options);
+}
+
+ArchiveWriter& ArchiveWriter::addPng(uint16_t key, uint32_t type, const Bytes& file, const EntryOptions& options)
+{
+    return addEntry(key, type, file, options);
+}
+
+ArchiveWriter& ArchiveWriter::addPalette(uint16_t key, const std::vector<uint32_t>& entries, const EntryOptions& options)
+{
+    return addEntry(key, ArchiveType_Palette, palettePayload(entries), options);
+}

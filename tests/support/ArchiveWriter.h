@@ -1,0 +1,133 @@
+// ArchiveWriter: builds data archives, entries, packs and directories for tests, benchmarks and
+// fuzz seeds, independently of the engine's readers (byte arithmetic and zlib's own compress2).
+//
+// An archive is a list of entries {key, type word, entry bytes}; build() lays them out as the
+// engine reads them: the 32-byte header, the id table (sorted plain keys, or ranges of
+// consecutive keys), the entry table (count + 1 records) and the entries in key order. Each
+// entry's bytes start with an entry header; EntryOptions chooses deflation, level and header
+// length. New kinds of resource get a payload builder (a function returning bytes) and go in
+// through addEntry, as the blob, int-list, sound, pack and directory helpers here do.
+// layout() tells where build() put everything, so malformed cases patch a built archive.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+struct EntryOptions {
+    bool myDeflate = false;
+    int myLevel = -1;              // zlib level, -1 default
+    uint16_t myHeaderLength = 4;   // at least 4; extra header bytes are zeros
+};
+
+// The entry's bytes: header, then the payload stored or as unpackedSize, packedSize, zlib data.
+Bytes makeEntryBytes(const Bytes& payload, const EntryOptions& options = EntryOptions());
+// zlib's compress2 of the bytes at the level.
+Bytes deflateBytes(const Bytes& payload, int level = -1);
+
+// Payload builders.
+Bytes intListPayload(const std::vector<uint32_t>& values);   // uint16 count, uint32 values
+Bytes utf16Payload(const std::u16string& text);              // raw little-endian units
+Bytes utf8Payload(const std::u16string& text);
+// A surface resource: {key, value} pairs as little-endian 32-bit words, as entry streams read them.
+Bytes surfacePayload(const std::vector<std::pair<uint32_t, uint32_t>>& pairs);
+// A palette resource: little-endian 32-bit entries.
+Bytes palettePayload(const std::vector<uint32_t>& entries);
+
+// Data types of the image entries.
+constexpr uint32_t ArchiveType_Bmp = 0xB717945Fu;
+constexpr uint32_t ArchiveType_Palette = 0x40547DA2u;
+constexpr uint32_t ArchiveType_SoftwareSurface = 0x59EFBC42u;
+
+class PackWriter {
+public:
+    // Flags 0x8000 (consecutive keys from the first key), 0x4000 (32-bit offsets), 0x2000 (extras).
+    explicit PackWriter(uint16_t flags = 0x2000) : myFlags(flags) {}
+    // payload gets an entry header of its own (stored or deflated).
+    PackWriter& add(uint16_t key, const Bytes& payload, uint32_t extra, const EntryOptions& options = EntryOptions());
+    PackWriter& addText(uint16_t key, const std::u16string& text, bool utf8, const EntryOptions& options = EntryOptions());
+    Bytes build() const;
+
+private:
+    struct Item {
+        uint16_t myKey;
+        Bytes myEntry;
+        uint32_t myExtra;
+    };
+    uint16_t myFlags;
+    std::vector<Item> myItems;
+};
+
+class DirectoryWriter {
+public:
+    DirectoryWriter& alias(uint32_t id) { myAliases.push_back(id); return *this; }
+    // m = data bytes per language, k = name bytes per language (names are cut or zero-padded).
+    DirectoryWriter& languageSizes(uint32_t m, uint32_t k) { myDataSize = m; myNameSize = k; return *this; }
+    DirectoryWriter& language(uint32_t packId, const std::u16string& name, const Bytes& data = Bytes());
+    DirectoryWriter& pack(uint32_t packId) { myPacks.push_back(packId); return *this; }
+    Bytes build() const;
+
+private:
+    struct Language {
+        uint32_t myPackId;
+        std::u16string myName;
+        Bytes myData;
+    };
+    std::vector<uint32_t> myAliases;
+    uint32_t myDataSize = 4;
+    uint32_t myNameSize = 16;
+    std::vector<Language> myLanguages;
+    std::vector<uint32_t> myPacks;
+};
+
+struct ArchiveLayout {
+    uint32_t myIdTableOffset = 0;
+    uint32_t myEntryTableOffset = 0;
+    std::vector<uint32_t> myEntryOffsets;   // entry count + 1, in entry order
+    std::vector<uint16_t> myKeys;           // key of each entry, in entry order
+};
+
+class ArchiveWriter {
+public:
+    // Plain keys (default) or ranges of consecutive keys.
+    ArchiveWriter& useRanges(bool ranges) { myRanges = ranges; return *this; }
+    // Entry bytes as they stand (header included).
+    ArchiveWriter& addRawEntry(uint16_t key, uint32_t type, const Bytes& entryBytes);
+    ArchiveWriter& addEntry(uint16_t key, uint32_t type, const Bytes& payload, const EntryOptions& options = EntryOptions());
+    ArchiveWriter& addBlob(uint16_t key, const Bytes& bytes, const EntryOptions& options = EntryOptions());
+    ArchiveWriter& addIntList(uint16_t key, const std::vector<uint32_t>& values, const EntryOptions& options = EntryOptions());
+    ArchiveWriter& addSound(uint16_t key, const Bytes& bytes, uint32_t type = 0x32FD99E1u);
+    ArchiveWriter& addPack(uint16_t key, const PackWriter& pack, const EntryOptions& options = EntryOptions());
+    // Entry 278.
+    ArchiveWriter& addDirectory(const DirectoryWriter& directory, const EntryOptions& options = EntryOptions());
+    ArchiveWriter& addText(uint16_t key, const std::u16string& text, bool utf8, const EntryOptions& options = EntryOptions());
+    // Image entries: surface resources (attribute pairs), BMP and PNG files, palettes.
+    ArchiveWriter& addSurface(uint16_t key, const std::vector<std::pair<uint32_t, uint32_t>>& pairs,
+                              uint32_t type = ArchiveType_SoftwareSurface, const EntryOptions& options = EntryOptions());
+    ArchiveWriter& addBmp(uint16_t key, const Bytes& file, const EntryOptions& options = EntryOptions());
+    ArchiveWriter& addPng(uint16_t key, uint32_t type, const Bytes& file, const EntryOptions& options = EntryOptions());
+    ArchiveWriter& addPalette(uint16_t key, const std::vector<uint32_t>& entries, const EntryOptions& options = EntryOptions());
+
+    Bytes build() const;
+    ArchiveLayout layout() const;
+
+private:
+    struct Item {
+        uint16_t myKey;
+        uint32_t myType;
+        Bytes myEntry;
+    };
+    Bytes buildWithLayout(ArchiveLayout* layout) const;
+    bool myRanges = false;
+    std::vector<Item> myItems;
+};
+
+// Little-endian patching of built bytes (for malformed cases).
+void patchU16(Bytes& bytes, uint32_t offset, uint32_t value);
+void patchU32(Bytes& bytes, uint32_t offset, uint32_t value);
+
+// Reads a whole file of the source tree (fixtures); empty when missing.
+Bytes readFileBytes(const std::string& path);
