@@ -4,6 +4,8 @@
 #include "surface/PixelAccess.h"
 #include "surface/PixelChannels.h"
 
+#include <cstring>
+
 
 namespace {
 
@@ -62,6 +64,47 @@ __attribute__((target_clones("avx2", "default"))) void fillRows16Wide(const Fill
     fillRows16Body(p, pixel);
 }
 
+// Stores the pixel pairs of a row of at most 32 bytes: all pixels are equal, so 8-byte stores of
+// the repeated pixel may overlap, as a short memset's do.
+inline void storeShortPairs(uint8_t* d, uint32_t bytes, uint64_t pairs64, uint32_t pair)
+{
+    if (bytes >= 16) {
+        std::memcpy(d, &pairs64, 8);
+        std::memcpy(d + 8, &pairs64, 8);
+        std::memcpy(d + bytes - 16, &pairs64, 8);
+        std::memcpy(d + bytes - 8, &pairs64, 8);
+    } else if (bytes >= 8) {
+        std::memcpy(d, &pairs64, 8);
+        std::memcpy(d + bytes - 8, &pairs64, 8);
+    } else if (bytes == 4) {
+        storeU32(d, pair);
+    }
+}
+
+void fillRows16Short(const FillParams& p, uint16_t pixel)
+{
+    const uint32_t pair = pixel * 0x10001u;
+    const uint64_t pairs64 = pair * 0x100000001ull;
+    uint8_t* row = static_cast<uint8_t*>(p.dst);
+    const int32_t width = p.width, height = p.height;
+    const intptr_t pitch = p.dstPitch;
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* d = row;
+        int32_t n = width;
+        if (reinterpret_cast<uintptr_t>(d) & 3) {
+            storeU16(d, pixel);
+            d += 2;
+            --n;
+        }
+        const uint32_t bytes = static_cast<uint32_t>(n >> 1) * 4;
+        storeShortPairs(d, bytes, pairs64, pair);
+        if (n & 1) {
+            storeU16(d + bytes, pixel);
+        }
+        row += pitch;
+    }
+}
+
 void fillRows16(const FillParams& p, uint16_t pixel)
 {
     if (p.width <= 0 || p.height <= 0) {
@@ -69,6 +112,8 @@ void fillRows16(const FillParams& p, uint16_t pixel)
     }
     if (p.width >= 64) {
         fillRows16Wide(p, pixel);
+    } else if (p.width <= 17) {
+        fillRows16Short(p, pixel);
     } else {
         fillRows16Body(p, pixel);
     }
