@@ -90,7 +90,8 @@ void BitmapFont::load(const uint8_t* bytes, int32_t size)
     if (!myHeader)
         return;
     // A resource shorter than its header reads zeros for the rest, as the stream would.
-    std::memcpy(myHeader, bytes, static_cast<size_t>(std::min(size, FontHeaderSize)));
+    if (size > 0)
+        std::memcpy(myHeader, bytes, static_cast<size_t>(std::min(size, FontHeaderSize)));
 
     const int32_t g = std::max<int32_t>(0, headerCount(8));
     const int32_t s = std::max<int32_t>(0, headerCount(10));

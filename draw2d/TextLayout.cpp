@@ -110,6 +110,8 @@ int32_t nextBreakPosition(const char16_t* text, int32_t pos)
 {
     if (isCjkBreakChar(text[pos]))
         return pos + 1;
+    if (text[pos] == 0)
+        return pos;
     // A text that opens with a space looks for its break from the second character on, and
     // that character itself is not tested for CJK.
     if (pos == 0 && text[0] == Space) {
