@@ -261,6 +261,49 @@ Bytes ArchiveWriter::buildWithLayout(ArchiveLayout* layout) const
     return out;
 }
 
+namespace {
+
+// The Ogg page checksum: CRC-32 with polynomial 0x04C11DB7, not reflected, initial value 0.
+uint32_t oggChecksum(const uint8_t* bytes, size_t n)
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= static_cast<uint32_t>(bytes[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+} // namespace
+
+bool setLastOggGranule(Bytes& ogg, int64_t granule)
+{
+    size_t page = ogg.size();
+    for (size_t i = 0; i + 27 <= ogg.size(); ++i) {
+        if (ogg[i] == 'O' && ogg[i + 1] == 'g' && ogg[i + 2] == 'g' && ogg[i + 3] == 'S')
+            page = i;
+    }
+    if (page == ogg.size())
+        return false;
+    const size_t segments = ogg[page + 26];
+    if (page + 27 + segments > ogg.size())
+        return false;
+    size_t length = 27 + segments;
+    for (size_t i = 0; i < segments; ++i)
+        length += ogg[page + 27 + i];
+    if (page + length > ogg.size())
+        return false;
+    for (int i = 0; i < 8; ++i)
+        ogg[page + 6 + i] = static_cast<uint8_t>(static_cast<uint64_t>(granule) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        ogg[page + 22 + i] = 0;
+    const uint32_t crc = oggChecksum(ogg.data() + page, length);
+    for (int i = 0; i < 4; ++i)
+        ogg[page + 22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    return true;
+}
+
 void patchU16(Bytes& bytes, uint32_t offset, uint32_t value)
 {
     bytes.at(offset) = static_cast<uint8_t>(value);
@@ -279,4 +322,45 @@ Bytes readFileBytes(const std::string& path)
     if (!in)
         return Bytes();
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes surfacePayload(const std::vector<std::pair<uint32_t, uint32_t>>& pairs)
+{
+    Bytes out;
+    for (const auto& pair : pairs) {
+        for (uint32_t word : {pair.first, pair.second}) {
+            for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(word >> (8 * i)));
+        }
+    }
+    return out;
+}
+
+Bytes palettePayload(const std::vector<uint32_t>& entries)
+{
+    Bytes out;
+    for (uint32_t word : entries) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(word >> (8 * i)));
+    }
+    return out;
+}
+
+ArchiveWriter& ArchiveWriter::addSurface(uint16_t key, const std::vector<std::pair<uint32_t, uint32_t>>& pairs,
+                                         uint32_t type, const EntryOptions& options)
+{
+    return addEntry(key, type, surfacePayload(pairs), options);
+}
+
+ArchiveWriter& ArchiveWriter::addBmp(uint16_t key, const Bytes& file, const EntryOptions& options)
+{
+    return addEntry(key, ArchiveType_Bmp, file, options);
+}
+
+ArchiveWriter& ArchiveWriter::addPng(uint16_t key, uint32_t type, const Bytes& file, const EntryOptions& options)
+{
+    return addEntry(key, type, file, options);
+}
+
+ArchiveWriter& ArchiveWriter::addPalette(uint16_t key, const std::vector<uint32_t>& entries, const EntryOptions& options)
+{
+    return addEntry(key, ArchiveType_Palette, palettePayload(entries), options);
 }
