@@ -261,6 +261,49 @@ Bytes ArchiveWriter::buildWithLayout(ArchiveLayout* layout) const
     return out;
 }
 
+namespace {
+
+// The Ogg page checksum: CRC-32 with polynomial 0x04C11DB7, not reflected, initial value 0.
+uint32_t oggChecksum(const uint8_t* bytes, size_t n)
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= static_cast<uint32_t>(bytes[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+} // namespace
+
+bool setLastOggGranule(Bytes& ogg, int64_t granule)
+{
+    size_t page = ogg.size();
+    for (size_t i = 0; i + 27 <= ogg.size(); ++i) {
+        if (ogg[i] == 'O' && ogg[i + 1] == 'g' && ogg[i + 2] == 'g' && ogg[i + 3] == 'S')
+            page = i;
+    }
+    if (page == ogg.size())
+        return false;
+    const size_t segments = ogg[page + 26];
+    if (page + 27 + segments > ogg.size())
+        return false;
+    size_t length = 27 + segments;
+    for (size_t i = 0; i < segments; ++i)
+        length += ogg[page + 27 + i];
+    if (page + length > ogg.size())
+        return false;
+    for (int i = 0; i < 8; ++i)
+        ogg[page + 6 + i] = static_cast<uint8_t>(static_cast<uint64_t>(granule) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        ogg[page + 22 + i] = 0;
+    const uint32_t crc = oggChecksum(ogg.data() + page, length);
+    for (int i = 0; i < 4; ++i)
+        ogg[page + 22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    return true;
+}
+
 void patchU16(Bytes& bytes, uint32_t offset, uint32_t value)
 {
     bytes.at(offset) = static_cast<uint8_t>(value);
@@ -279,6 +322,68 @@ Bytes readFileBytes(const std::string& path)
     if (!in)
         return Bytes();
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+FontWriter& FontWriter::glyph(uint16_t code, int16_t x, int16_t y, int8_t w, int8_t h, int8_t xOffset,
+                              int8_t yOffset, int8_t advance)
+{
+    myGlyphs.push_back(GlyphRecord{code, x, y, w, h, xOffset, yOffset, advance});
+    return *this;
+}
+
+FontWriter& FontWriter::special(uint16_t code, int8_t advance)
+{
+    mySpecials.emplace_back(code, advance);
+    return *this;
+}
+
+FontWriter& FontWriter::counts(int16_t glyphs, int16_t specials)
+{
+    myCountsSet = true;
+    myGlyphCount = glyphs;
+    mySpecialCount = specials;
+    return *this;
+}
+
+Bytes FontWriter::build() const
+{
+    const bool utf = myFormat == 2;
+    const int16_t g = myCountsSet ? myGlyphCount : static_cast<int16_t>(myGlyphs.size());
+    const int16_t s = myCountsSet ? mySpecialCount : static_cast<int16_t>(mySpecials.size());
+    ByteWriter w(false);
+    w.u8(static_cast<uint8_t>(myFormat)).u32(0);
+    w.u8(static_cast<uint8_t>(myLineSpacing)).u8(static_cast<uint8_t>(myCharSpacing)).u8(static_cast<uint8_t>(myGlyphHeight));
+    w.u16(static_cast<uint16_t>(g)).u16(static_cast<uint16_t>(s));
+    if (!myGlyphs.empty()) {
+        if (utf) {
+            std::u16string codes;
+            for (const GlyphRecord& r : myGlyphs)
+                codes.push_back(static_cast<char16_t>(r.myCode));
+            w.utfRecord(codes);
+        }
+        for (const GlyphRecord& r : myGlyphs) {
+            if (!utf)
+                w.u16(r.myCode);
+            w.u16(static_cast<uint16_t>(r.myX)).u16(static_cast<uint16_t>(r.myY));
+            w.u8(static_cast<uint8_t>(r.myW)).u8(static_cast<uint8_t>(r.myH));
+            w.u8(static_cast<uint8_t>(r.myXOffset)).u8(static_cast<uint8_t>(r.myYOffset));
+            w.u8(static_cast<uint8_t>(r.myAdvance)).u8(0);
+        }
+    }
+    if (!mySpecials.empty()) {
+        if (utf) {
+            std::u16string codes;
+            for (const auto& r : mySpecials)
+                codes.push_back(static_cast<char16_t>(r.first));
+            w.utfRecord(codes);
+        }
+        for (const auto& r : mySpecials) {
+            if (!utf)
+                w.u16(r.first);
+            w.u8(0).u8(static_cast<uint8_t>(r.second));
+        }
+    }
+    return w.data();
 }
 
 Bytes surfacePayload(const std::vector<std::pair<uint32_t, uint32_t>>& pairs)
