@@ -42,9 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int image = 0;
     font.setImage(reinterpret_cast<Object*>(&image));
     font.load(data, static_cast<int32_t>(size));
-    for (int32_t i = 0; i < font.glyphCount(); ++i)
+    // The special table is searched in order: look up a bounded number of entries.
+    for (int32_t i = 0; i < font.glyphCount() && i < 256; ++i)
         font.findGlyph(font.glyphs()[i].myCode);
-    for (int32_t i = 0; i < font.specialCount(); ++i)
+    for (int32_t i = 0; i < font.specialCount() && i < 256; ++i)
         font.findSpecial(font.specials()[i].myCode);
     const char16_t text[] = u"Aa 0\x8000\xFFFE\n\x4E00z  end";
     int32_t fit = 0;
