@@ -5,6 +5,12 @@
 
 #include <cstring>
 
+namespace {
+
+constexpr uint64_t MaxDeflateRatio = 1032;
+
+} // namespace
+
 EntryInputStream::EntryInputStream() : EntryInputStream(false) {}
 
 EntryInputStream::EntryInputStream(bool byteSwap)
@@ -86,6 +92,10 @@ bool EntryInputStream::parseEntryHeader(uint32_t id, DataInput* source, uint32_t
             return false;
         // The packed bytes must lie inside the entry.
         if (packedSize > entrySize - headerLength - 8)
+            return false;
+        // Deflate cannot compress better than 1032 to 1, so a larger size is forged; it would
+        // otherwise size the buffers of whoever reads the whole payload.
+        if (static_cast<uint64_t>(unpackedSize) > static_cast<uint64_t>(packedSize) * MaxDeflateRatio)
             return false;
         if (!myInflate.open(source, packedSize, unpackedSize))
             return false;

@@ -3,7 +3,8 @@
 // Every entry starts with a little-endian header: uint16 headerLength (at least 4, less than the
 // entry size), uint8 flags (0x80: deflated), one byte, then headerLength - 4 bytes skipped. A
 // stored payload is the rest of the entry; a deflated one is uint32 unpackedSize, uint32
-// packedSize and packedSize bytes of zlib data inside the entry, delivered inflated. With
+// packedSize and packedSize bytes of zlib data inside the entry, delivered inflated (an
+// unpackedSize above 1032 times packedSize, more than deflate can reach, is refused). With
 // inflation not allowed a deflated payload is delivered as stored (the two words and the packed
 // bytes). The stream never reads past its entry, though the archive file runs on beyond it; it
 // never owns the archive file or the pack bytes. Typed reads are little-endian unless the swap

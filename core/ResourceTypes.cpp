@@ -92,6 +92,12 @@ bool registerResourceTypes()
     return ok;
 }
 
+void unregisterResourceTypes()
+{
+    for (const TypeRow& row : kTypeRows)
+        unregisterObjectType(row.myDataType);
+}
+
 // --- BitmapResource ------------------------------------------------------------------------------
 
 BitmapResource::BitmapResource() : myReader(nullptr)

@@ -68,6 +68,8 @@ Object* createSpanRoutineSet(int32_t backend);
 
 // Registers the 27 data types with the object factory; false when its table is full.
 bool registerResourceTypes();
+// Takes the 27 data types out of the factory again.
+void unregisterResourceTypes();
 
 class BitmapResource : public Resource {
 public:

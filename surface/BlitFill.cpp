@@ -4,6 +4,8 @@
 #include "surface/PixelAccess.h"
 #include "surface/PixelChannels.h"
 
+#include <cstring>
+
 
 namespace {
 
@@ -19,8 +21,8 @@ FillColor fillColor(TeskFormat format, const void* color)
     } else {
         convertPixelToFormat(format, color, TeskFormat_A8R8G8B8, &argb);
     }
-    return {pixelRedA8R8G8B8(&argb), pixelGreenA8R8G8B8(&argb), pixelBlueA8R8G8B8(&argb),
-            pixelAlphaA8R8G8B8(&argb)};
+    // The A8R8G8B8 extractors' bytes, inline.
+    return {redOf8888(argb), greenOf8888(argb), blueOf8888(argb), alphaOf8888(argb)};
 }
 
 inline const FillParams& record(void* params) { return *static_cast<const FillParams*>(params); }
@@ -31,11 +33,8 @@ inline const FillParams& record(void* params) { return *static_cast<const FillPa
 // 16-bit rows: one 16-bit store brings the row to a 4-byte boundary, then aligned 32-bit stores
 // of the pixel in both halves (which the compiler widens into vector stores), then a 16-bit store
 // for an odd last pixel.
-void fillRows16(const FillParams& p, uint16_t pixel)
+inline void fillRows16Body(const FillParams& p, uint16_t pixel)
 {
-    if (p.width <= 0 || p.height <= 0) {
-        return;
-    }
     const uint32_t pair = pixel * 0x10001u;
     uint8_t* row = static_cast<uint8_t*>(p.dst);
     const int32_t width = p.width, height = p.height;
@@ -56,6 +55,67 @@ void fillRows16(const FillParams& p, uint16_t pixel)
             storeU16(d + 4 * pairs, pixel);
         }
         row += pitch;
+    }
+}
+
+// Wide rows are worth the widest stores the processor has; the choice costs one indirect call.
+__attribute__((target_clones("avx2", "default"))) void fillRows16Wide(const FillParams& p, uint16_t pixel)
+{
+    fillRows16Body(p, pixel);
+}
+
+// Stores the pixel pairs of a row of at most 32 bytes: all pixels are equal, so 8-byte stores of
+// the repeated pixel may overlap, as a short memset's do.
+inline void storeShortPairs(uint8_t* d, uint32_t bytes, uint64_t pairs64, uint32_t pair)
+{
+    if (bytes >= 16) {
+        std::memcpy(d, &pairs64, 8);
+        std::memcpy(d + 8, &pairs64, 8);
+        std::memcpy(d + bytes - 16, &pairs64, 8);
+        std::memcpy(d + bytes - 8, &pairs64, 8);
+    } else if (bytes >= 8) {
+        std::memcpy(d, &pairs64, 8);
+        std::memcpy(d + bytes - 8, &pairs64, 8);
+    } else if (bytes == 4) {
+        storeU32(d, pair);
+    }
+}
+
+void fillRows16Short(const FillParams& p, uint16_t pixel)
+{
+    const uint32_t pair = pixel * 0x10001u;
+    const uint64_t pairs64 = pair * 0x100000001ull;
+    uint8_t* row = static_cast<uint8_t*>(p.dst);
+    const int32_t width = p.width, height = p.height;
+    const intptr_t pitch = p.dstPitch;
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* d = row;
+        int32_t n = width;
+        if (reinterpret_cast<uintptr_t>(d) & 3) {
+            storeU16(d, pixel);
+            d += 2;
+            --n;
+        }
+        const uint32_t bytes = static_cast<uint32_t>(n >> 1) * 4;
+        storeShortPairs(d, bytes, pairs64, pair);
+        if (n & 1) {
+            storeU16(d + bytes, pixel);
+        }
+        row += pitch;
+    }
+}
+
+void fillRows16(const FillParams& p, uint16_t pixel)
+{
+    if (p.width <= 0 || p.height <= 0) {
+        return;
+    }
+    if (p.width >= 64) {
+        fillRows16Wide(p, pixel);
+    } else if (p.width <= 17) {
+        fillRows16Short(p, pixel);
+    } else {
+        fillRows16Body(p, pixel);
     }
 }
 

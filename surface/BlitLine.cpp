@@ -19,8 +19,8 @@ LineColor lineColor(TeskFormat format, const void* color)
     } else {
         convertPixelToFormat(format, color, TeskFormat_A8R8G8B8, &argb);
     }
-    return {pixelRedA8R8G8B8(&argb), pixelGreenA8R8G8B8(&argb), pixelBlueA8R8G8B8(&argb),
-            pixelAlphaA8R8G8B8(&argb)};
+    // The A8R8G8B8 extractors' bytes, inline.
+    return {redOf8888(argb), greenOf8888(argb), blueOf8888(argb), alphaOf8888(argb)};
 }
 
 // plot(pixel address) for each of the max(|dx|, |dy|) pixels of the walk (one when both are 0).

@@ -21,13 +21,19 @@ struct OpenArchive {
     }
 };
 
+// The resource classes in the object factory for one test; other tests expect a bare table.
+struct ResourceTypesRegistered {
+    ResourceTypesRegistered() { myRegistered = registerResourceTypes(); }
+    ~ResourceTypesRegistered() { unregisterResourceTypes(); }
+    bool myRegistered;
+};
+
 // An archive with a manager opened on it (the game's sizes: 500 buckets, 33 per block).
-struct OpenManager : OpenArchive {
+struct OpenManager : ResourceTypesRegistered, OpenArchive {
     ResourceManager myManager;
 
     bool open(const Bytes& bytes)
     {
-        registerResourceTypes();
         return OpenArchive::open(bytes) && myManager.open(&myArchive, 500, 33, true);
     }
     ~OpenManager() { myManager.close(); }

@@ -260,7 +260,10 @@ TEST(CopyTest, EveryRoutineMatchesThePerPixelLoop)
     for (const CopyRoutine& r : copyRoutines()) {
         SCOPED_TRACE(r.name);
         for (int iteration = 0; iteration < 400; ++iteration) {
-            const int width = iteration < 200 ? iteration % 4 : static_cast<int>(rng() % 40);
+            // Widths 0-3, then short rows, then rows longer than the routines' row buffers.
+            const int width = iteration < 200   ? iteration % 4
+                              : iteration < 380 ? static_cast<int>(rng() % 40)
+                                                : 100 + static_cast<int>(rng() % 200);
             const int height = iteration % 5 == 0 ? 0 : 1 + static_cast<int>(rng() % 4);
             const bool flipX = (iteration & 1) != 0;
             const bool flipY = (iteration & 2) != 0;

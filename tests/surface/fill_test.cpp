@@ -64,7 +64,7 @@ TEST(FillTest, EveryFillMatchesThePerPixelLoop)
     for (const FillRoutine& r : routines) {
         SCOPED_TRACE(r.name);
         for (int iteration = 0; iteration < 300; ++iteration) {
-            const int width = iteration < 150 ? iteration % 5 : static_cast<int>(rng() % 40);
+            const int width = iteration < 150 ? iteration % 5 : static_cast<int>(rng() % 100);
             const int height = iteration % 7 == 0 ? 0 : 1 + static_cast<int>(rng() % 4);
             const int pitch = (width + static_cast<int>(rng() % 4)) * r.bytes * (rng() % 3 == 0 ? -1 : 1);
             const int misalign = r.bytes == 2 ? 2 * static_cast<int>(rng() % 2) : 0;

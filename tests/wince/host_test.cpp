@@ -6,6 +6,7 @@
 #include "core/EventMessage.h"
 #include "platform/ceapi/ceGx.h"
 #include "platform/ceapi/ceHeadless.h"
+#include "platform/ceapi/ceMsgQueue.h"
 #include "platform/ceapi/ceSystem.h"
 #include "platform/wince/WinCEHost.h"
 #include "platform/wince/WinCEPlatformServices.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -526,6 +528,89 @@ TEST_F(HostTest, TheEngineClockIsTheSystemTickCountWhileRunning)
     ASSERT_EQ(runProgram(30), 0);
     EXPECT_EQ(wall, 1700000000u);
     EXPECT_EQ(myRecorder.tickTimes(), (std::vector<uint32_t>{20, 30}));
+}
+
+TEST_F(HostTest, PowerNotificationsReachTheQueueTheGameReads)
+{
+    ceHeadlessPower(30, 0x400000u);
+    DWORD flagsSeen = 0;
+    bool read = false;
+    myRecorder.myOnTick = [&] {
+        if (systemTickCount() != 40) {
+            return;
+        }
+        // The game flow reads the queue without waiting.
+        uint8_t buffer[1024] = {};
+        DWORD bytes = 0;
+        DWORD messageFlags = 0;
+        read = ReadMsgQueue(windowHost()->powerQueue(), buffer, sizeof(buffer), &bytes, 0,
+                            &messageFlags) != 0;
+        if (read && bytes >= 8) {
+            std::memcpy(&flagsSeen, buffer + 4, sizeof(flagsSeen));
+        }
+    };
+    ASSERT_EQ(runProgram(45), 0);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(flagsSeen, 0x400000u);
+}
+
+TEST_F(HostTest, FocusSuspendsAndResumesTheDirectDisplay)
+{
+    std::vector<bool> suspended;
+    auto sample = [](void* user) {
+        static_cast<std::vector<bool>*>(user)->push_back(ceGxState().mySuspended);
+    };
+    ceHeadlessCall(30, sample, &suspended);
+    ceHeadlessActivate(50, false);
+    ceHeadlessCall(70, sample, &suspended);
+    ceHeadlessActivate(90, true);
+    ceHeadlessCall(100, sample, &suspended);
+    ASSERT_EQ(runProgram(120), 0);
+    EXPECT_EQ(suspended, (std::vector<bool>{false, true, false}));
+}
+
+// Which messages the host answers itself and which go on to the default window procedure.
+TEST_F(HostTest, HandledMessagesAndThoseLeftToTheDefaultProcedure)
+{
+    struct Case {
+        UINT myMessage;
+        WPARAM myWParam;
+        LPARAM myLParam;
+        bool myHandled;
+    };
+    const Case cases[] = {
+        {WM_ACTIVATE, WA_ACTIVE, 0, false},
+        {WM_ACTIVATE, WA_INACTIVE, 0, false},
+        {WM_SETFOCUS, 0, 0, false},
+        {WM_KILLFOCUS, 0, 0, false},
+        {WM_PAINT, 0, 0, true},
+        {WM_SETTINGCHANGE, SETTINGCHANGE_RESET, 0, false},
+        {WM_SETTINGCHANGE, 0x1234, 0, false},
+        {WM_WINDOWPOSCHANGED, 0, 0, true},
+        {WM_KEYDOWN, 0x26, 0, true},
+        {WM_KEYDOWN, 0x90, 0, true},            // unmapped
+        {WM_KEYDOWN, 0x26, LPARAM(1) << 30, true},   // auto-repeat
+        {WM_KEYUP, 0x26, LPARAM(1) << 30, true},
+        {WM_TIMER, 1, 0, true},                 // timer not running
+        {WM_HSCROLL, 0, 0, true},
+        {WM_VSCROLL, 0, 0, true},
+        {WM_MOUSEMOVE, 0, 0, false},
+        {WM_LBUTTONDOWN, 0, 0, false},
+        {WM_LBUTTONUP, 0, 0, false},
+        {WM_RBUTTONDBLCLK, 0, 0, false},
+        {WM_MBUTTONUP, 0, 0, false},
+        {WM_CLOSE, 0, 0, false},
+        {WM_CHAR, 'a', 0, false},
+        {WM_CREATE, 0, 0, false},
+        {WM_DESTROY, 0, 0, true},
+    };
+    WinCEHost* host = createWinCEHost(programInstance());
+    ASSERT_NE(host, nullptr);
+    for (const Case& c : cases) {
+        EXPECT_EQ(host->windowProc(nullptr, c.myMessage, c.myWParam, c.myLParam), c.myHandled)
+            << "message " << c.myMessage << " wParam " << c.myWParam;
+    }
+    delete host;
 }
 
 TEST(PlatformServices, BothCapabilitiesAreAllowedAndQuitWithoutAHostIsHarmless)

@@ -119,7 +119,7 @@ TEST(PixmanCompareTest, R5G6B5FillConvertsLikePixman)
 {
     std::mt19937 rng(2);
     for (int iteration = 0; iteration < 600; ++iteration) {
-        const int w = 1 + static_cast<int>(rng() % 60), h = 1 + static_cast<int>(rng() % 10);
+        const int w = 1 + static_cast<int>(rng() % 130), h = 1 + static_cast<int>(rng() % 10);
         Image ours(PIXMAN_r5g6b5, w, h, 2);
         Image theirs(PIXMAN_r5g6b5, w, h, 2);
         ours.randomise(rng);

@@ -1,0 +1,113 @@
+// Opens an archive from arbitrary bytes and loads every entry: each key of its id table through
+// the resource classes, each entry of every pack among them, then, when it has a directory,
+// everything again through the resource manager with each of its languages.
+#include "core/EntryInputStream.h"
+#include "core/ObjectFactory.h"
+#include "core/ResourceArchive.h"
+#include "core/ResourceManager.h"
+#include "core/ResourcePack.h"
+#include "tests/support/MemoryFileSystem.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t MaxKeys = 2048;
+
+std::vector<uint32_t> archiveKeys(const ResourceArchive& archive)
+{
+    std::vector<uint32_t> keys;
+    for (uint32_t i = 0; i < archive.idCount() && keys.size() < MaxKeys; ++i) {
+        if (archive.hasRanges()) {
+            const ArchiveIdRange& r = archive.ranges()[i];
+            for (uint32_t j = 0; j < r.myCount && keys.size() < MaxKeys; ++j)
+                keys.push_back(static_cast<uint32_t>(r.myFirstKey + static_cast<int32_t>(j)) & 0x7FFF);
+        } else {
+            keys.push_back(static_cast<uint32_t>(archive.keys()[i]) & 0x7FFF);
+        }
+    }
+    return keys;
+}
+
+void loadPackEntries(const ResourcePack& pack)
+{
+    for (uint32_t key = 0; key < 64; ++key) {
+        if (!pack.contains(key))
+            continue;
+        Object* object = createObjectByType(pack.extraValue(key));
+        Resource* resource = dynamic_cast<Resource*>(object);
+        if (resource != nullptr) {
+            EntryInputStream entry;
+            entry.openPackEntry(&pack, key, true);
+            resource->load(ResourceId_InPack | key, &entry, pack.extraValue(key));
+        }
+        delete object;
+    }
+}
+
+void loadEveryEntry(ResourceArchive& archive, const std::vector<uint32_t>& keys)
+{
+    for (uint32_t key : keys) {
+        const uint32_t type = archive.entryType(key);
+        Object* object = createObjectByType(type);
+        Resource* resource = dynamic_cast<Resource*>(object);
+        if (resource != nullptr) {
+            EntryInputStream entry;
+            entry.openArchiveEntry(&archive, key, true);
+            if (resource->load(key, &entry, type) != ResourceLoad_Failed) {
+                const ResourcePack* pack = resourcePack(resource);
+                if (pack != nullptr)
+                    loadPackEntries(*pack);
+            }
+        }
+        delete object;
+    }
+}
+
+void loadThroughManager(ResourceArchive& archive, const std::vector<uint32_t>& keys)
+{
+    ResourceManager manager;
+    if (!manager.open(&archive, 50, 8, true))
+        return;
+    for (uint32_t language = 0; language <= manager.languageCount() && language < 4; ++language) {
+        manager.selectLanguage(language);
+        manager.setLocalisationTest(language == 1);
+        for (uint32_t key = 0; key < 16; ++key) {
+            Resource* r = nullptr;
+            if (manager.load(0x21FF0000u | key, &r) != ResourceLoad_Failed)
+                manager.release(&r);
+        }
+    }
+    for (uint32_t key : keys) {
+        Resource* r = nullptr;
+        manager.load(0x03000000u | key, &r);
+        manager.load(0x06010000u | key, &r);
+    }
+    for (uint32_t i = 0; i < manager.packCount() && i < 8; ++i) {
+        const uint32_t sub = manager.packIds()[i] & 0xFF;
+        for (uint32_t key = 0; key < 16; ++key) {
+            Resource* r = nullptr;
+            manager.load(ResourceId_InPack | (sub << 16) | key, &r);
+        }
+    }
+    manager.close();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool registered = registerResourceTypes();
+    (void)registered;
+    MemoryFileSystem files;
+    files.put(u"fuzz.big", std::vector<uint8_t>(data, data + size));
+    ResourceArchive archive;
+    if (!archive.open(u"fuzz.big", &files))
+        return 0;
+    const std::vector<uint32_t> keys = archiveKeys(archive);
+    loadEveryEntry(archive, keys);
+    loadThroughManager(archive, keys);
+    return 0;
+}
