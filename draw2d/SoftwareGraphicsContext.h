@@ -104,7 +104,8 @@ private:
     BlitRoutine cachedRoutine(TeskFormat src, TeskFormat dst, uint32_t keyMode, uint32_t alphaTest,
                               uint32_t blend, uint32_t kind);
     void drawImageSpans(Surface* image, int32_t flip, const Rect16* source, int32_t width,
-                        int32_t height, int32_t targetWidth, int32_t targetHeight);
+                        int32_t height, int32_t targetWidth, int32_t targetHeight, TeskFormat targetFormat,
+                        uint32_t setId);
     // The raster-context path (SoftwareGraphicsRaster.cpp).
     bool setPositions(const void* data, int32_t components, uint8_t elementType, int32_t shift,
                       int32_t stride);

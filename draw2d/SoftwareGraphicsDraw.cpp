@@ -195,7 +195,8 @@ void SoftwareGraphicsContext::drawImage(Surface* image, int32_t flip, const Rect
             }
         } else {
             drawImageSpans(image, flip, source, static_cast<int32_t>(w), static_cast<int32_t>(h),
-                           static_cast<int32_t>(t.width), static_cast<int32_t>(t.height));
+                           static_cast<int32_t>(t.width), static_cast<int32_t>(t.height), t.format,
+                           spanRoutineSetId(colorKey, alphaTest, blend, mode));
         }
     }
     t.surface->unlock(0);
