@@ -280,3 +280,44 @@ Bytes readFileBytes(const std::string& path)
         return Bytes();
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+Bytes surfacePayload(const std::vector<std::pair<uint32_t, uint32_t>>& pairs)
+{
+    Bytes out;
+    for (const auto& pair : pairs) {
+        for (uint32_t word : {pair.first, pair.second}) {
+            for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(word >> (8 * i)));
+        }
+    }
+    return out;
+}
+
+Bytes palettePayload(const std::vector<uint32_t>& entries)
+{
+    Bytes out;
+    for (uint32_t word : entries) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(word >> (8 * i)));
+    }
+    return out;
+}
+
+ArchiveWriter& ArchiveWriter::addSurface(uint16_t key, const std::vector<std::pair<uint32_t, uint32_t>>& pairs,
+                                         uint32_t type, const EntryOptions& options)
+{
+    return addEntry(key, type, surfacePayload(pairs), options);
+}
+
+ArchiveWriter& ArchiveWriter::addBmp(uint16_t key, const Bytes& file, const EntryOptions& options)
+{
+    return addEntry(key, ArchiveType_Bmp, file, options);
+}
+
+ArchiveWriter& ArchiveWriter::addPng(uint16_t key, uint32_t type, const Bytes& file, const EntryOptions& options)
+{
+    return addEntry(key, type, file, options);
+}
+
+ArchiveWriter& ArchiveWriter::addPalette(uint16_t key, const std::vector<uint32_t>& entries, const EntryOptions& options)
+{
+    return addEntry(key, ArchiveType_Palette, palettePayload(entries), options);
+}

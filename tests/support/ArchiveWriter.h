@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
@@ -31,6 +32,15 @@ Bytes deflateBytes(const Bytes& payload, int level = -1);
 Bytes intListPayload(const std::vector<uint32_t>& values);   // uint16 count, uint32 values
 Bytes utf16Payload(const std::u16string& text);              // raw little-endian units
 Bytes utf8Payload(const std::u16string& text);
+// A surface resource: {key, value} pairs as little-endian 32-bit words, as entry streams read them.
+Bytes surfacePayload(const std::vector<std::pair<uint32_t, uint32_t>>& pairs);
+// A palette resource: little-endian 32-bit entries.
+Bytes palettePayload(const std::vector<uint32_t>& entries);
+
+// Data types of the image entries.
+constexpr uint32_t ArchiveType_Bmp = 0xB717945Fu;
+constexpr uint32_t ArchiveType_Palette = 0x40547DA2u;
+constexpr uint32_t ArchiveType_SoftwareSurface = 0x59EFBC42u;
 
 class PackWriter {
 public:
@@ -94,6 +104,12 @@ public:
     // Entry 278.
     ArchiveWriter& addDirectory(const DirectoryWriter& directory, const EntryOptions& options = EntryOptions());
     ArchiveWriter& addText(uint16_t key, const std::u16string& text, bool utf8, const EntryOptions& options = EntryOptions());
+    // Image entries: surface resources (attribute pairs), BMP and PNG files, palettes.
+    ArchiveWriter& addSurface(uint16_t key, const std::vector<std::pair<uint32_t, uint32_t>>& pairs,
+                              uint32_t type = ArchiveType_SoftwareSurface, const EntryOptions& options = EntryOptions());
+    ArchiveWriter& addBmp(uint16_t key, const Bytes& file, const EntryOptions& options = EntryOptions());
+    ArchiveWriter& addPng(uint16_t key, uint32_t type, const Bytes& file, const EntryOptions& options = EntryOptions());
+    ArchiveWriter& addPalette(uint16_t key, const std::vector<uint32_t>& entries, const EntryOptions& options = EntryOptions());
 
     Bytes build() const;
     ArchiveLayout layout() const;
