@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/Rect16.h"
+#include "core/ResourceTypes.h"
 #include "core/Service.h"
 #include "surface/PixelFormat.h"
 
@@ -27,7 +28,7 @@ constexpr int32_t DrawFlag_ColorKey = 3;
 constexpr int32_t BlendMode_ConstantAlpha = 0;
 constexpr int32_t BlendMode_SourceAlpha = 1;
 
-constexpr int32_t RenderBackend_Software = 2;
+// RenderBackend_Software (2) is the engine's, beside the resource types.
 
 constexpr int32_t DrawMode_Lines = 1;
 constexpr int32_t DrawMode_Polygon = 2;

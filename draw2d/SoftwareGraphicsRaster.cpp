@@ -10,7 +10,7 @@
 #include "core/ResourceManager.h"
 #include "renderer/Pipeline.h"
 #include "renderer/RasterContext.h"
-#include "renderer/SpanRoutineSet.h"
+#include "draw2d/SpanSetSelect.h"
 #include "renderer/Spans.h"
 #include "surface/Surface.h"
 
@@ -46,7 +46,7 @@ SpanRoutineSet* spanSetById(uint32_t id)
     if (manager == nullptr || !manager->get(id, &resource) || resource == nullptr) {
         return nullptr;
     }
-    return dynamic_cast<SpanRoutineSet*>(static_cast<Object*>(resource->payload()));
+    return spanRoutineSetFromObject(static_cast<Object*>(resource->payload()));
 }
 
 }  // namespace
@@ -176,8 +176,7 @@ void SoftwareGraphicsContext::drawImageSpans(Surface* image, int32_t flip, const
     SpanRoutineSet* set = myUseSpanSetOverride != 0 ? mySpanSetOverride : spanSetById(setId);
     mySpanRoutine = nullptr;
     if (set != nullptr) {
-        set->select(static_cast<int32_t>(targetFormat), static_cast<int32_t>(format), 2, 0, -1, 0);
-        mySpanRoutine = set->selected();
+        mySpanRoutine = selectImageSpanRoutine(set, targetFormat, format);
         if (mySpanRoutine != nullptr) {
             rc.setSpanRoutine(mySpanRoutine);
             if (rc.mySpanCode != 0) {
