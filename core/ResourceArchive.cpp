@@ -2,6 +2,8 @@
 
 #include "core/FileInputStream.h"
 #include "core/FileSystem.h"
+#include "core/GameRootBase.h"
+#include "core/ListenerList.h"
 #include "core/MemoryInputStream.h"
 #include "core/Utility.h"
 
@@ -236,4 +238,38 @@ bool ResourceArchive::readEntry(uint32_t id, void* buffer, uint32_t n)
         return false;
     const uint32_t count = n < entrySize(id) ? n : entrySize(id);
     return myFile->read(buffer, count) == count;
+}
+
+bool addArchiveToRegistry(ListenerList* registry, ResourceArchive* archive)
+{
+    if (registry == nullptr || archive == nullptr)
+        return false;
+    ListenerEntry* entry = registry->createEntryFor(RegistryId_Archive, archive, TypeId_ResourceArchive, DefaultPriority);
+    if (entry == nullptr)
+        return false;
+    registry->insert(entry);
+    return true;
+}
+
+ResourceArchive* removeArchiveFromRegistry(ListenerList* registry)
+{
+    ListenerEntry* entry = nullptr;
+    if (registry == nullptr || !registry->find(TypeId_ResourceArchive, RegistryId_Archive, &entry))
+        return nullptr;
+    ResourceArchive* archive = static_cast<ResourceArchive*>(entry->target());
+    registry->remove(entry);
+    delete entry;
+    return archive;
+}
+
+ResourceArchive* findArchive()
+{
+    GameRootBase* root = gameRootBaseInstance();
+    ListenerList* registry = root != nullptr ? root->registry() : nullptr;
+    ListenerEntry* entry = nullptr;
+    if (registry == nullptr || !registry->find(TypeId_ResourceArchive, RegistryId_Archive, &entry))
+        return nullptr;
+    Object* target = entry->target();
+    return target != nullptr && target->typeId() == TypeId_ResourceArchive ? static_cast<ResourceArchive*>(target)
+                                                                          : nullptr;
 }

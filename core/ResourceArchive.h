@@ -20,6 +20,7 @@
 class FileInputStream;
 class FileStream;
 class FileSystem;
+class ListenerList;
 
 constexpr uint32_t TypeId_ResourceArchive = 0xAA37812Du;
 constexpr uint32_t ArchiveHeaderSize = 32;
@@ -83,3 +84,12 @@ private:
     ArchiveIdRange* myRanges;      // owned, myIdCount ranges
     ArchiveEntry* myEntries;       // owned, myEntryCount + 1 records
 };
+
+// The root registry's entry for the open archive (RegistryId_Archive, target type
+// TypeId_ResourceArchive). The registry never owns the archive: whoever removes the entry deletes
+// the archive. False when memory runs out.
+bool addArchiveToRegistry(ListenerList* registry, ResourceArchive* archive);
+// Takes the entry out and deletes it; returns the archive it named (not deleted), or null.
+ResourceArchive* removeArchiveFromRegistry(ListenerList* registry);
+// The archive in the current game root's registry, or null.
+ResourceArchive* findArchive();

@@ -70,8 +70,8 @@ int oggMemSeek(void* source, int64_t offset, int origin)
         base = memory->mySize;
     else if (origin != 0)
         return 0;
-    // Both values are within the data, so the sum cannot overflow for offsets of any sign
-    // only when the offset itself is bounded by the size.
+    // The base lies within the data; bounding the offset by the size first keeps the sum from
+    // overflowing.
     if (offset < -memory->mySize || offset > memory->mySize)
         return -1;
     const int64_t target = base + offset;

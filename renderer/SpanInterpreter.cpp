@@ -301,6 +301,55 @@ static inline uint16_t load16(const uint8_t* p)
     return v;
 }
 
+// One data-processing instruction of group G (bits 27-20, below 0x40), specialised so that the
+// operand form, the opcode and S are known at compile time. True when the group ends the routine.
+template <uint32_t G>
+static inline bool dataProcessing(uint32_t w, uint32_t* r, uint32_t& flags)
+{
+    if constexpr ((G & 0xD9) == 0x10) {
+        // Opcodes 8-11 without S: status-register transfers are skipped, 0x12 is BX.
+        return G == 0x12;
+    } else {
+        constexpr bool immediate = (G & 0x20) != 0;
+        constexpr uint32_t opcode = (G >> 1) & 0xF;
+        constexpr bool s = (G & 1) != 0;
+        const uint32_t b = immediate ? armRotatedImmediate(w) : shiftedOperand(w, r, flags);
+        const uint32_t a = r[(w >> 16) & 0xF];
+        uint32_t& d = r[(w >> 12) & 0xF];
+        const uint32_t c = (flags >> 1) & 1;
+        if constexpr (opcode == 0x0) { d = s ? armLogicFlags(flags, a & b) : a & b; }
+        if constexpr (opcode == 0x1) { d = s ? armLogicFlags(flags, a ^ b) : a ^ b; }
+        if constexpr (opcode == 0x2) { d = s ? armSubFlags(flags, a, b) : a - b; }
+        if constexpr (opcode == 0x3) { d = s ? armSubFlags(flags, b, a) : b - a; }
+        if constexpr (opcode == 0x4) { d = s ? armAddFlags(flags, a, b) : a + b; }
+        if constexpr (opcode == 0x5) { d = s ? armAdcFlags(flags, a, b) : a + b + c; }
+        if constexpr (opcode == 0x6) { d = s ? armSbcFlags(flags, a, b) : a - b - (c ^ 1); }
+        if constexpr (opcode == 0x7) { d = s ? armSbcFlags(flags, b, a) : b - a - (c ^ 1); }
+        if constexpr (opcode == 0x8) { armLogicFlags(flags, a & b); }
+        if constexpr (opcode == 0x9) { armLogicFlags(flags, a ^ b); }
+        if constexpr (opcode == 0xA) { armSubFlags(flags, a, b); }
+        if constexpr (opcode == 0xB) { armAddFlags(flags, a, b); }
+        if constexpr (opcode == 0xC) { d = s ? armLogicFlags(flags, a | b) : a | b; }
+        if constexpr (opcode == 0xD) { d = s ? armLogicFlags(flags, b) : b; }
+        if constexpr (opcode == 0xE) { d = s ? armLogicFlags(flags, a & ~b) : a & ~b; }
+        if constexpr (opcode == 0xF) { d = s ? armLogicFlags(flags, ~b) : ~b; }
+        (void)c;
+        (void)a;
+        return false;
+    }
+}
+
+#define QV_DP_CASE(n)                                    \
+    case n:                                              \
+        if (dataProcessing<n>(w, r, flags)) {            \
+            result.status = SpanStatus_Done;             \
+            result.faultIndex = at;                      \
+            goto stop;                                   \
+        }                                                \
+        continue;
+#define QV_DP_CASES4(n) QV_DP_CASE(n) QV_DP_CASE(n + 1) QV_DP_CASE(n + 2) QV_DP_CASE(n + 3)
+#define QV_DP_CASES16(n) QV_DP_CASES4(n) QV_DP_CASES4(n + 4) QV_DP_CASES4(n + 8) QV_DP_CASES4(n + 12)
+
 SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& machine,
                        const SpanMemory& memory, uint32_t budget)
 {
@@ -331,6 +380,15 @@ SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& ma
         const uint32_t w = code[at];
         if (((kArmConditionMasks[w >> 28] >> flags) & 1) == 0) {
             continue;
+        }
+        // Data processing, the bulk of span code, dispatches once on its whole group.
+        if ((w & 0x0C000000u) == 0 && (w & 0x0E000090u) != 0x00000090u) {
+            switch ((w >> 20) & 0x3F) {
+                QV_DP_CASES16(0x00)
+                QV_DP_CASES16(0x10)
+                QV_DP_CASES16(0x20)
+                QV_DP_CASES16(0x30)
+            }
         }
         switch (decodeOp(w)) {
         case ArmOp_Skip:
@@ -470,15 +528,15 @@ SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& ma
                     result.faultAddress = low;
                     goto stop;
                 }
-                for (uint32_t i = 0; i < 16; ++i) {
-                    if (list & (1u << i)) {
-                        if (isLoad) {
-                            r[i] = load32(host);
-                        } else {
-                            std::memcpy(host, &r[i], 4);
-                        }
-                        host += 4;
+                // Ascending register order, one word each.
+                for (uint32_t rest = list; rest != 0; rest &= rest - 1) {
+                    const uint32_t i = static_cast<uint32_t>(__builtin_ctz(rest));
+                    if (isLoad) {
+                        r[i] = load32(host);
+                    } else {
+                        std::memcpy(host, &r[i], 4);
                     }
+                    host += 4;
                 }
             }
             if (w & (1u << 21)) {

@@ -137,6 +137,8 @@ namespace ceapi {
 bool sdlStart() {
   if (gSdl.myStarted) return true;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window surface goes to X directly, without a GL context behind it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   gSdl.myWakeEvent = SDL_RegisterEvents(1);
   std::lock_guard<std::mutex> lock(gWakeMutex);
@@ -166,8 +168,9 @@ bool sdlShowWindow(int32_t width, int32_t height, const std::u16string* title) {
     gSdl.myWindow = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_UNDEFINED,
                                      SDL_WINDOWPOS_UNDEFINED, width * scale, height * scale, 0);
     if (gSdl.myWindow == nullptr) return false;
-    gSdl.myRenderer = SDL_CreateRenderer(gSdl.myWindow, -1, 0);
-    if (gSdl.myRenderer == nullptr) gSdl.myRenderer = SDL_CreateRenderer(gSdl.myWindow, -1, SDL_RENDERER_SOFTWARE);
+    // The software renderer: an integer-scaled 16-bit copy needs no GPU, and it keeps GL
+    // drivers (and their leaks and missing libraries on servers) out of the program.
+    gSdl.myRenderer = SDL_CreateRenderer(gSdl.myWindow, -1, SDL_RENDERER_SOFTWARE);
     if (gSdl.myRenderer != nullptr) {
       SDL_SetRenderDrawColor(gSdl.myRenderer, 0, 0, 0, 255);
       SDL_RenderClear(gSdl.myRenderer);

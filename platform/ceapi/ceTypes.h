@@ -27,6 +27,7 @@ typedef void* LPVOID;
 typedef const void* LPCVOID;
 typedef DWORD* LPDWORD;
 typedef int32_t HRESULT;
+typedef uint32_t ULONG;
 
 struct HINSTANCE__;
 typedef HINSTANCE__* HINSTANCE;

@@ -18,12 +18,14 @@
 // ceWindow.h (window classes, windows, message loop, timers, metrics, message box, program
 // entry helper ceRunWinMain), ceThread.h (threads), ceMsgQueue.h (message queues, power
 // notifications), ceGx.h (direct display and key access, shell start-up call, vibration),
-// ceWave.h (wave-out voices mixed at 8 kHz mono 16-bit).
+// ceWave.h (wave-out voices mixed at 8 kHz mono 16-bit), ceDDraw.h (DirectDraw object,
+// primary and system-memory surfaces, lock, fill and copy blits; headless screen capture).
 // Tests add ceHeadless.h (test clock, scheduled input, recorded message boxes).
 // A program's main() is one line: return ceRunWinMain(argc, argv, WinMain);
 // QUORVEL_HEADLESS_MS=N ends a headless run (its window is closed) at test-clock time N.
 #pragma once
 
+#include "platform/ceapi/ceDDraw.h"
 #include "platform/ceapi/ceFile.h"
 #include "platform/ceapi/ceGx.h"
 #include "platform/ceapi/ceMemory.h"

@@ -3,7 +3,10 @@
 #include "core/ResourceArchive.h"
 #include "core/ResourcePack.h"
 #include "tests/core/archive_fixture.h"
+#include "core/ListenerList.h"
+#include "core/ResourceReader.h"
 #include "tests/support/ByteWriter.h"
+#include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,29 @@ TEST(ArchiveLookup, MissingFileFailsAndCloseReleasesTheFile)
     a.myArchive.close();
     EXPECT_EQ(0, a.myFiles.openStreams());
     EXPECT_EQ(-1, a.myArchive.indexOf(1));
+}
+
+TEST(ArchiveLookup, TheRootFindsItsArchiveAndManager)
+{
+    TestRoot root;
+    EXPECT_EQ(nullptr, findArchive());
+    EXPECT_EQ(nullptr, findResourceManager());
+    OpenManager* m = new OpenManager();
+    ASSERT_TRUE(m->open(ArchiveWriter().addDirectory(DirectoryWriter()).addBlob(1, Bytes{0, 0, 1, 2}).build()));
+    ASSERT_TRUE(addArchiveToRegistry(root.registry(), &m->myArchive));
+    EXPECT_EQ(&m->myArchive, findArchive());
+    root.setResourceManager(&m->myManager);
+    EXPECT_EQ(&m->myManager, findResourceManager());
+    {
+        ResourceReader reader(0x03000001);   // through the root's manager
+        EXPECT_EQ(0x0102, reader.readInt());
+        reader.release();
+    }
+    EXPECT_EQ(&m->myArchive, removeArchiveFromRegistry(root.registry()));
+    EXPECT_EQ(nullptr, findArchive());
+    EXPECT_EQ(nullptr, removeArchiveFromRegistry(root.registry()));
+    root.setResourceManager(nullptr);
+    delete m;
 }
 
 // --- Entry streams ---------------------------------------------------------------------------------

@@ -93,6 +93,38 @@ TEST(Sound, DamagedVorbisFailsAndLeavesTheBlobEmpty)
     EXPECT_EQ(0u, size);
 }
 
+TEST(Sound, ForgedSampleTotalsNeverSizeMoreThanTheDataHold)
+{
+    const Bytes ogg = fixtureBytes("tone8k.ogg");
+    const int64_t samples = fixtureSampleCount();
+    // The tone's last page can end no later than its last block: a total beyond that is forged.
+    const int64_t mostTheDataHold = samples + 4096;
+    const int64_t forged[] = {int64_t(1) << 40, SoundMaxSamples + 1, static_cast<int64_t>(ogg.size()) * 4096 + 1000,
+                              samples + 1000};
+    for (int64_t total : forged) {
+        SCOPED_TRACE(total);
+        Bytes bad = ogg;
+        ASSERT_TRUE(setLastOggGranule(bad, total));
+        uint8_t* data = reinterpret_cast<uint8_t*>(1);
+        uint32_t size = 7;
+        if (decodeOggToPcm(bad.data(), static_cast<uint32_t>(bad.size()), &data, &size, true)) {
+            EXPECT_LE(size, static_cast<uint32_t>(2 * mostTheDataHold));
+            delete[] data;
+        } else {
+            EXPECT_EQ(nullptr, data);
+            EXPECT_EQ(0u, size);
+        }
+    }
+    // A smaller total is honoured: the samples behind it are dropped.
+    Bytes shorter = ogg;
+    ASSERT_TRUE(setLastOggGranule(shorter, samples - 1000));
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    ASSERT_TRUE(decodeOggToPcm(shorter.data(), static_cast<uint32_t>(shorter.size()), &data, &size, true));
+    EXPECT_EQ(static_cast<uint32_t>(2 * (samples - 1000)), size);
+    delete[] data;
+}
+
 TEST(Sound, MemoryCallbacksStayInsideTheData)
 {
     const uint8_t bytes[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};

@@ -261,6 +261,49 @@ Bytes ArchiveWriter::buildWithLayout(ArchiveLayout* layout) const
     return out;
 }
 
+namespace {
+
+// The Ogg page checksum: CRC-32 with polynomial 0x04C11DB7, not reflected, initial value 0.
+uint32_t oggChecksum(const uint8_t* bytes, size_t n)
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= static_cast<uint32_t>(bytes[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+} // namespace
+
+bool setLastOggGranule(Bytes& ogg, int64_t granule)
+{
+    size_t page = ogg.size();
+    for (size_t i = 0; i + 27 <= ogg.size(); ++i) {
+        if (ogg[i] == 'O' && ogg[i + 1] == 'g' && ogg[i + 2] == 'g' && ogg[i + 3] == 'S')
+            page = i;
+    }
+    if (page == ogg.size())
+        return false;
+    const size_t segments = ogg[page + 26];
+    if (page + 27 + segments > ogg.size())
+        return false;
+    size_t length = 27 + segments;
+    for (size_t i = 0; i < segments; ++i)
+        length += ogg[page + 27 + i];
+    if (page + length > ogg.size())
+        return false;
+    for (int i = 0; i < 8; ++i)
+        ogg[page + 6 + i] = static_cast<uint8_t>(static_cast<uint64_t>(granule) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        ogg[page + 22 + i] = 0;
+    const uint32_t crc = oggChecksum(ogg.data() + page, length);
+    for (int i = 0; i < 4; ++i)
+        ogg[page + 22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    return true;
+}
+
 void patchU16(Bytes& bytes, uint32_t offset, uint32_t value)
 {
     bytes.at(offset) = static_cast<uint8_t>(value);

@@ -125,6 +125,10 @@ private:
     std::vector<Item> myItems;
 };
 
+// Sets the granule position (the sample count so far) of the last Ogg page and recomputes that
+// page's checksum, so a decoder reads the forged total as genuine. False when no page is found.
+bool setLastOggGranule(Bytes& ogg, int64_t granule);
+
 // Little-endian patching of built bytes (for malformed cases).
 void patchU16(Bytes& bytes, uint32_t offset, uint32_t value);
 void patchU32(Bytes& bytes, uint32_t offset, uint32_t value);

@@ -38,20 +38,22 @@ std::vector<uint8_t> packRow(const std::vector<uint32_t>& pixels, int32_t width,
         }
         return out;
     }
-    uint32_t acc = 0;
-    int filled = 0;
-    for (int32_t x = 0; x < width; ++x) {
-        const uint32_t p = pixels[static_cast<size_t>(row) * width + x] & ((1u << bits) - 1);
-        acc = (acc << bits) | p;
-        filled += bits;
-        if (filled == 8) {
-            out.push_back(static_cast<uint8_t>(acc));
-            acc = 0;
-            filled = 0;
+    if (bits == 16 || bits == 32) {
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t p = pixels[static_cast<size_t>(row) * width + x];
+            for (int i = 0; i < bits / 8; ++i) out.push_back(static_cast<uint8_t>(p >> (8 * i)));
         }
+        return out;
     }
-    if (filled != 0) {
-        out.push_back(static_cast<uint8_t>(acc << (8 - filled)));
+    // Any other depth: bits packed most significant first, the last byte padded with zeros.
+    const size_t totalBits = static_cast<size_t>(width) * static_cast<size_t>(bits);
+    out.assign((totalBits + 7) / 8, 0);
+    size_t bit = 0;
+    for (int32_t x = 0; x < width; ++x) {
+        const uint32_t p = pixels[static_cast<size_t>(row) * width + x];
+        for (int b = bits - 1; b >= 0; --b, ++bit) {
+            if ((p >> b) & 1u) out[bit / 8] = static_cast<uint8_t>(out[bit / 8] | (0x80u >> (bit % 8)));
+        }
     }
     return out;
 }

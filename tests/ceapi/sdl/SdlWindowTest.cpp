@@ -1,6 +1,9 @@
 // The SDL backend with real X events: keys and clicks sent through the X server by xdotool
 // must arrive as the handset's messages.
 #include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
 
 #include <atomic>
 #include <chrono>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "platform/ceapi/ceapi.h"
+#include "platform/ceapi/ceDDraw.h"
 #include "platform/ceapi/ceWave.h"
 #include "platform/ceapi/ceWindow.h"
 
@@ -143,6 +147,48 @@ TEST_F(SdlWindowTest, WaveOutPlaysInRealTime) {
   EXPECT_EQ(gDone.load(), 1);
   EXPECT_EQ(waveOutUnprepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
   EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+}
+
+// A copy onto the primary surface appears in the window at twice its size: read back from the
+// X server by ImageMagick's import.
+TEST_F(SdlWindowTest, PrimarySurfaceIsShownScaled) {
+  if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "no import";
+  IDirectDraw* draw = nullptr;
+  ASSERT_EQ(DirectDrawCreate(nullptr, &draw, nullptr), DD_OK);
+  ASSERT_EQ(draw->SetCooperativeLevel(myWindow, DDSCL_NORMAL), DD_OK);
+  DDSURFACEDESC desc = {};
+  desc.dwSize = 108;
+  desc.dwFlags = DDSD_CAPS;
+  desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  IDirectDrawSurface* primary = nullptr;
+  ASSERT_EQ(draw->CreateSurface(&desc, &primary, nullptr), DD_OK);
+  DDBLTFX fx = {28, 0, 0x001F, {0, 0}, {0, 0}};
+  ASSERT_EQ(primary->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+  RECT corner = {0, 0, 10, 10};
+  fx.dwFillColor = 0xF800;
+  ASSERT_EQ(primary->Blt(&corner, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+  pumpFor(200);
+  const std::string file = "/tmp/ceapi-sdl-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".png";
+  const std::string command = "import -window \"$(xdotool search --name '^quorvel$' | head -1)\" " + file;
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  png_image image;
+  std::memset(&image, 0, sizeof(image));
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str()));
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+  std::remove(file.c_str());
+  ASSERT_EQ(image.width, 480u);
+  ASSERT_EQ(image.height, 640u);
+  auto at = [&](uint32_t x, uint32_t y) { return &rgb[(static_cast<size_t>(y) * image.width + x) * 3]; };
+  EXPECT_EQ(at(19, 19)[0], 255);  // the red corner covers 20 by 20 window pixels
+  EXPECT_EQ(at(19, 19)[2], 0);
+  EXPECT_EQ(at(20, 20)[0], 0);
+  EXPECT_EQ(at(20, 20)[2], 255);
+  EXPECT_EQ(at(479, 639)[2], 255);
+  primary->Release();
+  draw->Release();
 }
 
 }  // namespace
