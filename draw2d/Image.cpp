@@ -130,16 +130,24 @@ void Image::rebind(uint32_t resourceId, int32_t transform)
 
 void Image::copy(const Image* source)
 {
+    if (source == nullptr) {
+        subImage(nullptr, 0, 0, 0, 0);
+        return;
+    }
+    // Through locals: the source may be this handle.
+    const int32_t x = source->mySourceX;
+    const int32_t y = source->mySourceY;
+    const int32_t w = source->myWidth;
+    const int32_t h = source->myHeight;
+    const uint32_t id = source->myResourceId;
     const uint32_t previous = myResourceId;
     clear();
-    if (source != nullptr) {
-        myResourceId = source->myResourceId;
-        bind();
-        mySourceX = source->mySourceX;
-        mySourceY = source->mySourceY;
-        myWidth = source->myWidth;
-        myHeight = source->myHeight;
-    }
+    myResourceId = id;
+    bind();
+    mySourceX = x;
+    mySourceY = y;
+    myWidth = w;
+    myHeight = h;
     releaseUse(previous);
 }
 
@@ -154,15 +162,22 @@ void Image::copyWithTransform(const Image* source, int32_t transform)
 void Image::subImage(const Image* source, int32_t x, int32_t y, int32_t w, int32_t h)
 {
     const uint32_t previous = myResourceId;
-    clear();
-    if (source != nullptr) {
-        myResourceId = source->myResourceId;
-        bind();
-        mySourceX = source->mySourceX + x;
-        mySourceY = source->mySourceY + y;
-        myWidth = w;
-        myHeight = h;
+    if (source == nullptr) {
+        clear();
+        releaseUse(previous);
+        return;
     }
+    // Through locals: the source may be this handle.
+    const int32_t sx = source->mySourceX + x;
+    const int32_t sy = source->mySourceY + y;
+    const uint32_t id = source->myResourceId;
+    clear();
+    myResourceId = id;
+    bind();
+    mySourceX = sx;
+    mySourceY = sy;
+    myWidth = w;
+    myHeight = h;
     releaseUse(previous);
 }
 
