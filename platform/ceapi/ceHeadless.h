@@ -1,5 +1,6 @@
 // Test controls of the headless backend: the clock that GetTickCount and the date read, moved
-// only by the test. (Window, input, frame and sound controls join this header as they exist.)
+// only by the test, scheduled input and system events, recorded message boxes. The screen and
+// the sound mix are read through ceDDraw.h (ceHeadlessScreen) and ceWave.h (ceHeadlessTakeAudio).
 #pragma once
 
 #include "platform/ceapi/ceWindow.h"

@@ -17,6 +17,15 @@ class KernelObject {
   KernelObject() : myRefs(1) {}
   virtual ~KernelObject() = default;
   void retain() { myRefs.fetch_add(1, std::memory_order_relaxed); }
+  // A reference only while the object is still alive (for lookups through weak lists, whose
+  // entries may be on their way to destruction).
+  bool tryRetain() {
+    int32_t refs = myRefs.load(std::memory_order_relaxed);
+    while (refs > 0) {
+      if (myRefs.compare_exchange_weak(refs, refs + 1, std::memory_order_acq_rel)) return true;
+    }
+    return false;
+  }
   void release() {
     if (myRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
   }

@@ -116,9 +116,8 @@ HANDLE CreateMsgQueue(LPCWSTR name, MSGQUEUEOPTIONS* options) {
     std::lock_guard<std::mutex> lock(gRegistryMutex);
     if (name != nullptr) {
       for (QueueBody* named : gNamed) {
-        if (named->myName == name) {
+        if (named->myName == name && named->tryRetain()) {
           body = named;
-          body->retain();
           break;
         }
       }

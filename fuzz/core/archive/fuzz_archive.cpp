@@ -23,7 +23,7 @@ std::vector<uint32_t> archiveKeys(const ResourceArchive& archive)
         if (archive.hasRanges()) {
             const ArchiveIdRange& r = archive.ranges()[i];
             for (uint32_t j = 0; j < r.myCount && keys.size() < MaxKeys; ++j)
-                keys.push_back(static_cast<uint32_t>(r.myFirstKey + static_cast<int32_t>(j)) & 0x7FFF);
+                keys.push_back((static_cast<uint32_t>(r.myFirstKey) + j) & 0x7FFF);
         } else {
             keys.push_back(static_cast<uint32_t>(archive.keys()[i]) & 0x7FFF);
         }
