@@ -1,5 +1,9 @@
 #include "core/ValueString.h"
 
+#include "core/Resource.h"
+#include "core/ResourceManager.h"
+#include "core/ResourceTypes.h"
+#include "core/String.h"
 #include "core/Text.h"
 
 #include <cstring>
@@ -321,4 +325,20 @@ int32_t ValueString::digitValue() const
         return 0;
     char digit[2] = {narrowUnit(myData[0]), 0};
     return parseInt(digit);
+}
+
+ValueString ValueString::fromTextId(int32_t textId)
+{
+    String text;
+    text.assignNarrow("");
+    ResourceManager* manager = findResourceManager();
+    Resource* resource = nullptr;
+    if (textId > 0 && textId != 0x7FFF && manager &&
+        manager->load(static_cast<uint32_t>(textId), &resource) != ResourceLoad_Failed && resource) {
+        if (resource->typeId() == TypeId_TextResource && static_cast<TextResource*>(resource)->text())
+            text.appendString(*static_cast<TextResource*>(resource)->text());
+        manager->release(&resource);
+    }
+    ValueString value(text.chars(), text.length());
+    return value.toUpperCase();
 }

@@ -7,7 +7,8 @@
 // No operation reports an error. Indices given to charAt and unitPointer are not checked; every
 // search and substring keeps within the text.
 //
-// Localised texts by text id come with the text resources, which build on this class.
+// fromTextId loads a localised text through the current game root's resource manager, in the
+// current language, and upper-cases it; ids 0 and below and 0x7FFF stand for no text.
 #pragma once
 
 #include <cstdint>
@@ -80,6 +81,8 @@ public:
     ValueString toLowerCase();
 
     static ValueString fromInt(int32_t value);
+    // The text resource of the id, upper-cased; empty when there is no text or it does not load.
+    static ValueString fromTextId(int32_t textId);
     // The text narrowed and read as a decimal integer the way atoi reads it.
     int32_t toInt() const;
     // The decimal value of a one-unit text, read the same way.

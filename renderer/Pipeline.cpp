@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int32_t One = 0x10000;
 constexpr int32_t MainList = 0;
 constexpr int32_t ListA = 1;
 constexpr int32_t ListB = 2;

@@ -2,6 +2,7 @@
 
 #include "core/Fixed.h"
 #include "renderer/DisplayTarget.h"
+#include "surface/PixelChannels.h"
 
 #include <cstring>
 
@@ -192,6 +193,54 @@ void trilinearWeights(int32_t level, int32_t fx, int32_t fy, int32_t out[4])
     out[1] = (level * fx) * (255 - fy) >> 16;
     out[2] = fy * (level * fx) >> 16;
     out[3] = fy * (level * (255 - fx)) >> 16;
+}
+
+// One colour store of a sample by the target format.
+inline void storeSample(uint8_t* color, uint32_t format, const Color& sample)
+{
+    const uint32_t R = static_cast<uint32_t>(sample.red) & 0xFFFF;
+    const uint32_t G = static_cast<uint32_t>(sample.green) & 0xFFFF;
+    const uint32_t B = static_cast<uint32_t>(sample.blue) & 0xFFFF;
+    if (format == TeskFormat_R5G6B5) {
+        store16(color, (R >> 11) << 11 | (G >> 10) << 5 | B >> 11);
+    } else if (format == TeskFormat_X8R8G8B8) {
+        store32(color, (R >> 8) << 16 | (G >> 8) << 8 | B >> 8);
+    } else if (format == TeskFormat_X14R6G6B6) {
+        store32(color, (R >> 10) << 12 | (G >> 10) << 6 | B >> 10);
+    }
+}
+
+// The textured span's common case: affine, nearest texel of level 0, no depth test. The same
+// sample and store as the general loop, with the texel addressed and (for R5G6B5) decoded inline.
+void nearestAffineRow(RasterContext& c, const TextureUnit& unit, uint32_t colorFormat, uint8_t* color,
+                      int32_t colorBytes, int32_t count, int32_t attributes)
+{
+    const TextureSlot& slot = unit.slot;
+    const uint8_t* level = slot.myLevels[0].as<const uint8_t>();
+    const int32_t w = slot.myWidth > 0 ? slot.myWidth : 1, h = slot.myHeight > 0 ? slot.myHeight : 1;
+    const int32_t bpp = unit.bytesPerTexel, wrap = unit.wrapMode;
+    const uint32_t format = slot.myFormat;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t col = wrapTexel(c.myAttrSpan[1] >> 16, w, wrap);
+        const int32_t row = wrapTexel(c.myAttrSpan[2] >> 16, h, wrap);
+        const uint8_t* texel = level + static_cast<int64_t>(bpp) * (col + static_cast<int64_t>(w) * row);
+        Color sample{0, 0, 0, 0};
+        if (format == TeskFormat_R5G6B5) {
+            uint16_t v;
+            std::memcpy(&v, texel, 2);
+            sample.alpha = 255 * 257;
+            sample.red = static_cast<int32_t>(redOf565(v) * 257);
+            sample.green = static_cast<int32_t>(greenOf565(v) * 257);
+            sample.blue = static_cast<int32_t>(blueOf565(v) * 257);
+        } else {
+            fetchTexel(texel, format, sample, nullptr);
+        }
+        if (sample.alpha >= 15) {
+            storeSample(color, colorFormat, sample);
+        }
+        color += colorBytes;
+        stepAttributes(c, attributes);
+    }
 }
 
 }  // namespace
@@ -435,6 +484,12 @@ void texturedSpan(RasterContext* context, int32_t xLeft, int32_t xRight)
     const bool test = depth != nullptr && c.myDepthTest != 0;
     const bool write = depth != nullptr && c.myDepthWrite != 0;
 
+    if (!perspective && !test && unit.filterMode == TextureFilter_Nearest &&
+        !teskIsPalettised(unit.slot.myFormat) && attributes >= 3) {
+        nearestAffineRow(c, unit, target.colorFormat, color, colorBytes, c1 - c0, attributes);
+        return;
+    }
+
     for (int32_t i = c0; i < c1; ++i) {
         const uint32_t z0 = static_cast<uint32_t>(c.myAttrSpan[0]);
         if (!test || loadDepth(depth, target.depthBytes) < z0) {
@@ -472,16 +527,7 @@ void texturedSpan(RasterContext* context, int32_t xLeft, int32_t xRight)
                 if (write) {
                     storeDepth(depth, target.depthBytes, z0);
                 }
-                const uint32_t R = static_cast<uint32_t>(sample.red) & 0xFFFF;
-                const uint32_t G = static_cast<uint32_t>(sample.green) & 0xFFFF;
-                const uint32_t B = static_cast<uint32_t>(sample.blue) & 0xFFFF;
-                if (target.colorFormat == TeskFormat_R5G6B5) {
-                    store16(color, (R >> 11) << 11 | (G >> 10) << 5 | B >> 11);
-                } else if (target.colorFormat == TeskFormat_X8R8G8B8) {
-                    store32(color, (R >> 8) << 16 | (G >> 8) << 8 | B >> 8);
-                } else if (target.colorFormat == TeskFormat_X14R6G6B6) {
-                    store32(color, (R >> 10) << 12 | (G >> 10) << 6 | B >> 10);
-                }
+                storeSample(color, target.colorFormat, sample);
             }
         }
         color += colorBytes;

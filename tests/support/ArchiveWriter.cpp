@@ -324,6 +324,68 @@ Bytes readFileBytes(const std::string& path)
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+FontWriter& FontWriter::glyph(uint16_t code, int16_t x, int16_t y, int8_t w, int8_t h, int8_t xOffset,
+                              int8_t yOffset, int8_t advance)
+{
+    myGlyphs.push_back(GlyphRecord{code, x, y, w, h, xOffset, yOffset, advance});
+    return *this;
+}
+
+FontWriter& FontWriter::special(uint16_t code, int8_t advance)
+{
+    mySpecials.emplace_back(code, advance);
+    return *this;
+}
+
+FontWriter& FontWriter::counts(int16_t glyphs, int16_t specials)
+{
+    myCountsSet = true;
+    myGlyphCount = glyphs;
+    mySpecialCount = specials;
+    return *this;
+}
+
+Bytes FontWriter::build() const
+{
+    const bool utf = myFormat == 2;
+    const int16_t g = myCountsSet ? myGlyphCount : static_cast<int16_t>(myGlyphs.size());
+    const int16_t s = myCountsSet ? mySpecialCount : static_cast<int16_t>(mySpecials.size());
+    ByteWriter w(false);
+    w.u8(static_cast<uint8_t>(myFormat)).u32(0);
+    w.u8(static_cast<uint8_t>(myLineSpacing)).u8(static_cast<uint8_t>(myCharSpacing)).u8(static_cast<uint8_t>(myGlyphHeight));
+    w.u16(static_cast<uint16_t>(g)).u16(static_cast<uint16_t>(s));
+    if (!myGlyphs.empty()) {
+        if (utf) {
+            std::u16string codes;
+            for (const GlyphRecord& r : myGlyphs)
+                codes.push_back(static_cast<char16_t>(r.myCode));
+            w.utfRecord(codes);
+        }
+        for (const GlyphRecord& r : myGlyphs) {
+            if (!utf)
+                w.u16(r.myCode);
+            w.u16(static_cast<uint16_t>(r.myX)).u16(static_cast<uint16_t>(r.myY));
+            w.u8(static_cast<uint8_t>(r.myW)).u8(static_cast<uint8_t>(r.myH));
+            w.u8(static_cast<uint8_t>(r.myXOffset)).u8(static_cast<uint8_t>(r.myYOffset));
+            w.u8(static_cast<uint8_t>(r.myAdvance)).u8(0);
+        }
+    }
+    if (!mySpecials.empty()) {
+        if (utf) {
+            std::u16string codes;
+            for (const auto& r : mySpecials)
+                codes.push_back(static_cast<char16_t>(r.first));
+            w.utfRecord(codes);
+        }
+        for (const auto& r : mySpecials) {
+            if (!utf)
+                w.u16(r.first);
+            w.u8(0).u8(static_cast<uint8_t>(r.second));
+        }
+    }
+    return w.data();
+}
+
 Bytes surfacePayload(const std::vector<std::pair<uint32_t, uint32_t>>& pairs)
 {
     Bytes out;

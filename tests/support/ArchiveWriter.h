@@ -42,6 +42,42 @@ constexpr uint32_t ArchiveType_Bmp = 0xB717945Fu;
 constexpr uint32_t ArchiveType_Palette = 0x40547DA2u;
 constexpr uint32_t ArchiveType_SoftwareSurface = 0x59EFBC42u;
 
+// A bitmap font resource: the 12-byte little-endian header, then the glyph and special records,
+// each carrying its code, or (format 2) the codes of each table first as one UTF record with its
+// big-endian length. Records are written in the order given; counts() overrides the header's
+// counts for malformed cases.
+class FontWriter {
+public:
+    FontWriter& format(int8_t format) { myFormat = format; return *this; }
+    FontWriter& metrics(int8_t glyphHeight, int8_t lineSpacing, int8_t charSpacing)
+    {
+        myGlyphHeight = glyphHeight;
+        myLineSpacing = lineSpacing;
+        myCharSpacing = charSpacing;
+        return *this;
+    }
+    FontWriter& glyph(uint16_t code, int16_t x, int16_t y, int8_t w, int8_t h, int8_t xOffset, int8_t yOffset, int8_t advance);
+    FontWriter& special(uint16_t code, int8_t advance);
+    FontWriter& counts(int16_t glyphs, int16_t specials);
+    Bytes build() const;
+
+private:
+    struct GlyphRecord {
+        uint16_t myCode;
+        int16_t myX, myY;
+        int8_t myW, myH, myXOffset, myYOffset, myAdvance;
+    };
+    int8_t myFormat = 0;
+    int8_t myGlyphHeight = 0;
+    int8_t myLineSpacing = 0;
+    int8_t myCharSpacing = 0;
+    bool myCountsSet = false;
+    int16_t myGlyphCount = 0;
+    int16_t mySpecialCount = 0;
+    std::vector<GlyphRecord> myGlyphs;
+    std::vector<std::pair<uint16_t, int8_t>> mySpecials;
+};
+
 class PackWriter {
 public:
     // Flags 0x8000 (consecutive keys from the first key), 0x4000 (32-bit offsets), 0x2000 (extras).

@@ -1,0 +1,8 @@
+if(TARGET bench_bench_quad)
+  target_sources(bench_bench_quad PRIVATE ${PROJECT_SOURCE_DIR}/tests/renderer/arena/arena_region.cpp)
+  target_link_libraries(bench_bench_quad PRIVATE ceapi)
+  target_compile_definitions(bench_bench_quad PRIVATE QV_SPAN_DIR="${PROJECT_SOURCE_DIR}/renderer/spans")
+  if(PIXMAN_FOUND)
+    target_compile_definitions(bench_bench_quad PRIVATE QV_HAVE_PIXMAN=1)
+  endif()
+endif()

@@ -1,0 +1,31 @@
+// GlyphCanvas: the drawing operations that fonts need of the graphics context.
+//
+// A font draws each glyph as pushMatrix, translate (16.16), drawImage of a source rectangle of
+// its glyph image, popMatrix, in the canvas's current state (colour, clip, matrix). The canvas is
+// set once by whoever owns the graphics context; with no canvas set, text draws nothing.
+// imageSize lets a font keep glyph rectangles inside its image: an image whose size the canvas
+// cannot tell is not drawn from.
+#pragma once
+
+#include "core/Rect16.h"
+
+#include <cstdint>
+
+class Object;
+
+class GlyphCanvas {
+public:
+    virtual ~GlyphCanvas();
+
+    virtual void pushMatrix() = 0;
+    virtual void translate(int32_t x, int32_t y) = 0;
+    // image is the payload of an image resource (a surface); flip as the graphics context's.
+    virtual void drawImage(Object* image, int32_t flip, const Rect16* source) = 0;
+    virtual void popMatrix() = 0;
+    virtual bool imageSize(Object* image, int32_t* width, int32_t* height) = 0;
+};
+
+// The canvas fonts draw on, or null. Not owned.
+GlyphCanvas* glyphCanvas();
+// Returns the canvas that was set before.
+GlyphCanvas* setGlyphCanvas(GlyphCanvas* canvas);
