@@ -6,9 +6,9 @@
 // record has no virtual functions. A new record is all zeros.
 #pragma once
 
-#include <cstdint>
+#include "core/ResourceTypes.h"  // DataType_SpanRoutine
 
-constexpr uint32_t DataType_SpanRoutine = 0xF4E02223u;
+#include <cstdint>
 
 struct SpanRoutine {
     static constexpr uint32_t WordCount = 740;

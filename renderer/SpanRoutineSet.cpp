@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int32_t kSoftwareBackend = 2;
-
 // Every live record, so the interpreter can tell a record address from anything else a routine
 // may have left in the context. Sets hold at most 30 records each; the renderer has three sets.
 constexpr int kLiveCapacity = 256;
@@ -91,7 +89,7 @@ SpanRoutineSet::~SpanRoutineSet()
 
 int32_t SpanRoutineSet::backend() const
 {
-    return kSoftwareBackend;
+    return RenderBackend_Software;
 }
 
 SpanRoutineSetBase* SpanRoutineSet::self()
@@ -248,10 +246,20 @@ const SpanRoutine* SpanRoutineSet::routine(int i) const
     return (i >= 0 && i < MaxRoutines) ? myRoutines[i] : nullptr;
 }
 
-SpanRoutineSet* createSpanRoutineSet(int32_t backend)
+SpanRoutineSet* newSpanRoutineSet()
 {
-    if (backend != kSoftwareBackend) {
-        return nullptr;
-    }
     return new (std::nothrow) SpanRoutineSet();
+}
+
+Object* spanRoutineSetCreateHook()
+{
+    return newSpanRoutineSet();
+}
+
+bool spanRoutineSetLoadHook(Object* set, DataInput& stream, uint32_t dataType)
+{
+    if (set == nullptr || set->typeId() != TypeId_SpanRoutineSet) {
+        return false;
+    }
+    return static_cast<SpanRoutineSet*>(set)->load(stream, dataType);
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "core/Object.h"
+#include "core/ResourceTypes.h"
 #include "renderer/SpanRoutine.h"
 
 #include <cstdint>
@@ -20,15 +21,13 @@
 class DataInput;
 class DataOutput;
 
-constexpr uint32_t TypeId_SpanRoutineSet = 0xD65E722Eu;
-
 // Abstract base: the interface the resource layer sees.
 class SpanRoutineSetBase : public Object {
 public:
     explicit SpanRoutineSetBase(uint32_t typeId);
     ~SpanRoutineSetBase() override;
 
-    // The renderer backend the set belongs to: 2, the software renderer.
+    // The renderer backend the set belongs to: RenderBackend_Software.
     virtual int32_t backend() const = 0;
     virtual SpanRoutineSetBase* self() = 0;
     virtual int32_t zero() const = 0;
@@ -87,6 +86,11 @@ private:
 // kept in pixel memory (memAllocBytes) so that their addresses fit 32 bits.
 const SpanRoutine* liveSpanRoutineAt(uint32_t codeAddress);
 
-// A new, empty set for backend 2 (the software renderer); null for any other backend or when
-// memory runs out.
-SpanRoutineSet* createSpanRoutineSet(int32_t backend);
+// A new, empty set; null when memory runs out. (core's createSpanRoutineSet makes sets through
+// the create hook below, which calls this.)
+SpanRoutineSet* newSpanRoutineSet();
+
+// The payload hooks of the span-routine resource (ResourcePayloadHooks): a new, empty set (null
+// when memory runs out), and load of a set made by it (false for any other object).
+Object* spanRoutineSetCreateHook();
+bool spanRoutineSetLoadHook(Object* set, DataInput& stream, uint32_t dataType);

@@ -103,7 +103,7 @@ struct Scene {
             bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
             std::fclose(f);
         }
-        set = createSpanRoutineSet(2);
+        set = newSpanRoutineSet();
         MemoryInputStream stream;
         ok = set != nullptr && stream.setBuffer(bytes.data(), static_cast<uint32_t>(bytes.size())) &&
              set->load(stream, DataType_SpanRoutine) && set->count() == 1;

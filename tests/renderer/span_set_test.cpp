@@ -2,6 +2,8 @@
 #include "renderer/SpanRoutineSet.h"
 
 #include "core/Memory.h"
+#include "core/Resource.h"
+#include "core/ResourceTypes.h"
 #include "core/MemoryInputStream.h"
 #include "core/MemoryOutputStream.h"
 #include "tests/renderer/span_fixture.h"
@@ -273,16 +275,41 @@ TEST(SpanSet, AllocationFailuresLeaveTheSetUnchanged)
     }
 }
 
-TEST(SpanSet, FactoryMakesSetsForTheSoftwareBackendOnly)
+TEST(SpanSet, TheSpanRoutineResourceMakesAndLoadsSetsThroughTheHooks)
 {
-    SpanRoutineSet* set = createSpanRoutineSet(2);
-    ASSERT_NE(set, nullptr);
-    EXPECT_EQ(set->typeId(), TypeId_SpanRoutineSet);
-    EXPECT_EQ(set->backend(), 2);
+    ResourcePayloadHooks hooks{};
+    hooks.myCreateSpanRoutineSet = spanRoutineSetCreateHook;
+    hooks.myLoadSpanRoutineSet = spanRoutineSetLoadHook;
+    setResourcePayloadHooks(&hooks);
+
+    Object* made = createSpanRoutineSet(RenderBackend_Software);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->typeId(), TypeId_SpanRoutineSet);
+    SpanRoutineSet* set = static_cast<SpanRoutineSet*>(made);
+    EXPECT_EQ(set->backend(), RenderBackend_Software);
     EXPECT_EQ(set->self(), set);
     EXPECT_EQ(set->zero(), 0);
     EXPECT_EQ(set->state(), 0);
-    SpanRoutineSetBase* base = set;
-    delete base;
-    EXPECT_EQ(createSpanRoutineSet(1), nullptr);
+    delete made;
+    EXPECT_EQ(createSpanRoutineSet(RenderBackend_Native), nullptr);
+
+    // The resource with the set's own entry, then without a stream: an empty set, state 0.
+    std::vector<uint8_t> entry = {1, 2, 3, 4, 5};
+    MemoryInputStream stream;
+    stream.setBuffer(entry.data(), static_cast<uint32_t>(entry.size()));
+    SpanRoutineResource resource;
+    EXPECT_EQ(resource.load(0x3000242, &stream, TypeId_SpanRoutineSet), ResourceLoad_Loaded);
+    auto* loaded = static_cast<SpanRoutineSet*>(static_cast<Object*>(resource.payload()));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->state(), 2);
+    EXPECT_EQ(loaded->entryLength(), 2);
+    EXPECT_EQ(resource.load(0x3000242, nullptr, TypeId_SpanRoutineSet), ResourceLoad_Made);
+    loaded = static_cast<SpanRoutineSet*>(static_cast<Object*>(resource.payload()));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->state(), 0);
+    EXPECT_TRUE(feed(*loaded, bytesOf(makeRecord(kR5G6B5, 0, 1))));  // records can still be added
+
+    Object other;
+    EXPECT_FALSE(spanRoutineSetLoadHook(&other, stream, DataType_SpanRoutine));
+    setResourcePayloadHooks(nullptr);
 }

@@ -82,7 +82,7 @@ public:
     SpanRoutineSet* loadSet(uint32_t id) override
     {
         gLog.push_back("set " + hex(id) + (blittersRegistered() ? " after blitters" : " before blitters"));
-        SpanRoutineSet* set = createSpanRoutineSet(2);
+        SpanRoutineSet* set = newSpanRoutineSet();
         mySets.emplace_back(id, set);
         return set;
     }

@@ -152,7 +152,7 @@ std::vector<uint8_t> readCommittedRecord(const char* name)
 SpanRoutineSet* loadCommittedSet(const char* name)
 {
     const std::vector<uint8_t> bytes = readCommittedRecord(name);
-    SpanRoutineSet* set = createSpanRoutineSet(2);
+    SpanRoutineSet* set = newSpanRoutineSet();
     MemoryInputStream stream;
     if (set == nullptr || bytes.size() != SpanRoutine::ByteSize ||
         !stream.setBuffer(bytes.data(), static_cast<uint32_t>(bytes.size())) ||
