@@ -138,6 +138,7 @@ class Surface : public IDirectDrawSurface {
 
   HRESULT Unlock(RECT* rect) override {
     (void)rect;
+    if (ceapi::faultHit(CeCall_Unlock)) return DDERR_GENERIC;
     std::lock_guard<std::recursive_mutex> lock(gMutex);
     if (!myLocked) return DDERR_NOTLOCKED;
     myLocked = false;
