@@ -4,63 +4,27 @@
 #include "surface/PixelAccess.h"
 #include "surface/PixelChannels.h"
 
-#include <cstring>
 
 namespace {
 
 enum class Source { Rgb24, P16, P256 };
 
-// Hands out the bytes of one source row at a time. Rows are read in chunks; a chunk the stream
-// cannot fill is read as far as it goes and the rest read once more, which zero-fills it and
-// sets the error flag, exactly as byte-by-byte reads would.
-class RowFeed {
-public:
-    explicit RowFeed(DataInput* stream) : myStream(stream) {}
-
-    void beginRow(uint32_t rowBytes)
-    {
-        myRowLeft = rowBytes;
-        myPos = 0;
-        myEnd = 0;
+// Reads n bytes of a row. A chunk the stream cannot fill is read as far as it goes and the rest
+// read once more, which zero-fills it and sets the error flag, exactly as byte-by-byte reads
+// would.
+void readChunk(DataInput* stream, uint8_t* out, uint32_t n)
+{
+    const uint32_t avail = stream->available();
+    if (avail >= n) {
+        stream->read(out, n);
+    } else {
+        stream->read(out, avail);
+        stream->read(out + avail, n - avail);
     }
+}
 
-    uint8_t next()
-    {
-        if (myPos == myEnd) {
-            refill();
-        }
-        return myBuf[myPos++];
-    }
-
-private:
-    void refill()
-    {
-        uint32_t n = myRowLeft < sizeof myBuf ? myRowLeft : static_cast<uint32_t>(sizeof myBuf);
-        if (n == 0) {
-            // Asked for more than the row holds: cannot happen for a well-formed call.
-            myBuf[0] = 0;
-            myPos = 0;
-            myEnd = 1;
-            return;
-        }
-        const uint32_t avail = myStream->available();
-        if (avail >= n) {
-            myStream->read(myBuf, n);
-        } else {
-            myStream->read(myBuf, avail);
-            myStream->read(myBuf + avail, n - avail);
-        }
-        myRowLeft -= n;
-        myPos = 0;
-        myEnd = n;
-    }
-
-    DataInput* myStream;
-    uint32_t myRowLeft = 0;
-    uint32_t myPos = 0;
-    uint32_t myEnd = 0;
-    uint8_t myBuf[1024];
-};
+// Bytes read per call: whole R8G8B8 pixels and whole P16 byte pairs.
+constexpr uint32_t kChunkBytes = 1020;
 
 enum class Dst { R5G6B5, A1R5G5B5, A4R4G4B4, X14R6G6B6, X8R8G8B8, P5551, P256 };
 
@@ -151,33 +115,37 @@ void decodeRows(void* raw)
     if (S == Source::P16) rowBytes = (static_cast<uint32_t>(width) + 1) / 2;
     if (S == Source::P256) rowBytes = static_cast<uint32_t>(width);
 
-    RowFeed feed(p.source);
+    const uint32_t bppU = static_cast<uint32_t>(bpp);
+    uint8_t chunk[kChunkBytes];
     uint8_t* rowStart = static_cast<uint8_t*>(p.dst) + start;
     for (int32_t i = 0; i < p.height; ++i) {
-        feed.beginRow(rowBytes);
         uint8_t* out = rowStart;
-        uint8_t pair = 0;
-        for (int32_t j = 0; j < width; ++j, out += colStep) {
+        uint32_t pixelsLeft = static_cast<uint32_t>(width);
+        uint32_t bytesLeft = rowBytes;
+        while (bytesLeft > 0) {
+            const uint32_t n = bytesLeft < kChunkBytes ? bytesLeft : kChunkBytes;
+            readChunk(p.source, chunk, n);
+            bytesLeft -= n;
             if (S == Source::Rgb24) {
-                const uint32_t b = feed.next();
-                const uint32_t g = feed.next();
-                const uint32_t r = feed.next();
-                storePixel(out, static_cast<uint32_t>(bpp), packPixel(D, r, g, b));
-                continue;
-            }
-            uint32_t index;
-            if (S == Source::P16) {
-                if ((j & 1) == 0) {
-                    pair = feed.next();
-                    index = pair >> 4;
-                } else {
-                    index = pair & 0xF;
+                for (uint32_t k = 0; k + 2 < n && pixelsLeft > 0; k += 3, --pixelsLeft, out += colStep) {
+                    storePixel(out, bppU, packPixel(D, chunk[k + 2], chunk[k + 1], chunk[k]));
+                }
+            } else if (S == Source::P16) {
+                for (uint32_t k = 0; k < n && pixelsLeft > 0; ++k) {
+                    const uint32_t hi = chunk[k] >> 4;
+                    if (!(Keyed && skip[hi])) storePixel(out, bppU, table[hi]);
+                    out += colStep;
+                    if (--pixelsLeft == 0) break;
+                    const uint32_t lo = chunk[k] & 0xF;
+                    if (!(Keyed && skip[lo])) storePixel(out, bppU, table[lo]);
+                    out += colStep;
+                    --pixelsLeft;
                 }
             } else {
-                index = feed.next();
-            }
-            if (!skip[index]) {
-                storePixel(out, static_cast<uint32_t>(bpp), table[index]);
+                for (uint32_t k = 0; k < n; ++k, out += colStep) {
+                    const uint32_t index = chunk[k];
+                    if (!(Keyed && skip[index])) storePixel(out, bppU, table[index]);
+                }
             }
         }
         if (p.rowSkip > 0) {

@@ -144,13 +144,18 @@ DWORD GetLastError() { return tLastError; }
 void SetLastError(DWORD error) { tLastError = error; }
 
 BOOL CloseHandle(HANDLE handle) {
+  if (faultHit(CeCall_CloseHandle)) return FALSE;
+  return closeHandle(handle) ? TRUE : FALSE;
+}
+
+bool ceapi::closeHandle(HANDLE handle) {
   KernelObject* object = nullptr;
   {
     std::lock_guard<std::mutex> lock(handleMutex());
     uint32_t index = 0;
     if (!decodeHandle(handle, index)) {
       SetLastError(ERROR_INVALID_HANDLE);
-      return FALSE;
+      return false;
     }
     object = gSlots[index].myObject;
     gSlots[index].myObject = nullptr;
@@ -158,7 +163,7 @@ BOOL CloseHandle(HANDLE handle) {
   }
   object->onClose();
   object->release();
-  return TRUE;
+  return true;
 }
 
 bool ceConfigFromEnvironment(const CeConfig& base, CeConfig& out) {

@@ -30,6 +30,7 @@ int GXOpenDisplay(HWND window, DWORD flags) {
 }
 
 int GXCloseDisplay() {
+  if (ceapi::faultHit(CeCall_GXCloseDisplay)) return 0;
   std::lock_guard<std::mutex> lock(gMutex);
   if (!gState.myDisplayOpen) return 0;
   gState.myDisplayOpen = false;
@@ -46,6 +47,7 @@ int GXOpenInput() {
 }
 
 int GXCloseInput() {
+  if (ceapi::faultHit(CeCall_GXCloseInput)) return 0;
   std::lock_guard<std::mutex> lock(gMutex);
   if (!gState.myInputOpen) return 0;
   gState.myInputOpen = false;
@@ -53,6 +55,7 @@ int GXCloseInput() {
 }
 
 int GXSuspend() {
+  if (ceapi::faultHit(CeCall_GXSuspend)) return 0;
   std::lock_guard<std::mutex> lock(gMutex);
   if (!gState.myDisplayOpen && !gState.myInputOpen) return 0;
   gState.mySuspended = true;
@@ -60,6 +63,7 @@ int GXSuspend() {
 }
 
 int GXResume() {
+  if (ceapi::faultHit(CeCall_GXResume)) return 0;
   std::lock_guard<std::mutex> lock(gMutex);
   if (!gState.myDisplayOpen && !gState.myInputOpen) return 0;
   gState.mySuspended = false;
@@ -85,6 +89,7 @@ HRESULT Vibrate(DWORD noteCount, const VIBRATENOTE* notes, BOOL repeat, DWORD ti
 }
 
 HRESULT VibrateStop() {
+  if (ceapi::faultHit(CeCall_VibrateStop)) return kFail;
   std::lock_guard<std::mutex> lock(gMutex);
   gState.myVibrating = false;
   return 0;

@@ -38,6 +38,8 @@ class KernelObject {
 
 // Takes over the caller's reference. Null when the table is full (ERROR_TOO_MANY_OPEN_FILES).
 HANDLE addHandle(KernelObject* object);
+// CloseHandle without fault injection, for the substitute's own use.
+bool closeHandle(HANDLE handle);
 // A new reference to the object, or null (ERROR_INVALID_HANDLE set) for a dead value.
 KernelObject* lookupHandle(HANDLE handle);
 template <class T>

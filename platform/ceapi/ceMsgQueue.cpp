@@ -197,11 +197,12 @@ BOOL WriteMsgQueue(HANDLE queue, LPVOID data, DWORD size, DWORD timeout, DWORD f
 }
 
 BOOL CloseMsgQueue(HANDLE queue) {
+  if (ceapi::faultHit(CeCall_CloseMsgQueue)) return FALSE;
   {
     ceapi::Ref<QueueEnd> end(ceapi::lookupHandleAs<QueueEnd>(queue));
     if (!end) return FALSE;
   }
-  return CloseHandle(queue);
+  return ceapi::closeHandle(queue) ? TRUE : FALSE;
 }
 
 HANDLE RequestPowerNotifications(HANDLE queue, DWORD flags) {
@@ -240,12 +241,13 @@ HANDLE RequestPowerNotifications(HANDLE queue, DWORD flags) {
 }
 
 BOOL StopPowerNotifications(HANDLE notifications) {
+  if (ceapi::faultHit(CeCall_StopPowerNotifications)) return FALSE;
   {
     ceapi::Ref<PowerRegistration> registration(
         ceapi::lookupHandleAs<PowerRegistration>(notifications));
     if (!registration) return FALSE;
   }
-  return CloseHandle(notifications);
+  return ceapi::closeHandle(notifications) ? TRUE : FALSE;
 }
 
 namespace ceapi {

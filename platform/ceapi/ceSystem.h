@@ -36,7 +36,8 @@ void ceShutdown();
 const CeConfig& ceConfig();
 
 // Fault injection for tests: the next `count` calls of the given family fail as the real call
-// would, with `error` as the last error (count < 0: every call until cleared).
+// would, with `error` as the last error (count < 0: every call until cleared). A failing call
+// changes nothing: a close that fails leaves the handle open, a reset leaves the queue.
 enum CeCall : int32_t {
   CeCall_CreateFile,
   CeCall_ReadFile,
@@ -72,6 +73,34 @@ enum CeCall : int32_t {
   CeCall_GetSurfaceDesc,
   CeCall_Lock,
   CeCall_Blt,
+  CeCall_CloseHandle,
+  CeCall_SystemTimeToFileTime,
+  CeCall_TextConversion,
+  CeCall_UnregisterClass,
+  CeCall_FindWindow,
+  CeCall_ShowWindow,
+  CeCall_SetForegroundWindow,
+  CeCall_DestroyWindow,
+  CeCall_ValidateRect,
+  CeCall_InvalidateRect,
+  CeCall_GetWindowRect,
+  CeCall_GetMessage,
+  CeCall_PostMessage,
+  CeCall_KillTimer,
+  CeCall_CloseMsgQueue,
+  CeCall_StopPowerNotifications,
+  CeCall_GXCloseDisplay,
+  CeCall_GXCloseInput,
+  CeCall_GXSuspend,
+  CeCall_GXResume,
+  CeCall_VibrateStop,
+  CeCall_WaveOutUnprepareHeader,
+  CeCall_WaveOutPause,
+  CeCall_WaveOutRestart,
+  CeCall_WaveOutReset,
+  CeCall_WaveOutSetVolume,
+  CeCall_WaveOutClose,
+  CeCall_Unlock,
   CeCall_Count
 };
 

@@ -186,6 +186,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int length
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
+  if (ceapi::faultHit(CeCall_TextConversion)) return 0;
   size_t n = length == -1 ? std::char_traits<char>::length(text) + 1 : static_cast<size_t>(length);
   std::u16string wide;
   if (codePage == CP_UTF8) {
@@ -215,6 +216,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* text, int lengt
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
+  if (ceapi::faultHit(CeCall_TextConversion)) return 0;
   size_t n = length == -1 ? ceWideLength(text) + 1 : static_cast<size_t>(length);
   std::string narrow;
   if (codePage == CP_UTF8) {

@@ -74,7 +74,7 @@ HANDLE CreateThread(SECURITY_ATTRIBUTES* security, size_t stackSize,
   pthread_attr_destroy(&attributes);
   if (result != 0) {
     thread->release();
-    CloseHandle(handle);
+    ceapi::closeHandle(handle);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }

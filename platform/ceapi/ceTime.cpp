@@ -116,6 +116,7 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* in, FILETIME* out) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (ceapi::faultHit(CeCall_SystemTimeToFileTime)) return FALSE;
   const int monthDays = kDays[in->wMonth - 1] + (in->wMonth == 2 && isLeap(in->wYear) ? 1 : 0);
   if (in->wDay > monthDays) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -278,6 +278,7 @@ MMRESULT waveOutUnprepareHeader(HWAVEOUT handle, WAVEHDR* header, UINT size) {
   ceapi::Ref<WaveDevice> device(lookup(handle));
   if (!device) return MMSYSERR_INVALHANDLE;
   if (header == nullptr || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
+  if (ceapi::faultHit(CeCall_WaveOutUnprepareHeader)) return MMSYSERR_ERROR;
   std::lock_guard<std::mutex> lock(gMixer.myMutex);
   if (header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
   header->dwFlags &= ~WHDR_PREPARED;
@@ -300,6 +301,7 @@ MMRESULT waveOutWrite(HWAVEOUT handle, WAVEHDR* header, UINT size) {
 MMRESULT waveOutPause(HWAVEOUT handle) {
   ceapi::Ref<WaveDevice> device(lookup(handle));
   if (!device) return MMSYSERR_INVALHANDLE;
+  if (ceapi::faultHit(CeCall_WaveOutPause)) return MMSYSERR_ERROR;
   std::lock_guard<std::mutex> lock(gMixer.myMutex);
   device->myPaused = true;
   return MMSYSERR_NOERROR;
@@ -308,6 +310,7 @@ MMRESULT waveOutPause(HWAVEOUT handle) {
 MMRESULT waveOutRestart(HWAVEOUT handle) {
   ceapi::Ref<WaveDevice> device(lookup(handle));
   if (!device) return MMSYSERR_INVALHANDLE;
+  if (ceapi::faultHit(CeCall_WaveOutRestart)) return MMSYSERR_ERROR;
   std::lock_guard<std::mutex> lock(gMixer.myMutex);
   device->myPaused = false;
   return MMSYSERR_NOERROR;
@@ -316,6 +319,7 @@ MMRESULT waveOutRestart(HWAVEOUT handle) {
 MMRESULT waveOutReset(HWAVEOUT handle) {
   ceapi::Ref<WaveDevice> device(lookup(handle));
   if (!device) return MMSYSERR_INVALHANDLE;
+  if (ceapi::faultHit(CeCall_WaveOutReset)) return MMSYSERR_ERROR;
   std::lock_guard<std::mutex> lock(gMixer.myMutex);
   while (!device->myQueue.empty()) {
     WAVEHDR* header = device->myQueue.front();
@@ -330,6 +334,7 @@ MMRESULT waveOutReset(HWAVEOUT handle) {
 MMRESULT waveOutSetVolume(HWAVEOUT handle, DWORD volume) {
   ceapi::Ref<WaveDevice> device(lookup(handle));
   if (!device) return MMSYSERR_INVALHANDLE;
+  if (ceapi::faultHit(CeCall_WaveOutSetVolume)) return MMSYSERR_ERROR;
   std::lock_guard<std::mutex> lock(gMixer.myMutex);
   device->myVolume = volume;
   return MMSYSERR_NOERROR;
@@ -347,6 +352,10 @@ MMRESULT waveOutGetVolume(HWAVEOUT handle, DWORD* volume) {
 MMRESULT waveOutClose(HWAVEOUT handle) {
   WaveDevice* device = lookup(handle);
   if (device == nullptr) return MMSYSERR_INVALHANDLE;
+  if (ceapi::faultHit(CeCall_WaveOutClose)) {
+    device->release();
+    return MMSYSERR_ERROR;
+  }
   {
     std::unique_lock<std::mutex> lock(gMixer.myMutex);
     if (!device->myQueue.empty()) {
@@ -368,7 +377,7 @@ MMRESULT waveOutClose(HWAVEOUT handle) {
       gMixer.myChanged.wait(lock, [device] { return device->myOwed == 0 || gMixer.myStopping; });
     }
   }
-  CloseHandle(reinterpret_cast<HANDLE>(handle));
+  ceapi::closeHandle(reinterpret_cast<HANDLE>(handle));
   device->release();
   return MMSYSERR_NOERROR;
 }

@@ -399,6 +399,7 @@ ATOM RegisterClassW(const WNDCLASSW* windowClass) {
 
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
   (void)instance;
+  if (ceapi::faultHit(CeCall_UnregisterClass)) return FALSE;
   std::lock_guard<std::recursive_mutex> lock(gMutex);
   ClassEntry* entry = className != nullptr ? findClass(className) : nullptr;
   if (entry == nullptr) {
@@ -419,6 +420,7 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) { return LoadIconW(instance, name); }
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR title) {
+  if (ceapi::faultHit(CeCall_FindWindow)) return nullptr;
   {
     std::lock_guard<std::recursive_mutex> lock(gMutex);
     for (const auto& entry : state().myWindows) {
@@ -489,6 +491,7 @@ BOOL ShowWindow(HWND window, int command) {
   bool wasVisible;
   bool topLevel;
   WINDOWPOS position = {};
+  if (ceapi::faultHit(CeCall_ShowWindow)) return FALSE;
   {
     std::lock_guard<std::recursive_mutex> lock(gMutex);
     Window* w = findWindow(window);
@@ -516,6 +519,7 @@ BOOL ShowWindow(HWND window, int command) {
 }
 
 BOOL SetForegroundWindow(HWND window) {
+  if (ceapi::faultHit(CeCall_SetForegroundWindow)) return FALSE;
   if (reinterpret_cast<uintptr_t>(window) == kRemoteWindow) return TRUE;
   {
     std::lock_guard<std::recursive_mutex> lock(gMutex);
@@ -534,6 +538,7 @@ HWND GetForegroundWindow() {
 }
 
 BOOL DestroyWindow(HWND window) {
+  if (ceapi::faultHit(CeCall_DestroyWindow)) return FALSE;
   {
     std::lock_guard<std::recursive_mutex> lock(gMutex);
     Window* w = findWindow(window);
@@ -583,6 +588,7 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 BOOL ValidateRect(HWND window, const RECT* rect) {
+  if (ceapi::faultHit(CeCall_ValidateRect)) return FALSE;
   std::lock_guard<std::recursive_mutex> lock(gMutex);
   Window* w = findWindow(window);
   if (w == nullptr) {
@@ -601,6 +607,7 @@ BOOL ValidateRect(HWND window, const RECT* rect) {
 
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
   (void)erase;
+  if (ceapi::faultHit(CeCall_InvalidateRect)) return FALSE;
   std::lock_guard<std::recursive_mutex> lock(gMutex);
   Window* w = findWindow(window);
   if (w == nullptr) {
@@ -624,6 +631,7 @@ BOOL UpdateWindow(HWND window) {
 }
 
 BOOL GetWindowRect(HWND window, RECT* rect) {
+  if (ceapi::faultHit(CeCall_GetWindowRect)) return FALSE;
   std::lock_guard<std::recursive_mutex> lock(gMutex);
   Window* w = findWindow(window);
   if (w == nullptr || rect == nullptr) {
@@ -661,6 +669,7 @@ BOOL GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
+  if (ceapi::faultHit(CeCall_GetMessage)) return -1;
   const bool headless = ceapi::isHeadless();
   std::unique_lock<std::recursive_mutex> lock(gMutex);
   if (window != nullptr && findWindow(window) == nullptr) {
@@ -716,6 +725,7 @@ LRESULT DispatchMessageW(const MSG* message) {
 }
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (ceapi::faultHit(CeCall_PostMessage)) return FALSE;
   {
     std::lock_guard<std::recursive_mutex> lock(gMutex);
     if (window != nullptr && findWindow(window) == nullptr) {
@@ -768,6 +778,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC function) {
 }
 
 BOOL KillTimer(HWND window, UINT_PTR id) {
+  if (ceapi::faultHit(CeCall_KillTimer)) return FALSE;
   std::lock_guard<std::recursive_mutex> lock(gMutex);
   std::vector<Timer>& timers = state().myTimers;
   for (size_t i = 0; i < timers.size(); ++i) {

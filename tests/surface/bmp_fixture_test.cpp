@@ -8,7 +8,7 @@
 #include "surface/PixelChannels.h"
 #include "surface/Surface.h"
 #include "tests/support/ArchiveWriter.h"
-#include "tests/surface/SurfaceFixtures.h"
+#include "tests/surface/surface_world.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,12 @@
 
 #include "core/MemoryInputStream.h"
 #include "core/Resource.h"
+#include "surface/BmpReader.h"
 #include "surface/ImageSource.h"
 #include "surface/PixelBuffer.h"
 #include "surface/PixelChannels.h"
 #include "tests/support/ImageWriter.h"
-#include "tests/surface/SurfaceFixtures.h"
+#include "tests/surface/surface_world.h"
 
 #include <gtest/gtest.h>
 
@@ -460,6 +461,30 @@ TEST(SurfaceLoadTest, LoadRefusesEmptyForeignOversizedAndUnopenableInput)
             EXPECT_EQ(d.colorFormat, TeskFormat_R5G6B5);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SurfaceLoadTest, BitmapResourcesHoldAReaderOverTheWholeFile)
+{
+    SurfaceWorld world;
+    ArchiveWriter writer;
+    EntryOptions deflated;
+    deflated.myDeflate = true;
+    writer.addBmp(40, writeBmp(paletteImage()), deflated);
+    ASSERT_TRUE(world.open(writer));
+    Resource* r = nullptr;
+    ASSERT_EQ(world.myManager->load(resourceIdOf(40), &r), 3);
+    auto* reader = static_cast<BmpReader*>(static_cast<Object*>(r->payload()));
+    ASSERT_NE(reader->topRow(), nullptr);
+    EXPECT_EQ(reader->stride(), -8);
+    BmpPixelCursor cursor;
+    reader->pixelCursor(&cursor, 2, 1);
+    EXPECT_EQ(cursor.index(), 7 % 3);
+    EXPECT_EQ(cursor.color() & 0xFFFFFF, 0x102030u);
+    EXPECT_TRUE(world.myManager->releaseById(resourceIdOf(40)));
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+#include "draw2d/GraphicsContext.h"
+
+GraphicsContextInterface::~GraphicsContextInterface() = default;
+
+GraphicsContext::GraphicsContext() : Service(ServiceId_GraphicsContext), myInitialised(0), myInFrame(0) {}
+
+// The Service part unregisters and clears the root's cached pointer.
+GraphicsContext::~GraphicsContext() = default;
+
+void GraphicsContext::setBackend(int32_t) {}
+
+int32_t GraphicsContext::backend() const
+{
+    return 0;
+}
+
+GraphicsContext* graphicsContextFromService(Service* service)
+{
+    return dynamic_cast<GraphicsContext*>(service);
+}
+
+GraphicsContext* findGraphicsContext()
+{
+    return graphicsContextFromService(findService(ServiceId_GraphicsContext));
+}

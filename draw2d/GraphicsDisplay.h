@@ -1,0 +1,23 @@
+// GraphicsDisplay: what the graphics context needs of the display service.
+//
+// The context draws into the display's current render target and drives the display's raster
+// context. It reaches both through this one seam: a display installed with setGraphicsDisplay
+// (tests install their own, the platform's display service installs itself), else nothing: with
+// no display every draw draws nothing and init attaches nothing.
+#pragma once
+
+class RasterContext;
+class Surface;
+
+class GraphicsDisplay {
+public:
+    virtual ~GraphicsDisplay();
+    // The surface drawn to; null when there is none.
+    virtual Surface* renderTarget() = 0;
+    // The renderer's raster context; null while the renderer is stopped.
+    virtual RasterContext* rasterContext() = 0;
+};
+
+// Installs the display (null: none); returns the one installed before.
+GraphicsDisplay* setGraphicsDisplay(GraphicsDisplay* display);
+GraphicsDisplay* graphicsDisplay();

@@ -1,0 +1,508 @@
+// The frames and the three drawing operations of SoftwareGraphicsContext: the direct path of
+// images, lines and rectangles through the blitter registry, and the pixel-doubling copy.
+#include "draw2d/SoftwareGraphicsContext.h"
+
+#include "core/Memory.h"
+#include "draw2d/GraphicsDisplay.h"
+#include "renderer/RasterContext.h"
+#include "surface/Clipping.h"
+#include "surface/Surface.h"
+
+#include <cstring>
+
+namespace {
+
+// The render target locked for one draw.
+struct LockedTarget {
+    Surface* surface;
+    uint8_t* data;
+    int32_t pitch;
+    uint32_t width;
+    uint32_t height;
+    TeskFormat format;
+
+    uint8_t* pixel(int32_t x, int32_t y) const
+    {
+        return data + static_cast<intptr_t>(x) * static_cast<intptr_t>(teskBytesPerPixel(format)) +
+               static_cast<intptr_t>(y) * pitch;
+    }
+};
+
+// Common start of every draw: the target, locked for its first pixel; false (nothing locked)
+// when there is no target or it gives no address. withSize: also its width and height (the
+// direct image path needs them only for the bottom-left origin).
+bool lockTarget(LockedTarget& t, bool withSize = true)
+{
+    GraphicsDisplay* display = graphicsDisplay();
+    t.surface = display != nullptr ? display->renderTarget() : nullptr;
+    if (t.surface == nullptr) {
+        return false;
+    }
+    void* data = nullptr;
+    t.pitch = 0;
+    t.surface->lock(&data, &t.pitch, 0, nullptr);
+    if (data == nullptr) {
+        return false;
+    }
+    t.data = static_cast<uint8_t*>(data);
+    t.width = 0;
+    t.height = 0;
+    if (withSize) {
+        t.surface->size(&t.width, &t.height);
+    }
+    t.format = t.surface->pixelFormat();
+    return true;
+}
+
+bool isPureTranslation(const Affine2D& m)
+{
+    return m.m00 == 0x10000 && m.m01 == 0 && m.m10 == 0 && m.m11 == 0x10000;
+}
+
+const uint32_t* paletteOf(Surface* image, TeskFormat format)
+{
+    if (!teskIsPalettised(format)) {
+        return nullptr;
+    }
+    const SurfaceBase* base = dynamic_cast<const SurfaceBase*>(image);
+    return base != nullptr ? base->palette() : nullptr;
+}
+
+// Vertex element type and fraction shift of a VertexType_* code; type 0: no usable array.
+void vertexLayout(uint32_t vertexType, uint8_t* elementType, int32_t* shift)
+{
+    switch (vertexType) {
+    case VertexType_Byte: *elementType = 1; *shift = 16; break;
+    case VertexType_Short: *elementType = 2; *shift = 16; break;
+    case VertexType_Fixed: *elementType = 4; *shift = 0; break;
+    default: *elementType = 0; *shift = 0; break;
+    }
+}
+
+// Component c of element i as a 16.16 word (signed element types only).
+int32_t vertexComponent(const uint8_t* data, int32_t stride, int32_t i, int32_t c, uint8_t elementType,
+                        int32_t shift)
+{
+    const uint8_t* p = data + static_cast<intptr_t>(i) * stride + c * (elementType & 7);
+    int32_t v = 0;
+    if (elementType == 1) {
+        v = static_cast<int8_t>(*p);
+    } else if (elementType == 2) {
+        int16_t s;
+        std::memcpy(&s, p, 2);
+        v = s;
+    } else {
+        std::memcpy(&v, p, 4);
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(v) << shift);
+}
+
+}  // namespace
+
+bool SoftwareGraphicsContext::targetSize(uint32_t* width, uint32_t* height) const
+{
+    GraphicsDisplay* display = graphicsDisplay();
+    Surface* target = display != nullptr ? display->renderTarget() : nullptr;
+    return target != nullptr && target->size(width, height);
+}
+
+void SoftwareGraphicsContext::beginFrame()
+{
+    GraphicsDisplay* display = graphicsDisplay();
+    Surface* target = display != nullptr ? display->renderTarget() : nullptr;
+    if (target == nullptr) {
+        return;
+    }
+    // No address asked: a platform surface locks its pixels for the frame, a software one only
+    // reports its pitch. endFrame's unlock balances it.
+    int32_t pitch = 0;
+    target->lock(nullptr, &pitch, 0, nullptr);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    target->size(&width, &height);
+    myClip = Rect16(0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height));
+    myTargetClip = myClip;
+    myInFrame = 1;
+}
+
+void SoftwareGraphicsContext::endFrame()
+{
+    GraphicsDisplay* display = graphicsDisplay();
+    Surface* target = display != nullptr ? display->renderTarget() : nullptr;
+    if (target != nullptr) {
+        target->unlock(0);
+    }
+    myInFrame = 0;
+}
+
+void SoftwareGraphicsContext::drawImage(Surface* image, int32_t flip, const Rect16* source)
+{
+    if (myRaster == nullptr || image == nullptr) {
+        return;
+    }
+    const Affine2D& m = myRaster->myMatrices2D.top();
+    const bool direct = myUseSpanSetOverride == 0 && isPureTranslation(m);
+    // The sizes are asked for only where they are used: the span path, a whole image, and the
+    // bottom-left origin.
+    const bool needSizes = !direct || source == nullptr || myOriginTopLeft == 0;
+    LockedTarget t;
+    if (!lockTarget(t, !direct || myOriginTopLeft == 0)) {
+        return;
+    }
+    const int32_t tx = m.tx >> 16;
+    const int32_t ty = m.ty >> 16;
+    uint32_t w = 0;
+    uint32_t h = 0;
+    if (needSizes) {
+        image->size(&w, &h);
+    }
+    const TeskFormat imageFormat = image->pixelFormat();
+    uint8_t colorKey;
+    uint8_t alphaTest;
+    uint8_t blend;
+    int32_t mode;
+    if (resolveDrawState(t.format, TeskFormat_A8R8G8B8, &colorKey, &alphaTest, &blend, &mode, nullptr)) {
+        if (direct) {
+            Rect16 r = source != nullptr ? *source
+                                         : Rect16(0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h));
+            int32_t x = tx;
+            int32_t y = ty;
+            if (myOriginTopLeft == 0) {
+                y = static_cast<int32_t>(t.height) - (y + r.h);
+                r.y = static_cast<int16_t>(static_cast<int32_t>(h) - (r.y + r.h));
+            }
+            const uint8_t flipX = (flip == DrawFlip_X || flip == DrawFlip_Both) ? 1 : 0;
+            const uint8_t flipY = (flip == DrawFlip_Y || flip == DrawFlip_Both) ? 1 : 0;
+            const uint32_t clip = clipBlitRect(x, y, myTargetClip.x, myTargetClip.y, myTargetClip.w,
+                                               myTargetClip.h, r.x, r.y, r.w, r.h, flipX, flipY);
+            if ((clip & ClipResult_Visible) != 0) {
+                void* src = nullptr;
+                int32_t srcPitch = 0;
+                image->lock(&src, &srcPitch, 1, &r);
+                if (src != nullptr) {
+                    BlitRoutine routine =
+                        cachedRoutine(imageFormat, t.format, colorKey != 0 ? BlitKeyMode_ColorKey : BlitKeyMode_Opaque,
+                                      alphaTest != 0 ? 1u : 0u, blitBlendFor(blend, mode), BlitKind_Copy);
+                    if (routine != nullptr) {
+                        BlitParams p;
+                        p.srcPitch = static_cast<int16_t>(srcPitch);
+                        p.src = src;
+                        p.palette = paletteOf(image, imageFormat);
+                        p.dstPitch = static_cast<int16_t>(t.pitch);
+                        p.dst = t.pixel(x, y);
+                        p.width = r.w;
+                        p.height = r.h;
+                        p.flipX = flipX;
+                        p.flipY = flipY;
+                        p.alpha = fixedChannelByte(currentColor().channels[0]);
+                        routine(&p);
+                    }
+                    image->unlock(0);
+                }
+            }
+        } else {
+            drawImageSpans(image, flip, source, static_cast<int32_t>(w), static_cast<int32_t>(h),
+                           static_cast<int32_t>(t.width), static_cast<int32_t>(t.height), t.format,
+                           spanRoutineSetId(colorKey, alphaTest, blend, mode));
+        }
+    }
+    t.surface->unlock(0);
+}
+
+void SoftwareGraphicsContext::drawArrays(int32_t mode, int32_t first, int32_t count)
+{
+    switch (mode) {
+    case DrawMode_Lines: drawLinesArray(first, count); break;
+    case DrawMode_Polygon: drawPolygonArray(first, count); break;
+    case DrawMode_Rects: drawRectsArray(first, count); break;
+    default: break;
+    }
+}
+
+void SoftwareGraphicsContext::drawLinesArray(int32_t first, int32_t count)
+{
+    if (myRaster == nullptr) {
+        return;
+    }
+    LockedTarget t;
+    if (!lockTarget(t)) {
+        return;
+    }
+    RasterContext& rc = *myRaster;
+    rc.myClipX0 = 0;
+    rc.myClipX1 = static_cast<int32_t>(t.width);
+    rc.myClipY0 = 0;
+    rc.myClipY1 = static_cast<int32_t>(t.height);
+    rc.myPerspective = 0;
+    rc.myDepthTest = 0;
+    rc.myDepthWrite = 0;
+    const Affine2D& m = rc.myMatrices2D.top();
+    const int32_t tx = m.tx >> 16;
+    const int32_t ty = m.ty >> 16;
+    uint8_t elementType;
+    int32_t shift;
+    vertexLayout(myVertexArray.type, &elementType, &shift);
+    const int32_t stride =
+        myVertexArray.stride != 0 ? myVertexArray.stride : (elementType & 7) * myVertexArray.components;
+    uint8_t colorKey;
+    uint8_t alphaTest;
+    uint8_t blend;
+    int32_t mode;
+    const int32_t marker = DrawMode_Lines;
+    if (resolveDrawState(t.format, TeskFormat_A8R8G8B8, &colorKey, &alphaTest, &blend, &mode, &marker)) {
+        BlitRoutine routine =
+            cachedRoutine(TeskFormat_A8R8G8B8, t.format, colorKey != 0 ? BlitKeyMode_ColorKey : BlitKeyMode_Opaque,
+                          alphaTest != 0 ? 1u : 0u, blitBlendFor(blend, mode), BlitKind_Line);
+        const uint8_t* data = static_cast<const uint8_t*>(myVertexArray.data);
+        if (routine != nullptr && elementType != 0 && data != nullptr) {
+            if (isPureTranslation(m)) {
+                const int32_t height = static_cast<int32_t>(t.height);
+                // Pairs only: the last vertex of an odd count has no partner.
+                for (int32_t k = first; k + 1 < first + count; k += 2) {
+                    int32_t x0 = (vertexComponent(data, stride, k, 0, elementType, shift) >> 16) + tx;
+                    int32_t y0 = (vertexComponent(data, stride, k, 1, elementType, shift) >> 16) + ty;
+                    const int16_t x1 = static_cast<int16_t>(
+                        (vertexComponent(data, stride, k + 1, 0, elementType, shift) >> 16) + tx);
+                    const int16_t y1 = static_cast<int16_t>(
+                        (vertexComponent(data, stride, k + 1, 1, elementType, shift) >> 16) + ty);
+                    int16_t dx = static_cast<int16_t>(x1 - x0);
+                    int16_t dy = static_cast<int16_t>(y1 - y0);
+                    if (myOriginTopLeft != 1) {
+                        y0 = (height - 1) - y0;
+                        dy = static_cast<int16_t>(-dy);
+                    }
+                    const uint32_t clip = clipLine(x0, y0, myTargetClip.x, myTargetClip.y, myTargetClip.w,
+                                                   myTargetClip.h, dx, dy);
+                    if ((clip & ClipResult_Visible) != 0) {
+                        LineParams p;
+                        p.dstPitch = static_cast<int16_t>(t.pitch);
+                        p.dst = t.pixel(x0, y0);
+                        p.colorFormat = TeskFormat_A8R8G8B8;
+                        p.color = &currentColor().packed;
+                        p.dx = dx;
+                        p.dy = dy;
+                        routine(&p);
+                    }
+                }
+            } else if (stageVertices(first + count, elementType, shift, stride)) {
+                rasterLines(first, count, routine, static_cast<int32_t>(t.height));
+            }
+        }
+    }
+    t.surface->unlock(0);
+}
+
+void SoftwareGraphicsContext::drawRectsArray(int32_t first, int32_t count)
+{
+    if (myRaster == nullptr) {
+        return;
+    }
+    LockedTarget t;
+    if (!lockTarget(t)) {
+        return;
+    }
+    RasterContext& rc = *myRaster;
+    rc.myClipX0 = 0;
+    rc.myClipX1 = static_cast<int32_t>(t.width);
+    rc.myClipY0 = 0;
+    rc.myClipY1 = static_cast<int32_t>(t.height);
+    rc.myPerspective = 0;
+    rc.myDepthTest = 0;
+    rc.myDepthWrite = 0;
+    const Affine2D& m = rc.myMatrices2D.top();
+    const int32_t tx = m.tx >> 16;
+    const int32_t ty = m.ty >> 16;
+    uint8_t elementType;
+    int32_t shift;
+    vertexLayout(myVertexArray.type, &elementType, &shift);
+    const int32_t stride =
+        myVertexArray.stride != 0 ? myVertexArray.stride : (elementType & 7) * myVertexArray.components;
+    uint8_t colorKey;
+    uint8_t alphaTest;
+    uint8_t blend;
+    int32_t mode;
+    const int32_t marker = DrawMode_Rects;
+    const uint8_t* data = static_cast<const uint8_t*>(myVertexArray.data);
+    if (elementType != 0 && data != nullptr &&
+        resolveDrawState(t.format, TeskFormat_A8R8G8B8, &colorKey, &alphaTest, &blend, &mode, &marker)) {
+        if (isPureTranslation(m)) {
+            BlitRoutine routine =
+                cachedRoutine(TeskFormat_A8R8G8B8, t.format, colorKey != 0 ? BlitKeyMode_ColorKey : BlitKeyMode_Opaque,
+                              alphaTest != 0 ? 1u : 0u, blitBlendFor(blend, mode), BlitKind_Fill);
+            if (routine != nullptr) {
+                const int32_t height = static_cast<int32_t>(t.height);
+                for (int32_t k = first; k + 1 < first + count; k += 2) {
+                    const int32_t ax = vertexComponent(data, stride, k, 0, elementType, shift) >> 16;
+                    const int32_t ay = vertexComponent(data, stride, k, 1, elementType, shift) >> 16;
+                    const int32_t bx = vertexComponent(data, stride, k + 1, 0, elementType, shift) >> 16;
+                    const int32_t by = vertexComponent(data, stride, k + 1, 1, elementType, shift) >> 16;
+                    int16_t w = static_cast<int16_t>(bx - ax);
+                    int16_t h = static_cast<int16_t>(by - ay);
+                    int32_t x = ax + tx;
+                    int32_t y = ay + ty;
+                    if (myOriginTopLeft != 1) {
+                        y = height - (y + h);
+                    }
+                    int16_t sx = 0;
+                    int16_t sy = 0;
+                    const uint32_t clip = clipBlitRect(x, y, myTargetClip.x, myTargetClip.y, myTargetClip.w,
+                                                       myTargetClip.h, sx, sy, w, h, 0, 0);
+                    if ((clip & ClipResult_Visible) != 0) {
+                        FillParams p;
+                        p.dstPitch = static_cast<int16_t>(t.pitch);
+                        p.dst = t.pixel(x, y);
+                        p.colorFormat = TeskFormat_A8R8G8B8;
+                        p.color = &currentColor().packed;
+                        p.width = w;
+                        p.height = h;
+                        routine(&p);
+                    }
+                }
+            }
+        } else if (stageVertices(first + count, elementType, shift, stride)) {
+            rasterFilled(first, count, false, static_cast<int32_t>(t.height));
+        }
+    }
+    t.surface->unlock(0);
+}
+
+void SoftwareGraphicsContext::drawPolygonArray(int32_t first, int32_t count)
+{
+    if (myRaster == nullptr) {
+        return;
+    }
+    LockedTarget t;
+    if (!lockTarget(t)) {
+        return;
+    }
+    RasterContext& rc = *myRaster;
+    rc.myClipX0 = 0;
+    rc.myClipX1 = static_cast<int32_t>(t.width);
+    rc.myClipY0 = 0;
+    rc.myClipY1 = static_cast<int32_t>(t.height);
+    rc.myPerspective = 0;
+    rc.myDepthTest = 0;
+    rc.myDepthWrite = 0;
+    uint8_t elementType;
+    int32_t shift;
+    vertexLayout(myVertexArray.type, &elementType, &shift);
+    const int32_t stride =
+        myVertexArray.stride != 0 ? myVertexArray.stride : (elementType & 7) * myVertexArray.components;
+    uint8_t colorKey;
+    uint8_t alphaTest;
+    uint8_t blend;
+    int32_t mode;
+    const int32_t marker = DrawMode_Polygon;
+    if (elementType != 0 && myVertexArray.data != nullptr &&
+        resolveDrawState(t.format, TeskFormat_A8R8G8B8, &colorKey, &alphaTest, &blend, &mode, &marker) &&
+        stageVertices(first + count, elementType, shift, stride)) {
+        rasterFilled(first, count, true, static_cast<int32_t>(t.height));
+    }
+    t.surface->unlock(0);
+}
+
+bool SoftwareGraphicsContext::stageVertices(int32_t end, uint8_t elementType, int32_t shift, int32_t stride)
+{
+    if (end <= 0 || stride <= 0 || stride > 255) {
+        return false;
+    }
+    const uint64_t bytes = static_cast<uint64_t>(end) * static_cast<uint64_t>(stride);
+    if (bytes > 0x100000u) {
+        return false;
+    }
+    if (bytes > myVertexScratchBytes) {
+        void* block = memAllocBytes(static_cast<size_t>(bytes));
+        if (block == nullptr) {
+            return false;
+        }
+        memFreeBlock(myVertexScratch);
+        myVertexScratch = block;
+        myVertexScratchBytes = static_cast<uint32_t>(bytes);
+    }
+    std::memcpy(myVertexScratch, myVertexArray.data, static_cast<size_t>(bytes));
+    return setPositions(myVertexScratch, myVertexArray.components, elementType, shift, stride);
+}
+
+void copyRowDoubled(const uint8_t* src, uint8_t* dst, int32_t count, int32_t n, intptr_t pitch)
+{
+    uint8_t* below = dst + pitch;
+    if (n == 2) {
+        // Four pixels a b c d at a time become a a b b and c c d d, in 64-bit words.
+        int32_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            uint64_t q;
+            std::memcpy(&q, src + 2 * i, 8);
+            const uint64_t lo = q & 0xFFFFFFFFu;
+            const uint64_t hi = q >> 32;
+            // x y -> x x y y: spread the two 16-bit halves to 32-bit lanes, then copy each up.
+            const uint64_t spreadLo = (lo & 0xFFFFu) | ((lo & 0xFFFF0000u) << 16);
+            const uint64_t spreadHi = (hi & 0xFFFFu) | ((hi & 0xFFFF0000u) << 16);
+            const uint64_t first = spreadLo | (spreadLo << 16);
+            const uint64_t second = spreadHi | (spreadHi << 16);
+            std::memcpy(dst + 4 * i, &first, 8);
+            std::memcpy(dst + 4 * i + 8, &second, 8);
+            std::memcpy(below + 4 * i, &first, 8);
+            std::memcpy(below + 4 * i + 8, &second, 8);
+        }
+        for (; i < count; ++i) {
+            uint16_t p;
+            std::memcpy(&p, src + 2 * i, 2);
+            const uint32_t pair = static_cast<uint32_t>(p) * 0x10001u;
+            std::memcpy(dst + 4 * i, &pair, 4);
+            std::memcpy(below + 4 * i, &pair, 4);
+        }
+        return;
+    }
+    if (n == 4) {
+        for (int32_t i = 0; i < count; ++i) {
+            uint32_t p;
+            std::memcpy(&p, src + 4 * i, 4);
+            const uint64_t pair = static_cast<uint64_t>(p) * 0x100000001ull;
+            std::memcpy(dst + 8 * i, &pair, 8);
+            std::memcpy(below + 8 * i, &pair, 8);
+        }
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        for (int32_t b = 0; b < n; ++b) {
+            const uint8_t v = src[i * n + b];
+            dst[(2 * i) * n + b] = v;
+            dst[(2 * i + 1) * n + b] = v;
+            below[(2 * i) * n + b] = v;
+            below[(2 * i + 1) * n + b] = v;
+        }
+    }
+}
+
+void SoftwareGraphicsContext::blitDoubled(Surface* source)
+{
+    LockedTarget t;
+    if (!lockTarget(t)) {
+        return;
+    }
+    if (source != nullptr) {
+        uint32_t w = 0;
+        uint32_t h = 0;
+        source->size(&w, &h);
+        void* data = nullptr;
+        int32_t srcPitch = 0;
+        source->lock(&data, &srcPitch, 0, nullptr);
+        if (data != nullptr) {
+            const int32_t n = static_cast<int32_t>(teskBytesPerPixel(t.format));
+            // Only what fits, and only from a source of the target's pixel size.
+            if (n > 0 && static_cast<int32_t>(teskBytesPerPixel(source->pixelFormat())) == n) {
+                const uint32_t cw = w < t.width / 2 ? w : t.width / 2;
+                const uint32_t ch = h < t.height / 2 ? h : t.height / 2;
+                const uint8_t* row = static_cast<const uint8_t*>(data);
+                uint8_t* out = t.data;
+                for (uint32_t r = 0; r < ch; ++r) {
+                    copyRowDoubled(row, out, static_cast<int32_t>(cw), n, t.pitch);
+                    row += srcPitch;
+                    out += 2 * static_cast<intptr_t>(t.pitch);
+                }
+            }
+            source->unlock(0);
+        }
+    }
+    t.surface->unlock(0);
+}
