@@ -7,6 +7,7 @@
 #include "platform/ceapi/ceDDraw.h"
 #include "platform/ceapi/ceMemory.h"
 #include "platform/ceapi/ceSystem.h"
+#include "surface/PixelFormat.h"
 #include "renderer/LowArena.h"
 #include "tests/support/TestRoot.h"
 
@@ -17,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class Surface;
 class WinCEDisplay;
 
 namespace displaytest {
@@ -25,6 +27,23 @@ namespace displaytest {
 // so that tests of the surface side need not see the renderer's device headers.
 WinCEDisplay* startWinCEDisplay();
 void deleteWinCEDisplay(WinCEDisplay* display);
+
+// What a test of the surface side reads of the display service.
+struct DisplayState {
+    bool myInitialised;
+    bool myListener;
+    bool myDirectDraw;
+    bool myNativeDevice;
+    Surface* myDisplaySurface;
+    Surface* myServiceTarget;  // the surface behind the service's render target
+    Surface* myDeviceTarget;   // the surface behind the DirectDraw device's render target
+    TeskFormat myPixelFormat;
+};
+WinCEDisplay* newWinCEDisplay();
+int32_t initDisplay(WinCEDisplay* display);
+void shutdownDisplay(WinCEDisplay* display);
+void presentDisplay(WinCEDisplay* display);
+DisplayState displayState(WinCEDisplay* display);
 
 constexpr int32_t kScreenWidth = 40;
 constexpr int32_t kScreenHeight = 30;
