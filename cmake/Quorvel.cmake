@@ -73,11 +73,13 @@ function(qv_test_folder lib)
   endif()
 endfunction()
 
-# A benchmark folder: every .cpp directly in it is one program "bench_<name>".
+# A benchmark folder: every .cpp directly in it is one program "bench_<name>" (a file already
+# named bench_<name>.cpp keeps its name).
 function(qv_bench_folder lib)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(src ${srcs})
     get_filename_component(stem ${src} NAME_WE)
+    string(REGEX REPLACE "^bench_" "" stem ${stem})
     set(extra)
     if(PIXMAN_FOUND)
       list(APPEND extra PkgConfig::PIXMAN)

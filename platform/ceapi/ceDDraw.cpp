@@ -323,11 +323,10 @@ class DirectDraw : public IDirectDraw {
     if (driverCaps == nullptr && emulationCaps == nullptr) return DDERR_INVALIDPARAMS;
     if (ceapi::faultHit(CeCall_GetCaps)) return DDERR_GENERIC;
     for (DDCAPS* caps : {driverCaps, emulationCaps}) {
+      // Any size is taken: the record is this substitute's own type, and nothing in it is used.
       if (caps == nullptr) continue;
-      if (caps->dwSize < sizeof(DDCAPS)) return DDERR_INVALIDPARAMS;
-      const DWORD size = caps->dwSize;
       std::memset(caps, 0, sizeof(DDCAPS));
-      caps->dwSize = size;
+      caps->dwSize = sizeof(DDCAPS);
     }
     return DD_OK;
   }

@@ -5,7 +5,7 @@
 // (a copy between different sizes stretches by nearest pixel; rectangles must lie inside the
 // surfaces, there is no clipper), and reference-counted release.
 // A description record's dwSize may be 108 (its size on the device) or sizeof(DDSURFACEDESC);
-// a blit-effects record's 28 or sizeof(DDBLTFX).
+// a blit-effects record's 28 or sizeof(DDBLTFX). GetCaps fills whatever DDCAPS it is given.
 // What is blitted or unlocked onto the primary is shown: in the SDL window, or kept in memory
 // under the headless backend, where ceHeadlessScreen and ceHeadlessSavePng read it.
 #pragma once
