@@ -293,9 +293,17 @@ void SoftwareGraphicsContext::multMatrix(const int32_t m[4], const int32_t t[2])
 
 void SoftwareGraphicsContext::translate(int32_t x, int32_t y)
 {
-    if (myRaster != nullptr) {
-        myRaster->myMatrices2D.translate(x, y);
+    if (myRaster == nullptr) {
+        return;
     }
+    Affine2D& top = myRaster->myMatrices2D.top();
+    if (top.m00 == 0x10000 && top.m01 == 0 && top.m10 == 0 && top.m11 == 0x10000) {
+        // Exactly what the general product gives under an identity 2x2, without the products.
+        top.tx = static_cast<int32_t>(static_cast<uint32_t>(top.tx) + static_cast<uint32_t>(x));
+        top.ty = static_cast<int32_t>(static_cast<uint32_t>(top.ty) + static_cast<uint32_t>(y));
+        return;
+    }
+    myRaster->myMatrices2D.translate(x, y);
 }
 
 void SoftwareGraphicsContext::rotate(int32_t degrees)
@@ -387,10 +395,16 @@ bool SoftwareGraphicsContext::resolveDrawState(TeskFormat, TeskFormat tested, ui
                                                uint8_t* alphaTest, uint8_t* blend, int32_t* mode,
                                                const int32_t* marker) const
 {
-    *colorKey = flag(DrawFlag_ColorKey);
-    *alphaTest = flag(DrawFlag_AlphaTest);
-    *blend = flag(DrawFlag_Blend);
-    *mode = this->mode();
+    if (!myStacksReady) {
+        *colorKey = *alphaTest = *blend = 0;
+        *mode = 0;
+        return false;
+    }
+    StateStacks& s = const_cast<StateStacks&>(myDrawState);
+    *colorKey = s.myFlag3.top();
+    *alphaTest = s.myFlag0.top();
+    *blend = s.myFlag1.top();
+    *mode = s.myMode.top();
     const bool drawable = !(*colorKey != 0 && *alphaTest != 0) &&
                           !(*blend != 0 && *colorKey != 0 && *mode == BlendMode_SourceAlpha);
     if (drawable && *blend != 0) {

@@ -29,8 +29,9 @@ struct LockedTarget {
 };
 
 // Common start of every draw: the target, locked for its first pixel; false (nothing locked)
-// when there is no target or it gives no address.
-bool lockTarget(LockedTarget& t)
+// when there is no target or it gives no address. withSize: also its width and height (the
+// direct image path needs them only for the bottom-left origin).
+bool lockTarget(LockedTarget& t, bool withSize = true)
 {
     GraphicsDisplay* display = graphicsDisplay();
     t.surface = display != nullptr ? display->renderTarget() : nullptr;
@@ -46,7 +47,9 @@ bool lockTarget(LockedTarget& t)
     t.data = static_cast<uint8_t*>(data);
     t.width = 0;
     t.height = 0;
-    t.surface->size(&t.width, &t.height);
+    if (withSize) {
+        t.surface->size(&t.width, &t.height);
+    }
     t.format = t.surface->pixelFormat();
     return true;
 }
@@ -137,23 +140,29 @@ void SoftwareGraphicsContext::drawImage(Surface* image, int32_t flip, const Rect
     if (myRaster == nullptr || image == nullptr) {
         return;
     }
+    const Affine2D& m = myRaster->myMatrices2D.top();
+    const bool direct = myUseSpanSetOverride == 0 && isPureTranslation(m);
+    // The sizes are asked for only where they are used: the span path, a whole image, and the
+    // bottom-left origin.
+    const bool needSizes = !direct || source == nullptr || myOriginTopLeft == 0;
     LockedTarget t;
-    if (!lockTarget(t)) {
+    if (!lockTarget(t, !direct || myOriginTopLeft == 0)) {
         return;
     }
-    const Affine2D& m = myRaster->myMatrices2D.top();
     const int32_t tx = m.tx >> 16;
     const int32_t ty = m.ty >> 16;
     uint32_t w = 0;
     uint32_t h = 0;
-    image->size(&w, &h);
+    if (needSizes) {
+        image->size(&w, &h);
+    }
     const TeskFormat imageFormat = image->pixelFormat();
     uint8_t colorKey;
     uint8_t alphaTest;
     uint8_t blend;
     int32_t mode;
     if (resolveDrawState(t.format, TeskFormat_A8R8G8B8, &colorKey, &alphaTest, &blend, &mode, nullptr)) {
-        if (myUseSpanSetOverride == 0 && isPureTranslation(m)) {
+        if (direct) {
             Rect16 r = source != nullptr ? *source
                                          : Rect16(0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h));
             int32_t x = tx;
@@ -171,23 +180,21 @@ void SoftwareGraphicsContext::drawImage(Surface* image, int32_t flip, const Rect
                 int32_t srcPitch = 0;
                 image->lock(&src, &srcPitch, 1, &r);
                 if (src != nullptr) {
-                    BlitParams p;
-                    p.srcPitch = static_cast<int16_t>(srcPitch);
-                    p.src = src;
-                    p.palette = paletteOf(image, imageFormat);
-                    p.dstPitch = static_cast<int16_t>(t.pitch);
-                    p.dst = t.pixel(x, y);
-                    p.width = r.w;
-                    p.height = r.h;
-                    p.flipX = flipX;
-                    p.flipY = flipY;
-                    Color c;
-                    std::memcpy(&c, currentColor().channels, sizeof(c));
-                    p.alpha = c.alphaByte();
                     BlitRoutine routine =
                         cachedRoutine(imageFormat, t.format, colorKey != 0 ? BlitKeyMode_ColorKey : BlitKeyMode_Opaque,
                                       alphaTest != 0 ? 1u : 0u, blitBlendFor(blend, mode), BlitKind_Copy);
                     if (routine != nullptr) {
+                        BlitParams p;
+                        p.srcPitch = static_cast<int16_t>(srcPitch);
+                        p.src = src;
+                        p.palette = paletteOf(image, imageFormat);
+                        p.dstPitch = static_cast<int16_t>(t.pitch);
+                        p.dst = t.pixel(x, y);
+                        p.width = r.w;
+                        p.height = r.h;
+                        p.flipX = flipX;
+                        p.flipY = flipY;
+                        p.alpha = fixedChannelByte(currentColor().channels[0]);
                         routine(&p);
                     }
                     image->unlock(0);
@@ -420,7 +427,24 @@ void copyRowDoubled(const uint8_t* src, uint8_t* dst, int32_t count, int32_t n, 
 {
     uint8_t* below = dst + pitch;
     if (n == 2) {
-        for (int32_t i = 0; i < count; ++i) {
+        // Four pixels a b c d at a time become a a b b and c c d d, in 64-bit words.
+        int32_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            uint64_t q;
+            std::memcpy(&q, src + 2 * i, 8);
+            const uint64_t lo = q & 0xFFFFFFFFu;
+            const uint64_t hi = q >> 32;
+            // x y -> x x y y: spread the two 16-bit halves to 32-bit lanes, then copy each up.
+            const uint64_t spreadLo = (lo & 0xFFFFu) | ((lo & 0xFFFF0000u) << 16);
+            const uint64_t spreadHi = (hi & 0xFFFFu) | ((hi & 0xFFFF0000u) << 16);
+            const uint64_t first = spreadLo | (spreadLo << 16);
+            const uint64_t second = spreadHi | (spreadHi << 16);
+            std::memcpy(dst + 4 * i, &first, 8);
+            std::memcpy(dst + 4 * i + 8, &second, 8);
+            std::memcpy(below + 4 * i, &first, 8);
+            std::memcpy(below + 4 * i + 8, &second, 8);
+        }
+        for (; i < count; ++i) {
             uint16_t p;
             std::memcpy(&p, src + 2 * i, 2);
             const uint32_t pair = static_cast<uint32_t>(p) * 0x10001u;

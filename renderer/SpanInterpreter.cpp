@@ -84,7 +84,7 @@ static inline uint32_t rotateRight(uint32_t value, uint32_t amount)
     return amount == 0 ? value : (value >> amount) | (value << (32 - amount));
 }
 
-uint32_t armRotatedImmediate(uint32_t instruction)
+static inline uint32_t rotatedImmediate(uint32_t instruction)
 {
     return rotateRight(instruction & 0xFF, ((instruction >> 8) & 0xF) * 2);
 }
@@ -162,13 +162,13 @@ uint32_t armShiftedOffset(uint32_t instruction, const uint32_t* registers, uint3
     return shiftedOffset(instruction, registers, flags);
 }
 
-uint32_t armLogicFlags(uint32_t& flags, uint32_t result)
+static inline uint32_t logicFlags(uint32_t& flags, uint32_t result)
 {
     flags = result == 0 ? ArmFlag_Z : ((result & 0x80000000u) ? ArmFlag_N : 0);
     return result;
 }
 
-uint32_t armZeroFlag(uint32_t& flags, uint32_t value)
+static inline uint32_t zeroFlag(uint32_t& flags, uint32_t value)
 {
     flags = value == 0 ? ArmFlag_Z : 0;
     return value;
@@ -179,7 +179,7 @@ static inline uint32_t nzFlags(uint32_t result)
     return (result == 0 ? ArmFlag_Z : 0) | ((result >> 31) << 3);
 }
 
-uint32_t armAddFlags(uint32_t& flags, uint32_t a, uint32_t b)
+static inline uint32_t addFlags(uint32_t& flags, uint32_t a, uint32_t b)
 {
     uint32_t result = a + b;
     flags = nzFlags(result) | (result < a ? ArmFlag_C : 0) |
@@ -187,7 +187,7 @@ uint32_t armAddFlags(uint32_t& flags, uint32_t a, uint32_t b)
     return result;
 }
 
-uint32_t armSubFlags(uint32_t& flags, uint32_t a, uint32_t b)
+static inline uint32_t subFlags(uint32_t& flags, uint32_t a, uint32_t b)
 {
     uint32_t result = a - b;
     flags = nzFlags(result) | (a >= b ? ArmFlag_C : 0) |
@@ -195,7 +195,7 @@ uint32_t armSubFlags(uint32_t& flags, uint32_t a, uint32_t b)
     return result;
 }
 
-uint32_t armAdcFlags(uint32_t& flags, uint32_t a, uint32_t b)
+static inline uint32_t adcFlags(uint32_t& flags, uint32_t a, uint32_t b)
 {
     // C is the carry out of a + b alone; the carry-in does not take part.
     uint32_t sum = a + b;
@@ -205,7 +205,7 @@ uint32_t armAdcFlags(uint32_t& flags, uint32_t a, uint32_t b)
     return result;
 }
 
-uint32_t armSbcFlags(uint32_t& flags, uint32_t a, uint32_t b)
+static inline uint32_t sbcFlags(uint32_t& flags, uint32_t a, uint32_t b)
 {
     // C compares minuend and subtrahend only; the borrow does not take part.
     uint32_t result = a - b - (((flags >> 1) & 1) ^ 1);
@@ -313,26 +313,26 @@ static inline bool dataProcessing(uint32_t w, uint32_t* r, uint32_t& flags)
         constexpr bool immediate = (G & 0x20) != 0;
         constexpr uint32_t opcode = (G >> 1) & 0xF;
         constexpr bool s = (G & 1) != 0;
-        const uint32_t b = immediate ? armRotatedImmediate(w) : shiftedOperand(w, r, flags);
+        const uint32_t b = immediate ? rotatedImmediate(w) : shiftedOperand(w, r, flags);
         const uint32_t a = r[(w >> 16) & 0xF];
         uint32_t& d = r[(w >> 12) & 0xF];
         const uint32_t c = (flags >> 1) & 1;
-        if constexpr (opcode == 0x0) { d = s ? armLogicFlags(flags, a & b) : a & b; }
-        if constexpr (opcode == 0x1) { d = s ? armLogicFlags(flags, a ^ b) : a ^ b; }
-        if constexpr (opcode == 0x2) { d = s ? armSubFlags(flags, a, b) : a - b; }
-        if constexpr (opcode == 0x3) { d = s ? armSubFlags(flags, b, a) : b - a; }
-        if constexpr (opcode == 0x4) { d = s ? armAddFlags(flags, a, b) : a + b; }
-        if constexpr (opcode == 0x5) { d = s ? armAdcFlags(flags, a, b) : a + b + c; }
-        if constexpr (opcode == 0x6) { d = s ? armSbcFlags(flags, a, b) : a - b - (c ^ 1); }
-        if constexpr (opcode == 0x7) { d = s ? armSbcFlags(flags, b, a) : b - a - (c ^ 1); }
-        if constexpr (opcode == 0x8) { armLogicFlags(flags, a & b); }
-        if constexpr (opcode == 0x9) { armLogicFlags(flags, a ^ b); }
-        if constexpr (opcode == 0xA) { armSubFlags(flags, a, b); }
-        if constexpr (opcode == 0xB) { armAddFlags(flags, a, b); }
-        if constexpr (opcode == 0xC) { d = s ? armLogicFlags(flags, a | b) : a | b; }
-        if constexpr (opcode == 0xD) { d = s ? armLogicFlags(flags, b) : b; }
-        if constexpr (opcode == 0xE) { d = s ? armLogicFlags(flags, a & ~b) : a & ~b; }
-        if constexpr (opcode == 0xF) { d = s ? armLogicFlags(flags, ~b) : ~b; }
+        if constexpr (opcode == 0x0) { d = s ? logicFlags(flags, a & b) : a & b; }
+        if constexpr (opcode == 0x1) { d = s ? logicFlags(flags, a ^ b) : a ^ b; }
+        if constexpr (opcode == 0x2) { d = s ? subFlags(flags, a, b) : a - b; }
+        if constexpr (opcode == 0x3) { d = s ? subFlags(flags, b, a) : b - a; }
+        if constexpr (opcode == 0x4) { d = s ? addFlags(flags, a, b) : a + b; }
+        if constexpr (opcode == 0x5) { d = s ? adcFlags(flags, a, b) : a + b + c; }
+        if constexpr (opcode == 0x6) { d = s ? sbcFlags(flags, a, b) : a - b - (c ^ 1); }
+        if constexpr (opcode == 0x7) { d = s ? sbcFlags(flags, b, a) : b - a - (c ^ 1); }
+        if constexpr (opcode == 0x8) { logicFlags(flags, a & b); }
+        if constexpr (opcode == 0x9) { logicFlags(flags, a ^ b); }
+        if constexpr (opcode == 0xA) { subFlags(flags, a, b); }
+        if constexpr (opcode == 0xB) { addFlags(flags, a, b); }
+        if constexpr (opcode == 0xC) { d = s ? logicFlags(flags, a | b) : a | b; }
+        if constexpr (opcode == 0xD) { d = s ? logicFlags(flags, b) : b; }
+        if constexpr (opcode == 0xE) { d = s ? logicFlags(flags, a & ~b) : a & ~b; }
+        if constexpr (opcode == 0xF) { d = s ? logicFlags(flags, ~b) : ~b; }
         (void)c;
         (void)a;
         return false;
@@ -398,28 +398,28 @@ SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& ma
             result.faultIndex = at;
             goto stop;
         case ArmOp_DataProc: {
-            uint32_t b = (w & (1u << 25)) ? armRotatedImmediate(w) : shiftedOperand(w, r, flags);
+            uint32_t b = (w & (1u << 25)) ? rotatedImmediate(w) : shiftedOperand(w, r, flags);
             uint32_t a = r[(w >> 16) & 0xF];
             uint32_t rd = (w >> 12) & 0xF;
             bool s = (w >> 20) & 1;
             uint32_t c = (flags >> 1) & 1;
             switch ((w >> 21) & 0xF) {
-            case 0x0: r[rd] = s ? armLogicFlags(flags, a & b) : a & b; break;
-            case 0x1: r[rd] = s ? armLogicFlags(flags, a ^ b) : a ^ b; break;
-            case 0x2: r[rd] = s ? armSubFlags(flags, a, b) : a - b; break;
-            case 0x3: r[rd] = s ? armSubFlags(flags, b, a) : b - a; break;
-            case 0x4: r[rd] = s ? armAddFlags(flags, a, b) : a + b; break;
-            case 0x5: r[rd] = s ? armAdcFlags(flags, a, b) : a + b + c; break;
-            case 0x6: r[rd] = s ? armSbcFlags(flags, a, b) : a - b - (c ^ 1); break;
-            case 0x7: r[rd] = s ? armSbcFlags(flags, b, a) : b - a - (c ^ 1); break;
-            case 0x8: armLogicFlags(flags, a & b); break;
-            case 0x9: armLogicFlags(flags, a ^ b); break;
-            case 0xA: armSubFlags(flags, a, b); break;
-            case 0xB: armAddFlags(flags, a, b); break;
-            case 0xC: r[rd] = s ? armLogicFlags(flags, a | b) : a | b; break;
-            case 0xD: r[rd] = s ? armLogicFlags(flags, b) : b; break;
-            case 0xE: r[rd] = s ? armLogicFlags(flags, a & ~b) : a & ~b; break;
-            default: r[rd] = s ? armLogicFlags(flags, ~b) : ~b; break;
+            case 0x0: r[rd] = s ? logicFlags(flags, a & b) : a & b; break;
+            case 0x1: r[rd] = s ? logicFlags(flags, a ^ b) : a ^ b; break;
+            case 0x2: r[rd] = s ? subFlags(flags, a, b) : a - b; break;
+            case 0x3: r[rd] = s ? subFlags(flags, b, a) : b - a; break;
+            case 0x4: r[rd] = s ? addFlags(flags, a, b) : a + b; break;
+            case 0x5: r[rd] = s ? adcFlags(flags, a, b) : a + b + c; break;
+            case 0x6: r[rd] = s ? sbcFlags(flags, a, b) : a - b - (c ^ 1); break;
+            case 0x7: r[rd] = s ? sbcFlags(flags, b, a) : b - a - (c ^ 1); break;
+            case 0x8: logicFlags(flags, a & b); break;
+            case 0x9: logicFlags(flags, a ^ b); break;
+            case 0xA: subFlags(flags, a, b); break;
+            case 0xB: addFlags(flags, a, b); break;
+            case 0xC: r[rd] = s ? logicFlags(flags, a | b) : a | b; break;
+            case 0xD: r[rd] = s ? logicFlags(flags, b) : b; break;
+            case 0xE: r[rd] = s ? logicFlags(flags, a & ~b) : a & ~b; break;
+            default: r[rd] = s ? logicFlags(flags, ~b) : ~b; break;
             }
             break;
         }
@@ -569,3 +569,13 @@ SpanResult runSpanRoutine(const SpanRoutine& routine, const SpanMemory& memory, 
     machine.r[13] = stackTop;
     return runSpanCode(routine.code(), SpanRoutine::CodeWords, machine, memory, budget);
 }
+
+// ---- exported helpers --------------------------------------------------------------------
+
+uint32_t armRotatedImmediate(uint32_t instruction) { return rotatedImmediate(instruction); }
+uint32_t armLogicFlags(uint32_t& flags, uint32_t result) { return logicFlags(flags, result); }
+uint32_t armZeroFlag(uint32_t& flags, uint32_t value) { return zeroFlag(flags, value); }
+uint32_t armAddFlags(uint32_t& flags, uint32_t a, uint32_t b) { return addFlags(flags, a, b); }
+uint32_t armSubFlags(uint32_t& flags, uint32_t a, uint32_t b) { return subFlags(flags, a, b); }
+uint32_t armAdcFlags(uint32_t& flags, uint32_t a, uint32_t b) { return adcFlags(flags, a, b); }
+uint32_t armSbcFlags(uint32_t& flags, uint32_t a, uint32_t b) { return sbcFlags(flags, a, b); }

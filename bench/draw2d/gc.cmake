@@ -1,5 +1,5 @@
 # The graphics-context benchmark needs the low arena (regions from the platform substitute).
-if(TARGET bench_bench_gc)
-  target_sources(bench_bench_gc PRIVATE ${PROJECT_SOURCE_DIR}/tests/renderer/arena/arena_region.cpp)
-  target_link_libraries(bench_bench_gc PRIVATE ceapi)
+if(TARGET bench_gc)
+  target_sources(bench_gc PRIVATE ${PROJECT_SOURCE_DIR}/tests/renderer/arena/arena_region.cpp)
+  target_link_libraries(bench_gc PRIVATE ceapi)
 endif()
