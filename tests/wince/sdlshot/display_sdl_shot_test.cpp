@@ -4,6 +4,7 @@
 #include "tests/wince/display_fixture.h"
 
 #include "draw2d/SoftwareGraphicsContext.h"
+#include "platform/ceapi/ceTime.h"
 #include "platform/ceapi/ceWindow.h"
 #include "surface/Surface.h"
 
