@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr int32_t TextureUnit_DirectImage = 0x7FFFFFFF;
+
 void setClipBounds(RasterContext& rc, const Rect16& clip, int32_t targetHeight)
 {
     rc.bindTargetBuffers();
@@ -127,7 +129,11 @@ void SoftwareGraphicsContext::drawImageSpans(Surface* image, int32_t flip, const
     unit.slot.myWidth = w;
     unit.slot.myHeight = h;
     unit.slot.myPalette = paletteAddress;
+    unit.slot.myLayout = 0;
+    unit.slot.myLevelCount = 0;
     unit.slot.myLevels[0] = levelAddress;
+    // Bound directly, not through a store slot; a bound unit's pixels are the draw's memory.
+    unit.boundSlot = TextureUnit_DirectImage;
     unit.log2Width = 0;
     unit.log2Height = 0;
     unit.bytesPerTexel = static_cast<int32_t>(format & 0x1F);
