@@ -155,6 +155,11 @@ const ByteString* SoftwareDisplay::name(int32_t backend)
     return backend == DisplayBackend_Software ? &myName : nullptr;
 }
 
+SpanRoutineSource& SoftwareDisplay::source()
+{
+    return mySource != nullptr ? *mySource : resourceSpanSource();
+}
+
 int32_t SoftwareDisplay::initRenderer()
 {
     myRasterContext = RasterContext::create();
@@ -191,10 +196,7 @@ void SoftwareDisplay::shutdownRenderer()
 void SoftwareDisplay::loadSpanRoutines()
 {
     registerBlitters();
-    if (mySource == nullptr) {
-        return;
-    }
-    SpanRoutineSource& from = *mySource;
+    SpanRoutineSource& from = source();
     for (const SpanSetLoad& load : kSpanSets) {
         SpanRoutineSet* set = from.loadSet(load.set);
         for (uint32_t blobId : load.blobs) {
@@ -214,10 +216,7 @@ void SoftwareDisplay::loadSpanRoutines()
 
 void SoftwareDisplay::releaseSpanRoutines()
 {
-    if (mySource == nullptr) {
-        return;
-    }
-    SpanRoutineSource& from = *mySource;
+    SpanRoutineSource& from = source();
     for (const SpanSetLoad& load : kSpanSets) {
         from.releaseSet(load.set);
     }

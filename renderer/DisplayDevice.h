@@ -8,10 +8,10 @@
 // device do the frame bracketing and clears for surfaces the software renderer does not draw
 // (those without RasterTargetFlag_SoftwareDrawn). Init, shutdown and present are the platform's.
 //
-// The span-routine sets are read through a SpanRoutineSource that the owner sets before the
-// start: resourceSpanSource() (the game root's resource manager) in the game, a test's own in
-// tests; without one no sets are loaded. Nothing is thrown; the start reports only through its
-// ready flag.
+// The span-routine sets are read through a SpanRoutineSource: by default the game root's
+// resource manager (resourceSpanSource), whose span-routine resources hold sets made by the
+// renderer's payload hooks (spanRoutineSetCreateHook); a test may hand in a source of its own.
+// Nothing is thrown; the start reports only through its ready flag.
 #pragma once
 
 #include "core/ByteString.h"
@@ -133,7 +133,7 @@ public:
     virtual int32_t initRenderer();
     virtual void shutdownRenderer();
 
-    // Where the start takes its span-routine sets from; null: none.
+    // Where the start takes its span-routine sets from; null: the resource manager.
     void setSpanRoutineSource(SpanRoutineSource* source) { mySource = source; }
     RasterContext* rasterContext() const { return myRasterContext; }
     uint32_t clearColorWord() const { return myClearColorWord; }
@@ -144,6 +144,7 @@ public:
 protected:
     void loadSpanRoutines();
     void releaseSpanRoutines();
+    SpanRoutineSource& source();
 
     uint32_t myClearColorWord;
     Color myClearColor;

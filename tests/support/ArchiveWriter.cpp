@@ -170,6 +170,39 @@ ArchiveWriter& ArchiveWriter::addBlob(uint16_t key, const Bytes& bytes, const En
     return addEntry(key, BlobType, bytes, options);
 }
 
+ArchiveWriter& ArchiveWriter::addSpanRoutineSet(uint16_t key, const Bytes& setPayload, const EntryOptions& options)
+{
+    return addEntry(key, 0xD65E722Eu, setPayload, options);
+}
+
+ArchiveWriter& ArchiveWriter::addSpanRoutine(uint16_t key, const Bytes& record, const EntryOptions& options)
+{
+    return addEntry(key, 0xF4E02223u, record, options);
+}
+
+Bytes spanRoutineSetPayload(const uint8_t header[3], const Bytes& data)
+{
+    Bytes out(header, header + 3);
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+Bytes spanRoutinePayload(const std::vector<uint32_t>& code, const std::vector<std::pair<int, int32_t>>& params)
+{
+    constexpr size_t Words = 740, FirstCode = 1, FirstParam = 609, CodeWords = 608, ParamCount = 131;
+    std::vector<uint32_t> words(Words, 0);
+    for (size_t i = 0; i < code.size() && i < CodeWords; ++i)
+        words[FirstCode + i] = code[i];
+    for (const auto& p : params)
+        if (p.first >= 0 && static_cast<size_t>(p.first) < ParamCount)
+            words[FirstParam + p.first] = static_cast<uint32_t>(p.second);
+    Bytes out;
+    for (uint32_t w : words)
+        for (int b = 0; b < 4; ++b)
+            out.push_back(static_cast<uint8_t>(w >> (8 * b)));
+    return out;
+}
+
 ArchiveWriter& ArchiveWriter::addIntList(uint16_t key, const std::vector<uint32_t>& values, const EntryOptions& options)
 {
     return addEntry(key, IntListType, intListPayload(values), options);

@@ -32,6 +32,12 @@ Bytes deflateBytes(const Bytes& payload, int level = -1);
 Bytes intListPayload(const std::vector<uint32_t>& values);   // uint16 count, uint32 values
 Bytes utf16Payload(const std::u16string& text);              // raw little-endian units
 Bytes utf8Payload(const std::u16string& text);
+// A span-routine set's own entry: three header bytes, then data that nothing interprets.
+Bytes spanRoutineSetPayload(const uint8_t header[3], const Bytes& data = Bytes());
+// One span-routine record (740 little-endian words): code words from word 1 on, then the
+// parameters as (index, value) pairs; the rest zero.
+Bytes spanRoutinePayload(const std::vector<uint32_t>& code,
+                         const std::vector<std::pair<int, int32_t>>& params = {});
 // A surface resource: {key, value} pairs as little-endian 32-bit words, as entry streams read them.
 Bytes surfacePayload(const std::vector<std::pair<uint32_t, uint32_t>>& pairs);
 // A palette resource: little-endian 32-bit entries.
@@ -140,6 +146,9 @@ public:
     // Entry 278.
     ArchiveWriter& addDirectory(const DirectoryWriter& directory, const EntryOptions& options = EntryOptions());
     ArchiveWriter& addText(uint16_t key, const std::u16string& text, bool utf8, const EntryOptions& options = EntryOptions());
+    // A span-routine set resource (type 0xD65E722E) and a record blob (type 0xF4E02223).
+    ArchiveWriter& addSpanRoutineSet(uint16_t key, const Bytes& setPayload, const EntryOptions& options = EntryOptions());
+    ArchiveWriter& addSpanRoutine(uint16_t key, const Bytes& record, const EntryOptions& options = EntryOptions());
     // Image entries: surface resources (attribute pairs), BMP and PNG files, palettes.
     ArchiveWriter& addSurface(uint16_t key, const std::vector<std::pair<uint32_t, uint32_t>>& pairs,
                               uint32_t type = ArchiveType_SoftwareSurface, const EntryOptions& options = EntryOptions());
