@@ -570,3 +570,34 @@ Bytes AnimationWriter::build() const
     }
     return w.data();
 }
+
+bool addImageSpanSets(ArchiveWriter& writer, const std::string& spanDir)
+{
+    struct Set {
+        uint16_t key;
+        uint16_t blobs[2];
+        const char* records[2];
+    };
+    static const Set sets[3] = {
+        {0x242, {0x196, 0x1DE}, {"image_copy_r5g6b5", "image_copy_p256"}},
+        {0x1A9, {0x36D, 0x2C4}, {"image_keyed_r5g6b5", "image_keyed_p256"}},
+        {0x38B, {0x16A, 0x317}, {"image_alpha_keyed_r5g6b5", "image_alpha_keyed_p256"}},
+    };
+    Bytes records[3][2];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            records[i][j] = readFileBytes(spanDir + "/" + sets[i].records[j] + ".span");
+            if (records[i][j].size() != 2960) {
+                return false;
+            }
+        }
+    }
+    const uint8_t header[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        writer.addSpanRoutineSet(sets[i].key, spanRoutineSetPayload(header));
+        for (int j = 0; j < 2; ++j) {
+            writer.addSpanRoutine(sets[i].blobs[j], records[i][j]);
+        }
+    }
+    return true;
+}

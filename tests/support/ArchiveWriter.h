@@ -233,6 +233,13 @@ private:
 // page's checksum, so a decoder reads the forged total as genuine. False when no page is found.
 bool setLastOggGranule(Bytes& ogg, int64_t granule);
 
+// The renderer's three span-routine sets with their six record blobs, as the start-up loads them:
+// set 0x3000242 (opaque) with blobs 0x3000196 and 0x30001DE, set 0x30001A9 (colour key) with
+// 0x300036D and 0x30002C4, set 0x300038B (constant alpha with colour key) with 0x300016A and
+// 0x3000317; in each set the R5G6B5-source record first, then the palettised one, read from the
+// committed records in spanDir. False (nothing added) when a record file is missing.
+bool addImageSpanSets(ArchiveWriter& writer, const std::string& spanDir);
+
 // Little-endian patching of built bytes (for malformed cases).
 void patchU16(Bytes& bytes, uint32_t offset, uint32_t value);
 void patchU32(Bytes& bytes, uint32_t offset, uint32_t value);
