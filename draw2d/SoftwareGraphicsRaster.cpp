@@ -141,32 +141,24 @@ void SoftwareGraphicsContext::drawImageSpans(Surface* image, int32_t flip, const
     unit.filterMode = TextureFilter_Nearest;
     unit.wrapMode = TextureWrap_Clamp;
 
-    const int32_t h1 = (h - 1) * 65536;
-    int32_t quadW;
-    int32_t quadH;
-    int32_t uA;
-    int32_t uB;
+    // Texture rows run from the lowest row address; with a negative pitch that is the image's
+    // last row, so image row y is texture row h - 1 - y and rows y .. y + n - 1 span the texture
+    // coordinates h - (y + n) to h - y. (Bounds of h - 1 there would lose a row to the nearest
+    // sampling; the whole image is the rectangle (0, 0, w, h).)
+    const Rect16 whole(0, 0, w, h);
+    const Rect16& r = source != nullptr ? *source : whole;
+    const int32_t quadW = r.w;
+    const int32_t quadH = r.h;
+    int32_t uA = r.x * 65536;
+    int32_t uB = (r.x + r.w) * 65536;
     int32_t vA;
     int32_t vB;
-    if (source != nullptr) {
-        quadW = source->w;
-        quadH = source->h;
-        uA = source->x * 65536;
-        uB = (source->x + source->w) * 65536;
-        if (pitch >= 0) {
-            vA = (source->y + source->h) * 65536;
-            vB = source->y * 65536;
-        } else {
-            vA = h1 - (source->y + source->h) * 65536;
-            vB = h1 - source->y * 65536;
-        }
+    if (pitch >= 0) {
+        vA = (r.y + r.h) * 65536;
+        vB = r.y * 65536;
     } else {
-        quadW = w;
-        quadH = h;
-        uA = 0;
-        uB = w * 65536;
-        vA = pitch >= 0 ? h1 : 0;
-        vB = pitch >= 0 ? 0 : h1;
+        vA = (h - (r.y + r.h)) * 65536;
+        vB = (h - r.y) * 65536;
     }
     if (flip == DrawFlip_X || flip == DrawFlip_Both) {
         std::swap(uA, uB);

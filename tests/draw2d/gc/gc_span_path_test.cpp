@@ -1,0 +1,105 @@
+// The span-routine path of the context with the committed image routines: where both paths
+// apply they give the same pixels, and a quarter turn is an exact permutation of the source.
+#include "tests/draw2d/gc/gc_fixture.h"
+#include "tests/draw2d/gc/gc_span_sets.h"
+
+#include "draw2d/Image.h"
+
+namespace {
+
+constexpr uint16_t kBackground = 0x1234;
+
+uint32_t texel(int32_t x, int32_t y)
+{
+    const uint32_t v = static_cast<uint32_t>(0x0821 + x * 37 + y * 1103) & 0xFFFF;
+    return v == 0xF81F ? 1 : v;
+}
+
+class SpanPathTest : public GcTest {
+protected:
+    void SetUp() override
+    {
+        GcTest::SetUp();
+        mySet = makeSpanSet({"image_copy_r5g6b5", "image_copy_p256"});
+        ASSERT_NE(mySet, nullptr);
+        myImage = makeSurface(TeskFormat_R5G6B5, 12, 7);
+        fillSurface(*myImage, texel);
+    }
+    void TearDown() override
+    {
+        GcTest::TearDown();
+        deleteSpanSet(mySet);
+    }
+    // Draws with the current matrix through one path into a fresh target; its pixels.
+    std::vector<uint32_t> drawThrough(bool spans, int32_t flip, const Rect16* source)
+    {
+        useTarget(40, 30, kBackground);
+        myGc->beginFrame();
+        myGc->useSpanRoutineSet(spans ? 1 : 0);
+        myGc->setSpanRoutineSet(spans ? mySet : nullptr);
+        myGc->drawImage(myImage.get(), flip, source);
+        myGc->endFrame();
+        return targetPixels();
+    }
+
+    SpanRoutineSet* mySet = nullptr;
+    std::unique_ptr<SoftwareSurface> myImage;
+};
+
+TEST_F(SpanPathTest, TranslatedImagesMatchTheDirectPath)
+{
+    struct Case {
+        const char* name;
+        int32_t x, y, flip;
+        bool hasSource;
+        Rect16 source;
+    } cases[] = {
+        {"whole image", 3, 4, 0, false, {}},
+        {"mirrored", 3, 4, 1, false, {}},
+        {"upside down", 0, 0, 2, false, {}},
+        {"half turn of a region", 5, 2, 3, true, {2, 1, 6, 4}},
+        {"cut by the target", 33, 26, 0, false, {}},
+    };
+    for (const Case& c : cases) {
+        myGc->loadIdentity();
+        myGc->translate(c.x << 16, c.y << 16);
+        const std::vector<uint32_t> direct = drawThrough(false, c.flip, c.hasSource ? &c.source : nullptr);
+        const std::vector<uint32_t> spans = drawThrough(true, c.flip, c.hasSource ? &c.source : nullptr);
+        EXPECT_EQ(spans, direct) << c.name;
+        EXPECT_NE(myGc->lastSpanRoutine(), nullptr) << c.name;
+    }
+}
+
+TEST_F(SpanPathTest, QuarterTurnsPermuteTheSource)
+{
+    struct Case {
+        const char* name;
+        int32_t transform;
+    } cases[] = {{"clockwise", ImageTransform_Rot90}, {"counter-clockwise", ImageTransform_Rot270}};
+    for (const Case& c : cases) {
+        int32_t px = 0;
+        int32_t py = 0;
+        imageDrawPosition(5, 3, 12, 7, Anchor_TopLeft, c.transform, &px, &py);
+        int32_t flip = 0;
+        int32_t rotation = 0;
+        imageTransformParts(c.transform, &flip, &rotation);
+        myGc->loadIdentity();
+        myGc->translate(px << 16, py << 16);
+        myGc->rotate(rotation << 16);
+        const std::vector<uint32_t> pixels = drawThrough(true, flip, nullptr);
+        for (int32_t y = 0; y < 30; ++y) {
+            for (int32_t x = 0; x < 40; ++x) {
+                // The turned 7 x 12 block at (5, 3).
+                const int32_t i = x - 5;
+                const int32_t j = y - 3;
+                uint32_t expected = kBackground;
+                if (i >= 0 && i < 7 && j >= 0 && j < 12) {
+                    expected = c.transform == ImageTransform_Rot90 ? texel(j, 6 - i) : texel(11 - j, i);
+                }
+                ASSERT_EQ(pixels[static_cast<size_t>(y * 40 + x)], expected) << c.name << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+}  // namespace
