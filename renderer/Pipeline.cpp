@@ -514,73 +514,296 @@ void drawRects(RasterContext& context, int32_t first, int32_t count, int32_t fli
     }
 }
 
-void drawLines(RasterContext& context, int32_t first, int32_t count, LineRoutine lineRoutine,
-               int32_t flipY)
+namespace {
+
+struct LineSetup {
+    LineParams params{};
+    uint32_t word = 0;
+    int32_t bpp = 0;
+};
+
+bool prepareLines(RasterContext& context, LineSetup& setup)
 {
-    int32_t* records = reserveVertices(context, count < 2 ? 2 : count);
-    if (records == nullptr || lineRoutine == nullptr) {
-        return;
-    }
     DisplayTarget* display = findDisplayTarget();
     RasterTarget* target = display != nullptr ? display->rasterTarget() : nullptr;
     TargetPlane colour{};
     if (target == nullptr || !target->plane(TargetPlane_Color, colour)) {
+        return false;
+    }
+    setup.bpp = static_cast<int32_t>(colour.format & 0x1F);
+    setup.word = packArgb32(static_cast<uint32_t>(context.myColorA), static_cast<uint32_t>(context.myColorR),
+                            static_cast<uint32_t>(context.myColorG), static_cast<uint32_t>(context.myColorB));
+    setup.params.dstPitch = static_cast<int16_t>(context.myColorPitch);
+    setup.params.colorFormat = TeskFormat_A8R8G8B8;
+    setup.params.color = &setup.word;
+    return true;
+}
+
+// Clips a transformed pair and hands it to the line routine; threeD: depth clip, divide always,
+// clamp to the clip rows and columns.
+void drawLinePair(RasterContext& context, int32_t* a, int32_t* b, LineSetup& setup,
+                  LineRoutine lineRoutine, bool threeD)
+{
+    if (((a[8] & b[8]) & 0x3F) != 0) {
         return;
     }
-    const int32_t bpp = static_cast<int32_t>(colour.format & 0x1F);
-    const uint32_t word = packArgb32(static_cast<uint32_t>(context.myColorA),
-                                     static_cast<uint32_t>(context.myColorR),
-                                     static_cast<uint32_t>(context.myColorG),
-                                     static_cast<uint32_t>(context.myColorB));
-    LineParams params{};
-    params.dstPitch = static_cast<int16_t>(context.myColorPitch);
-    params.colorFormat = TeskFormat_A8R8G8B8;
-    params.color = &word;
-    const int32_t stride = vertexRecordWords(context);
+    const int32_t orCode = a[8] | b[8];
+    if (threeD && (orCode & 0x30) != 0) {
+        clipLine(context, a, b, 6, context.myClipNear, context.myClipFar, 3, true);
+    }
+    if ((orCode & 3) != 0) {
+        clipLine(context, a, b, 4, context.myClipLeft, context.myClipRight, 7, false);
+        if (threeD) {
+            context.outcodes3D(a);
+            context.outcodes3D(b);
+        } else {
+            context.outcodes2D(a);
+            context.outcodes2D(b);
+        }
+        if (((a[8] & b[8]) & 0x3F) != 0) {
+            return;
+        }
+    }
+    if ((orCode & 12) != 0) {
+        clipLine(context, a, b, 5, context.myClipBottom, context.myClipTop, 7, false);
+    }
+    int32_t sx1 = a[4], sy1 = a[5], sx2 = b[4], sy2 = b[5];
+    if (threeD || context.myMode2D == 0) {
+        const int32_t persp = context.mySpanPerspAttr;
+        context.mySpanPerspAttr = -1;   // no depth for lines
+        mapDivided(context, a);
+        mapDivided(context, b);
+        context.mySpanPerspAttr = persp;
+        sx1 = a[9];
+        sy1 = a[10];
+        sx2 = b[9];
+        sy2 = b[10];
+    }
+    int32_t left, right, bottom, top;
+    if (threeD) {
+        left = context.myClipX0;
+        right = context.myClipX1 - 1;
+        bottom = context.myClipY0;
+        top = context.myClipY1 - 1;
+    } else {
+        left = context.myClipLeft >> 16;
+        right = (context.myClipRight >> 16) - 1;
+        bottom = context.myClipBottom >> 16;
+        top = (context.myClipTop >> 16) - 1;
+    }
+    const int32_t x1 = clampInt(sx1 >> 16, left, right);
+    const int32_t y1 = clampInt((add(sy1, 0x7FFF) >> 16) - 1, bottom, top);
+    const int32_t x2 = clampInt(sx2 >> 16, left, right);
+    const int32_t y2 = clampInt(sy2 >> 16, bottom, top);
+    setup.params.dst = Addr32::fromValue(context.myColorBase.value() + static_cast<uint32_t>(setup.bpp * x1) +
+                                         static_cast<uint32_t>(y1 * context.myColorPitch))
+                           .pointer();
+    setup.params.dx = x2 - x1;
+    setup.params.dy = y2 - y1;
+    lineRoutine(&setup.params);
+}
+
+void transform3D(RasterContext& context, int32_t* v)
+{
+    const Matrix3D& m = context.myModelView.top();
+    m.transformVertex(v, m.unitW);
+    context.outcodes3D(v);
+}
+
+void vertexStage(RasterContext& context, int32_t* v, int32_t number)
+{
+    if (VertexStageFn stage = vertexStageRoutines().get(context.myVertexStage)) {
+        stage(&context, v, number);
+    }
+}
+
+// Transforms, hands to the vertex stage and lists the given records, then the polygon stage.
+void emitPolygon(RasterContext& context, int32_t* const* records, const int32_t* numbers, int32_t count)
+{
+    PolygonList& list = context.myVertexPtrs[MainList];
+    for (int32_t j = 0; j < count; ++j) {
+        transform3D(context, records[j]);
+        vertexStage(context, records[j], numbers[j]);
+        list.vertices[j] = addressOf(records[j]);
+    }
+    list.count = count;
+    callPolygonStage(context, &list);
+}
+
+int32_t* begin3D(RasterContext& context, int32_t records)
+{
+    int32_t* out = reserveVertices(context, records);
+    if (out != nullptr) {
+        setWholePolygons(context, 0);
+        select3DStages(context);
+    }
+    return out;
+}
+
+}  // namespace
+
+void drawLines(RasterContext& context, int32_t first, int32_t count, LineRoutine lineRoutine,
+               int32_t flipY)
+{
+    int32_t* records = reserveVertices(context, count < 2 ? 2 : count);
+    LineSetup setup;
+    if (records == nullptr || lineRoutine == nullptr || !prepareLines(context, setup)) {
+        return;
+    }
     int32_t* a = records;
-    int32_t* b = records + stride;
+    int32_t* b = records + vertexRecordWords(context);
     for (int32_t v = first; v < first + count; v += 2) {
         context.myPositions.fetchWithContext(context, a, v);
         context.myPositions.fetchWithContext(context, b, v + 1);
         transform2D(context, a, flipY);
         transform2D(context, b, flipY);
-        if (((a[8] & b[8]) & 0x3F) != 0) {
-            continue;
-        }
-        const int32_t orCode = a[8] | b[8];
-        if ((orCode & 3) != 0) {
-            clipLine(context, a, b, 4, context.myClipLeft, context.myClipRight, 7, false);
-            context.outcodes2D(a);
-            context.outcodes2D(b);
-            if (((a[8] & b[8]) & 0x3F) != 0) {
-                continue;
+        drawLinePair(context, a, b, setup, lineRoutine, false);
+    }
+}
+
+void drawLines3D(RasterContext& context, int32_t lineCount, LineRoutine lineRoutine)
+{
+    int32_t* records = reserveVertices(context, lineCount < 1 ? 2 : 2 * lineCount);
+    LineSetup setup;
+    if (records == nullptr || lineRoutine == nullptr || !prepareLines(context, setup)) {
+        return;
+    }
+    int32_t* a = records;
+    int32_t* b = records + vertexRecordWords(context);
+    for (int32_t i = 0; i < lineCount; ++i) {
+        context.myPositions.fetchWithContext(context, a, 2 * i);
+        context.myPositions.fetchWithContext(context, b, 2 * i + 1);
+        transform3D(context, a);
+        transform3D(context, b);
+        drawLinePair(context, a, b, setup, lineRoutine, true);
+    }
+}
+
+void drawIndexedPolygons(RasterContext& context, int32_t verticesPerPolygon, int32_t vertexCount,
+                         int32_t polygonCount)
+{
+    if (verticesPerPolygon < 1 || verticesPerPolygon > PolygonList_Capacity || vertexCount < 0) {
+        return;
+    }
+    int32_t* records = begin3D(context, vertexCount);
+    if (records == nullptr) {
+        return;
+    }
+    const int32_t stride = vertexRecordWords(context);
+    const Matrix3D& m = context.myModelView.top();
+    for (int32_t i = 0; i < vertexCount; ++i) {
+        int32_t* v = records + i * stride;
+        context.myPositions.fetchWithContext(context, v, i);
+        // Word 3 keeps the fetched fourth component.
+        const int32_t w = v[3];
+        m.transformVertex(v, m.unitW);
+        v[3] = w;
+        context.outcodes3D(v);
+    }
+    PolygonList& list = context.myVertexPtrs[MainList];
+    for (int32_t p = 0; p < polygonCount; ++p) {
+        bool inRange = true;
+        for (int32_t j = 0; j < verticesPerPolygon; ++j) {
+            const int32_t position = p * verticesPerPolygon + j;
+            const int32_t n = context.myIndexArray.index(position);
+            if (n < 0 || n >= vertexCount) {
+                inRange = false;
+                break;
             }
+            int32_t* v = records + n * stride;
+            vertexStage(context, v, position);
+            list.vertices[j] = addressOf(v);
         }
-        if ((orCode & 12) != 0) {
-            clipLine(context, a, b, 5, context.myClipBottom, context.myClipTop, 7, false);
+        if (inRange) {
+            list.count = verticesPerPolygon;
+            callPolygonStage(context, &list);
         }
-        int32_t sx1 = a[4], sy1 = a[5], sx2 = b[4], sy2 = b[5];
-        if (context.myMode2D == 0) {
-            mapDivided(context, a);
-            mapDivided(context, b);
-            sx1 = a[9];
-            sy1 = a[10];
-            sx2 = b[9];
-            sy2 = b[10];
+    }
+}
+
+void drawTriangleStrip(RasterContext& context, int32_t vertexCount)
+{
+    if (vertexCount < 3) {
+        return;
+    }
+    int32_t* records = begin3D(context, vertexCount);
+    if (records == nullptr) {
+        return;
+    }
+    const int32_t stride = vertexRecordWords(context);
+    auto fetch = [&](int32_t v) {
+        int32_t* r = records + v * stride;
+        context.myPositions.fetchWithContext(context, r, v);
+        return r;
+    };
+    int32_t* kept[3] = {nullptr, nullptr, nullptr};
+    int32_t numbers[3] = {0, 0, 0};
+    int32_t v = 0;
+    while (v < vertexCount) {
+        int32_t* r = fetch(v);
+        if (kept[0] == nullptr || r[3] < 0) {
+            // A new first triangle: this vertex and the next two.
+            if (v + 2 >= vertexCount) {
+                break;
+            }
+            kept[0] = r;
+            kept[1] = fetch(v + 1);
+            kept[2] = fetch(v + 2);
+            numbers[0] = v;
+            numbers[1] = v + 1;
+            numbers[2] = v + 2;
+            v += 3;
+        } else {
+            if (context.myStripIsFan == 0) {
+                kept[0] = kept[1];
+                numbers[0] = numbers[1];
+            }
+            kept[1] = kept[2];
+            numbers[1] = numbers[2];
+            kept[2] = r;
+            numbers[2] = v;
+            ++v;
         }
-        const int32_t left = context.myClipLeft >> 16, right = (context.myClipRight >> 16) - 1;
-        const int32_t bottom = context.myClipBottom >> 16, top = (context.myClipTop >> 16) - 1;
-        const int32_t x1 = clampInt(sx1 >> 16, left, right);
-        const int32_t y1 = clampInt((add(sy1, 0x7FFF) >> 16) - 1, bottom, top);
-        const int32_t x2 = clampInt(sx2 >> 16, left, right);
-        const int32_t y2 = clampInt(sy2 >> 16, bottom, top);
-        params.dst = Addr32::fromValue(context.myColorBase.value() +
-                                       static_cast<uint32_t>(bpp * x1) +
-                                       static_cast<uint32_t>(y1 * context.myColorPitch))
-                         .pointer();
-        params.dx = x2 - x1;
-        params.dy = y2 - y1;
-        lineRoutine(&params);
+        emitPolygon(context, kept, numbers, 3);
+    }
+}
+
+void drawQuadStrip(RasterContext& context, int32_t vertexCount)
+{
+    if (vertexCount < 4) {
+        return;
+    }
+    int32_t* records = begin3D(context, vertexCount);
+    if (records == nullptr) {
+        return;
+    }
+    const int32_t stride = vertexRecordWords(context);
+    auto fetch = [&](int32_t v) {
+        int32_t* r = records + v * stride;
+        context.myPositions.fetchWithContext(context, r, v);
+        return r;
+    };
+    int32_t previous = -1;   // first of the last quad's two newest vertices
+    int32_t v = 0;
+    while (v + 1 < vertexCount) {
+        int32_t* r = fetch(v);
+        if (previous < 0 || r[3] < 0) {
+            if (v + 3 >= vertexCount) {
+                break;
+            }
+            int32_t* quad[4] = {r, fetch(v + 1), fetch(v + 3), fetch(v + 2)};
+            const int32_t numbers[4] = {v, v + 1, v + 3, v + 2};
+            emitPolygon(context, quad, numbers, 4);
+            previous = v + 2;
+            v += 4;
+        } else {
+            int32_t* quad[4] = {records + previous * stride, records + (previous + 1) * stride,
+                                fetch(v + 1), r};
+            const int32_t numbers[4] = {previous, previous + 1, v + 1, v};
+            emitPolygon(context, quad, numbers, 4);
+            previous = v;
+            v += 2;
+        }
     }
 }
 
@@ -598,35 +821,25 @@ void transformVertices(RasterContext& context, int32_t* records, int32_t n)
 void drawPolygons(RasterContext& context, int32_t verticesPerPolygon, int32_t vertexCount,
                   int32_t polygonCount)
 {
-    if (verticesPerPolygon < 1 || verticesPerPolygon > PolygonList_Capacity) {
+    if (verticesPerPolygon < 1 || verticesPerPolygon > PolygonList_Capacity || vertexCount < 0) {
         return;
     }
-    int32_t* records = reserveVertices(context, vertexCount);
+    int32_t* records = begin3D(context, vertexCount);
     if (records == nullptr) {
         return;
     }
-    setWholePolygons(context, 0);
-    select3DStages(context);
     const int32_t stride = vertexRecordWords(context);
     if (static_cast<int64_t>(polygonCount) * verticesPerPolygon > vertexCount) {
         polygonCount = vertexCount / verticesPerPolygon;
     }
-    const Matrix3D& m = context.myModelView.top();
-    VertexStageFn vertexStage = vertexStageRoutines().get(context.myVertexStage);
-    PolygonList& list = context.myVertexPtrs[MainList];
     for (int32_t p = 0; p < polygonCount; ++p) {
+        int32_t* polygon[PolygonList_Capacity];
+        int32_t numbers[PolygonList_Capacity];
         for (int32_t j = 0; j < verticesPerPolygon; ++j) {
-            const int32_t number = p * verticesPerPolygon + j;
-            int32_t* v = records + number * stride;
-            context.myPositions.fetchWithContext(context, v, number);
-            m.transformVertex(v, m.unitW);
-            context.outcodes3D(v);
-            if (vertexStage != nullptr) {
-                vertexStage(&context, v, number);
-            }
-            list.vertices[j] = addressOf(v);
+            numbers[j] = p * verticesPerPolygon + j;
+            polygon[j] = records + numbers[j] * stride;
+            context.myPositions.fetchWithContext(context, polygon[j], numbers[j]);
         }
-        list.count = verticesPerPolygon;
-        callPolygonStage(context, &list);
+        emitPolygon(context, polygon, numbers, verticesPerPolygon);
     }
 }

@@ -40,8 +40,17 @@ void drawLines(RasterContext& context, int32_t first, int32_t count, LineRoutine
                int32_t flipY);
 
 // 3D entries: transform through the model-view stack, clip in depth and divide by w.
+// Polygon p takes the vertices that myIndexArray gives for positions p * verticesPerPolygon on;
+// a polygon naming a vertex outside 0 .. vertexCount - 1 is skipped.
+void drawIndexedPolygons(RasterContext& context, int32_t verticesPerPolygon, int32_t vertexCount,
+                         int32_t polygonCount);
 void drawPolygons(RasterContext& context, int32_t verticesPerPolygon, int32_t vertexCount,
                   int32_t polygonCount);
+// Triangles of a strip (myStripIsFan 0) or fan; a vertex with a negative fetched w (word 3)
+// starts a new first triangle.
+void drawTriangleStrip(RasterContext& context, int32_t vertexCount);
+void drawQuadStrip(RasterContext& context, int32_t vertexCount);
+void drawLines3D(RasterContext& context, int32_t lineCount, LineRoutine lineRoutine);
 void transformVertices(RasterContext& context, int32_t* records, int32_t n);
 
 // The stages the selections install (exposed for the tests of each stage).

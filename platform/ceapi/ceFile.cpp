@@ -384,6 +384,31 @@ BOOL MoveFileW(LPCWSTR oldPath, LPCWSTR newPath) {
   return FALSE;
 }
 
+BOOL MoveFileExW(LPCWSTR oldPath, LPCWSTR newPath, DWORD flags) {
+  if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) return MoveFileW(oldPath, newPath);
+  std::string from;
+  std::string to;
+  if (!ceapi::toHostPath(oldPath, from) || !ceapi::toHostPath(newPath, to)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (ceapi::faultHit(CeCall_MoveFile)) return FALSE;
+  std::lock_guard<std::mutex> lock(gShareMutex);
+  struct stat info;
+  if (::lstat(from.c_str(), &info) != 0) {
+    SetLastError(errorFromErrno(errno));
+    return FALSE;
+  }
+  if (isOpenHere(from) || isOpenHere(to)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
+  // rename() swaps the name over in one step: no moment exists without a file under `to`.
+  if (::rename(from.c_str(), to.c_str()) == 0) return TRUE;
+  SetLastError(errorFromErrno(errno));
+  return FALSE;
+}
+
 BOOL DeleteFileW(LPCWSTR path) {
   std::string hostPath;
   if (!ceapi::toHostPath(path, hostPath)) {

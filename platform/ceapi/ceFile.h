@@ -47,6 +47,11 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 BOOL FlushFileBuffers(HANDLE file);
 // Fails with ERROR_ALREADY_EXISTS when `newPath` exists; never replaces a file.
 BOOL MoveFileW(LPCWSTR oldPath, LPCWSTR newPath);
+// MoveFileW, and with MOVEFILE_REPLACE_EXISTING an existing `newPath` is replaced in one atomic
+// step: afterwards it names either its old file or the moved one, never nothing. Shares the
+// fault switch of MoveFileW.
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+BOOL MoveFileExW(LPCWSTR oldPath, LPCWSTR newPath, DWORD flags);
 BOOL DeleteFileW(LPCWSTR path);
 // Characters copied without the terminator; a name that does not fit is cut, terminated, and
 // `size` is returned with ERROR_INSUFFICIENT_BUFFER. Only the null module is known.

@@ -10,8 +10,6 @@
 namespace {
 
 const char16_t Backslash[] = u"\\";
-// Where replace parks the old file while the new one moves in.
-const char16_t BackupSuffix[] = u"~";
 
 } // namespace
 
@@ -103,29 +101,8 @@ bool WinCEFileSystem::replace(const char16_t* oldPath, const char16_t* newPath)
 {
     if (oldPath == nullptr || newPath == nullptr)
         return false;
-    if (!exists(newPath))
-        return MoveFileW(oldPath, newPath) != FALSE;
-    // The system's move never replaces, so the old file steps aside under a backup name and
-    // comes back when the new one cannot move in: at no point is the old file gone.
-    int32_t length = wideLength(newPath);
-    char16_t* backup = new (std::nothrow) char16_t[static_cast<size_t>(length) + 2];
-    if (backup == nullptr)
-        return false;
-    for (int32_t i = 0; i < length; ++i)
-        backup[i] = newPath[i];
-    backup[length] = BackupSuffix[0];
-    backup[length + 1] = 0;
-    DeleteFileW(backup);
-    bool replaced = false;
-    if (MoveFileW(newPath, backup)) {
-        replaced = MoveFileW(oldPath, newPath) != FALSE;
-        if (replaced)
-            DeleteFileW(backup);
-        else
-            MoveFileW(backup, newPath);
-    }
-    delete[] backup;
-    return replaced;
+    // One atomic replacing move: the target names its old bytes until the new ones take over.
+    return MoveFileExW(oldPath, newPath, MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
 FileSystem* createFileSystem()

@@ -145,6 +145,32 @@ TEST_F(FileTest, MoveNeverReplacesAndDeleteReportsMissingFiles) {
   EXPECT_FALSE(MoveFileW(nullptr, path("x").c_str()));
 }
 
+TEST_F(FileTest, ReplacingMoveSwapsTheTargetOrLeavesItWhole) {
+  writeHost("temp.dat", "new");
+  writeHost("save0", "old");
+  EXPECT_TRUE(MoveFileExW(path("temp.dat").c_str(), path("save0").c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(readHost("save0"), "new");
+  EXPECT_FALSE(std::filesystem::exists(hostPath("temp.dat")));
+
+  // A missing source, an open target or an injected fault: the target keeps its bytes.
+  EXPECT_FALSE(MoveFileExW(path("temp.dat").c_str(), path("save0").c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  writeHost("temp.dat", "newer");
+  HANDLE reader = open("save0", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(MoveFileExW(path("temp.dat").c_str(), path("save0").c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_TRUE(CloseHandle(reader));
+  ceInjectFault(CeCall_MoveFile, ERROR_ACCESS_DENIED, 1);
+  EXPECT_FALSE(MoveFileExW(path("temp.dat").c_str(), path("save0").c_str(), MOVEFILE_REPLACE_EXISTING));
+  ceClearFaults();
+  EXPECT_EQ(readHost("save0"), "new");
+
+  // Without the flag it is the plain move, which never replaces.
+  EXPECT_FALSE(MoveFileExW(path("temp.dat").c_str(), path("save0").c_str(), 0));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+}
+
 TEST_F(FileTest, DirectoriesAndBadNamesDoNotOpen) {
   std::filesystem::create_directory(hostPath("sub"));
   EXPECT_EQ(open("sub", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);

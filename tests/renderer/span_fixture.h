@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,23 @@ inline bool readRecord(const std::string& path, SpanRoutine& out)
     return n == SpanRoutine::ByteSize && extra == EOF;
 }
 
+// Records whose routines draw from the context and a plane alone (no texture).
 inline std::vector<std::string> committedRecords()
 {
     return {"flat_fill_r5g6b5"};
+}
+
+// Every committed record, by name without the extension.
+inline std::vector<std::string> allCommittedRecords()
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(spanDir(), error)) {
+        if (entry.path().extension() == ".span") {
+            names.push_back(entry.path().stem().string());
+        }
+    }
+    return names;
 }
 
 // A context block and a plane of rows of `width` R5G6B5 pixels, with a guard area on

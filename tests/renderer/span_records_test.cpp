@@ -13,7 +13,9 @@ using namespace spanfix;
 
 TEST(SpanRecords, CommittedRecordsPassTheChecker)
 {
-    for (const std::string& name : committedRecords()) {
+    const std::vector<std::string> names = allCommittedRecords();
+    EXPECT_GE(names.size(), committedRecords().size());
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
         SpanRoutine record;
         ASSERT_TRUE(readRecord(spanDir() + "/" + name + ".span", record));

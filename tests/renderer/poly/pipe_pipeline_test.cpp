@@ -247,3 +247,26 @@ TEST_F(PipelineTest, FlatFillIsIdenticalThroughTheNativeSpanAndTheStoredRoutine)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PipelineTest, WireframeDrawsTheOutlineIntoTheColourSlot)
+{
+    myContext->createTargetSlots(32, 32, TeskFormat_R5G6B5);
+    ASSERT_GE(myContext->myColorSlot, 0);
+    TextureStore* store = myContext->textures();
+    store->fillRect(myContext->myColorSlot, 0, 0, 31, 31, 255, 0, 0, 0);
+    myContext->myWireframe = 1;
+    drawPoints({2 * kOne, 2 * kOne, 20 * kOne, 2 * kOne, 20 * kOne, 20 * kOne});
+    myContext->myWireframe = 0;
+    uint8_t a = 0, r = 0, g = 0, b = 0;
+    store->getPixel(myContext->myColorSlot, 10, 2, a, r, g, b);   // on the top edge
+    EXPECT_GT(r, 240);
+    store->getPixel(myContext->myColorSlot, 20, 10, a, r, g, b);  // on the right edge
+    EXPECT_GT(r, 240);
+    store->getPixel(myContext->myColorSlot, 15, 8, a, r, g, b);   // inside: untouched
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(pixel16(15, 8), 0);   // no span ran into the target
+}
+
+}  // namespace
