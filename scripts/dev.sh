@@ -38,7 +38,8 @@ configure_build() { # dir, cmake args...
 
 run_tests() { # dir, ctest args...
   local dir=$1; shift
-  ctest --test-dir "$root/$dir" -j "$jobs" --output-on-failure "$@"
+  # A hung test fails after the timeout instead of stalling the run.
+  ctest --test-dir "$root/$dir" -j "$jobs" --timeout 300 --output-on-failure "$@"
 }
 
 case "${1:-}" in

@@ -74,7 +74,7 @@ class SdlWindowTest : public ::testing::Test {
   }
   bool xdotool(const std::string& commands) {
     const std::string line =
-        "xdotool search --sync --name '^quorvel$' windowfocus --sync " + commands + " >/dev/null 2>&1";
+        "timeout 20 xdotool search --sync --name '^quorvel$' windowfocus --sync " + commands + " >/dev/null 2>&1";
     return std::system(line.c_str()) == 0;
   }
 
@@ -116,7 +116,7 @@ TEST_F(SdlWindowTest, LosingAndRegainingFocusDeactivatesAndActivates) {
   ASSERT_NE(waitFor(WM_ACTIVATE), nullptr);
   EXPECT_EQ(waitFor(WM_ACTIVATE)->wParam, WA_INACTIVE);
   gSeen.clear();
-  ASSERT_EQ(std::system("xdotool search --name '^quorvel$' windowmap --sync windowfocus --sync "
+  ASSERT_EQ(std::system("timeout 20 xdotool search --name '^quorvel$' windowmap --sync windowfocus --sync "
                         ">/dev/null 2>&1"),
             0);
   ASSERT_NE(waitFor(WM_SETFOCUS), nullptr);
@@ -169,7 +169,7 @@ TEST_F(SdlWindowTest, PrimarySurfaceIsShownScaled) {
   ASSERT_EQ(primary->Blt(&corner, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
   pumpFor(200);
   const std::string file = "/tmp/ceapi-sdl-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".png";
-  const std::string command = "import -window \"$(xdotool search --name '^quorvel$' | head -1)\" " + file;
+  const std::string command = "timeout 20 import -window \"$(xdotool search --name '^quorvel$' | head -1)\" " + file;
   ASSERT_EQ(std::system(command.c_str()), 0);
   png_image image;
   std::memset(&image, 0, sizeof(image));

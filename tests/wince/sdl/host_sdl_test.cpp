@@ -86,7 +86,7 @@ TEST_F(SdlHostTest, RealKeysAndClicksReachTheGameRootMapped)
             launched = true;
             myXdotool = std::thread([&xdotoolStatus] {
                 xdotoolStatus = std::system(
-                    "xdotool search --sync --name '^quorvel$' windowfocus --sync "
+                    "timeout 20 xdotool search --sync --name '^quorvel$' windowfocus --sync "
                     "key F1 Up 5 t mousemove --window %1 60 100 click 1 >/dev/null 2>&1");
             });
         }
