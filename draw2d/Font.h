@@ -8,12 +8,12 @@
 #pragma once
 
 #include "core/ValueString.h"
-#include "draw2d/Anchor.h"
+#include "draw2d/Image.h"
 
 #include <cstdint>
 
 class FontFace;
-class Graphics;
+struct Graphics;
 
 class Font {
 public:

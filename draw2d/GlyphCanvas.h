@@ -1,8 +1,8 @@
 // GlyphCanvas: the drawing operations that fonts need of the graphics context.
 //
 // A font draws each glyph as pushMatrix, translate (16.16), drawImage of a source rectangle of
-// its glyph image, popMatrix, in the canvas's current state (colour, clip, matrix). The canvas is
-// set once by whoever owns the graphics context; with no canvas set, text draws nothing.
+// its glyph image, popMatrix, in the canvas's current state (colour, clip, matrix). Unless another
+// canvas is set, fonts draw on the registered graphics context; with neither, text draws nothing.
 // imageSize lets a font keep glyph rectangles inside its image: an image whose size the canvas
 // cannot tell is not drawn from.
 #pragma once
@@ -25,7 +25,7 @@ public:
     virtual bool imageSize(Object* image, int32_t* width, int32_t* height) = 0;
 };
 
-// The canvas fonts draw on, or null. Not owned.
+// The canvas set, else one over the registered graphics context, else null. Not owned.
 GlyphCanvas* glyphCanvas();
 // Returns the canvas that was set before.
 GlyphCanvas* setGlyphCanvas(GlyphCanvas* canvas);

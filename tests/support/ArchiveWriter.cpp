@@ -459,3 +459,145 @@ ArchiveWriter& ArchiveWriter::addPalette(uint16_t key, const std::vector<uint32_
 {
     return addEntry(key, ArchiveType_Palette, palettePayload(entries), options);
 }
+
+AnimationWriter& AnimationWriter::rect(int16_t x, int16_t y, int16_t w, int16_t h)
+{
+    myRegions.push_back(Region{-1, Box{x, y, w, h}});
+    return *this;
+}
+
+AnimationWriter& AnimationWriter::iconRegion(int8_t index)
+{
+    myRegions.push_back(Region{index, Box{0, 0, 0, 0}});
+    return *this;
+}
+
+AnimationWriter& AnimationWriter::part(uint8_t region, uint8_t transform)
+{
+    myParts.emplace_back(region, transform);
+    return *this;
+}
+
+AnimationWriter& AnimationWriter::frame(const std::vector<Entry>& entries)
+{
+    myFrames.push_back(Frame{entries, false, Box{0, 0, 0, 0}});
+    return *this;
+}
+
+AnimationWriter& AnimationWriter::frame(const std::vector<Entry>& entries, const Box& box)
+{
+    myFrames.push_back(Frame{entries, true, box});
+    return *this;
+}
+
+AnimationWriter& AnimationWriter::reference(int16_t x, int16_t y)
+{
+    myReferences.emplace_back(x, y);
+    return *this;
+}
+
+AnimationWriter& AnimationWriter::sequence(const std::vector<std::pair<uint8_t, int16_t>>& frames)
+{
+    mySequences.push_back(frames);
+    return *this;
+}
+
+Bytes AnimationWriter::build() const
+{
+    ByteWriter w(true);
+    auto c = [&w, this](int16_t v) {
+        if (myWide)
+            w.u16(static_cast<uint16_t>(v));
+        else
+            w.u8(static_cast<uint8_t>(v));
+    };
+    const bool sheet = myMode == 1;
+    const size_t regions = sheet ? myRegions.size() : myImageIds.size();
+    const int16_t n = myRegionCountSet ? myRegionCount : static_cast<int16_t>(regions);
+    w.u8(myMode).u8(myWide ? 1 : 0).u16(static_cast<uint16_t>(n));
+    if (!sheet) {
+        for (int32_t id : myImageIds)
+            w.u32(static_cast<uint32_t>(id));
+    } else if (n > 0) {
+        w.u8(static_cast<uint8_t>(myIcons.size()));
+        for (int32_t id : myIcons)
+            w.u32(static_cast<uint32_t>(id));
+        for (const Region& r : myRegions) {
+            if (!myIcons.empty())
+                w.u8(static_cast<uint8_t>(r.myIndex));
+            if (r.myIndex != -1)
+                continue;
+            for (int16_t v : {r.myRect.myX, r.myRect.myY, r.myRect.myW, r.myRect.myH}) {
+                if (myLargeSheet)
+                    w.u16(static_cast<uint16_t>(v));
+                else
+                    w.u8(static_cast<uint8_t>(v));
+            }
+        }
+    }
+    w.u16(static_cast<uint16_t>(myPartCountSet ? myPartCount : static_cast<int16_t>(myParts.size())));
+    for (const auto& p : myParts)
+        w.u8(p.first).u8(p.second);
+    w.u8(static_cast<uint8_t>(myFrames.size()));
+    for (const Frame& f : myFrames) {
+        w.u8(static_cast<uint8_t>(f.myEntries.size()));
+        for (const Entry& e : f.myEntries) {
+            w.u8(e.myPart);
+            c(e.myX);
+            c(e.myY);
+        }
+        w.u8(f.myHasBox ? 1 : 0);
+        if (!f.myHasBox)
+            continue;
+        if (myWide) {
+            for (int16_t v : {f.myBox.myX, f.myBox.myY, f.myBox.myW, f.myBox.myH})
+                w.u16(static_cast<uint16_t>(v));
+        } else {
+            w.u8(static_cast<uint8_t>(f.myBox.myX)).u8(static_cast<uint8_t>(f.myBox.myY));
+            w.u8(static_cast<uint8_t>(f.myBox.myW)).u8(static_cast<uint8_t>(f.myBox.myH));
+        }
+    }
+    w.u8(static_cast<uint8_t>(myReferences.size()));
+    for (const auto& r : myReferences) {
+        c(r.first);
+        c(r.second);
+    }
+    w.u8(static_cast<uint8_t>(mySequences.size()));
+    for (const auto& s : mySequences) {
+        w.u8(static_cast<uint8_t>(s.size()));
+        for (const auto& e : s)
+            w.u8(e.first).u16(static_cast<uint16_t>(e.second));
+    }
+    return w.data();
+}
+
+bool addImageSpanSets(ArchiveWriter& writer, const std::string& spanDir)
+{
+    struct Set {
+        uint16_t key;
+        uint16_t blobs[2];
+        const char* records[2];
+    };
+    static const Set sets[3] = {
+        {0x242, {0x196, 0x1DE}, {"image_copy_r5g6b5", "image_copy_p256"}},
+        {0x1A9, {0x36D, 0x2C4}, {"image_keyed_r5g6b5", "image_keyed_p256"}},
+        {0x38B, {0x16A, 0x317}, {"image_alpha_keyed_r5g6b5", "image_alpha_keyed_p256"}},
+    };
+    Bytes records[3][2];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            records[i][j] = readFileBytes(spanDir + "/" + sets[i].records[j] + ".span");
+            if (records[i][j].size() != 2960) {
+                return false;
+            }
+        }
+    }
+    const uint8_t header[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        writer.addSpanRoutineSet(sets[i].key, spanRoutineSetPayload(header));
+        for (int j = 0; j < 2; ++j) {
+            writer.addSpanRoutine(sets[i].blobs[j], records[i][j]);
+        }
+    }
+    return true;
+}

@@ -84,6 +84,65 @@ private:
     std::vector<std::pair<uint16_t, int8_t>> mySpecials;
 };
 
+// An animation resource, big-endian as a resource reader reads it. c values (entry and reference
+// positions) are 8-bit unless wide(); frame boxes are int16 when wide, else int8 x, y and uint8
+// w, h. Sheet rectangles are uint8 unless largeSheet() (the sheet is wider or higher than 256).
+// Counts follow what was added unless overridden for malformed cases.
+class AnimationWriter {
+public:
+    struct Entry {
+        uint8_t myPart;
+        int16_t myX;
+        int16_t myY;
+    };
+    struct Box {
+        int16_t myX, myY, myW, myH;
+    };
+
+    AnimationWriter& mode(uint8_t mode) { myMode = mode; return *this; }   // 1 = sheet
+    AnimationWriter& wide(bool wide) { myWide = wide; return *this; }
+    AnimationWriter& largeSheet(bool large) { myLargeSheet = large; return *this; }
+    // Separate images: one image id per region.
+    AnimationWriter& imageId(int32_t id) { myImageIds.push_back(id); return *this; }
+    // Sheet mode: icons, then regions (a rectangle, or an icon index when icons were added).
+    AnimationWriter& icon(int32_t iconId) { myIcons.push_back(iconId); return *this; }
+    AnimationWriter& rect(int16_t x, int16_t y, int16_t w, int16_t h);
+    AnimationWriter& iconRegion(int8_t index);
+    AnimationWriter& part(uint8_t region, uint8_t transform);
+    AnimationWriter& frame(const std::vector<Entry>& entries);
+    AnimationWriter& frame(const std::vector<Entry>& entries, const Box& box);
+    AnimationWriter& reference(int16_t x, int16_t y);
+    AnimationWriter& sequence(const std::vector<std::pair<uint8_t, int16_t>>& frames);
+    AnimationWriter& regionCount(int16_t n) { myRegionCount = n; myRegionCountSet = true; return *this; }
+    AnimationWriter& partCount(int16_t n) { myPartCount = n; myPartCountSet = true; return *this; }
+    Bytes build() const;
+
+private:
+    struct Region {
+        int8_t myIndex;
+        Box myRect;
+    };
+    struct Frame {
+        std::vector<Entry> myEntries;
+        bool myHasBox;
+        Box myBox;
+    };
+    uint8_t myMode = 1;
+    bool myWide = false;
+    bool myLargeSheet = false;
+    std::vector<int32_t> myImageIds;
+    std::vector<int32_t> myIcons;
+    std::vector<Region> myRegions;
+    std::vector<std::pair<uint8_t, uint8_t>> myParts;
+    std::vector<Frame> myFrames;
+    std::vector<std::pair<int16_t, int16_t>> myReferences;
+    std::vector<std::vector<std::pair<uint8_t, int16_t>>> mySequences;
+    bool myRegionCountSet = false;
+    int16_t myRegionCount = 0;
+    bool myPartCountSet = false;
+    int16_t myPartCount = 0;
+};
+
 class PackWriter {
 public:
     // Flags 0x8000 (consecutive keys from the first key), 0x4000 (32-bit offsets), 0x2000 (extras).
@@ -173,6 +232,13 @@ private:
 // Sets the granule position (the sample count so far) of the last Ogg page and recomputes that
 // page's checksum, so a decoder reads the forged total as genuine. False when no page is found.
 bool setLastOggGranule(Bytes& ogg, int64_t granule);
+
+// The renderer's three span-routine sets with their six record blobs, as the start-up loads them:
+// set 0x3000242 (opaque) with blobs 0x3000196 and 0x30001DE, set 0x30001A9 (colour key) with
+// 0x300036D and 0x30002C4, set 0x300038B (constant alpha with colour key) with 0x300016A and
+// 0x3000317; in each set the R5G6B5-source record first, then the palettised one, read from the
+// committed records in spanDir. False (nothing added) when a record file is missing.
+bool addImageSpanSets(ArchiveWriter& writer, const std::string& spanDir);
 
 // Little-endian patching of built bytes (for malformed cases).
 void patchU16(Bytes& bytes, uint32_t offset, uint32_t value);

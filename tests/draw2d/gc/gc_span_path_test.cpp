@@ -3,6 +3,7 @@
 #include "tests/draw2d/gc/gc_fixture.h"
 #include "tests/draw2d/gc/gc_span_sets.h"
 
+#include "draw2d/Graphics.h"
 #include "draw2d/Image.h"
 
 namespace {
@@ -97,6 +98,103 @@ TEST_F(SpanPathTest, QuarterTurnsPermuteTheSource)
                     expected = c.transform == ImageTransform_Rot90 ? texel(j, 6 - i) : texel(11 - j, i);
                 }
                 ASSERT_EQ(pixels[static_cast<size_t>(y * 40 + x)], expected) << c.name << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// ---- the sets as the renderer's start-up loads them from an archive
+
+#include "core/ListenerList.h"
+#include "core/ResourceArchive.h"
+#include "core/ResourceManager.h"
+#include "surface/SurfaceTypes.h"
+#include "tests/support/ArchiveWriter.h"
+#include "tests/support/MemoryFileSystem.h"
+
+namespace {
+
+class ArchiveSpanTest : public GcTest {
+protected:
+    void SetUp() override
+    {
+        GcTest::SetUp();
+        registerResourceTypes();
+        registerSurfaceTypes();
+        installSpanSetHooks();
+        ArchiveWriter writer;
+        ASSERT_TRUE(addImageSpanSets(writer, QV_SPAN_DIR));
+        writer.addSurface(0x20, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 12}, {SurfaceAttr_Height, 7}});
+        writer.addDirectory(DirectoryWriter());
+        myFiles.put(u"test.big", writer.build());
+        ASSERT_TRUE(myArchive.open(u"test.big", &myFiles));
+        myManager = new (std::nothrow) ResourceManager();
+        myRoot.setResourceManager(myManager);
+        myArchiveEntry = new (std::nothrow) ListenerEntry(RegistryId_Archive, &myArchive, TypeId_ResourceArchive, 0);
+        myRoot.registry()->insert(myArchiveEntry);
+        ASSERT_TRUE(myManager->open(&myArchive, 500, 33, true));
+        ASSERT_EQ(loadImageSpanSets(), 6);
+    }
+    void TearDown() override
+    {
+        releaseImageSpanSets();
+        myManager->close();
+        myRoot.registry()->remove(myArchiveEntry);
+        delete myArchiveEntry;
+        setResourcePayloadHooks(nullptr);
+        GcTest::TearDown();
+    }
+    // The image drawn at (5, 3) with the transform, into a fresh 40 x 30 target.
+    std::vector<uint32_t> drawImage(const Image& image, int32_t transform)
+    {
+        useTarget(40, 30, kBackground);
+        myGc->beginFrame();
+        Graphics* none = nullptr;
+        image.drawTransformed(none, 5, 3, transform);
+        myGc->endFrame();
+        return targetPixels();
+    }
+
+    MemoryFileSystem myFiles;
+    ResourceArchive myArchive;
+    ResourceManager* myManager = nullptr;
+    ListenerEntry* myArchiveEntry = nullptr;
+};
+
+TEST_F(ArchiveSpanTest, TurnedImagesOfEverySetArePermutationsOfTheDirectDraw)
+{
+    Image image(0x03000020u);
+    ASSERT_NE(image.surface(), nullptr);
+    fillSurface(*image.surface(), texel);
+    setPixel(*image.surface(), 3, 2, 0xF81F);
+    struct State {
+        const char* name;
+        bool key, blend;
+    } states[] = {{"opaque", false, false}, {"colour key", true, false}, {"constant alpha, colour key", true, true}};
+    for (const State& st : states) {
+        myGc->disable(DrawFlag_ColorKey);
+        myGc->disable(DrawFlag_Blend);
+        if (st.key) myGc->enable(DrawFlag_ColorKey);
+        if (st.blend) {
+            myGc->enable(DrawFlag_Blend);
+            myGc->setMode(BlendMode_ConstantAlpha);
+            myGc->setColorArgb32(0x70FFFFFFu);
+        }
+        const std::vector<uint32_t> direct = drawImage(image, ImageTransform_None);
+        const std::vector<uint32_t> turned = drawImage(image, ImageTransform_Rot90);
+        EXPECT_NE(myGc->lastSpanRoutine(), nullptr) << st.name;
+        for (int32_t y = 0; y < 30; ++y) {
+            for (int32_t x = 0; x < 40; ++x) {
+                const int32_t i = x - 5;
+                const int32_t j = y - 3;
+                uint32_t expected = kBackground;
+                if (i >= 0 && i < 7 && j >= 0 && j < 12) {
+                    // Turned clockwise: the source pixel (j, 6 - i), as the direct draw put it.
+                    expected = direct[static_cast<size_t>((3 + 6 - i) * 40 + 5 + j)];
+                }
+                ASSERT_EQ(turned[static_cast<size_t>(y * 40 + x)], expected) << st.name << " at " << x << "," << y;
             }
         }
     }

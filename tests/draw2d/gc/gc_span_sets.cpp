@@ -1,6 +1,8 @@
 #include "tests/draw2d/gc/gc_span_sets.h"
 
 #include "core/MemoryInputStream.h"
+#include "core/ResourceTypes.h"
+#include "renderer/DisplayDevice.h"
 #include "renderer/SpanRoutineSet.h"
 #include "tests/support/ArchiveWriter.h"
 
@@ -22,4 +24,49 @@ SpanRoutineSet* makeSpanSet(const std::vector<std::string>& names)
 void deleteSpanSet(SpanRoutineSet* set)
 {
     delete set;
+}
+
+void installSpanSetHooks()
+{
+    ResourcePayloadHooks hooks = resourcePayloadHooks();
+    hooks.myCreateSpanRoutineSet = spanRoutineSetCreateHook;
+    hooks.myLoadSpanRoutineSet = spanRoutineSetLoadHook;
+    setResourcePayloadHooks(&hooks);
+}
+
+namespace {
+const uint32_t kSets[3] = {0x3000242u, 0x30001A9u, 0x300038Bu};
+const uint32_t kBlobs[3][2] = {{0x3000196u, 0x30001DEu}, {0x300036Du, 0x30002C4u}, {0x300016Au, 0x3000317u}};
+}  // namespace
+
+int loadImageSpanSets()
+{
+    SpanRoutineSource& source = resourceSpanSource();
+    int records = 0;
+    for (int i = 0; i < 3; ++i) {
+        SpanRoutineSet* set = source.loadSet(kSets[i]);
+        if (set == nullptr) {
+            continue;
+        }
+        for (uint32_t blob : kBlobs[i]) {
+            const uint8_t* bytes = nullptr;
+            uint32_t size = 0;
+            uint32_t dataType = 0;
+            if (source.loadBlob(blob, bytes, size, dataType)) {
+                MemoryInputStream stream;
+                if (stream.setBuffer(bytes, size) && set->load(stream, dataType)) {
+                    ++records;
+                }
+                source.releaseBlob(blob);
+            }
+        }
+    }
+    return records;
+}
+
+void releaseImageSpanSets()
+{
+    for (uint32_t id : kSets) {
+        resourceSpanSource().releaseSet(id);
+    }
 }
