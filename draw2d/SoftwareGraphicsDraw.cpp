@@ -10,6 +10,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The render target locked for one draw.
@@ -427,8 +431,20 @@ void copyRowDoubled(const uint8_t* src, uint8_t* dst, int32_t count, int32_t n, 
 {
     uint8_t* below = dst + pitch;
     if (n == 2) {
-        // Four pixels a b c d at a time become a a b b and c c d d, in 64-bit words.
         int32_t i = 0;
+#if defined(__SSE2__)
+        // Eight pixels at a time: each 16-bit lane is paired with itself.
+        for (; i + 8 <= count; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i));
+            const __m128i lo = _mm_unpacklo_epi16(v, v);
+            const __m128i hi = _mm_unpackhi_epi16(v, v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i + 16), hi);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(below + 4 * i), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(below + 4 * i + 16), hi);
+        }
+#endif
+        // Four pixels a b c d at a time become a a b b and c c d d, in 64-bit words.
         for (; i + 4 <= count; i += 4) {
             uint64_t q;
             std::memcpy(&q, src + 2 * i, 8);

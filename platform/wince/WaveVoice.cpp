@@ -75,7 +75,11 @@ void WaveVoice::close()
         waveOutUnprepareHeader(myDevice, &myHeader, sizeof(myHeader));
         myPrepared = false;
     }
-    waveOutClose(myDevice);
+    // A header still queued would keep the device (and its callbacks to this voice) alive.
+    if (waveOutClose(myDevice) == WAVERR_STILLPLAYING) {
+        waveOutReset(myDevice);
+        waveOutClose(myDevice);
+    }
     myDevice = nullptr;
 }
 

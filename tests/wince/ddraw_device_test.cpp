@@ -53,6 +53,21 @@ TEST_F(DirectDrawDeviceTest, DeviceInfoAndNameAnswerOnlyForTheNativeBackend)
     EXPECT_STREQ(device->name(1)->c_str(), "");
 }
 
+TEST_F(DirectDrawDeviceTest, AfterTheDisplayStartsTheDeviceHoldsItsClearValues)
+{
+    const DirectDrawDevice* device = myDisplay->directDrawDevice();
+    ASSERT_NE(device, nullptr);
+    const Color black = {0x10000, 0, 0, 0};
+    EXPECT_TRUE(device->clearColor().equals(black));
+    EXPECT_TRUE(myDisplay->clearColor().equals(black));
+    EXPECT_EQ(device->clearColorWord(), 0xFF000000u);
+    EXPECT_EQ(device->clearColorWord(), myDisplay->clearColorWord());
+    EXPECT_EQ(device->clearDepth(), 0x10000);
+    EXPECT_EQ(myDisplay->clearDepth(), 0x10000);
+    EXPECT_EQ(device->clearStencil(), 0);
+    EXPECT_EQ(myDisplay->pixelFormat(), TeskFormat_R5G6B5);
+}
+
 TEST_F(DirectDrawDeviceTest, DeviceInitFailsOnEachFailingCall)
 {
     const CeCall calls[] = {CeCall_DirectDrawCreate, CeCall_SetCooperativeLevel, CeCall_GetDisplayMode};

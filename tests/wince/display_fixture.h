@@ -1,14 +1,13 @@
 // Shared fixture of the display and DirectDraw tests: a headless substitute with a small screen
-// and padded system-memory rows (so no code may assume packed rows), the low arena over the
-// substitute's VirtualAlloc, a test root with its service map and event table, and helpers to
-// read the screen and to write and read pixels of a locked surface.
+// and padded system-memory rows (so no code may assume packed rows), the low arena as the
+// platform installs it, a test root with its service map and event table, and helpers to read
+// the screen and to write and read pixels of a locked surface.
 #pragma once
 
 #include "platform/ceapi/ceDDraw.h"
-#include "platform/ceapi/ceMemory.h"
 #include "platform/ceapi/ceSystem.h"
 #include "surface/PixelFormat.h"
-#include "renderer/LowArena.h"
+#include "platform/wince/PlatformArena.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -49,16 +48,6 @@ constexpr int32_t kScreenWidth = 40;
 constexpr int32_t kScreenHeight = 30;
 constexpr int32_t kPitchPadding = 14;
 
-inline void* reserveLow(void*, size_t size)
-{
-    return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-}
-
-inline void releaseLow(void*, void* base, size_t)
-{
-    VirtualFree(base, 0, MEM_RELEASE);
-}
-
 // A surface-pattern pixel that differs between neighbours and rows.
 inline uint16_t patternPixel(int32_t x, int32_t y)
 {
@@ -87,16 +76,14 @@ protected:
         config.myScreenHeight = kScreenHeight;
         config.myBackPitchPadding = kPitchPadding;
         ASSERT_TRUE(ceInitialize(config));
-        ASSERT_TRUE(engineLowArena().init(LowRegionProvider{reserveLow, releaseLow, nullptr}, size_t(8) << 20));
-        installLowArena(&engineLowArena());
+        ASSERT_TRUE(startPlatformLowArena());
         myRoot.reset(new TestRoot());
     }
 
     void TearDown() override
     {
         myRoot.reset();
-        installLowArena(nullptr);
-        engineLowArena().shutdown();
+        stopPlatformLowArena();
         ceShutdown();
     }
 

@@ -171,6 +171,20 @@ TEST_F(SoundTest, ToneAppearsInTheMixWithItsLengthAndScaledAmplitude)
     }
 }
 
+TEST_F(SoundTest, MainThreadPollingSeesTheCallbackThreadsDoneMark)
+{
+    // No sync with the callback thread here: the done flag is the only shared datum.
+    const uint32_t id = mySound->play(myShort.get(), 0, 0);
+    ceHeadlessAdvance(20);
+    bool finished = false;
+    for (int32_t i = 0; i < 2000000 && !finished; ++i) {
+        finished = !mySound->isPlaying(id);
+    }
+    EXPECT_TRUE(finished);
+    mySound->update(20);
+    EXPECT_EQ(mySound->voices().count(), 0);
+}
+
 TEST_F(SoundTest, StopAndSwitchingSoundOffDeleteVoicesAtOnce)
 {
     std::unique_ptr<DataBlob> longSound = pcmBlob(std::vector<int16_t>(8000, 500));

@@ -296,18 +296,22 @@ TEST_F(DoubledTest, CopiesOnlyWhatFitsAndOnlyTheTargetsPixelSize)
 
 TEST(CopyRowDoubledTest, SpecialisedSizesMatchTheByteForm)
 {
-    for (int32_t n : {1, 2, 3, 4}) {
-        std::vector<uint8_t> src(static_cast<size_t>(7 * n));
-        for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 29 + 3);
-        const intptr_t pitch = 14 * n + 5;   // odd: rows not aligned
-        std::vector<uint8_t> out(static_cast<size_t>(2 * pitch + 4), 0xEE);
-        copyRowDoubled(src.data(), out.data() + 1, 7, n, pitch);
-        std::vector<uint8_t> expected(out.size(), 0xEE);
-        for (int32_t i = 0; i < 7; ++i)
-            for (int32_t b = 0; b < n; ++b)
-                for (intptr_t row : {intptr_t(0), pitch})
-                    for (int32_t k : {0, 1}) expected[static_cast<size_t>(1 + row + (2 * i + k) * n + b)] = src[static_cast<size_t>(i * n + b)];
-        EXPECT_EQ(out, expected) << n;
+    // Counts that reach the wide loops, the four-pixel loop and the single-pixel tail.
+    for (int32_t count : {1, 7, 19, 37}) {
+        for (int32_t n : {1, 2, 3, 4}) {
+            std::vector<uint8_t> src(static_cast<size_t>(count * n));
+            for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 29 + 3);
+            const intptr_t pitch = 2 * count * n + 5;   // odd: rows not aligned
+            std::vector<uint8_t> out(static_cast<size_t>(2 * pitch + 4), 0xEE);
+            copyRowDoubled(src.data(), out.data() + 1, count, n, pitch);
+            std::vector<uint8_t> expected(out.size(), 0xEE);
+            for (int32_t i = 0; i < count; ++i)
+                for (int32_t b = 0; b < n; ++b)
+                    for (intptr_t row : {intptr_t(0), pitch})
+                        for (int32_t k : {0, 1})
+                            expected[static_cast<size_t>(1 + row + (2 * i + k) * n + b)] = src[static_cast<size_t>(i * n + b)];
+            EXPECT_EQ(out, expected) << count << " pixels of " << n << " bytes";
+        }
     }
 }
 

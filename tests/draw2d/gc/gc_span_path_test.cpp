@@ -201,3 +201,34 @@ TEST_F(ArchiveSpanTest, TurnedImagesOfEverySetArePermutationsOfTheDirectDraw)
 }
 
 }  // namespace
+
+#include "surface/PixelBuffer.h"
+
+namespace {
+
+TEST_F(SpanPathTest, ImagesWithUpwardRowsMatchTheDirectPath)
+{
+    // Rows stored bottom-up: a negative pitch, the texture's data at the last row.
+    auto upward = std::make_unique<SoftwareSurface>();
+    const TeskFormat formats[3] = {TeskFormat_R5G6B5, 0, 0};
+    ASSERT_TRUE(upward->createPlanes(formats, 12, 7, nullptr, nullptr, PitchMode_Upward, 0, nullptr, false));
+    void* data = nullptr;
+    int32_t pitch = 0;
+    upward->lock(&data, &pitch, 0, nullptr);
+    upward->unlock(0);
+    ASSERT_LT(pitch, 0);
+    fillSurface(*upward, texel);
+    myImage = std::move(upward);
+    const Rect16 region(2, 1, 6, 4);
+    for (const Rect16* source : {static_cast<const Rect16*>(nullptr), &region}) {
+        for (int32_t flip : {0, 2}) {
+            myGc->loadIdentity();
+            myGc->translate(4 << 16, 5 << 16);
+            const std::vector<uint32_t> direct = drawThrough(false, flip, source);
+            const std::vector<uint32_t> spans = drawThrough(true, flip, source);
+            EXPECT_EQ(spans, direct) << (source ? "region" : "whole") << " flip " << flip;
+        }
+    }
+}
+
+}  // namespace

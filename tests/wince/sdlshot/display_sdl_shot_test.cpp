@@ -70,8 +70,7 @@ TEST(DisplaySdlShot, DoubledFrameAppearsInTheWindow)
     config.myScreenHeight = kHeight;
     config.myBackPitchPadding = 6;
     if (!ceInitialize(config)) GTEST_SKIP() << "SDL cannot open a window here";
-    ASSERT_TRUE(engineLowArena().init(LowRegionProvider{reserveLow, releaseLow, nullptr}, size_t(8) << 20));
-    installLowArena(&engineLowArena());
+    ASSERT_TRUE(startPlatformLowArena());
     {
         TestRoot root;
         WNDCLASSW wc = {};
@@ -148,8 +147,7 @@ TEST(DisplaySdlShot, DoubledFrameAppearsInTheWindow)
         deleteWinCEDisplay(display);
         DestroyWindow(window);
     }
-    installLowArena(nullptr);
-    engineLowArena().shutdown();
+    stopPlatformLowArena();
     ceShutdown();
 }
 
