@@ -205,6 +205,7 @@ bool Animation::parse(ResourceReader& r, int32_t sheetImageId, int32_t group, In
     // Regions.
     const int32_t regionCount = std::max<int32_t>(0, r.readInt16());
     deleteImages(myRegions);
+    myImageIds.resize(0);
     if (!resized(myRegions, regionCount) || !resized(myOverrideIds, regionCount))
         return false;
     if (mode != 1) {

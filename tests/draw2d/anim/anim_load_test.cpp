@@ -239,6 +239,35 @@ TEST_F(AnimTest, BadInputLoadsTheFallback)
     }
 }
 
+TEST_F(AnimTest, ReloadReplacesThePartsAndKeepsTheFrames)
+{
+    AnimationWriter first;
+    first.rect(0, 0, 4, 4).part(0, 0).frame({Entry{0, 0, 0}}).frame({Entry{0, 1, 1}}).sequence({{1, 40}});
+    const int32_t a = add(first);
+    const int32_t b = add(AnimationWriter().mode(0).imageId(ImageAId).imageId(ImageBId).part(1, 0).part(0, 0));
+    open();
+    IntArray overrides(2);
+    *overrides.at(0) = -1;
+    *overrides.at(1) = -1;
+    Animation anim(a, SheetId, 0, nullptr);
+    anim.setSequence(0, 0);
+    anim.reload(b, SheetId, 9, &overrides);
+    ASSERT_EQ(2, anim.partCount());
+    EXPECT_EQ(6, anim.part(0)->width());
+    EXPECT_EQ(2, anim.imageIds().length());
+    EXPECT_EQ(2, anim.storedFrameCount());
+    EXPECT_EQ(0, anim.sequence());
+    EXPECT_EQ(40, anim.sequenceDuration(0));
+    EXPECT_EQ(2, uses(SheetId) + uses(ImageAId) + uses(ImageBId) - 1);
+    // A resource that fails its checks leaves the fallback part and the frames.
+    anim.reload(MissingId, ImageAId, 0, nullptr);
+    EXPECT_EQ(1, anim.partCount());
+    EXPECT_EQ(2, anim.storedFrameCount());
+    clear();
+    anim.drawFrame(myG, 1, 0, 0);
+    EXPECT_EQ(0, uses(ImageBId));
+}
+
 TEST(AnimBits, BitForIndex)
 {
     const int32_t expected[] = {1, 2, 4, 8, 16, 32, 64, 128, 1};

@@ -138,8 +138,8 @@ TEST_F(AnimTest, DrawsEntriesLastFirstWithTransformsAndOffsets)
     a.setOffset(1, 2);
     clear();
     a.drawFrame(myG, 0, 10, 10);
-    // Part 0 (sheet 0..3) at (11, 12) on top of part 1 (sheet 8..11) at (13, 12), both on top
-    // of part 2 (sheet 16..19 x 0..1 turned half round) at (12, 13).
+    // The first part (sheet 0..3) at (11, 12) over the second (sheet 8..11) at (13, 12), both over
+    // the third (sheet 16..19 x 0..1 turned half round) at (12, 13).
     auto expected = [](int32_t x, int32_t y) -> uint32_t {
         const int32_t i = x - 11;
         const int32_t j = y - 12;
