@@ -1,5 +1,7 @@
 #include "platform/wince/WinCEHost.h"
 
+#include "platform/wince/PlatformArena.h"
+
 #include "core/Clock.h"
 #include "core/EventMessage.h"
 #include "core/GameRootBase.h"
@@ -161,6 +163,9 @@ void WinCEHost::pumpEvents()
 int32_t WinCEHost::run()
 {
     setClockSource(&kSystemClock);
+    // Pixel planes, palettes and span records must lie below 4 GB for the span routines: the
+    // low arena goes in before the first of them is allocated and comes out after the last.
+    bool lowArena = startPlatformLowArena();
     int32_t result = 1;
 
     if (createMainWindow()) {
@@ -199,6 +204,8 @@ int32_t WinCEHost::run()
     }
 
     teardown();
+    if (lowArena)
+        stopPlatformLowArena();
     setClockSource(nullptr);
     return result;
 }

@@ -3,6 +3,7 @@
 // fail its init or to act on a given event.
 #pragma once
 
+#include "core/Memory.h"
 #include "core/Clock.h"
 #include "core/GameRootBase.h"
 #include "platform/wince/KeyMap.h"
@@ -36,6 +37,8 @@ struct StubRecorder {
     // What the root saw of the platform while it ran.
     bool myServicesAtInit = false;
     bool myServicesAtShutdown = false;
+    // Where a pixel block allocated during init landed.
+    uintptr_t myPixelBlockAtInit = 0;
 
     std::vector<StubCall> events() const
     {
@@ -84,6 +87,9 @@ public:
     {
         record(StubCall::Init, 0, 0, 0);
         myRecorder.myServicesAtInit = platformServices() != nullptr;
+        void* block = memAllocBytes(64);
+        myRecorder.myPixelBlockAtInit = reinterpret_cast<uintptr_t>(block);
+        memFreeBlock(block);
         return myRecorder.myInitResult;
     }
     void shutdown() override

@@ -95,6 +95,17 @@ TEST_F(HostTest, StartArrivesAtTheFirstTickWithTheFirstRepaints)
     EXPECT_EQ(ticks[3], 80u);
 }
 
+TEST_F(HostTest, PixelMemoryLiesBelowFourGigabytesWhileTheHostRuns)
+{
+    ASSERT_EQ(runProgram(45), 0);
+    EXPECT_NE(myRecorder.myPixelBlockAtInit, 0u);
+    EXPECT_LT(myRecorder.myPixelBlockAtInit, uintptr_t(1) << 32);
+    // After the run the ordinary heap serves such blocks again.
+    void* block = memAllocBytes(64);
+    ASSERT_NE(block, nullptr);
+    memFreeBlock(block);
+}
+
 TEST_F(HostTest, AfterTheQuitMessageShutdownIsTheLastEventThenOneTick)
 {
     // The game asks to quit during the tick at 60; that pump still finishes.
