@@ -20,6 +20,7 @@
 #include "core/Service.h"
 #include "renderer/DisplayTarget.h"
 #include "surface/PixelFormat.h"
+#include "surface/Surface.h"  // ClearFlag_*: one set of clear bits for devices and surfaces
 
 #include <cstdint>
 
@@ -28,10 +29,6 @@ class SpanRoutineSet;
 
 constexpr int32_t DisplayBackend_Native = 1;
 constexpr int32_t DisplayBackend_Software = 2;
-
-constexpr uint32_t ClearFlag_Color = 1;
-constexpr uint32_t ClearFlag_Depth = 2;
-constexpr uint32_t ClearFlag_Stencil = 4;
 
 // Span-routine set resources and their member blobs, in load order.
 constexpr uint32_t SpanSetId_First = 0x3000242u;

@@ -10,8 +10,7 @@ namespace {
 
 constexpr DWORD kDescSize = 108;
 constexpr DWORD kBltFxSize = 28;
-// The renderer's clear bits.
-constexpr uint32_t kClearDepthOrStencil = 2 | 4;
+constexpr uint32_t kClearDepthOrStencil = ClearFlag_Depth | ClearFlag_Stencil;
 constexpr uint32_t kSurfaceFlagDeviceMemory = 0x2;
 
 void clearDisplayInfo(DisplayInfo& info)

@@ -69,11 +69,7 @@ void clearSurfacePlanes(Surface* surface, uint32_t rendererMask, const Color& co
     if (base == nullptr) {
         return;
     }
-    // The renderer's clear bits 1, 2 and 4 name the surface's colour, depth and stencil planes.
-    uint32_t mask = 0;
-    mask |= (rendererMask & 1) != 0 ? ClearFlag_Color : 0;
-    mask |= (rendererMask & 2) != 0 ? ClearFlag_Depth : 0;
-    mask |= (rendererMask & 4) != 0 ? ClearFlag_Stencil : 0;
+    uint32_t mask = rendererMask & (ClearFlag_Color | ClearFlag_Depth | ClearFlag_Stencil);
     base->clearBuffers(mask, &color, static_cast<uint32_t>(depth), static_cast<uint32_t>(stencil));
 }
 

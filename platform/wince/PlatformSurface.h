@@ -30,7 +30,7 @@ TeskFormat surfacePlaneFormat(const Surface* surface);
 // The colour plane's address and pitch, found by locking and unlocking the whole surface.
 bool surfaceColorPlane(Surface* surface, void*& data, int32_t& pitch, TeskFormat& format);
 // Fills the depth and stencil planes (and the colour plane when asked) with the registered fills;
-// the mask holds the renderer's clear bits (ClearFlag_Color 1, Depth 2, Stencil 4).
+// the mask holds ClearFlag_* bits.
 void clearSurfacePlanes(Surface* surface, uint32_t rendererMask, const Color& color, int32_t depth,
                         int32_t stencil);
 // Both DirectDraw surfaces of a DirectDrawSurface; false (both null) for any other surface.

@@ -226,14 +226,16 @@ TEST_F(DisplayTest, DelegationByTheSoftwareDrawnFlag)
     myDisplay->clear(ClearFlag_Color | ClearFlag_Depth);
     myDisplay->beginFrame();
     myDisplay->endFrame();
-    EXPECT_EQ(gLog, (std::vector<std::string>{"surface clear 3 0 9 0"}));
+    EXPECT_EQ(gLog, (std::vector<std::string>{
+                        "surface clear " + std::to_string(ClearFlag_Color | ClearFlag_Depth) + " 0 9 0"}));
 
     native.myTarget = &hardware;
     gLog.clear();
     myDisplay->clear(ClearFlag_Color);
     myDisplay->beginFrame();
     myDisplay->endFrame();
-    EXPECT_EQ(gLog, (std::vector<std::string>{"native clear 1", "native begin", "native end"}));
+    EXPECT_EQ(gLog, (std::vector<std::string>{"native clear " + std::to_string(ClearFlag_Color),
+                                              "native begin", "native end"}));
     EXPECT_EQ(myDisplay->renderTarget(), &hardware);
     EXPECT_EQ(myDisplay->info(DisplayBackend_Native), &native.myInfo);
     myDisplay->setNativeDevice(nullptr);
