@@ -2,6 +2,7 @@
 # Developer entry point: installs what the build needs, builds, runs.
 #   bash scripts/dev.sh test      build and run every test
 #   bash scripts/dev.sh sanitize  the same with AddressSanitizer and UndefinedBehaviorSanitizer
+#   bash scripts/dev.sh tsan      the threaded sound and substitute tests under ThreadSanitizer
 #   bash scripts/dev.sh fuzz      build the libFuzzer targets with clang and run each briefly
 #   bash scripts/dev.sh run       build and start the game
 set -euo pipefail
@@ -54,6 +55,12 @@ case "${1:-}" in
     ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       run_tests build-asan
     ;;
+  tsan)
+    install_deps
+    cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TSAN=ON >/dev/null
+    cmake --build "$root/build-tsan" -j "$jobs" --target wince_sound_tsan ceapi_tests
+    TSAN_OPTIONS=halt_on_error=1 run_tests build-tsan -R '^(wince_sound_tsan|ceapi_tests)$'
+    ;;
   fuzz)
     install_deps
     configure_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON \
@@ -70,7 +77,7 @@ case "${1:-}" in
     exit 1
     ;;
   *)
-    echo "usage: bash scripts/dev.sh test|sanitize|fuzz|run" >&2
+    echo "usage: bash scripts/dev.sh test|sanitize|tsan|fuzz|run" >&2
     exit 2
     ;;
 esac

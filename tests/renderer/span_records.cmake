@@ -9,6 +9,7 @@ find_package(Python3 COMPONENTS Interpreter)
 if(QV_ARM_AS AND QV_ARM_OBJCOPY AND QV_ARM_READELF AND Python3_Interpreter_FOUND)
   set(_span_dir ${PROJECT_SOURCE_DIR}/renderer/spans)
   file(GLOB _span_sources CONFIGURE_DEPENDS ${_span_dir}/*.s)
+  file(GLOB _span_includes CONFIGURE_DEPENDS ${_span_dir}/*.inc)
   set(_span_built)
   foreach(src ${_span_sources})
     get_filename_component(stem ${src} NAME_WE)
@@ -18,7 +19,7 @@ if(QV_ARM_AS AND QV_ARM_OBJCOPY AND QV_ARM_READELF AND Python3_Interpreter_FOUND
       COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/spanpack.py
               --as ${QV_ARM_AS} --objcopy ${QV_ARM_OBJCOPY} --readelf ${QV_ARM_READELF}
               -I ${_span_dir} ${src} ${out}
-      DEPENDS ${src} ${_span_dir}/context.inc ${PROJECT_SOURCE_DIR}/tools/spanpack.py
+      DEPENDS ${src} ${_span_includes} ${PROJECT_SOURCE_DIR}/tools/spanpack.py
       COMMENT "Assembling span routine ${stem}")
     list(APPEND _span_built ${out})
     add_test(NAME span_record_${stem}_current
