@@ -5,7 +5,7 @@
 // ends when it reads the quit message. It owns nothing.
 #pragma once
 
-#include "platform/wince/PlatformServices.h"
+#include "core/PlatformServices.h"
 
 class WinCEPlatformServices : public PlatformServices {
 public:

@@ -7,7 +7,7 @@
 #include "core/Clock.h"
 #include "core/GameRootBase.h"
 #include "platform/wince/KeyMap.h"
-#include "platform/wince/PlatformServices.h"
+#include "core/PlatformServices.h"
 #include "platform/wince/WinCEHost.h"
 
 #include <cstdint>

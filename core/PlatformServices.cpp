@@ -1,4 +1,4 @@
-#include "platform/wince/PlatformServices.h"
+#include "core/PlatformServices.h"
 
 namespace {
 PlatformServices* gPlatformServices = nullptr;
