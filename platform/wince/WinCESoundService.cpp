@@ -5,10 +5,6 @@
 
 #include <new>
 
-SoundService::SoundService() : Service(ServiceId_Sound) {}
-
-SoundService::~SoundService() = default;
-
 WinCESoundService::WinCESoundService()
     : mySoundOn(true),
       myVibrationOn(true),
