@@ -7,25 +7,9 @@
 // through as their own codes; everything else is 0 (the key is unknown and posts nothing).
 #pragma once
 
-#include <cstdint>
+#include "core/KeyCodes.h"
 
-constexpr int32_t KeyCode_None = 0;
-constexpr int32_t KeyCode_Vk81 = 1;
-constexpr int32_t KeyCode_Call = 2;
-constexpr int32_t KeyCode_End = 3;
-constexpr int32_t KeyCode_Up = 4;
-constexpr int32_t KeyCode_Down = 5;
-constexpr int32_t KeyCode_Left = 6;
-constexpr int32_t KeyCode_Right = 7;
-constexpr int32_t KeyCode_Select = 11;
-constexpr int32_t KeyCode_Back = 12;
-constexpr int32_t KeyCode_SoftLeft = 15;
-constexpr int32_t KeyCode_SoftRight = 16;
-constexpr int32_t KeyCode_VolumeUp = 17;
-constexpr int32_t KeyCode_VolumeDown = 18;
-constexpr int32_t KeyCode_Pound = 35;
-constexpr int32_t KeyCode_Star = 42;
-constexpr int32_t KeyCode_Num0 = 48;   // KeyCode_Num0 + digit for '0' to '9'
+#include <cstdint>
 
 // One remap record of "device.conf".
 struct KeyRemapPair {
