@@ -58,6 +58,19 @@ bool lockTarget(LockedTarget& t, bool withSize = true)
     return true;
 }
 
+// clipBlitRect, with its answer for a rectangle wholly inside the clip given without the call:
+// there no side is cut, nothing changes and the result is plain Visible. Most sprites and glyphs
+// of a frame lie wholly inside, so this saves a call per draw.
+uint32_t clipBlitRectFast(int32_t& x, int32_t& y, const Rect16& clip, Rect16& r, uint8_t flipX,
+                          uint8_t flipY)
+{
+    if (x >= clip.x && x + r.w <= static_cast<int32_t>(clip.x) + clip.w && y >= clip.y &&
+        y + r.h <= static_cast<int32_t>(clip.y) + clip.h) {
+        return ClipResult_Visible;
+    }
+    return clipBlitRect(x, y, clip.x, clip.y, clip.w, clip.h, r.x, r.y, r.w, r.h, flipX, flipY);
+}
+
 bool isPureTranslation(const Affine2D& m)
 {
     return m.m00 == 0x10000 && m.m01 == 0 && m.m10 == 0 && m.m11 == 0x10000;
@@ -177,8 +190,7 @@ void SoftwareGraphicsContext::drawImage(Surface* image, int32_t flip, const Rect
             }
             const uint8_t flipX = (flip == DrawFlip_X || flip == DrawFlip_Both) ? 1 : 0;
             const uint8_t flipY = (flip == DrawFlip_Y || flip == DrawFlip_Both) ? 1 : 0;
-            const uint32_t clip = clipBlitRect(x, y, myTargetClip.x, myTargetClip.y, myTargetClip.w,
-                                               myTargetClip.h, r.x, r.y, r.w, r.h, flipX, flipY);
+            const uint32_t clip = clipBlitRectFast(x, y, myTargetClip, r, flipX, flipY);
             if ((clip & ClipResult_Visible) != 0) {
                 void* src = nullptr;
                 int32_t srcPitch = 0;

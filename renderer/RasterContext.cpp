@@ -171,8 +171,12 @@ void TextureUnit::bind(const TextureStore& store, int32_t n)
 
 // ---- lifetime
 
-RasterContext::RasterContext() : myTextureUnits(), myMatrices2D(), myTextureMatrices(),
-                                 myMatrices3DB(), myModelView()
+// The owned addresses start null here, not only by create's memset: an optimising compiler may
+// drop stores made before a constructor runs, and init frees whatever these hold.
+RasterContext::RasterContext() : myRecipMantissa(), myRecip(), myRecipShift(), myCosTable(),
+                                 myRootTable(), myTextureUnits(), myVertexBuffer(),
+                                 myMatrices2D(), myTextureMatrices(), myMatrices3DB(),
+                                 myModelView(), myTextures()
 {
 }
 
