@@ -182,8 +182,10 @@ ArchiveWriter& ArchiveWriter::addSpanRoutine(uint16_t key, const Bytes& record, 
 
 Bytes spanRoutineSetPayload(const uint8_t header[3], const Bytes& data)
 {
-    Bytes out(header, header + 3);
-    out.insert(out.end(), data.begin(), data.end());
+    // Sized once: growing a 3-byte vector trips a false array-bounds warning of GCC 12 at -O3.
+    Bytes out(3 + data.size());
+    std::copy(header, header + 3, out.begin());
+    std::copy(data.begin(), data.end(), out.begin() + 3);
     return out;
 }
 
