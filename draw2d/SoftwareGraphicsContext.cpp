@@ -49,6 +49,7 @@ SoftwareGraphicsContext::SoftwareGraphicsContext()
       myRaster(nullptr),
       mySpanRoutine(nullptr),
       myBlitCache{0, 0, 0, 0, 0, 0, nullptr},
+      myFrameTarget{nullptr, 0, nullptr, 0, 0, 0, 0},
       myStacksReady(false),
       myVertexScratch(nullptr),
       myVertexScratchBytes(0)

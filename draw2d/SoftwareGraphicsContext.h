@@ -16,7 +16,21 @@
 #include <cstdint>
 
 class RasterContext;
+class Surface;
 struct SpanRoutine;
+
+// The render target's pixels as drawImage found them, kept from one draw to the next within a
+// frame. Only a plain SoftwareSurface is kept (its lock just hands out the plane's address);
+// surface null: nothing kept.
+struct FrameTarget {
+    Surface* surface;
+    uint32_t planeStamp;
+    uint8_t* data;
+    int32_t pitch;
+    uint32_t width;
+    uint32_t height;
+    TeskFormat format;
+};
 
 // The record of a context's vertex array, as vertexArray stores it.
 struct ContextVertexArray {
@@ -127,6 +141,7 @@ private:
     RasterContext* myRaster;
     const SpanRoutine* mySpanRoutine;
     BlitterKey myBlitCache;
+    FrameTarget myFrameTarget;
     bool myStacksReady;
     void* myVertexScratch;          // low-arena copy of the vertices for the raster path
     uint32_t myVertexScratchBytes;

@@ -6,9 +6,11 @@
 #include "draw2d/GraphicsDisplay.h"
 #include "renderer/RasterContext.h"
 #include "surface/Clipping.h"
+#include "surface/PixelBuffer.h"
 #include "surface/Surface.h"
 
 #include <cstring>
+#include <typeinfo>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -56,6 +58,62 @@ bool lockTarget(LockedTarget& t, bool withSize = true)
     }
     t.format = t.surface->pixelFormat();
     return true;
+}
+
+// lockTarget through the frame's cache: a kept target still the current one with the same planes
+// is used without locking it, sparing a lock, a size and a format call per draw; otherwise it is
+// locked as lockTarget does and, when a plain SoftwareSurface, kept. The stamp check sees planes
+// remade or released since, so a draw never writes into memory that is gone.
+bool lockTargetCached(LockedTarget& t, FrameTarget& kept, bool inFrame)
+{
+    GraphicsDisplay* display = graphicsDisplay();
+    Surface* target = display != nullptr ? display->renderTarget() : nullptr;
+    const bool plain = target != nullptr && typeid(*target) == typeid(SoftwareSurface);
+    if (inFrame && plain && target == kept.surface &&
+        static_cast<SoftwareSurface*>(target)->planeStamp() == kept.planeStamp) {
+        t.surface = target;
+        t.data = kept.data;
+        t.pitch = kept.pitch;
+        t.width = kept.width;
+        t.height = kept.height;
+        t.format = kept.format;
+        return true;
+    }
+    kept.surface = nullptr;
+    if (!lockTarget(t)) {
+        return false;
+    }
+    const SoftwareSurface* soft = plain ? static_cast<SoftwareSurface*>(target) : nullptr;
+    // A stand-in's address is its source's, whose planes this stamp does not follow.
+    if (inFrame && soft != nullptr && (soft->flags() & SurfaceFlag_StandsFor) == 0) {
+        kept = FrameTarget{target, soft->planeStamp(), t.data, t.pitch, t.width, t.height, t.format};
+    }
+    return true;
+}
+
+// The source pixels at r's corner and their pitch (null when r is not inside), as a lock with
+// r hands them out. A plain SoftwareSurface with its own colour plane gives them straight from
+// the plane (*fromPlane true), sparing the virtual lock and its virtual size check; any other
+// surface is locked.
+void* lockSource(Surface* image, const Rect16& r, int32_t* pitch, bool* fromPlane)
+{
+    void* src = nullptr;
+    const SoftwareSurface* soft =
+        typeid(*image) == typeid(SoftwareSurface) ? static_cast<const SoftwareSurface*>(image) : nullptr;
+    const PixelBuffer* p = soft != nullptr && (soft->flags() & SurfaceFlag_StandsFor) == 0 ? soft->plane(0) : nullptr;
+    *fromPlane = p != nullptr;
+    if (p == nullptr) {
+        image->lock(&src, pitch, 1, &r);
+        return src;
+    }
+    *pitch = 0;
+    if (r.x < 0 || r.y < 0 || r.x + r.w < 0 || r.y + r.h < 0 || r.x + r.w > static_cast<int16_t>(p->width()) ||
+        r.y + r.h > static_cast<int16_t>(p->height())) {
+        return nullptr;
+    }
+    *pitch = p->pitch();
+    return static_cast<uint8_t*>(p->data(0)) + static_cast<intptr_t>(r.y) * p->pitch() +
+           static_cast<intptr_t>(r.x) * teskBytesPerPixel(p->pixelFormat());
 }
 
 // clipBlitRect, with its answer for a rectangle wholly inside the clip given without the call:
@@ -139,6 +197,7 @@ void SoftwareGraphicsContext::beginFrame()
     target->size(&width, &height);
     myClip = Rect16(0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height));
     myTargetClip = myClip;
+    myFrameTarget.surface = nullptr;
     myInFrame = 1;
 }
 
@@ -149,6 +208,7 @@ void SoftwareGraphicsContext::endFrame()
     if (target != nullptr) {
         target->unlock(0);
     }
+    myFrameTarget.surface = nullptr;
     myInFrame = 0;
 }
 
@@ -163,7 +223,7 @@ void SoftwareGraphicsContext::drawImage(Surface* image, int32_t flip, const Rect
     // bottom-left origin.
     const bool needSizes = !direct || source == nullptr || myOriginTopLeft == 0;
     LockedTarget t;
-    if (!lockTarget(t, !direct || myOriginTopLeft == 0)) {
+    if (!lockTargetCached(t, myFrameTarget, myInFrame != 0)) {
         return;
     }
     const int32_t tx = m.tx >> 16;
@@ -192,9 +252,9 @@ void SoftwareGraphicsContext::drawImage(Surface* image, int32_t flip, const Rect
             const uint8_t flipY = (flip == DrawFlip_Y || flip == DrawFlip_Both) ? 1 : 0;
             const uint32_t clip = clipBlitRectFast(x, y, myTargetClip, r, flipX, flipY);
             if ((clip & ClipResult_Visible) != 0) {
-                void* src = nullptr;
                 int32_t srcPitch = 0;
-                image->lock(&src, &srcPitch, 1, &r);
+                bool fromPlane = false;
+                void* src = lockSource(image, r, &srcPitch, &fromPlane);
                 if (src != nullptr) {
                     BlitRoutine routine =
                         cachedRoutine(imageFormat, t.format, colorKey != 0 ? BlitKeyMode_ColorKey : BlitKeyMode_Opaque,
@@ -213,7 +273,14 @@ void SoftwareGraphicsContext::drawImage(Surface* image, int32_t flip, const Rect
                         p.alpha = fixedChannelByte(currentColor().channels[0]);
                         routine(&p);
                     }
-                    image->unlock(0);
+                    if (!fromPlane) {
+                        image->unlock(0);
+                    }
+                }
+                // The locked bits end cleared, as the lock and unlock would leave them; called
+                // directly, since the surface's kind is known.
+                if (fromPlane) {
+                    static_cast<SoftwareSurface*>(image)->SoftwareSurface::unlock(0);
                 }
             }
         } else {

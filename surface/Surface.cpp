@@ -15,6 +15,7 @@
 #include "surface/PixelBuffer.h"
 #include "surface/SurfaceDisplay.h"
 
+#include <atomic>
 #include <new>
 
 bool isSurfaceDataType(uint32_t dataType)
@@ -56,7 +57,14 @@ void Surface::detachFromDisplay()
 
 // --- SurfaceBase ------------------------------------------------------------------------------
 
-SurfaceBase::SurfaceBase() : myFlags(0), myPalette(nullptr), myPlanes{}, mySource(nullptr) {}
+SurfaceBase::SurfaceBase() : myFlags(0), myPlaneStamp(0), myPalette(nullptr), myPlanes{}, mySource(nullptr) {}
+
+void SurfaceBase::stampPlanes()
+{
+    // One counter for all surfaces: a surface made where a deleted one lay never repeats its stamp.
+    static std::atomic<uint32_t> next{0};
+    myPlaneStamp = next.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 SurfaceBase::~SurfaceBase() { SurfaceBase::release(); }
 
@@ -84,6 +92,7 @@ void SurfaceBase::releasePlanes()
     }
     // A surface stood for belongs to somebody else.
     mySource = nullptr;
+    stampPlanes();
 }
 
 void SurfaceBase::makeCurrent() { attachToDisplay(); }
@@ -296,6 +305,7 @@ bool SurfaceBase::createPlanes(const TeskFormat* formats, uint16_t width, uint16
         return false;
     }
     myPlanes[0] = colour;
+    stampPlanes();
     const bool ok = colour->create(formats[0], width, height, (myFlags & SurfaceFlag_Pow2Planes) != 0, paletteOut,
                                    imageSource, pitchMode, pitch, data);
     if (ok) {
@@ -313,6 +323,7 @@ void SurfaceBase::createDepthStencilPlanes(const TeskFormat* formats, uint16_t w
         }
         delete myPlanes[slot];
         myPlanes[slot] = new (std::nothrow) PixelBuffer();
+        stampPlanes();
         if (myPlanes[slot] == nullptr) {
             continue;
         }
@@ -354,6 +365,7 @@ bool SurfaceBase::createWithType(const TeskFormat* formats, Object* source, uint
     myPalette = palette;
     mySource = surface;
     myFlags |= SurfaceFlag_StandsFor;
+    stampPlanes();
     createDepthStencilPlanes(formats, desc.width, desc.height, placeholders);
     return true;
 }

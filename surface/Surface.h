@@ -182,9 +182,15 @@ public:
     // The plane in slot 0 to 2 (null when absent; slot 0 of a stand-in is null).
     PixelBuffer* plane(int32_t index) const;
     Surface* source() const { return mySource; }
+    // Changes whenever the planes are made, remade or released, to a value no surface had
+    // before (0 before the first change), so a cached plane address can be checked per use.
+    uint32_t planeStamp() const { return myPlaneStamp; }
 
 protected:
+    void stampPlanes();
+
     uint32_t myFlags;
+    uint32_t myPlaneStamp;
     uint32_t* myPalette;
     PixelBuffer* myPlanes[3];
     Surface* mySource;   // with SurfaceFlag_StandsFor: the surface stood for, in place of plane 0

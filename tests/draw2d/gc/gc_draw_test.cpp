@@ -240,6 +240,39 @@ TEST_F(DrawTest, NoTargetDrawsNothing)
     EXPECT_EQ(targetPixels(), background().pixels);
 }
 
+TEST_F(DrawTest, TargetReleasedRemadeOrSwappedWithinAFrameIsDrawnWhereItNowIs)
+{
+    // The first draw lets the context keep the target's pixels for the frame; each change after
+    // it must be seen, or a draw lands in memory that is gone or has another pitch.
+    myGc->drawImage(myImage.get(), 0, nullptr);
+    myTarget->release();
+    myGc->drawImage(myImage.get(), 0, nullptr);
+
+    const SurfaceAttribute list[] = {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5},
+                                     {SurfaceAttr_Width, 24},
+                                     {SurfaceAttr_Height, 20},
+                                     {0, 0}};
+    ASSERT_TRUE(myTarget->create(list));
+    myWidth = 24;
+    myHeight = 20;
+    fillSurface(*myTarget, [](int32_t, int32_t) { return kBackground; });
+    const int32_t m[4] = {0x10000, 0, 0, 0x10000};
+    const int32_t t[2] = {4 << 16, 2 << 16};
+    myGc->loadMatrix(m, t);
+    myGc->drawImage(myImage.get(), 0, nullptr);
+    Model remade{std::vector<uint32_t>(24 * 20, kBackground), 24, 20};
+    modelCopy(remade, *myImage, 4, 2, Rect16(0, 0, 16, 16), false, false, false, Rect16(0, 0, 24, 20));
+    EXPECT_EQ(targetPixels(), remade.pixels);
+
+    std::unique_ptr<SoftwareSurface> other = makeSurface(TeskFormat_R5G6B5, 24, 20);
+    myDisplay.myTarget = other.get();
+    myGc->drawImage(myImage.get(), 0, nullptr);
+    myDisplay.myTarget = myTarget.get();
+    EXPECT_EQ(pixelAt(*other, 4, 2), sourceValue(0, 0));
+    EXPECT_EQ(pixelAt(*other, 19, 17), sourceValue(15, 15));
+    EXPECT_EQ(targetPixels(), remade.pixels);
+}
+
 TEST_F(DrawTest, BlitterCacheKeepsTheKeyOfTheLastLookup)
 {
     myGc->drawImage(myImage.get(), 0, nullptr);
