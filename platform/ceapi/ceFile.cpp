@@ -352,7 +352,10 @@ BOOL FlushFileBuffers(HANDLE handle) {
   return TRUE;
 }
 
-BOOL MoveFileW(LPCWSTR oldPath, LPCWSTR newPath) {
+BOOL MoveFileW(LPCWSTR oldPath, LPCWSTR newPath) { return MoveFileExW(oldPath, newPath, 0); }
+
+BOOL MoveFileExW(LPCWSTR oldPath, LPCWSTR newPath, DWORD flags) {
+  const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
   std::string from;
   std::string to;
   if (!ceapi::toHostPath(oldPath, from) || !ceapi::toHostPath(newPath, to)) {
@@ -366,8 +369,14 @@ BOOL MoveFileW(LPCWSTR oldPath, LPCWSTR newPath) {
     SetLastError(errorFromErrno(errno));
     return FALSE;
   }
-  if (isOpenHere(from)) {
+  if (isOpenHere(from) || (replace && isOpenHere(to))) {
     SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
+  if (replace) {
+    // rename() swaps the name over in one step: no moment exists without a file under `to`.
+    if (::rename(from.c_str(), to.c_str()) == 0) return TRUE;
+    SetLastError(errorFromErrno(errno));
     return FALSE;
   }
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return TRUE;
@@ -381,31 +390,6 @@ BOOL MoveFileW(LPCWSTR oldPath, LPCWSTR newPath) {
     error = errno;
   }
   SetLastError(error == EEXIST ? ERROR_ALREADY_EXISTS : errorFromErrno(error));
-  return FALSE;
-}
-
-BOOL MoveFileExW(LPCWSTR oldPath, LPCWSTR newPath, DWORD flags) {
-  if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) return MoveFileW(oldPath, newPath);
-  std::string from;
-  std::string to;
-  if (!ceapi::toHostPath(oldPath, from) || !ceapi::toHostPath(newPath, to)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (ceapi::faultHit(CeCall_MoveFile)) return FALSE;
-  std::lock_guard<std::mutex> lock(gShareMutex);
-  struct stat info;
-  if (::lstat(from.c_str(), &info) != 0) {
-    SetLastError(errorFromErrno(errno));
-    return FALSE;
-  }
-  if (isOpenHere(from) || isOpenHere(to)) {
-    SetLastError(ERROR_SHARING_VIOLATION);
-    return FALSE;
-  }
-  // rename() swaps the name over in one step: no moment exists without a file under `to`.
-  if (::rename(from.c_str(), to.c_str()) == 0) return TRUE;
-  SetLastError(errorFromErrno(errno));
   return FALSE;
 }
 
