@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -176,8 +178,12 @@ TEST_F(SoundTest, MainThreadPollingSeesTheCallbackThreadsDoneMark)
     // No sync with the callback thread here: the done flag is the only shared datum.
     const uint32_t id = mySound->play(myShort.get(), 0, 0);
     ceHeadlessAdvance(20);
-    bool finished = false;
-    for (int32_t i = 0; i < 2000000 && !finished; ++i) {
+    // Bounded by time, not by a count of polls: a loaded machine may not run the callback
+    // thread for a while.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool finished = !mySound->isPlaying(id);
+    while (!finished && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
         finished = !mySound->isPlaying(id);
     }
     EXPECT_TRUE(finished);
