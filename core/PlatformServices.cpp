@@ -11,6 +11,25 @@ PlatformServices::PlatformServices()
 
 PlatformServices::~PlatformServices() = default;
 
+ThreadHandle PlatformServices::createThread(ThreadEntry, void*)
+{
+    return nullptr;
+}
+
+bool PlatformServices::threadExitCode(ThreadHandle, uint32_t*)
+{
+    return false;
+}
+
+bool PlatformServices::waitForThread(ThreadHandle, uint32_t)
+{
+    return false;
+}
+
+void PlatformServices::closeThread(ThreadHandle)
+{
+}
+
 PlatformServices* platformServices()
 {
     return gPlatformServices;

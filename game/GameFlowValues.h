@@ -1,0 +1,43 @@
+// GameFlowValues: the game flow's values that the controller and its members read and write.
+//
+// The game flow keeps its screens' state; these few fields are shared with the sound controller
+// (the pending music track), the storage test (whether saving works) and the settings and
+// progress files (the chosen set's level flags and the sets' completed and mastered flags).
+// Until the game flow exists the controller holds one instance of its own; the game flow is
+// meant to take these fields over (by deriving from this record) so that the names stay.
+#pragma once
+
+#include "core/Array.h"
+
+#include <cstdint>
+
+struct GameFlowValues {
+    // Per level of the chosen level set.
+    IntArray myLevelDescriptionIds;
+    ByteArray myLevelCompleted;
+    ByteArray myLevelUnlocked;
+    ByteArray myLevelMastered;
+    int32_t myState = 2;
+    // The sound that should be playing, -1 none.
+    int32_t myPendingTrack = -1;
+    bool myAllLevelsUnlocked = false;
+    bool myCompletedTheme0 = false;
+    bool myCompletedTheme2 = false;
+    bool myCompletedTheme1 = false;
+    bool myMasteredTheme0 = false;
+    bool myMasteredTheme2 = false;
+    bool myMasteredTheme1 = false;
+    bool myStorageWritable = true;
+};
+
+// Game-flow states the controller looks at.
+constexpr int32_t GameFlowState_LogoStart = 12;
+constexpr int32_t GameFlowState_LogoReveal = 13;
+constexpr int32_t GameFlowState_LogoHold = 14;
+constexpr int32_t GameFlowState_LogoWipe = 16;
+constexpr int32_t GameFlowState_MainMenu = 21;
+constexpr int32_t GameFlowState_Options = 22;
+constexpr int32_t GameFlowState_HelpMenu = 24;
+constexpr int32_t GameFlowState_LevelList = 40;
+// States from here on are the level's play states.
+constexpr int32_t GameFlowState_FirstPlayState = 100;

@@ -1,0 +1,102 @@
+// SoundController: the game's sounds and vibration over the platform's sound service.
+//
+// Keeps the player's two switches (sound on, vibration on) and a table of the nine sounds,
+// each the decoded payload of a sound resource that stays loaded until unload. play updates the
+// game flow's pending track before it looks at the sound switch or the pause, so music started
+// while silent is restarted later; stop does nothing before the first play.
+//
+// The sound-loading thread decodes one sound into the table while the main thread goes on
+// drawing. The rule that keeps it safe: the thread owns nothing and touches only the resource
+// manager and its one table entry; the main thread holds the only handle, and joins the thread
+// (waitForLoader) before any work that uses the resource manager, the archive or that entry,
+// and at unload and shutdown. The handle is closed exactly once, when the thread is found ended.
+// A failed decode leaves the entry null: the thread still ends, and the game goes on without
+// that sound.
+#pragma once
+
+#include "core/PlatformServices.h"
+
+#include <cstdint>
+
+class DataBlob;
+class SoundService;
+struct GameFlowValues;
+
+constexpr int32_t SoundCount = 9;
+extern const uint32_t soundTrackIds[SoundCount];
+
+enum SoundLoaderState : int32_t {
+    SoundLoader_Idle = 0,      // no thread held
+    SoundLoader_Running = 1,
+};
+
+class SoundController {
+public:
+    // flow: where the pending track lives; soundPaused: the controller's flag. Neither is owned;
+    // both may be null (no pending track kept, never paused).
+    SoundController(GameFlowValues* flow, const bool* soundPaused);
+    ~SoundController();
+
+    SoundController(const SoundController&) = delete;
+    SoundController& operator=(const SoundController&) = delete;
+
+    // Makes the nine-entry table (all null) and switches the service's sound off.
+    bool load();
+    // Joins the loader, releases the nine ids and frees the table.
+    void unload();
+
+    void play(int32_t number);
+    void stop(bool force);
+    void stopMusic() { stop(true); }
+    bool isPlaying() const;
+    void setSoundEnabled(bool on);
+    void setVibrationEnabled(bool on);
+    bool isVibrationEnabled() const;
+    // Has no effect (the game keeps vibration to the options' switch).
+    void vibrate(int32_t durationMs);
+
+    // Starts the loading thread for the number; false (nothing started) when a thread is held,
+    // the table is missing, the number is not a sound or the thread cannot be made.
+    bool startLoader(int32_t number);
+    // Checks on the thread without waiting; once it has ended, closes its handle.
+    SoundLoaderState pollLoader();
+    // Waits for the thread to end and closes its handle; nothing when none is held. Bounded by
+    // ms; false when the thread is still running after it (the handle is kept).
+    bool waitForLoader(uint32_t ms = ThreadWait_Infinite);
+    bool loaderRunning() const { return myLoaderThread != nullptr; }
+    int32_t loaderNumber() const { return myLoaderNumber; }
+
+    // The decoded sound, null when not loaded; polls the loader first when it works on number.
+    const DataBlob* sound(int32_t number);
+    bool isLoaded(int32_t number) { return sound(number) != nullptr; }
+
+    bool soundOn() const { return mySoundOn; }
+    bool vibrationOn() const { return myVibrationOn; }
+    void setVibrationOn(bool on) { myVibrationOn = on; }
+    bool stopAllowed() const { return myStopAllowed; }
+    // "DISABLE_VIBRATION" of "device.conf".
+    void setVibrationDisabled(bool disabled) { myVibrationDisabled = disabled; }
+
+    // The thread's body: loads soundTrackIds[number] into the table. Exit code 0.
+    uint32_t loadSoundTrack(int32_t number);
+
+private:
+    static bool validNumber(int32_t number) { return static_cast<uint32_t>(number) < SoundCount; }
+    static SoundService* service();
+    // Loads through the resource manager; the payload, or null.
+    static const DataBlob* loadSound(int32_t number);
+    void setPendingTrack(int32_t track);
+
+    bool mySoundOn;
+    bool myVibrationOn;
+    const DataBlob** mySounds;
+    bool myStopAllowed;
+    bool myVibrationDisabled;
+    GameFlowValues* myFlow;
+    const bool* mySoundPaused;
+    ThreadHandle myLoaderThread;
+    int32_t myLoaderNumber;
+};
+
+// The thread procedure: argument is the SoundController; the number is its loaderNumber.
+uint32_t loadSoundTrackThread(void* controller);
