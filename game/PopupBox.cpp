@@ -5,20 +5,15 @@
 #include "draw2d/Graphics.h"
 #include "draw2d/Image.h"
 #include "draw2d/TextLayout.h"
+#include "game/GameFlowValues.h"
+#include "game/KeyState.h"
 
 #include <cstdint>
 
 namespace {
 
-// Key bits the box reacts to.
-constexpr uint32_t PopupKey_Down = 0x80;
-constexpr uint32_t PopupKey_Up = 0x100;
-constexpr uint32_t PopupKey_SoftLeft = 0x400000;
-
-// Game-flow states the box treats specially.
-constexpr int32_t FlowState_LevelList = 40;
+// The level-set menu, which moves the box down on 458-high screens.
 constexpr int32_t FlowState_LevelSetMenu = 41;
-constexpr int32_t FlowState_Options = 22;
 
 // The storage warning: the one menu laid out full screen.
 constexpr int32_t TextId_StorageWarning = 0x21FF033C;
@@ -306,7 +301,7 @@ void PopupBox::relayout()
 {
     // A menu keeps its selection through a new layout, so a menu built with a remembered item
     // and then laid out still shows that item selected; wrapAndFit scrolls it into view.
-    if (myKind != PopupKind_Menu && myHost->flowState() != FlowState_Options)
+    if (myKind != PopupKind_Menu && myHost->flowState() != GameFlowState_Options)
         mySelection = 0;
     switch (myKind) {
     case PopupKind_Menu:
@@ -371,16 +366,16 @@ void PopupBox::handleKeys(int32_t elapsedMs)
         return;
     switch (myKind) {
     case PopupKind_Menu:
-        if (myHost->wasPressed(PopupKey_Up))
+        if (myHost->wasPressed(KeyBit_Up))
             moveSelection(mySelection - 1);
-        else if (myHost->wasPressed(PopupKey_Down))
+        else if (myHost->wasPressed(KeyBit_Down))
             moveSelection(mySelection + 1);
         break;
     case PopupKind_Message:
         // The compact menu-page geometry can leave fewer than one scroll position: stay at 0.
-        if (myHost->wasPressed(PopupKey_Up))
+        if (myHost->wasPressed(KeyBit_Up))
             myFirstLine = maxInt(0, myFirstLine - 1);
-        else if (myHost->wasPressed(PopupKey_Down))
+        else if (myHost->wasPressed(KeyBit_Down))
             myFirstLine = maxInt(0, minInt(myFirstLine + 1, myScrollPositions - 1));
         break;
     case PopupKind_Image:
@@ -389,7 +384,7 @@ void PopupBox::handleKeys(int32_t elapsedMs)
             myHost->startTimer(0, myTimeout);
         } else {
             const bool expired = myHost->tickTimer(0, elapsedMs);
-            if (expired || myHost->wasPressed(PopupKey_SoftLeft))
+            if (expired || myHost->wasPressed(KeyBit_SoftLeft))
                 myKind = PopupKind_Closed;
         }
         break;
@@ -421,7 +416,7 @@ void PopupBox::handleStylus(int32_t x, int32_t y)
     int32_t top = myY;
     if (compact)
         top += 16;
-    else if (state == FlowState_LevelList)
+    else if (state == GameFlowState_LevelList)
         top += 5;
 
     static const int32_t arrowStates[] = {25, 26, 27, 28, 29, 30, 31, 33, 40, 43};
@@ -450,7 +445,7 @@ void PopupBox::handleStylus(int32_t x, int32_t y)
     int32_t rowTop = myY + 2;
     if (compact)
         rowTop += 27;
-    else if (state == FlowState_LevelList)
+    else if (state == GameFlowState_LevelList)
         rowTop += 5;
     const int32_t end = minInt(myFirstLine + myVisibleLines, myLines.length());
     for (int32_t i = maxInt(0, myFirstLine); i < end; ++i) {
@@ -549,7 +544,7 @@ void PopupBox::drawTitles(Graphics& graphics, int32_t titleY, int32_t subtitleY)
     if (myFont == nullptr)
         return;
     const int32_t centerX = myHost->screenCenterX();
-    if (!compactMenuPage() && myHost->flowState() == FlowState_LevelList)
+    if (!compactMenuPage() && myHost->flowState() == GameFlowState_LevelList)
         titleY += 5;
     const int32_t anchor = Anchor_Top | Anchor_HCenter;
     if (myKind == PopupKind_Menu && myFullScreen) {
@@ -619,7 +614,7 @@ void PopupBox::drawBody(Graphics& graphics, int32_t x, int32_t y, int32_t width,
     if (compact) {
         if (myScrollPositions <= 1)
             y += downH;
-    } else if (state == FlowState_LevelList) {
+    } else if (state == GameFlowState_LevelList) {
         y += 5;
     }
 
@@ -647,7 +642,7 @@ void PopupBox::drawBody(Graphics& graphics, int32_t x, int32_t y, int32_t width,
     } else if (menu && compact) {
         rowY += 5;
     }
-    const bool levelList = state == FlowState_LevelList;
+    const bool levelList = state == GameFlowState_LevelList;
     const bool tutorial = levelList && myHost->tutorialLevel();
     const int32_t last = minInt(myFirstLine + myVisibleLines, count);
     for (int32_t i = maxInt(0, myFirstLine); i < last; ++i) {

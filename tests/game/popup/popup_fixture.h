@@ -8,6 +8,7 @@
 #include "draw2d/Font.h"
 #include "draw2d/FontFace.h"
 #include "draw2d/Graphics.h"
+#include "game/KeyState.h"
 #include "game/PopupBox.h"
 #include "tests/draw2d/text_fixture.h"
 
@@ -16,9 +17,9 @@
 #include <string>
 #include <vector>
 
-constexpr uint32_t Key_Down = 0x80;
-constexpr uint32_t Key_Up = 0x100;
-constexpr uint32_t Key_SoftLeft = 0x400000;
+constexpr uint32_t Key_Down = KeyBit_Down;
+constexpr uint32_t Key_Up = KeyBit_Up;
+constexpr uint32_t Key_SoftLeft = KeyBit_SoftLeft;
 
 class FakePopupHost : public PopupHost {
 public:
