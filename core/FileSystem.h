@@ -79,3 +79,6 @@ public:
 
 // The registered file-system service, or null.
 FileSystem* findFileSystem();
+// The platform's factory behind the game's file-system getter: a new service (registered under
+// its id), or null when memory runs out.
+FileSystem* createFileSystem();

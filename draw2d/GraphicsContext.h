@@ -108,3 +108,7 @@ protected:
 GraphicsContext* graphicsContextFromService(Service* service);
 // The context registered under ServiceId_GraphicsContext, or null.
 GraphicsContext* findGraphicsContext();
+
+// The platform's factory behind the game's graphics-context getter: a new context, not yet
+// initialised; null when memory runs out.
+GraphicsContext* createGraphicsContext();

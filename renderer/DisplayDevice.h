@@ -107,6 +107,10 @@ public:
 
     RasterTarget* rasterTarget() override;
     void setRasterContext(RasterContext* context) override;
+
+    // The screen surface the frames are presented on, whatever surface is current; null while
+    // the display has none (not started, or its start failed).
+    virtual Surface* displaySurface() const { return nullptr; }
 };
 
 class SoftwareDisplay : public DisplayDevice {
@@ -188,3 +192,7 @@ protected:
 SpanRoutineSource& resourceSpanSource();
 // The set behind a span-routine resource's payload object (null for null).
 SpanRoutineSet* spanRoutineSetOf(Object* payload);
+
+// The platform's factory behind the game's display getter: a new display service, not yet
+// initialised; null when memory runs out.
+DisplayDevice* createPlatformDisplay();

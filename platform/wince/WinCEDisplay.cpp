@@ -187,6 +187,11 @@ WinCEDisplay* createWinCEDisplay()
     return new (std::nothrow) WinCEDisplay();
 }
 
+DisplayDevice* createPlatformDisplay()
+{
+    return createWinCEDisplay();
+}
+
 WinCEDisplay* findWinCEDisplay()
 {
     Service* service = findService(ServiceId_Display);

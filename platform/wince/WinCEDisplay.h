@@ -60,7 +60,7 @@ public:
 
     bool isInitialised() const { return myFlags[0] != 0; }
     bool isDirectDrawAvailable() const { return myFlags[2] != 0; }
-    Surface* displaySurface() const { return myDisplaySurface; }
+    Surface* displaySurface() const override { return myDisplaySurface; }
     DirectDrawDevice* directDrawDevice() const { return myDevice; }
     CallbackListener* listener() const { return myListener; }
     // The surface made current last and not released since (null when none).
@@ -79,8 +79,6 @@ private:
 
 // The factory behind the game root's display getter; null when memory runs out.
 WinCEDisplay* createWinCEDisplay();
-// The factory behind the game root's graphics-context getter: a SoftwareGraphicsContext, not
-// yet initialised; null when memory runs out.
-GraphicsContext* createGraphicsContext();
+// createGraphicsContext (declared with the graphics context) makes a SoftwareGraphicsContext.
 // The display service when it is a WinCEDisplay, else null.
 WinCEDisplay* findWinCEDisplay();

@@ -31,5 +31,4 @@ private:
     char16_t myAppDirectory[DirectoryCapacity];
 };
 
-// A new file-system service (registered under its id), or null when memory runs out.
-FileSystem* createFileSystem();
+// createFileSystem (declared with the file system) makes a WinCEFileSystem.
