@@ -1,9 +1,45 @@
 #include "game/GameController.h"
 
 #include "core/EventMessage.h"
+#include "core/FileSystem.h"
+#include "core/Memory.h"
+#include "core/Path.h"
+#include "core/SaveFile.h"
+#include "core/String.h"
+#include "game/DataTables.h"
+#include "game/GameRoot.h"
 #include "game/GameServices.h"
+#include "game/KeyState.h"
+#include "game/LevelWorldLink.h"
+#include "game/PointerState.h"
+#include "game/SaveFiles.h"
+#include "game/SoundController.h"
+#include "game/TimerBank.h"
 #include "renderer/DisplayDevice.h"
 #include "surface/Surface.h"
+
+#include <new>
+
+const char16_t* const DefaultVersionText = u"9.0.0";
+const char16_t* const StorageTestName = u"temp";
+
+namespace {
+
+LevelWorldFactory gLevelWorldFactory = nullptr;
+
+// The cursor is 15 logical pixels square.
+constexpr int32_t CursorSize = 15;
+
+} // namespace
+
+LevelWorldLink::~LevelWorldLink() = default;
+
+LevelWorldFactory setLevelWorldFactory(LevelWorldFactory factory)
+{
+    const LevelWorldFactory previous = gLevelWorldFactory;
+    gLevelWorldFactory = factory;
+    return previous;
+}
 
 GameController::GameController()
     : myPaused(false),
@@ -13,18 +49,69 @@ GameController::GameController()
       myClearOnDraw(true),
       mySoundPaused(false),
       myGraphics{0, 0, 0, 0, 0},
+      myKeyState(nullptr),
+      myPointerState(nullptr),
+      myGameFlow(nullptr),
+      myPopupBox(nullptr),
+      myTimerBank(nullptr),
+      myLevelWorld(nullptr),
+      myDataTables(nullptr),
+      mySoundController(nullptr),
+      myFlowValues(),
       myScreenWidth(0),
       myScreenHeight(0),
       myScreenCenterX(0),
       myScreenCenterY(0)
 {
+    // A member that cannot be made stays null; every use checks.
+    myKeyState = new (std::nothrow) KeyState();
+    myPointerState = new (std::nothrow) PointerState();
+    // The game flow and the popup box are made here once they exist.
+    myTimerBank = new (std::nothrow) TimerBank();
+    myDataTables = new (std::nothrow) DataTables();
+    myLevelWorld = gLevelWorldFactory != nullptr ? gLevelWorldFactory() : nullptr;
+    mySoundController = new (std::nothrow) SoundController(&myFlowValues, &mySoundPaused);
 }
 
-GameController::~GameController() = default;
+GameController::~GameController()
+{
+    // The loading thread uses the resource manager, which the level world's deletion releases into.
+    onShutdown();
+    delete myKeyState;
+    delete myPointerState;
+    myKeyState = nullptr;
+    myPointerState = nullptr;
+    delete myTimerBank;
+    myTimerBank = nullptr;
+    delete myLevelWorld;
+    myLevelWorld = nullptr;
+    delete myDataTables;
+    myDataTables = nullptr;
+    delete mySoundController;
+    mySoundController = nullptr;
+}
 
-bool GameController::onEvent(uint32_t eventId, int32_t, int32_t)
+bool GameController::onEvent(uint32_t eventId, int32_t a, int32_t b)
 {
     switch (eventId) {
+    case EventId_KeyDown:
+    case EventId_KeyUp:
+        if (myKeyState != nullptr) {
+            myKeyState->onKey(a, eventId == EventId_KeyDown);
+        }
+        break;
+    case EventId_PointerDown:
+        if (myPointerState != nullptr) {
+            // Packed as y << 16 | x, both unsigned.
+            const uint32_t packed = static_cast<uint32_t>(b);
+            myPointerState->press(static_cast<int32_t>(packed & 0xFFFFu), static_cast<int32_t>(packed >> 16));
+        }
+        break;
+    case EventId_PointerUp:
+        if (myPointerState != nullptr) {
+            myPointerState->release();
+        }
+        break;
     case EventId_Pause:
         pause();
         break;
@@ -33,6 +120,9 @@ bool GameController::onEvent(uint32_t eventId, int32_t, int32_t)
         break;
     case EventId_ScreenSizeChanged:
         updateScreenSize();
+        fitLevelToScreen();
+        // The splash states re-centre the title logo and a shown popup box lays itself out
+        // again; both belong to the game flow and the popup box, which are not made yet.
         break;
     default:
         break;
@@ -40,11 +130,22 @@ bool GameController::onEvent(uint32_t eventId, int32_t, int32_t)
     return true;
 }
 
+void GameController::clearTarget()
+{
+    myGraphics.resetClip();
+    myGraphics.fill(myClearColor);
+}
+
 bool GameController::tick(int32_t)
 {
+    if (!myPaused) {
+        if (myKeyState != nullptr) {
+            myKeyState->beginTick();
+        }
+        // The game flow's update runs here once the game flow exists.
+    }
     if (myClearOnTick) {
-        myGraphics.resetClip();
-        myGraphics.fill(myClearColor);
+        clearTarget();
         myClearOnTick = false;
     }
     return true;
@@ -53,9 +154,17 @@ bool GameController::tick(int32_t)
 bool GameController::draw()
 {
     if (myClearOnDraw) {
-        myGraphics.resetClip();
-        myGraphics.fill(myClearColor);
+        clearTarget();
         myClearOnDraw = false;
+    }
+    // The game flow draws the screen and the popup box here once it exists; the soft keys last.
+    if (myKeyState != nullptr) {
+        GameRoot* root = gameRoot();
+        SoftKeyPositions positions = {-1, -1, -1, -1};
+        if (root != nullptr) {
+            positions = {root->lskLandscapeX(), root->rskLandscapeX(), root->lskPortraitX(), root->rskPortraitX()};
+        }
+        myKeyState->drawSoftKeys(&myGraphics, myScreenWidth, myScreenHeight, positions);
     }
     return true;
 }
@@ -75,38 +184,233 @@ void GameController::updateScreenSize()
     myScreenCenterY = myScreenHeight >> 1;
 }
 
-void GameController::onShutdown() {}
+void GameController::fitLevelToScreen()
+{
+    if (myLevelWorld == nullptr || myFlowValues.myState < GameFlowState_FirstPlayState) {
+        return;
+    }
+    int32_t viewX = myLevelWorld->viewX();
+    int32_t viewY = myLevelWorld->viewY();
+    const int32_t levelWidth = myLevelWorld->levelWidth();
+    const int32_t levelHeight = myLevelWorld->levelHeight();
+    if (viewX + myScreenWidth > levelWidth) {
+        viewX = levelWidth - myScreenWidth > 0 ? levelWidth - myScreenWidth : 0;
+    }
+    if (viewY + myScreenHeight > levelHeight) {
+        viewY = levelHeight - myScreenHeight > 0 ? levelHeight - myScreenHeight : 0;
+    }
+    myLevelWorld->setView(viewX, viewY);
+    if (myLevelWorld->creatureLocked()) {
+        return;
+    }
+    int32_t cursorX = myLevelWorld->cursorX();
+    int32_t cursorY = myLevelWorld->cursorY();
+    // First the lower bound, then the upper one: on a screen narrower than the cursor it ends negative.
+    if (cursorX < 0) {
+        cursorX = 0;
+    }
+    if (cursorX > myScreenWidth - CursorSize) {
+        cursorX = myScreenWidth - CursorSize;
+    }
+    if (cursorY < 0) {
+        cursorY = 0;
+    }
+    if (cursorY > myScreenHeight - CursorSize) {
+        cursorY = myScreenHeight - CursorSize;
+    }
+    myLevelWorld->setCursor(cursorX, cursorY);
+}
+
+void GameController::onShutdown()
+{
+    if (mySoundController != nullptr) {
+        mySoundController->waitForLoader();
+    }
+}
 
 void GameController::pause()
 {
     if (!myPaused) {
         myPaused = true;
         mySoundPaused = true;
+        if (myLevelWorld != nullptr && myFlowValues.myState >= GameFlowState_FirstPlayState) {
+            myLevelWorld->requestPause();
+        }
+        if (myKeyState != nullptr) {
+            myKeyState->release(KeyBit_All);
+        }
         myClearOnDraw = true;
+        // The popup box's drawing is enabled here once the popup box exists.
+        if (myFlowValues.myPendingTrack == -1 && mySoundController != nullptr) {
+            mySoundController->stopMusic();
+        }
     }
     myClearOnTick = true;
 }
 
 void GameController::resume()
 {
+    // The popup box's drawing is enabled here once the popup box exists.
     if (myPaused) {
         myPaused = false;
         mySoundPaused = false;
     }
 }
 
-// The level world holds the cache and the data tables hold the groups; both arrive with the
-// controller's members.
-PtrArray* GameController::animationCache()
+bool GameController::storageWritable()
 {
-    return nullptr;
+    uint8_t* buffer = static_cast<uint8_t*>(memAlloc(StorageTestSize));
+    bool written = false;
+    if (buffer != nullptr) {
+        memSet(buffer, 0, StorageTestSize);
+        written = saveDataFileSafely(StorageTestName, buffer, StorageTestSize);
+        memFree(buffer);
+    }
+    FileSystem* files = fileSystemService();
+    if (files != nullptr) {
+        String path;
+        makeDataDirPath(path, StorageTestName, files);
+        files->remove(path.chars());
+    }
+    return written;
 }
 
-void GameController::unloadDataGroup(int32_t) {}
+void GameController::init()
+{
+    myFlowValues.myStorageWritable = storageWritable();
+    GameRoot* root = gameRoot();
+    const char16_t* version = root != nullptr ? root->versionNumber() : nullptr;
+    myVersionText = ValueString(version != nullptr ? version : DefaultVersionText);
+    if (mySoundController != nullptr) {
+        mySoundController->setVibrationDisabled(root != nullptr && root->vibrationDisabled());
+    }
+    if (myKeyState != nullptr) {
+        myKeyState->setSoftKeysSwapped(false);
+    }
+}
 
-// The boot step and the save files arrive with the controller's members.
-void GameController::init() {}
-void GameController::loadSettings() {}
-void GameController::saveSettings() {}
-void GameController::loadProgress() {}
-void GameController::saveProgress() {}
+void GameController::loadSettings()
+{
+    GameSettings settings;
+    if (!loadSettingsFile(settings)) {
+        return;
+    }
+    if (mySoundController != nullptr) {
+        mySoundController->setVibrationOn(settings.myVibrationOn);
+        mySoundController->setVibrationEnabled(settings.myVibrationOn);
+    }
+    if (myLevelWorld != nullptr) {
+        myLevelWorld->setControlMode(settings.myControlMode);
+    }
+    myFlowValues.myCompletedTheme0 = settings.myCompletedTheme0;
+    myFlowValues.myCompletedTheme2 = settings.myCompletedTheme2;
+    myFlowValues.myCompletedTheme1 = settings.myCompletedTheme1;
+    myFlowValues.myMasteredTheme0 = settings.myMasteredTheme0;
+    myFlowValues.myMasteredTheme2 = settings.myMasteredTheme2;
+    myFlowValues.myMasteredTheme1 = settings.myMasteredTheme1;
+}
+
+void GameController::saveSettings()
+{
+    GameSettings settings;
+    settings.myVibrationOn = mySoundController != nullptr ? mySoundController->vibrationOn() : true;
+    settings.myControlMode = myLevelWorld != nullptr ? myLevelWorld->controlMode() : 0;
+    settings.myCompletedTheme0 = myFlowValues.myCompletedTheme0;
+    settings.myCompletedTheme2 = myFlowValues.myCompletedTheme2;
+    settings.myCompletedTheme1 = myFlowValues.myCompletedTheme1;
+    settings.myMasteredTheme0 = myFlowValues.myMasteredTheme0;
+    settings.myMasteredTheme2 = myFlowValues.myMasteredTheme2;
+    settings.myMasteredTheme1 = myFlowValues.myMasteredTheme1;
+    saveSettingsFile(settings);
+}
+
+void GameController::loadProgress(int32_t set)
+{
+    LevelProgress progress;
+    loadProgressFile(set, myFlowValues.myLevelDescriptionIds.length(), progress);
+    myFlowValues.myLevelCompleted.assign(progress.myLevelCompleted);
+    myFlowValues.myLevelUnlocked.assign(progress.myLevelUnlocked);
+    myFlowValues.myLevelMastered.assign(progress.myLevelMastered);
+}
+
+void GameController::saveProgress(int32_t set)
+{
+    // The hidden unlock of every level must never reach the save files.
+    if (myFlowValues.myAllLevelsUnlocked) {
+        return;
+    }
+    saveProgressFile(set, myFlowValues.myLevelCompleted, myFlowValues.myLevelUnlocked, myFlowValues.myLevelMastered);
+}
+
+PtrArray* GameController::animationCache()
+{
+    return myLevelWorld != nullptr ? myLevelWorld->animationCache() : nullptr;
+}
+
+void GameController::unloadDataGroup(int32_t group)
+{
+    if (myDataTables != nullptr) {
+        myDataTables->unloadGroup(group);
+    }
+}
+
+KeyState* keyState()
+{
+    GameController* controller = gameController();
+    return controller != nullptr ? controller->keyState() : nullptr;
+}
+
+PointerState* pointerState()
+{
+    GameController* controller = gameController();
+    return controller != nullptr ? controller->pointerState() : nullptr;
+}
+
+GameFlow* gameFlow()
+{
+    GameController* controller = gameController();
+    return controller != nullptr ? controller->gameFlow() : nullptr;
+}
+
+PopupBox* popupBox()
+{
+    GameController* controller = gameController();
+    return controller != nullptr ? controller->popupBox() : nullptr;
+}
+
+TimerBank* timerBank()
+{
+    GameController* controller = gameController();
+    return controller != nullptr ? controller->timerBank() : nullptr;
+}
+
+LevelWorldLink* levelWorld()
+{
+    GameController* controller = gameController();
+    return controller != nullptr ? controller->levelWorld() : nullptr;
+}
+
+DataTables* dataTables()
+{
+    GameController* controller = gameController();
+    return controller != nullptr ? controller->dataTables() : nullptr;
+}
+
+SoundController* soundController()
+{
+    GameController* controller = gameController();
+    return controller != nullptr ? controller->soundController() : nullptr;
+}
+
+GameFlowValues* gameFlowValues()
+{
+    GameController* controller = gameController();
+    return controller != nullptr ? controller->flowValues() : nullptr;
+}
+
+void loadDataTableGroup(int32_t groupId)
+{
+    if (DataTables* tables = dataTables()) {
+        tables->loadGroup(groupId);
+    }
+}
