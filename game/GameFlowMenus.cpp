@@ -43,7 +43,7 @@ void setValues(IntArray& out, const int32_t* values, int32_t count)
 
 PopupBox* GameFlow::popupBox() const
 {
-    return myController != nullptr ? myController->myPopupBox : nullptr;
+    return myController != nullptr ? myController->popupBox() : nullptr;
 }
 
 ValueString GameFlow::entryText(int32_t value) const
@@ -77,7 +77,7 @@ Array<ValueString> GameFlow::buildTexts(int32_t mode, const IntArray& items, con
         return Array<ValueString>();
 
     const int32_t kind = valueAt(parameters, 2);
-    SoundController* sound = myController != nullptr ? myController->mySoundController : nullptr;
+    SoundController* sound = myController != nullptr ? myController->soundController() : nullptr;
     Array<ValueString> out(items.length());
     for (int32_t i = 0; i < out.length(); ++i) {
         ValueString text;

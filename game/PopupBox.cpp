@@ -5,18 +5,13 @@
 #include "draw2d/Graphics.h"
 #include "draw2d/Image.h"
 #include "draw2d/TextLayout.h"
-#include "game/GameFlowValues.h"
+#include "game/GameFlow.h"
+#include "game/GamePopupHost.h"
 #include "game/KeyState.h"
 
 #include <cstdint>
 
 namespace {
-
-// The level-set menu, which moves the box down on 458-high screens.
-constexpr int32_t FlowState_LevelSetMenu = 41;
-
-// The storage warning: the one menu laid out full screen.
-constexpr int32_t TextId_StorageWarning = 0x21FF033C;
 
 // A message wraps to this width on the wide screens whose menu pages use the compact geometry.
 constexpr int32_t WideScreenWrapWidth = 215;
@@ -89,25 +84,6 @@ void fitAxis(int32_t* position, int32_t* size, int32_t content, bool fit, bool c
     *size = content;
 }
 
-class NullPopupHost : public PopupHost {
-public:
-    int32_t screenWidth() const override { return 0; }
-    int32_t screenHeight() const override { return 0; }
-    int32_t screenCenterX() const override { return 0; }
-    int32_t flowState() const override { return 0; }
-    bool headerDrawn() const override { return false; }
-    bool wasPressed(uint32_t) const override { return false; }
-    bool isTimerActive(int32_t) const override { return false; }
-    void startTimer(int32_t, int32_t) override {}
-    bool tickTimer(int32_t, int32_t) override { return false; }
-    void confirmTap() override {}
-    const PopupImages* images() const override { return nullptr; }
-    void loadFrameImages() override {}
-    PopupLevelState levelState(int32_t) const override { return PopupLevelState(); }
-    bool tutorialLevel() const override { return false; }
-};
-
-NullPopupHost theNullHost;
 const PopupImages theNoImages;
 
 }  // namespace
@@ -138,7 +114,7 @@ PopupBox::PopupBox()
     , myMaxLineWidth(0)
     , myResizeLayout{0, 0, 0, 0, 0}
     , myLastLayout{0, 0, 0, 0, 0}
-    , myHost(&theNullHost)
+    , myHost(gamePopupHost())
 {
 }
 
@@ -148,7 +124,7 @@ PopupBox::~PopupBox()
 
 void PopupBox::setHost(PopupHost* host)
 {
-    myHost = host != nullptr ? host : &theNullHost;
+    myHost = host != nullptr ? host : gamePopupHost();
 }
 
 const PopupImages& PopupBox::images() const
@@ -513,7 +489,7 @@ void PopupBox::draw(Graphics& graphics)
         y += 15;
         titleY += 9;
     }
-    if (screenH == 458 && state == FlowState_LevelSetMenu) {
+    if (screenH == 458 && state == GameFlowState_LevelSetMenu) {
         y += 15;
         titleY += 9;
     }

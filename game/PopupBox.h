@@ -7,8 +7,8 @@
 // presses in logical coordinates and draws itself with images it does not own.
 //
 // Everything it reads of the game around it (screen size, the game flow's state and header flag,
-// this tick's keys, timer 0, the front-end images, level progress) comes through a PopupHost; a
-// box without a host sees a 0 x 0 screen, state 0, no keys and no images. Fields are public: the
+// this tick's keys, timer 0, the front-end images, level progress) comes through a PopupHost: the
+// game's own (GamePopupHost) unless another is set. Fields are public: the
 // game flow and the level read and set several of them (myShown, myFont, myPlainFrame, the
 // rectangle, myDrawEnabled), as they always have.
 #pragma once
@@ -100,7 +100,7 @@ public:
     PopupBox(const PopupBox&) = delete;
     PopupBox& operator=(const PopupBox&) = delete;
 
-    // Not owned; null: the box sees an empty game (screen 0 x 0, no keys, no images).
+    // Not owned; null: the game's own host.
     void setHost(PopupHost* host);
     PopupHost* host() const { return myHost; }
 

@@ -5,4 +5,4 @@ file(GLOB popup_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/popup/*.cpp)
 qv_test(game_popup_tests
   SOURCES ${popup_sources} ${PROJECT_SOURCE_DIR}/tests/draw2d/gc/gc_fixture.cpp
           ${PROJECT_SOURCE_DIR}/tests/renderer/arena/arena_region.cpp
-  LIBS game draw2d ceapi)
+  LIBS game wince)
