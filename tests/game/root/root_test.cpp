@@ -3,6 +3,7 @@
 #include "root_fixture.h"
 
 #include "core/GameLoop.h"
+#include "platform/ceapi/ceDDraw.h"
 #include "core/ResourceManager.h"
 #include "game/RenderFlags.h"
 #include "renderer/DisplayDevice.h"
@@ -54,6 +55,44 @@ TEST_F(RootTest, StartsOnASmallArchiveAndBuildsTheEngine)
     EXPECT_EQ(runProgram(60), 0);
     EXPECT_TRUE(checked);
     EXPECT_EQ(lastInitFailure(), InitFailure_None);
+}
+
+TEST_F(RootTest, EachFrameCopiesTheTargetDoubledToTheScreen)
+{
+    writeSmallArchive();
+    // After the first frame (which cleared the target) a pattern goes into the target; the
+    // frames after it show it on the screen with every pixel as a 2 x 2 block.
+    auto pattern = [](int32_t x, int32_t y) { return static_cast<uint16_t>((x * 31 + y * 7) & 0xFFFF); };
+    at(30, [&](GameRoot&) {
+        Resource* resource = nullptr;
+        ASSERT_TRUE(resourceManager()->getByName("mySecondaryTarget", &resource));
+        auto* target = dynamic_cast<SurfaceBase*>(static_cast<Object*>(resource->payload()));
+        ASSERT_NE(target, nullptr);
+        ASSERT_EQ(target->pixelFormat(), TeskFormat_R5G6B5);
+        void* data = nullptr;
+        int32_t pitch = 0;
+        ASSERT_TRUE(target->planeAddress(0, &data, &pitch, nullptr));
+        for (int32_t y = 0; y < 320; ++y) {
+            uint16_t* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(data) + y * pitch);
+            for (int32_t x = 0; x < 240; ++x) {
+                row[x] = pattern(x, y);
+            }
+        }
+    });
+    std::vector<uint16_t> screen;
+    int32_t width = 0;
+    int32_t height = 0;
+    at(50, [&](GameRoot&) { ceHeadlessScreen(screen, width, height); });
+    EXPECT_EQ(runProgram(60), 0);
+    ASSERT_EQ(width, 480);
+    ASSERT_EQ(height, 640);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            wrong += screen[static_cast<size_t>(y * width + x)] != pattern(x / 2, y / 2) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 struct FailedStart {
