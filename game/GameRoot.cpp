@@ -164,6 +164,11 @@ ResourceManager* GameRoot::resourceManager() const
     return static_cast<ResourceManager*>(object);
 }
 
+GameController* GameRoot::createController()
+{
+    return new (std::nothrow) GameController();
+}
+
 int32_t GameRoot::logicalWidth() const
 {
     return myGameController != nullptr ? myGameController->myScreenWidth : 0;
@@ -255,7 +260,7 @@ int32_t GameRoot::init()
     }
 
     if (myGameController == nullptr) {
-        myGameController = new (std::nothrow) GameController();
+        myGameController = createController();
     }
     if (!myScreenInstalled) {
         myPreviousScreen = setLogicalScreen(this);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "core/GameRootBase.h"
+#include "core/KeyCodes.h"
 #include "draw2d/Graphics.h"
 
 #include <cstdint>
@@ -32,12 +33,6 @@ extern const uint32_t GameAppEventIds[GameAppEventCount + 1];
 
 // The event of a clamshell handset's lid; nothing in this system posts it.
 constexpr uint32_t EventId_Clamshell = 0x5152A73Bu;
-
-// One remap record of "device.conf": a virtual key and the engine key code it gives.
-struct KeyRemapRecord {
-    uint16_t myVirtualKey;
-    uint16_t myKeyCode;
-};
 
 // Why the last init of any game root failed (kept after the root is gone, for the program's
 // message), with the archive path it looked at.
@@ -86,7 +81,7 @@ public:
     bool quitRequested() const { return myQuitRequested != 0; }
 
     // The remap table: count records, each non-null once read (unfilled ones are {0, 0}).
-    const KeyRemapRecord* const* keyRemapTable() const { return myKeyRemaps; }
+    const KeyRemapPair* const* keyRemapTable() const { return myKeyRemaps; }
     int32_t keyRemapCount() const { return myKeyRemapCount; }
     bool exitOnClamshell() const { return myExitOnClamshell != 0; }
     bool numpadDisabled() const { return myDisableNumpad != 0; }
@@ -107,6 +102,10 @@ public:
     int32_t lskLandscapeX() const { return myLskLandscapeX; }
     int32_t rskLandscapeX() const { return myRskLandscapeX; }
 
+protected:
+    // The controller init makes; a test root may hand in one that records what reaches it.
+    virtual GameController* createController();
+
 private:
     void loadProperties();
     void createSecondaryTarget();
@@ -114,7 +113,7 @@ private:
     void freeDeviceSettings();
 
     GameController* myGameController;
-    KeyRemapRecord** myKeyRemaps;
+    KeyRemapPair** myKeyRemaps;
     int32_t myKeyRemapCount;
     uint8_t myExitOnClamshell;
     uint8_t myDisableNumpad;
