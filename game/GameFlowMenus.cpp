@@ -153,8 +153,13 @@ void GameFlow::listAction(int32_t list, int32_t action, Array<IntArray>& definit
         if (list != 0 || popup == nullptr || menu.myParameters.length() < 4)
             return;
         const int32_t item = popup->selectedItem();
-        if (item >= 0)
-            *menu.myParameters.at(3) = item;
+        if (item < 0)
+            break;
+        *menu.myParameters.at(3) = item;
+        // A rebuild copies the description's parameters again: keep its selection in step, so
+        // the rebuilt menu selects the same item.
+        if (&menu == &myMenuList && myMenuSpec.length() > 1 && myMenuSpec.at(1)->length() > 3)
+            *myMenuSpec.at(1)->at(3) = item;
         break;
     }
     default:
