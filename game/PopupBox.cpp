@@ -273,6 +273,17 @@ void PopupBox::setResizeLayout(int32_t x, int32_t y, int32_t width, int32_t heig
     myResizeLayout[4] = static_cast<int32_t>(flags);
 }
 
+void PopupBox::swapResizeLayout()
+{
+    int32_t previous[5];
+    for (int32_t i = 0; i < 5; ++i)
+        previous[i] = myLastLayout[i];
+    setLayout(myResizeLayout[0], myResizeLayout[1], myResizeLayout[2], myResizeLayout[3],
+              static_cast<uint32_t>(myResizeLayout[4]));
+    for (int32_t i = 0; i < 5; ++i)
+        myResizeLayout[i] = previous[i];
+}
+
 void PopupBox::relayout()
 {
     // A menu keeps its selection through a new layout, so a menu built with a remembered item

@@ -119,6 +119,9 @@ public:
     // Placing.
     void setLayout(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags);
     void setResizeLayout(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags);
+    // A screen-size change of a message: lays the box out with the stored resize layout, and the
+    // layout current before becomes the stored one, so a box follows every rotation.
+    void swapResizeLayout();
     void relayout();
     void moveDown(int32_t dy) { myY += dy; }
 

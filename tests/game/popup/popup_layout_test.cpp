@@ -319,3 +319,22 @@ TEST(PopupPlain, TitlesOnTheWholeScreen)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PopupMessage, ResizeLayoutAlternatesWithTheCurrentOne)
+{
+    PopupWorld w;
+    w.myBox.showMessage(ValueString(u"AB"), ValueString(), ValueString());
+    w.myBox.setLayout(0, 0, 100, 40, 0x01);
+    w.myBox.setResizeLayout(120, 160, 0, 0, 0xF0);
+    EXPECT_EQ((Rect{0, 0, 100, 40}), rectOf(w.myBox)) << "storing moves nothing";
+    const Rect centred{110, 153, 20, 14};   // "AB" and one line, centred on (120, 160)
+    const Rect expected[] = {centred, {0, 0, 100, 40}, centred};
+    for (const Rect& r : expected) {
+        w.myBox.swapResizeLayout();
+        EXPECT_EQ(r, rectOf(w.myBox));
+    }
+}
+
+} // namespace
