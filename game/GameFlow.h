@@ -23,6 +23,7 @@
 
 class Animation;
 class Font;
+struct SoftKeyPositions;
 class GameController;
 class Image;
 struct Graphics;
@@ -105,6 +106,11 @@ public:
     bool questionIsStorageMessage() const;
     // Title and subtitle of a question: split at the first '|'.
     static void splitQuestion(const ValueString& question, ValueString* title, ValueString* subtitle);
+
+    // A stylus press on the soft-key areas at the bottom corners (15 x 16, edges included): the
+    // left one confirms, else the right one cancels. The positions are the soft keys' settings
+    // for landscape (logical height below width) or portrait; -1 counts as 0.
+    void tapSoftKeys(int32_t x, int32_t y, const SoftKeyPositions& positions);
 
     // The three frame pieces a full-screen menu needs, made when missing.
     void loadFrameImages();

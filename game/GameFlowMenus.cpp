@@ -2,6 +2,7 @@
 // selection actions, the entries' display texts, the menu header and the question state.
 #include "game/GameController.h"
 #include "game/GameFlow.h"
+#include "game/KeyState.h"
 #include "game/PopupBox.h"
 #include "game/SoundController.h"
 
@@ -262,6 +263,21 @@ void GameFlow::leaveQuestion()
         *myCustomTexts.at(0) = ValueString();
     myYesState = 0;
     myNoState = GameFlowState_Back;
+}
+
+void GameFlow::tapSoftKeys(int32_t x, int32_t y, const SoftKeyPositions& positions)
+{
+    const int32_t width = myController != nullptr ? myController->myScreenWidth : 0;
+    const int32_t height = myController != nullptr ? myController->myScreenHeight : 0;
+    const bool landscape = height < width;
+    int32_t leftX = landscape ? positions.myLeftLandscapeX : positions.myLeftPortraitX;
+    int32_t rightX = landscape ? positions.myRightLandscapeX : positions.myRightPortraitX;
+    leftX = leftX == -1 ? 0 : leftX;
+    rightX = rightX == -1 ? 0 : rightX;
+    if (pointInRect(x, y, leftX, height - 16, 15, 16))
+        myConfirm = true;
+    else if (pointInRect(x, y, width - rightX - 15, height - 16, 15, 16))
+        myCancel = true;
 }
 
 void GameFlow::loadFrameImages()

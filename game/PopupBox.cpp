@@ -20,12 +20,6 @@ constexpr int32_t FrameHalfWidth = 113;
 constexpr int32_t FrameMiddleStart = 85;
 constexpr int32_t FrameTallLimit = 170;
 
-// Edges included.
-bool pointInRect(int32_t px, int32_t py, int32_t x, int32_t y, int32_t w, int32_t h)
-{
-    return px >= x && px <= x + w && py >= y && py <= y + h;
-}
-
 int32_t imageWidth(const Image* image)
 {
     return image != nullptr ? image->width() : 0;
@@ -87,6 +81,11 @@ void fitAxis(int32_t* position, int32_t* size, int32_t content, bool fit, bool c
 const PopupImages theNoImages;
 
 }  // namespace
+
+bool pointInRect(int32_t px, int32_t py, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    return px >= x && px <= x + w && py >= y && py <= y + h;
+}
 
 PopupHost::~PopupHost()
 {

@@ -41,6 +41,9 @@ constexpr uint32_t PopupLayout_FitHeight = 0x80;
 constexpr uint32_t PopupLayout_FillWidth = 0x100;
 constexpr uint32_t PopupLayout_FillHeight = 0x200;
 
+// True when (px, py) lies in the rectangle, its edges included.
+bool pointInRect(int32_t px, int32_t py, int32_t x, int32_t y, int32_t w, int32_t h);
+
 // The front-end images the box draws; the game flow owns and loads them. Any may be null.
 struct PopupImages {
     Image* myFrameTopImage = nullptr;

@@ -6,6 +6,7 @@
 #include "core/SoundService.h"
 #include "game/GameController.h"
 #include "game/GameFlow.h"
+#include "game/KeyState.h"
 #include "game/SoundController.h"
 #include "tests/game/popup/popup_fixture.h"
 
@@ -289,6 +290,43 @@ TEST_F(MenuTest, StorageMessageHasOneEntryAndLeadsToTheNoState)
     EXPECT_EQ(TextId_StorageOk, item);
     EXPECT_EQ(21, myFlow.answerQuestion(item));
     EXPECT_FALSE(myFlow.myAnswerYes);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MenuTest, SoftKeyAreasConfirmAndCancel)
+{
+    struct Case {
+        const char* name;
+        int32_t width, height;
+        int32_t x, y;
+        bool confirm, cancel;
+    };
+    // Portrait 240 x 320: left key at x 3, right key 4 from the right edge; landscape 320 x 240:
+    // left at 10, right absent (0).
+    const Case cases[] = {
+        {"left area", 240, 320, 3, 304, true, false},
+        {"left area far corner", 240, 320, 18, 320, true, false},
+        {"left of the left area", 240, 320, 2, 310, false, false},
+        {"above the left area", 240, 320, 10, 303, false, false},
+        {"right area", 240, 320, 221, 310, false, true},
+        {"right area's right edge", 240, 320, 236, 304, false, true},
+        {"beyond the right area", 240, 320, 237, 310, false, false},
+        {"landscape left", 320, 240, 10, 230, true, false},
+        {"landscape portrait position unused", 320, 240, 3, 230, false, false},
+        {"landscape right at the edge", 320, 240, 319, 240, false, true},
+    };
+    const SoftKeyPositions positions = {10, -1, 3, 4};
+    for (const Case& c : cases) {
+        myController.myScreenWidth = c.width;
+        myController.myScreenHeight = c.height;
+        myFlow.myConfirm = myFlow.myCancel = false;
+        myFlow.tapSoftKeys(c.x, c.y, positions);
+        EXPECT_EQ(c.confirm, myFlow.myConfirm) << c.name;
+        EXPECT_EQ(c.cancel, myFlow.myCancel) << c.name;
+    }
 }
 
 } // namespace
