@@ -46,6 +46,15 @@ int32_t maxInt(int32_t a, int32_t b)
     return a > b ? a : b;
 }
 
+void storeLayout(int32_t* out, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags)
+{
+    out[0] = x;
+    out[1] = y;
+    out[2] = width;
+    out[3] = height;
+    out[4] = static_cast<int32_t>(flags);
+}
+
 bool inStates(int32_t state, const int32_t* states, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
@@ -246,11 +255,7 @@ void PopupBox::showImage(Image* image, int32_t timeoutMs)
 
 void PopupBox::setLayout(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags)
 {
-    myLastLayout[0] = x;
-    myLastLayout[1] = y;
-    myLastLayout[2] = width;
-    myLastLayout[3] = height;
-    myLastLayout[4] = static_cast<int32_t>(flags);
+    storeLayout(myLastLayout, x, y, width, height, flags);
     myX = x;
     myY = y;
     myWidth = width;
@@ -265,11 +270,7 @@ void PopupBox::setLayout(int32_t x, int32_t y, int32_t width, int32_t height, ui
 
 void PopupBox::setResizeLayout(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags)
 {
-    myResizeLayout[0] = x;
-    myResizeLayout[1] = y;
-    myResizeLayout[2] = width;
-    myResizeLayout[3] = height;
-    myResizeLayout[4] = static_cast<int32_t>(flags);
+    storeLayout(myResizeLayout, x, y, width, height, flags);
 }
 
 void PopupBox::swapResizeLayout()
