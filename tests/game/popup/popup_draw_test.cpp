@@ -8,6 +8,8 @@
 #include "core/ResourceTypes.h"
 #include "draw2d/Animation.h"
 #include "draw2d/Image.h"
+#include "game/GameController.h"
+#include "game/GameFlow.h"
 #include "surface/SurfaceTypes.h"
 #include "tests/draw2d/gc/gc_fixture.h"
 #include "tests/game/popup/popup_fixture.h"
@@ -30,6 +32,9 @@ constexpr uint16_t MasteredId = 352;
 constexpr uint16_t CompletedId = 894;
 constexpr uint16_t FullScreenId = 892;
 constexpr uint16_t PictureId = 0x20;
+constexpr uint16_t BannerId = 313;
+constexpr uint16_t Banner320Id = 644;
+constexpr uint16_t BannerStripId = 364;
 constexpr uint16_t MarkerSheetId = 0x10;
 constexpr uint16_t MarkerAnimationKey = 0x40;
 
@@ -43,7 +48,8 @@ const ImageSpec theImages[] = {
     {FrameTopId, 226, 10, 0x1111},   {FrameBottomId, 226, 6, 0x2222}, {FrameMiddleId, 226, 1, 0x3333},
     {ArrowUpId, 8, 3, 0x4444},       {ArrowDownId, 6, 4, 0x5555},     {LockedId, 4, 4, 0x6666},
     {MasteredId, 4, 4, 0x7777},      {CompletedId, 4, 4, 0x8888},     {FullScreenId, 20, 10, 0x9999},
-    {PictureId, 30, 20, 0xAAAA},     {MarkerSheetId, 16, 8, 0xBBBB},
+    {PictureId, 30, 20, 0xAAAA},     {MarkerSheetId, 16, 8, 0xBBBB},  {BannerId, 40, 12, 0xCCCC},
+    {Banner320Id, 50, 14, 0xDDDD},   {BannerStripId, 30, 5, 0xEEEE},
 };
 
 uint16_t valueOf(uint16_t id)
@@ -342,6 +348,42 @@ TEST_F(PopupDrawTest, ScrollArrowsTakeTheStylus)
     myWorld.myBox.draw(myG);
     EXPECT_EQ(valueOf(ArrowUpId), target(116, 135));
     EXPECT_EQ(valueOf(ArrowDownId), target(117, 191));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PopupDrawTest, MenuHeaderBannerAndStrip)
+{
+    struct Case {
+        int32_t width, height;
+        int32_t bannerX;
+        uint32_t banner;
+    };
+    // The strip goes below the height of the plain banner (12) on every width.
+    const Case cases[] = {
+        {240, 320, 100, valueOf(BannerId)},
+        {320, 240, 135, valueOf(Banner320Id)},
+    };
+    for (const Case& c : cases) {
+        screen(c.width, c.height);
+        GameController controller;
+        controller.myScreenWidth = c.width;
+        controller.myScreenHeight = c.height;
+        controller.myScreenCenterX = c.width / 2;
+        GameFlow flow(&controller);
+        flow.myBannerImage = new Image(BannerId);
+        flow.myBannerImage320 = new Image(Banner320Id);
+        flow.myBannerStripImage = new Image(BannerStripId);
+        flow.drawMenuHeader(myG);
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(c.banner, target(c.bannerX, 0));
+        EXPECT_EQ(0u, target(c.bannerX - 1, 0));
+        const int32_t stripX = c.width / 2 - 15;
+        EXPECT_EQ(span(12, 5), rowsHolding(stripX, 0, 40, valueOf(BannerStripId)));
+        EXPECT_EQ(0u, target(stripX - 1, 16));
+    }
 }
 
 } // namespace
