@@ -63,7 +63,6 @@ TEST_F(SoundControllerTest, PlayKeepsThePendingTrackAndStopsWhatPlays)
 
 TEST_F(SoundControllerTest, StopBeforeTheFirstPlayDoesNothing)
 {
-    ASSERT_TRUE(mySound->isSoundEnabled() || true);
     mySound->setSoundEnabled(true);
     std::unique_ptr<DataBlob> blob(new DataBlob());
     const Bytes bytes(160, 1);
