@@ -227,6 +227,10 @@ TEST_F(RootTest, AScreenSizeChangeRecreatesTheTargetAfterTheControllerSawIt)
     });
     EXPECT_EQ(runProgram(90), 0);
     EXPECT_TRUE(checked);
+    // Skipped frames ran without draws until the change cleared the flag.
+    const std::vector<uint32_t> draws = myLog.drawTimes();
+    EXPECT_EQ(std::count_if(draws.begin(), draws.end(), [](uint32_t t) { return t == 40; }), 0);
+    EXPECT_EQ(std::count_if(draws.begin(), draws.end(), [](uint32_t t) { return t == 60; }), 1);
     EXPECT_EQ(widthAtEvent, 240u);
     EXPECT_EQ(heightAtEvent, 320u);
 }
