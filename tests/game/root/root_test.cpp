@@ -98,6 +98,27 @@ TEST_F(RootTest, EachFrameCopiesTheTargetDoubledToTheScreen)
     EXPECT_EQ(wrong, 0);
 }
 
+TEST_F(RootTest, TheAppListenerForwardsItsFiftyOneEventsAndNoOthers)
+{
+    int32_t count = 0;
+    while (GameAppEventIds[count] != 0) {
+        ++count;
+    }
+    EXPECT_EQ(count, GameAppEventCount);
+    writeSmallArchive();
+    // An id of the list that nothing posts, the display's own reset, and an id nobody knows.
+    at(30, [](GameRoot&) {
+        windowHost()->eventQueue().post(0x8408F369u, 7, 8);
+        windowHost()->eventQueue().post(EventId_DisplayReset, 0, 0);
+        windowHost()->eventQueue().post(0x12345678u, 0, 0);
+    });
+    EXPECT_EQ(runProgram(60), 0);
+    const std::vector<uint32_t> ids = myLog.eventIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x8408F369u), 1);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), EventId_DisplayReset), 0);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x12345678u), 0);
+}
+
 struct FailedStart {
     const char* myName;
     std::function<void()> myWrite;
