@@ -128,7 +128,7 @@ struct FailedStart {
 TEST_F(RootTest, AFailedStartReturnsOneAndShutsDownCleanly)
 {
     const std::vector<FailedStart> cases = {
-        {"missing archive", [] {}, InitFailure_ArchiveOpen},
+        {"missing archive", [] {}, InitFailure_ArchiveMissing},
         {"bad header", [] { writeAppText("quorvel.big", std::string(64, 'x')); }, InitFailure_ArchiveOpen},
         {"no directory entry",
          [] {
