@@ -232,11 +232,11 @@ void GameRoot::readDeviceConf()
             count = MaxRemapRecords;
         }
         if (count > 0) {
-            KeyRemapRecord** table = new (std::nothrow) KeyRemapRecord*[count];
+            KeyRemapPair** table = new (std::nothrow) KeyRemapPair*[count];
             int32_t made = 0;
             if (table != nullptr) {
                 for (; made < count; ++made) {
-                    table[made] = new (std::nothrow) KeyRemapRecord{0, 0};
+                    table[made] = new (std::nothrow) KeyRemapPair{0, 0};
                     if (table[made] == nullptr) {
                         break;
                     }
@@ -265,7 +265,7 @@ void GameRoot::readDeviceConf()
         }
         scanner.readShortValue(value);
         const size_t valueLength = std::strlen(value);
-        KeyRemapRecord* record = myKeyRemaps[filled];
+        KeyRemapPair* record = myKeyRemaps[filled];
         record->myVirtualKey = static_cast<uint16_t>(valueLength >= 2 ? parseHex(value + 2) : 0);
         record->myKeyCode = remapKeyCode(last, keyLength >= 2 ? beforeLast : 0);
     }

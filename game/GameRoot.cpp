@@ -164,6 +164,11 @@ ResourceManager* GameRoot::resourceManager() const
     return static_cast<ResourceManager*>(object);
 }
 
+GameController* GameRoot::createController()
+{
+    return new (std::nothrow) GameController();
+}
+
 int32_t GameRoot::logicalWidth() const
 {
     return myGameController != nullptr ? myGameController->myScreenWidth : 0;
@@ -215,7 +220,8 @@ int32_t GameRoot::init()
         makeAppDirPath(path, kArchiveName, files);
         noteArchivePath(path.chars());
         if (!archive->open(path.chars(), files)) {
-            gLastFailure = InitFailure_ArchiveOpen;
+            const bool present = files != nullptr && files->exists(path.chars());
+            gLastFailure = present ? InitFailure_ArchiveOpen : InitFailure_ArchiveMissing;
             return 1;
         }
         if (!manager->open(archive, 500, 33, true)) {
@@ -255,7 +261,7 @@ int32_t GameRoot::init()
     }
 
     if (myGameController == nullptr) {
-        myGameController = new (std::nothrow) GameController();
+        myGameController = createController();
     }
     if (!myScreenInstalled) {
         myPreviousScreen = setLogicalScreen(this);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "core/GameRootBase.h"
+#include "core/KeyCodes.h"
 #include "draw2d/Graphics.h"
 
 #include <cstdint>
@@ -33,19 +34,14 @@ extern const uint32_t GameAppEventIds[GameAppEventCount + 1];
 // The event of a clamshell handset's lid; nothing in this system posts it.
 constexpr uint32_t EventId_Clamshell = 0x5152A73Bu;
 
-// One remap record of "device.conf": a virtual key and the engine key code it gives.
-struct KeyRemapRecord {
-    uint16_t myVirtualKey;
-    uint16_t myKeyCode;
-};
-
 // Why the last init of any game root failed (kept after the root is gone, for the program's
 // message), with the archive path it looked at.
 enum InitFailure : int32_t {
     InitFailure_None = 0,
     InitFailure_NoMemory = 1,
-    InitFailure_ArchiveOpen = 2,
-    InitFailure_ArchiveDirectory = 3,
+    InitFailure_ArchiveMissing = 2,
+    InitFailure_ArchiveOpen = 3,        // the file exists but is no archive (header or tables)
+    InitFailure_ArchiveDirectory = 4,
 };
 InitFailure lastInitFailure();
 // The archive path of the last init, zero-terminated; empty before any init.
@@ -86,7 +82,7 @@ public:
     bool quitRequested() const { return myQuitRequested != 0; }
 
     // The remap table: count records, each non-null once read (unfilled ones are {0, 0}).
-    const KeyRemapRecord* const* keyRemapTable() const { return myKeyRemaps; }
+    const KeyRemapPair* const* keyRemapTable() const { return myKeyRemaps; }
     int32_t keyRemapCount() const { return myKeyRemapCount; }
     bool exitOnClamshell() const { return myExitOnClamshell != 0; }
     bool numpadDisabled() const { return myDisableNumpad != 0; }
@@ -107,6 +103,10 @@ public:
     int32_t lskLandscapeX() const { return myLskLandscapeX; }
     int32_t rskLandscapeX() const { return myRskLandscapeX; }
 
+protected:
+    // The controller init makes; a test root may hand in one that records what reaches it.
+    virtual GameController* createController();
+
 private:
     void loadProperties();
     void createSecondaryTarget();
@@ -114,7 +114,7 @@ private:
     void freeDeviceSettings();
 
     GameController* myGameController;
-    KeyRemapRecord** myKeyRemaps;
+    KeyRemapPair** myKeyRemaps;
     int32_t myKeyRemapCount;
     uint8_t myExitOnClamshell;
     uint8_t myDisableNumpad;

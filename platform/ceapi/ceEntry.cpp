@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/ceapi/ceHeadless.h"
 #include "platform/ceapi/ceInternal.h"
@@ -18,6 +19,40 @@ bool parseSize(const char* text, int32_t& width, int32_t& height) {
   if (end == second || *end != '\0' || w < 16 || w > 4096 || h < 16 || h > 4096) return false;
   width = static_cast<int32_t>(w);
   height = static_cast<int32_t>(h);
+  return true;
+}
+
+// Each item "ms:vk:down" or "ms:vk:up"; nothing is scheduled unless every item reads.
+bool scheduleKeys(const char* text) {
+  struct Key { DWORD at; UINT vk; bool down; };
+  std::vector<Key> keys;
+  const char* p = text;
+  while (*p != '\0') {
+    char* end = nullptr;
+    const unsigned long at = std::strtoul(p, &end, 10);
+    if (end == p || *end != ':') return false;
+    p = end + 1;
+    const unsigned long vk = std::strtoul(p, &end, 0);
+    if (end == p || *end != ':' || vk > 0xFF) return false;
+    p = end + 1;
+    bool down;
+    if (std::strncmp(p, "down", 4) == 0) {
+      down = true;
+      p += 4;
+    } else if (std::strncmp(p, "up", 2) == 0) {
+      down = false;
+      p += 2;
+    } else {
+      return false;
+    }
+    keys.push_back(Key{static_cast<DWORD>(at), static_cast<UINT>(vk), down});
+    if (*p == ',') {
+      ++p;
+    } else if (*p != '\0') {
+      return false;
+    }
+  }
+  for (const Key& key : keys) ceHeadlessKey(key.at, key.vk, key.down);
   return true;
 }
 
@@ -67,6 +102,14 @@ int ceRunWinMain(int argc, char** argv, WinMainFunction winMain) {
   if (config.myBackend == CeBackend_Headless) {
     if (const char* limit = std::getenv("QUORVEL_HEADLESS_MS")) {
       ceHeadlessClose(static_cast<DWORD>(std::strtoul(limit, nullptr, 10)));
+    }
+    // QUORVEL_HEADLESS_KEYS: scheduled keys "ms:vk:down|up", comma-separated (vk in C notation).
+    if (const char* keys = std::getenv("QUORVEL_HEADLESS_KEYS")) {
+      if (!scheduleKeys(keys)) {
+        std::fprintf(stderr, "bad QUORVEL_HEADLESS_KEYS, expected ms:vk:down|up[,...]\n");
+        ceShutdown();
+        return 1;
+      }
     }
   }
   std::u16string wide;

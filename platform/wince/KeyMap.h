@@ -11,12 +11,6 @@
 
 #include <cstdint>
 
-// One remap record of "device.conf".
-struct KeyRemapPair {
-    uint16_t myVirtualKey;
-    uint16_t myKeyCode;
-};
-
 // A view of the game root's remap table (an array of pointers to the pairs) and its
 // DISABLE_NUMPAD flag. Null pair pointers are skipped.
 struct KeyRemap {

@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "core/EventMessage.h"
 #include "core/GameRootBase.h"
+#include "core/PowerNotifications.h"
 #include "platform/ceapi/ceFile.h"
 #include "platform/ceapi/ceGx.h"
 #include "platform/ceapi/ceMsgQueue.h"
@@ -47,6 +48,25 @@ uint32_t localSecondsSince1970(void*)
 }
 
 const ClockSource kSystemClock = {systemTicks, localSecondsSince1970, nullptr};
+
+// One waiting notification of the host's queue, without waiting: a 1024-byte buffer with the
+// 32-bit flags word at byte offset 4, little-endian.
+bool readHostPowerQueue(uint32_t* outFlags, void* userData)
+{
+    HANDLE queue = static_cast<WinCEHost*>(userData)->powerQueue();
+    if (queue == nullptr) {
+        return false;
+    }
+    uint8_t buffer[1024];
+    DWORD bytes = 0;
+    DWORD flags = 0;
+    if (!ReadMsgQueue(queue, buffer, sizeof(buffer), &bytes, 0, &flags) || bytes < 8) {
+        return false;
+    }
+    *outFlags = static_cast<uint32_t>(buffer[4]) | (static_cast<uint32_t>(buffer[5]) << 8) |
+                (static_cast<uint32_t>(buffer[6]) << 16) | (static_cast<uint32_t>(buffer[7]) << 24);
+    return true;
+}
 
 }  // namespace
 
@@ -182,6 +202,9 @@ int32_t WinCEHost::run()
             options.bReadAccess = TRUE;
             myPowerQueue = CreateMsgQueue(kPowerQueueName, &options);
             myPowerNotifications = RequestPowerNotifications(myPowerQueue, PBT_TRANSITION);
+            if (myPowerQueue != nullptr) {
+                setPowerNotificationReader(readHostPowerQueue, this);
+            }
 
             myDisplayOpen = GXOpenDisplay(myMainWindow, GX_FULLSCREEN) != 0;
             myInputOpen = myDisplayOpen && GXOpenInput() != 0;
@@ -212,7 +235,9 @@ int32_t WinCEHost::run()
 
 void WinCEHost::teardown()
 {
-    // Notifications stop before their queue closes, so the system never writes into a closed one.
+    // The game stops reading first; notifications stop before their queue closes, so the system
+    // never writes into a closed one.
+    setPowerNotificationReader(nullptr, nullptr);
     if (myPowerNotifications != nullptr) {
         StopPowerNotifications(myPowerNotifications);
         myPowerNotifications = nullptr;
