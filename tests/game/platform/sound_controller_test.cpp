@@ -3,6 +3,10 @@
 // real Ogg Vorbis sound from an archive while the main thread goes on.
 #include "tests/game/platform/sound_fixture.h"
 
+#include "core/EventMessage.h"
+#include "game/GameController.h"
+#include "tests/game/platform/fake_level_world.h"
+
 #include <climits>
 
 namespace {
@@ -178,6 +182,31 @@ TEST_F(SoundControllerTest, AnUnreadableExitCodeStillJoinsBeforeTheEntryIsRead)
     ceClearFaults();
     EXPECT_FALSE(mySounds->loaderRunning());
     EXPECT_TRUE(mySounds->isLoaded(5));
+}
+
+TEST_F(SoundControllerTest, TheControllerWaitsForTheLoaderOnShutdownAndBeforeItsMembersGo)
+{
+    const LevelWorldFactory previous = setLevelWorldFactory(FakeLevelWorld::make);
+    for (bool shutdownEvent : {true, false}) {
+        std::unique_ptr<GameController> controller(new GameController());
+        SoundController* sounds = controller->soundController();
+        ASSERT_TRUE(sounds->load());
+        ASSERT_TRUE(sounds->startLoader(3));
+        if (shutdownEvent) {
+            controller->onShutdown();
+            EXPECT_FALSE(sounds->loaderRunning());
+            EXPECT_TRUE(sounds->isLoaded(3));
+            ASSERT_TRUE(sounds->startLoader(5));   // a loader started after it is joined at deletion
+        }
+        FakeLevelWorld::theSounds = sounds;
+        FakeLevelWorld::theLoaderRanAtDeletion = true;
+        controller.reset();
+        FakeLevelWorld::theSounds = nullptr;
+        EXPECT_FALSE(FakeLevelWorld::theLoaderRanAtDeletion) << "shutdown event " << shutdownEvent;
+        EXPECT_EQ(manager().mapped(soundTrackIds[3]), nullptr);
+        EXPECT_EQ(manager().mapped(soundTrackIds[5]), nullptr);
+    }
+    setLevelWorldFactory(previous);
 }
 
 } // namespace
