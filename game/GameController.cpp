@@ -12,6 +12,7 @@
 #include "game/KeyState.h"
 #include "game/LevelWorldLink.h"
 #include "game/PointerState.h"
+#include "game/PopupBox.h"
 #include "game/SaveFiles.h"
 #include "game/SoundController.h"
 #include "game/TimerBank.h"
@@ -67,6 +68,7 @@ GameController::GameController()
     myKeyState = new (std::nothrow) KeyState();
     myPointerState = new (std::nothrow) PointerState();
     // The game flow and the popup box are made here once they exist.
+    myPopupBox = new (std::nothrow) PopupBox();
     myTimerBank = new (std::nothrow) TimerBank();
     myDataTables = new (std::nothrow) DataTables();
     myLevelWorld = gLevelWorldFactory != nullptr ? gLevelWorldFactory() : nullptr;
@@ -81,6 +83,8 @@ GameController::~GameController()
     delete myPointerState;
     myKeyState = nullptr;
     myPointerState = nullptr;
+    delete myPopupBox;
+    myPopupBox = nullptr;
     delete myTimerBank;
     myTimerBank = nullptr;
     delete myLevelWorld;
