@@ -220,7 +220,8 @@ int32_t GameRoot::init()
         makeAppDirPath(path, kArchiveName, files);
         noteArchivePath(path.chars());
         if (!archive->open(path.chars(), files)) {
-            gLastFailure = InitFailure_ArchiveOpen;
+            const bool present = files != nullptr && files->exists(path.chars());
+            gLastFailure = present ? InitFailure_ArchiveOpen : InitFailure_ArchiveMissing;
             return 1;
         }
         if (!manager->open(archive, 500, 33, true)) {

@@ -39,8 +39,9 @@ constexpr uint32_t EventId_Clamshell = 0x5152A73Bu;
 enum InitFailure : int32_t {
     InitFailure_None = 0,
     InitFailure_NoMemory = 1,
-    InitFailure_ArchiveOpen = 2,
-    InitFailure_ArchiveDirectory = 3,
+    InitFailure_ArchiveMissing = 2,
+    InitFailure_ArchiveOpen = 3,        // the file exists but is no archive (header or tables)
+    InitFailure_ArchiveDirectory = 4,
 };
 InitFailure lastInitFailure();
 // The archive path of the last init, zero-terminated; empty before any init.

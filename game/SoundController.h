@@ -67,6 +67,8 @@ public:
     int32_t loaderNumber() const { return myLoaderNumber; }
 
     // The decoded sound, null when not loaded; polls the loader first when it works on number.
+    // A loader that failed ends with the entry still null: who waits for a sound waits while
+    // pollLoader reports it running, then goes on with or without it.
     const DataBlob* sound(int32_t number);
     bool isLoaded(int32_t number) { return sound(number) != nullptr; }
 

@@ -2,7 +2,7 @@
 # Developer entry point: installs what the build needs, builds, runs.
 #   bash scripts/dev.sh test      build and run every test
 #   bash scripts/dev.sh sanitize  the same with AddressSanitizer and UndefinedBehaviorSanitizer
-#   bash scripts/dev.sh tsan      the threaded sound and substitute tests under ThreadSanitizer
+#   bash scripts/dev.sh tsan      the threaded sound, sound-loading and substitute tests under ThreadSanitizer
 #   bash scripts/dev.sh fuzz      build the libFuzzer targets with clang and run each briefly
 #   bash scripts/dev.sh run       build and start the game
 set -euo pipefail
@@ -58,8 +58,8 @@ case "${1:-}" in
   tsan)
     install_deps
     cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TSAN=ON >/dev/null
-    cmake --build "$root/build-tsan" -j "$jobs" --target wince_sound_tsan ceapi_tests
-    TSAN_OPTIONS=halt_on_error=1 run_tests build-tsan -R '^(wince_sound_tsan|ceapi_tests)$'
+    cmake --build "$root/build-tsan" -j "$jobs" --target wince_sound_tsan game_loader_tsan ceapi_tests
+    TSAN_OPTIONS=halt_on_error=1 run_tests build-tsan -R '^(wince_sound_tsan|game_loader_tsan|ceapi_tests)$'
     ;;
   fuzz)
     install_deps

@@ -58,10 +58,14 @@ void explainFailure()
 {
     const std::string path = narrow(lastArchivePath());
     switch (lastInitFailure()) {
-    case InitFailure_ArchiveOpen:
+    case InitFailure_ArchiveMissing:
         std::fprintf(stderr,
-                     "quorvel: cannot open the data archive \"quorvel.big\": looked for %s\n"
+                     "quorvel: the data archive \"quorvel.big\" was not found: looked for %s\n"
                      "quorvel: put the archive there, or point QUORVEL_APP_DIR at the directory that holds it\n",
+                     path.c_str());
+        break;
+    case InitFailure_ArchiveOpen:
+        std::fprintf(stderr, "quorvel: %s is not a data archive (its header or tables do not read)\n",
                      path.c_str());
         break;
     case InitFailure_ArchiveDirectory:

@@ -2,6 +2,8 @@
 // files, defaults without a file, and a failed save that keeps the previous bytes.
 #include "game/SaveFiles.h"
 
+#include "core/Memory.h"
+
 #include "tests/game/platform/files_fixture.h"
 
 namespace {
@@ -158,6 +160,54 @@ TEST_F(SaveFiles, AFailedSaveKeepsThePreviousBytesAndLeavesNoTemporaryFile)
     EXPECT_FALSE(saveProgressFile(1, flags({1}), flags({1}), flags({1})));
     ceClearFaults();
     EXPECT_EQ(listing(), std::set<std::string>({"save0"}));
+}
+
+} // namespace
+
+namespace {
+
+// Every allocation of a save may fail in turn: the save then says so and the old file stays.
+TEST_F(SaveFiles, RunningOutOfMemoryNeverDamagesTheOldFiles)
+{
+    plant("save0", {1, 1, 1, 1, 1, 1, 1, 1});
+    plant("save1", Bytes(6, 1));
+    GameSettings settings;
+    settings.myVibrationOn = false;
+    for (int32_t n = 0;; ++n) {
+        bool saved = false;
+        bool fired = false;
+        {
+            MemFailGuard guard(n);
+            saved = saveSettingsFile(settings);
+            fired = guard.fired();
+        }
+        if (!fired) {
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(contents("save0"), Bytes({0, 0, 0, 0, 0, 0, 0, 0}));
+            break;
+        }
+        EXPECT_FALSE(saved) << "allocation " << n;
+        EXPECT_EQ(contents("save0"), Bytes(8, 1)) << "allocation " << n;
+    }
+    const ByteArray none = flags({0, 0});
+    const ByteArray open = flags({1, 1});
+    for (int32_t n = 0;; ++n) {
+        bool saved = false;
+        bool fired = false;
+        {
+            MemFailGuard guard(n);
+            saved = saveProgressFile(0, none, open, none);
+            fired = guard.fired();
+        }
+        if (!fired) {
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(contents("save1"), Bytes({0, 0, 1, 1, 0, 0}));
+            break;
+        }
+        EXPECT_FALSE(saved) << "allocation " << n;
+        EXPECT_EQ(contents("save1"), Bytes(6, 1)) << "allocation " << n;
+    }
+    EXPECT_EQ(listing(), std::set<std::string>({"save0", "save1"}));
 }
 
 } // namespace

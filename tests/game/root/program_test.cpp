@@ -40,7 +40,7 @@ TEST_F(RootTest, TheProgramNamesTheMissingArchive)
 {
     const ProgramRun run = runQuorvel("QUORVEL_HEADLESS_MS=200");
     EXPECT_EQ(run.myExitCode, 1);
-    EXPECT_NE(run.myOutput.find("quorvel.big"), std::string::npos) << run.myOutput;
+    EXPECT_NE(run.myOutput.find("\"quorvel.big\" was not found"), std::string::npos) << run.myOutput;
     EXPECT_NE(run.myOutput.find(std::string(QV_ROOT_APP_DIR) + "/quorvel.big"), std::string::npos) << run.myOutput;
 }
 

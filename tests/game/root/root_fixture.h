@@ -29,7 +29,7 @@
 #include <vector>
 
 struct ControllerCall {
-    enum Kind { Event, Tick } myKind;
+    enum Kind { Event, Tick, Draw } myKind;
     uint32_t myId;
     int32_t myA;
     uint32_t myTime;
@@ -50,11 +50,13 @@ struct ControllerLog {
         }
         return ids;
     }
-    std::vector<uint32_t> tickTimes() const
+    std::vector<uint32_t> tickTimes() const { return times(ControllerCall::Tick); }
+    std::vector<uint32_t> drawTimes() const { return times(ControllerCall::Draw); }
+    std::vector<uint32_t> times(ControllerCall::Kind kind) const
     {
         std::vector<uint32_t> times;
         for (const ControllerCall& call : myCalls) {
-            if (call.myKind == ControllerCall::Tick) {
+            if (call.myKind == kind) {
                 times.push_back(call.myTime);
             }
         }
@@ -79,6 +81,11 @@ public:
     {
         record(ControllerCall::Tick, 0, elapsedMs);
         return GameController::tick(elapsedMs);
+    }
+    bool draw() override
+    {
+        record(ControllerCall::Draw, 0, 0);
+        return GameController::draw();
     }
 
 private:

@@ -8,6 +8,9 @@
 #include "game/RenderFlags.h"
 #include "renderer/DisplayDevice.h"
 #include "surface/Surface.h"
+#include "core/Properties.h"
+#include "draw2d/Image.h"
+#include "platform/ceapi/ceSystem.h"
 
 namespace {
 
@@ -95,6 +98,27 @@ TEST_F(RootTest, EachFrameCopiesTheTargetDoubledToTheScreen)
     EXPECT_EQ(wrong, 0);
 }
 
+TEST_F(RootTest, TheAppListenerForwardsItsFiftyOneEventsAndNoOthers)
+{
+    int32_t count = 0;
+    while (GameAppEventIds[count] != 0) {
+        ++count;
+    }
+    EXPECT_EQ(count, GameAppEventCount);
+    writeSmallArchive();
+    // An id of the list that nothing posts, the display's own reset, and an id nobody knows.
+    at(30, [](GameRoot&) {
+        windowHost()->eventQueue().post(0x8408F369u, 7, 8);
+        windowHost()->eventQueue().post(EventId_DisplayReset, 0, 0);
+        windowHost()->eventQueue().post(0x12345678u, 0, 0);
+    });
+    EXPECT_EQ(runProgram(60), 0);
+    const std::vector<uint32_t> ids = myLog.eventIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x8408F369u), 1);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), EventId_DisplayReset), 0);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x12345678u), 0);
+}
+
 struct FailedStart {
     const char* myName;
     std::function<void()> myWrite;
@@ -104,7 +128,7 @@ struct FailedStart {
 TEST_F(RootTest, AFailedStartReturnsOneAndShutsDownCleanly)
 {
     const std::vector<FailedStart> cases = {
-        {"missing archive", [] {}, InitFailure_ArchiveOpen},
+        {"missing archive", [] {}, InitFailure_ArchiveMissing},
         {"bad header", [] { writeAppText("quorvel.big", std::string(64, 'x')); }, InitFailure_ArchiveOpen},
         {"no directory entry",
          [] {
@@ -224,8 +248,118 @@ TEST_F(RootTest, AScreenSizeChangeRecreatesTheTargetAfterTheControllerSawIt)
     });
     EXPECT_EQ(runProgram(90), 0);
     EXPECT_TRUE(checked);
+    // Skipped frames ran without draws until the change cleared the flag.
+    const std::vector<uint32_t> draws = myLog.drawTimes();
+    EXPECT_EQ(std::count_if(draws.begin(), draws.end(), [](uint32_t t) { return t == 40; }), 0);
+    EXPECT_EQ(std::count_if(draws.begin(), draws.end(), [](uint32_t t) { return t == 60; }), 1);
     EXPECT_EQ(widthAtEvent, 240u);
     EXPECT_EQ(heightAtEvent, 320u);
+}
+
+TEST_F(RootTest, WithoutAScreenTheGameRunsOnAndNothingTouchesAMissingTarget)
+{
+    writeSmallArchive();
+    // No DirectDraw: the display cannot make its surface and init fails; the root carries on.
+    ceInjectFault(CeCall_DirectDrawCreate, 1, -1);
+    bool checked = false;
+    at(50, [&](GameRoot& root) {
+        checked = true;
+        ASSERT_NE(displayService(), nullptr);
+        EXPECT_EQ(displayService()->displaySurface(), nullptr);
+        uint32_t width = 0;
+        uint32_t height = 0;
+        EXPECT_FALSE(secondarySize(width, height));
+        EXPECT_EQ(root.gameController()->screenWidth(), 0);
+    });
+    ceHeadlessScreenSize(70, 640, 480);
+    ceHeadlessActivate(90, false);
+    ceHeadlessActivate(110, true);
+    EXPECT_EQ(runProgram(150), 0);
+    ceClearFaults();
+    EXPECT_TRUE(checked);
+    EXPECT_GE(myLog.tickTimes().size(), 4u);
+    const std::vector<uint32_t> ids = myLog.eventIds();
+    for (const uint32_t id : {EventId_ScreenSizeChanged, EventId_Pause, EventId_Resume}) {
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 1) << std::hex << id;
+    }
+}
+
+TEST_F(RootTest, PropertiesComeFromTheApplicationDirectoryElseFromTheArchive)
+{
+    struct Case {
+        const char* myName;
+        bool myFile;
+        bool myArchiveEntry;
+        bool myLocalisationTest;
+    };
+    const std::vector<Case> cases = {
+        {"file beside the program", true, false, true},
+        {"archive entry 0 when the file is missing", false, true, true},
+        {"neither", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.myName);
+        std::filesystem::remove(appDir() / "properties.dat");
+        ArchiveWriter writer;
+        ASSERT_TRUE(addImageSpanSets(writer, QV_SPAN_DIR));
+        if (c.myArchiveEntry) {
+            const std::string text = "Zuvo-Test-Localisation=true\n";
+            writer.addBlob(0, Bytes(text.begin(), text.end()));
+        }
+        writer.addDirectory(DirectoryWriter());
+        writeAppFile("quorvel.big", writer.build());
+        if (c.myFile) {
+            writeAppText("properties.dat", "# the test's own\nZuvo-Test-Localisation=true\n");
+        }
+        ASSERT_TRUE(ceInitialize(CeConfig()));
+        bool seen = false;
+        at(30, [&](GameRoot&) { seen = resourceManager()->localisationTest(); });
+        EXPECT_EQ(runProgram(50), 0);
+        EXPECT_EQ(seen, c.myLocalisationTest);
+    }
+}
+
+TEST_F(RootTest, AClamshellEventQuitsUnlessTheSwitchIsOff)
+{
+    for (const bool switchOff : {false, true}) {
+        SCOPED_TRACE(switchOff ? "EXIT_ON_CLAMSHELL=0" : "default");
+        writeSmallArchive();
+        if (switchOff) {
+            writeAppText("device.conf", "N=0\nEXIT_ON_CLAMSHELL=0\n");
+        }
+        ASSERT_TRUE(ceInitialize(CeConfig()));
+        myLog.myCalls.clear();
+        at(30, [](GameRoot&) { windowHost()->eventQueue().post(EventId_Clamshell, 0, 0); });
+        // Without the quit the window closes at 200.
+        EXPECT_EQ(runProgram(200), 0);
+        const std::vector<uint32_t> ids = myLog.eventIds();
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), EventId_Clamshell), 1);
+        // With the quit the frame at 40 no longer ticks the controller.
+        if (switchOff) {
+            EXPECT_GT(myLog.tickTimes().back(), 100u);
+        } else {
+            EXPECT_EQ(myLog.tickTimes().back(), 20u);
+        }
+    }
+}
+
+TEST_F(RootTest, SurfacesStillHeldAtShutdownDieWithTheResourceManagerAfterTheDisplay)
+{
+    // A surface resource and an image handle are still loaded when the run ends: the manager
+    // deletes them after the display and the graphics context are gone (ASan sees any touch).
+    ArchiveWriter writer;
+    ASSERT_TRUE(addImageSpanSets(writer, QV_SPAN_DIR));
+    writer.addSurface(0x10, {{SurfaceAttr_ColorFormat, 0}, {SurfaceAttr_Width, 8}, {SurfaceAttr_Height, 4}});
+    writer.addDirectory(DirectoryWriter());
+    writeAppFile("quorvel.big", writer.build());
+    Image* image = nullptr;
+    at(30, [&](GameRoot&) {
+        image = new Image(0x03000010u);
+        EXPECT_EQ(image->width(), 8);
+    });
+    EXPECT_EQ(runProgram(50), 0);
+    // The handle outlived the root; deleting it now releases nothing (the manager is gone).
+    delete image;
 }
 
 }  // namespace

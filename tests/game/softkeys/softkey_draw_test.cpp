@@ -1,0 +1,161 @@
+// The soft-key bar: the icon strip's cells at the bottom corners of the logical screen, placed
+// by the soft-key settings for portrait or landscape, trading sides when swapped, and nothing
+// before the first labels.
+#include "game/KeyState.h"
+
+#include "core/ListenerList.h"
+#include "core/ResourceArchive.h"
+#include "core/ResourceManager.h"
+#include "core/ResourceTypes.h"
+#include "draw2d/Graphics.h"
+#include "draw2d/Image.h"
+#include "surface/SurfaceTypes.h"
+#include "tests/draw2d/gc/gc_fixture.h"
+#include "tests/support/ArchiveWriter.h"
+#include "tests/support/MemoryFileSystem.h"
+
+#include <new>
+#include <vector>
+
+namespace {
+
+// Five cells of 10 x 8; every pixel of cell c holds the value 0x100 + c.
+constexpr int32_t CellWidth = 10;
+constexpr int32_t StripHeight = 8;
+
+class FixedScreen : public LogicalScreen {
+public:
+    int32_t logicalWidth() const override { return myWidth; }
+    int32_t logicalHeight() const override { return myHeight; }
+    int32_t myWidth = 0;
+    int32_t myHeight = 0;
+};
+
+class SoftKeyDrawTest : public GcTest {
+protected:
+    void SetUp() override
+    {
+        GcTest::SetUp();
+        registerResourceTypes();
+        registerSurfaceTypes();
+        ArchiveWriter writer;
+        writer.addSurface(ImageId_SoftKeyIcons, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5},
+                                                 {SurfaceAttr_Width, SoftKeyIconCells * CellWidth},
+                                                 {SurfaceAttr_Height, StripHeight}});
+        writer.addDirectory(DirectoryWriter());
+        myFiles.put(u"test.big", writer.build());
+        ASSERT_TRUE(myArchive.open(u"test.big", &myFiles));
+        myManager = new (std::nothrow) ResourceManager();
+        myRoot.setResourceManager(myManager);
+        myArchiveEntry = new (std::nothrow) ListenerEntry(RegistryId_Archive, &myArchive, TypeId_ResourceArchive, 0);
+        myRoot.registry()->insert(myArchiveEntry);
+        ASSERT_TRUE(myManager->open(&myArchive, 500, 33, true));
+        myPreviousScreen = setLogicalScreen(&myScreen);
+
+        myKeys.reset(new KeyState());
+        myKeys->setSoftKeysSwapped(false);   // loads the strip
+        ASSERT_NE(myKeys->iconStrip(), nullptr);
+        ASSERT_NE(myKeys->iconStrip()->surface(), nullptr);
+        fillSurface(*myKeys->iconStrip()->surface(),
+                    [](int32_t x, int32_t) { return 0x100u + static_cast<uint32_t>(x / CellWidth); });
+        myOpen = true;
+    }
+
+    void TearDown() override
+    {
+        if (myOpen) {
+            myKeys.reset();
+            myManager->close();
+            myRoot.registry()->remove(myArchiveEntry);
+            delete myArchiveEntry;
+        }
+        setLogicalScreen(myPreviousScreen);
+        GcTest::TearDown();
+    }
+
+    // Draws the bar on a fresh target of the size; the clip starts empty to show that the bar
+    // resets it to the logical screen.
+    void drawOn(int32_t width, int32_t height, const SoftKeyPositions& positions)
+    {
+        useTarget(width, height);
+        myScreen.myWidth = width;
+        myScreen.myHeight = height;
+        Graphics graphics{0, 0, 0, 0, 0};
+        myGc->beginFrame();
+        myKeys->drawSoftKeys(&graphics, width, height, positions);
+        myGc->endFrame();
+        if (myKeys->barHeight() > 0) {
+            EXPECT_EQ(graphics.w, width);
+            EXPECT_EQ(graphics.h, height);
+        }
+    }
+
+    // The columns of row y holding the value.
+    std::vector<int32_t> columnsHolding(int32_t y, uint32_t value)
+    {
+        std::vector<int32_t> out;
+        for (int32_t x = 0; x < myWidth; ++x)
+            if (target(x, y) == value)
+                out.push_back(x);
+        return out;
+    }
+
+    static std::vector<int32_t> span(int32_t from, int32_t count)
+    {
+        std::vector<int32_t> out;
+        for (int32_t i = 0; i < count; ++i)
+            out.push_back(from + i);
+        return out;
+    }
+
+    FixedScreen myScreen;
+    LogicalScreen* myPreviousScreen = nullptr;
+    MemoryFileSystem myFiles;
+    ResourceArchive myArchive;
+    ResourceManager* myManager = nullptr;
+    ListenerEntry* myArchiveEntry = nullptr;
+    std::unique_ptr<KeyState> myKeys;
+    bool myOpen = false;
+};
+
+TEST_F(SoftKeyDrawTest, NothingIsDrawnBeforeTheFirstLabels)
+{
+    EXPECT_EQ(myKeys->barHeight(), 0);
+    drawOn(240, 320, {-1, -1, -1, 4});
+    EXPECT_EQ(targetPixels(), std::vector<uint32_t>(240 * 320, 0));
+}
+
+TEST_F(SoftKeyDrawTest, PortraitPlacesTheIconsByTheirSettings)
+{
+    myKeys->setSoftKeyLabels(24);   // left cell 3, right cell 2
+    EXPECT_EQ(myKeys->barHeight(), StripHeight);
+    drawOn(240, 320, {50, 60, -1, 4});
+    for (int32_t y : {312, 319}) {
+        EXPECT_EQ(columnsHolding(y, 0x103), span(0, CellWidth)) << y;   // absent setting: 0
+        EXPECT_EQ(columnsHolding(y, 0x102), span(226, CellWidth)) << y;  // right edge at 236
+    }
+    EXPECT_EQ(columnsHolding(311, 0x103), std::vector<int32_t>());
+}
+
+TEST_F(SoftKeyDrawTest, LandscapeUsesItsOwnSettingsAndASwapTradesTheSides)
+{
+    myKeys->setSoftKeyLabels(0x20 | 0x02);   // left cell 1, right cell 1
+    myKeys->setSoftKeyLabels(0x40 | 0x08);   // left cell 4, right cell 2
+    drawOn(320, 240, {7, 3, 100, 100});
+    EXPECT_EQ(columnsHolding(235, 0x104), span(7, CellWidth));
+    EXPECT_EQ(columnsHolding(235, 0x102), span(307, CellWidth));
+
+    myKeys->setSoftKeysSwapped(true);
+    fillSurface(*myKeys->iconStrip()->surface(),
+                [](int32_t x, int32_t) { return 0x100u + static_cast<uint32_t>(x / CellWidth); });
+    drawOn(320, 240, {7, 3, 100, 100});
+    EXPECT_EQ(columnsHolding(235, 0x102), span(7, CellWidth));
+    EXPECT_EQ(columnsHolding(235, 0x104), span(307, CellWidth));
+
+    myKeys->setSoftKeyLabels(0x02);   // no left icon: only the right cell, on the left side
+    drawOn(320, 240, {7, 3, 100, 100});
+    EXPECT_EQ(columnsHolding(235, 0x101), span(7, CellWidth));
+    EXPECT_EQ(columnsHolding(235, 0x104), std::vector<int32_t>());
+}
+
+} // namespace
