@@ -101,6 +101,8 @@ LevelLoadResult LevelWorld::loadStep(int32_t levelIndex)
     if (myLoadStage == LoadStage_Refused || myLoadStage == LoadStage_Done)
         return myLoadResult;
     if (myLoadStage == LoadStage_Description) {
+        // A load starts from an empty level, also when no reset ran since the last one.
+        discardLevelData();
         myLoadResult = LevelLoad_InProgress;
         myMusicThreadStarted = false;
         myMusicMissing = 0;
@@ -154,26 +156,25 @@ LevelLoadResult LevelWorld::loadStep(int32_t levelIndex)
 
 void LevelWorld::stepMusic()
 {
+    // No stage goes on while a loading thread runs: it uses the resource manager, and its handle
+    // is closed exactly once, after it has ended.
     const int32_t sound = 2 * myTheme + 3;
     const SoundThreadState thread = myHost->soundThreadState();
+    if (thread == SoundThread_Running)
+        return;
+    if (thread == SoundThread_Ended)
+        myHost->closeSoundThread();
     if (myHost->hasSound(sound)) {
-        if (thread == SoundThread_Ended)
-            myHost->closeSoundThread();
         myLoadStage = LoadStage_Done;
         myLoadResult = LevelLoad_Done;
-        return;
-    }
-    if (thread == SoundThread_None) {
+    } else if (thread == SoundThread_Ended && myMusicThreadStarted) {
+        // Our thread ended without the music: the level goes on without it.
+        myMusicMissing = 1;
+        myLoadStage = LoadStage_Done;
+        myLoadResult = LevelLoad_Done;
+    } else if (thread == SoundThread_None) {
         // A thread that cannot be created is tried again at the next call.
         myMusicThreadStarted = myHost->startSoundThread(sound);
-    } else if (thread == SoundThread_Ended) {
-        myHost->closeSoundThread();
-        if (myMusicThreadStarted) {
-            // Our thread ended without the music: the level goes on without it.
-            myMusicMissing = 1;
-            myLoadStage = LoadStage_Done;
-            myLoadResult = LevelLoad_Done;
-        }
     }
 }
 

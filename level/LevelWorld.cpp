@@ -210,7 +210,7 @@ void LevelWorld::clearLevelLists()
         a->resize(0);
 }
 
-void LevelWorld::releaseLevel()
+void LevelWorld::discardLevelData()
 {
     clearLevelLists();
     // Animations that share frames go before the cache that holds their sources.
@@ -218,23 +218,32 @@ void LevelWorld::releaseLevel()
     deleteEach(myTrapAnimations);
     deleteEach(myTrapAnimations2);
     deleteAndNull(myEntranceAnimation);
-    deleteAndNull(myCursorAnimation);
     deleteAnimationCache();
     deleteAndNull(mySteelImage);
     deleteAndNull(myExitImage);
+    deleteEach(mySkillIcons);
+    deleteEach(mySkillIconsLarge);
+    deleteAndNull(myCarveImageB);
+    deleteAndNull(myCarveImageC);
+    deleteAndNull(myTrapImage);
+    deleteAndNull(myTrapImage2);
+    myLastEntrance = 255;
+    myNextEntrance = 0;
+    myTheme2ObjectY = 0;
+}
+
+void LevelWorld::releaseLevel()
+{
+    discardLevelData();
+    // The cursor animation shares no frames with the cache; the rest are preparePlay's.
+    deleteAndNull(myCursorAnimation);
     deleteAndNull(mySlotImage);
     deleteAndNull(mySlotSelectedImage);
     deleteAndNull(mySlotEmptyImage);
-    deleteEach(mySkillIcons);
-    deleteEach(mySkillIconsLarge);
     deleteAndNull(myCarveImageA);
-    deleteAndNull(myCarveImageB);
-    deleteAndNull(myCarveImageC);
     deleteAndNull(myCounterImage);
     deleteAndNull(myPanelOpenImage);
     deleteAndNull(myFastForwardImage);
-    deleteAndNull(myTrapImage);
-    deleteAndNull(myTrapImage2);
     myCreatureCount = 0;
     myCreaturesReleased = 0;
     myReleaseCount = 0;
@@ -258,9 +267,6 @@ void LevelWorld::releaseLevel()
     myFastForward = 0;
     myNuke = 0;
     myPanelOpen = 0;
-    myTheme2ObjectY = 0;
-    myLastEntrance = 255;
-    myNextEntrance = 0;
 }
 
 void LevelWorld::reset()

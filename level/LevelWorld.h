@@ -322,6 +322,8 @@ private:
     void sizeCreatureArrays();
     Animation* newAnimation(int32_t resourceId, int32_t sheetImageId, int32_t list);
     void deleteAnimationCache();
+    // What the load stages build: lists, animations, images made while loading.
+    void discardLevelData();
     // Everything reset frees and zeroes, without telling the host.
     void releaseLevel();
     // Drops every per-level member that the load builds, so a refused load leaves none of them.

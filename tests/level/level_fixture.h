@@ -107,6 +107,8 @@ protected:
         surface(464, 10, 6);
         surface(724, 12, 12);
         surface(808, 8, 8);     // exit of theme 0
+        surface(SkillIconSmall[3], 8, 8);
+        surface(SkillIconSmall[6], 8, 8);
     }
 
     ~LevelTest() override

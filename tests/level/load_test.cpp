@@ -339,3 +339,171 @@ TEST_P(StencilRefusalTest, StencilsShorterThanTheirCarveImageOrWithBadSizesAreRe
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StencilRefusalTest, ::testing::Range(0, 4));
+
+// Stage 7 and the sound-loading thread, one call at a time.
+TEST_F(LevelTest, StageSevenWaitsForTheThemeMusicAndGoesOnWithoutItWhenTheThreadFails)
+{
+    LevelBuilder b = caveLevel();
+    addLevel(b.theme(2));
+    open();
+    myWorld->preparePlay();
+    myWorld->myLoadStage = 0;
+    for (int32_t i = 0; i < 6; ++i)
+        ASSERT_EQ(LevelLoad_InProgress, myWorld->loadStep(0));
+    ASSERT_EQ(LoadStage_Music, myWorld->myLoadStage);
+    EXPECT_TRUE(myHost.myThreadStarts.empty());
+    EXPECT_EQ(LevelLoad_InProgress, myWorld->loadStep(0));
+    EXPECT_EQ(std::vector<int32_t>({7}), myHost.myThreadStarts);   // 2 * theme + 3
+
+    // The thread runs: nothing more is started.
+    EXPECT_EQ(LevelLoad_InProgress, myWorld->loadStep(0));
+    EXPECT_EQ(1u, myHost.myThreadStarts.size());
+
+    // It ends without filling the entry: the level goes on without music, the handle closed.
+    myHost.myThread = SoundThread_Ended;
+    EXPECT_EQ(LevelLoad_Done, myWorld->loadStep(0));
+    EXPECT_EQ(LoadStage_Done, myWorld->myLoadStage);
+    EXPECT_EQ(1, myWorld->myMusicMissing);
+    EXPECT_EQ(1, myHost.myThreadCloses);
+    EXPECT_EQ(SoundThread_None, myHost.myThread);
+}
+
+TEST_F(LevelTest, StageSevenLetsAnEarlierThreadFinishBeforeStartingItsOwn)
+{
+    addLevel(caveLevel());
+    open();
+    myHost.myThread = SoundThread_Running;   // the boot's thread, say
+    myWorld->preparePlay();
+    myWorld->myLoadStage = 0;
+    for (int32_t i = 0; i < 9; ++i)
+        ASSERT_EQ(LevelLoad_InProgress, myWorld->loadStep(0));
+    EXPECT_TRUE(myHost.myThreadStarts.empty());
+
+    // That thread ends without our music: its handle is closed, ours starts next.
+    myHost.myThread = SoundThread_Ended;
+    EXPECT_EQ(LevelLoad_InProgress, myWorld->loadStep(0));
+    EXPECT_EQ(1, myHost.myThreadCloses);
+    EXPECT_EQ(0, myWorld->myMusicMissing);
+    EXPECT_EQ(LevelLoad_InProgress, myWorld->loadStep(0));
+    EXPECT_EQ(std::vector<int32_t>({3}), myHost.myThreadStarts);
+
+    // Ours fills the entry and ends.
+    myHost.mySounds[3] = true;
+    myHost.myThread = SoundThread_Ended;
+    EXPECT_EQ(LevelLoad_Done, myWorld->loadStep(0));
+    EXPECT_EQ(2, myHost.myThreadCloses);
+    EXPECT_EQ(0, myWorld->myMusicMissing);
+}
+
+TEST_F(LevelTest, AThreadThatCannotBeCreatedIsTriedAgain)
+{
+    addLevel(caveLevel());
+    open();
+    myHost.myThreadCreationFails = true;
+    myWorld->preparePlay();
+    myWorld->myLoadStage = 0;
+    for (int32_t i = 0; i < 8; ++i)
+        ASSERT_EQ(LevelLoad_InProgress, myWorld->loadStep(0));
+    EXPECT_EQ(std::vector<int32_t>({3, 3}), myHost.myThreadStarts);
+    myHost.myThreadCreationFails = false;
+    EXPECT_EQ(LevelLoad_InProgress, myWorld->loadStep(0));
+    myHost.mySounds[3] = true;
+    EXPECT_EQ(LevelLoad_InProgress, myWorld->loadStep(0));   // filled, but the thread still runs
+    myHost.myThread = SoundThread_Ended;
+    EXPECT_EQ(LevelLoad_Done, myWorld->loadStep(0));
+}
+
+TEST_F(LevelTest, ResetFreesTheLevelAndZeroesItsCounters)
+{
+    addLevel(caveLevel().piece(3, 0, 0).object(5, 8, 8));
+    LevelBuilder other;
+    other.theme(1).creatures(3).skill(6, 1).skill(11, 2).terrain({"....", "####"}).entrance(1, 0).object(2, 0, 0);
+    addLevel(other);
+    myHost.mySounds = {{3, true}, {5, true}};
+    open();
+    ASSERT_EQ(LevelLoad_Done, load(0));
+    LevelWorld& w = *myWorld;
+    w.myReleaseTimer = 40;
+    w.myClockTicks = 9;
+    w.myTickParity = 1;
+    w.myCreaturesReleased = 2;
+    w.myCreaturesGone = 1;
+    w.myEndCountdown = 12;
+    w.mySelectedSlot = 1;
+    w.myControlMode = 1;
+    w.myLevelIndex = 5;
+    EXPECT_EQ(1, uses(SkillIconSmall[3]));
+    w.reset();
+    EXPECT_EQ(0, w.myReleaseTimer);
+    EXPECT_EQ(0, w.myClockTicks);
+    EXPECT_EQ(0, w.myTickParity);
+    EXPECT_EQ(0, w.myCreaturesReleased);
+    EXPECT_EQ(0, w.myCreaturesGone);
+    EXPECT_EQ(0, w.myEndCountdown);
+    EXPECT_EQ(0, w.mySelectedSlot);
+    EXPECT_EQ(255, w.myLastEntrance);
+    EXPECT_EQ(0, w.myNextEntrance);
+    EXPECT_EQ(0, w.myCreatureCount);
+    EXPECT_FALSE(myHost.myPlainFrame);
+    // Kept: the control mode, the level index, the description values and the water table.
+    EXPECT_EQ(1, w.myControlMode);
+    EXPECT_EQ(5, w.myLevelIndex);
+    EXPECT_EQ(4, w.mySaveTarget);
+    EXPECT_EQ(12, w.myWaterZoneOffsets.length());
+    // Gone: every per-level list, image and animation.
+    EXPECT_EQ(0, w.myPieceType.length());
+    EXPECT_EQ(0, w.myTrapX.length());
+    EXPECT_EQ(0, w.myTrapMarkX.length());
+    EXPECT_EQ(0, w.myBlockZones.length());
+    EXPECT_EQ(0, w.myCreatureX.length());
+    EXPECT_EQ(0, w.myAnimationCache.size());
+    EXPECT_EQ(nullptr, w.myExitImage);
+    EXPECT_EQ(nullptr, w.mySteelImage);
+    EXPECT_EQ(0, uses(808));
+    EXPECT_EQ(0, uses(SkillIconSmall[3]));
+
+    // A second level of another theme loads over what reset kept, and once more without a
+    // reset in between; the fixture's teardown then frees everything (checked under ASan).
+    ASSERT_EQ(LevelLoad_Done, load(1));
+    EXPECT_EQ(std::vector<int32_t>({27, 13, 9, 20}), std::vector<int32_t>(w.myExitBox, w.myExitBox + 4));
+    EXPECT_EQ(LevelArt({"....", "####"}), solidArt(w));
+    EXPECT_EQ(std::vector<int32_t>({0, 32, 2}), std::vector<int32_t>({*w.myTrapX.at(0), *w.myTrapY.at(0), *w.myTrapType.at(0)}));
+    EXPECT_NE(nullptr, w.myCarveImageB);   // skills 6 and 11 carve with stencil B
+    EXPECT_EQ(1, uses(473));
+    ASSERT_EQ(LevelLoad_Done, load(1));
+    EXPECT_EQ(1, uses(473));
+    EXPECT_EQ(1, uses(SkillIconSmall[6]));
+    EXPECT_EQ(1, w.myTrapX.length());
+}
+
+TEST_F(LevelTest, PreparePlayBuildsTheHudOnceAndCentresTheStylusCursor)
+{
+    open();
+    EXPECT_EQ(-20, myWorld->myCursorX);
+    EXPECT_EQ(-20, myWorld->myCursorY);
+    myHost.myScreenWidth = 241;
+    myWorld->preparePlay();
+    EXPECT_EQ(120, myWorld->myCursorX);
+    EXPECT_EQ(160, myWorld->myCursorY);
+    ASSERT_EQ(21, myWorld->myNumberStrings.length());
+    EXPECT_TRUE(myWorld->myNumberStrings.at(0)->equalsWide(u"00"));
+    EXPECT_TRUE(myWorld->myNumberStrings.at(9)->equalsWide(u"09"));
+    EXPECT_TRUE(myWorld->myNumberStrings.at(20)->equalsWide(u"20"));
+    EXPECT_TRUE(myWorld->myText99.equalsWide(u"99"));
+    EXPECT_TRUE(myWorld->myText999.equalsWide(u"999"));
+    EXPECT_TRUE(myWorld->myTextSlash.equalsWide(u"/"));
+    ASSERT_EQ(ParticleSlots, myWorld->myParticleVX.length());
+    EXPECT_EQ(-1, *myWorld->myParticleVX.at(74));
+    ASSERT_NE(nullptr, myWorld->myCarveImageA);
+    ASSERT_NE(nullptr, myWorld->myCursorAnimation);
+    EXPECT_EQ(AnimationId_Cursor, myWorld->myCursorAnimation->resourceId());
+
+    // Keypad mode keeps the cursor; the strings and the water table are not made again.
+    myWorld->myControlMode = 1;
+    myWorld->myCursorX = 3;
+    myWorld->preparePlay();
+    EXPECT_EQ(3, myWorld->myCursorX);
+    EXPECT_EQ(1, myWorld->myText99.length() / 2);
+    EXPECT_EQ(std::vector<int32_t>({DataGroup_LevelSetup}), myHost.myGroupsCopied);
+    EXPECT_EQ(1, uses(670));
+}
