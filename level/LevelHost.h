@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/Array.h"
+#include "core/ValueString.h"
 
 #include <cstdint>
 
@@ -17,6 +18,15 @@ enum SoundThreadState : int32_t {
     SoundThread_None = 0,      // no handle is held
     SoundThread_Running = 1,   // a thread is held and has not ended
     SoundThread_Ended = 2,     // a thread is held and has ended (its handle is still open)
+};
+
+// A popup box layout: position, size and alignment flags.
+struct PopupPlacement {
+    int32_t myX;
+    int32_t myY;
+    int32_t myWidth;
+    int32_t myHeight;
+    int32_t myFlags;
 };
 
 class LevelHost {
@@ -53,4 +63,15 @@ public:
 
     // The popup box's plain-frame flag (cleared when a level is reset).
     virtual void setPopupPlainFrame(bool plain) = 0;
+    // The popup box's shown flag.
+    virtual void setPopupShown(bool shown) = 0;
+    // Shows the popup box as a message with an empty title and subtitle, laid out at layout
+    // (resizeLayout after a screen-size change), with the plain frame and drawing enabled.
+    virtual void showPlainMessage(const ValueString& message, const PopupPlacement& layout,
+                                  const PopupPlacement& resizeLayout) = 0;
+
+    // The soft-key bar's labels.
+    virtual void setSoftKeyLabels(int32_t labels) = 0;
+    // Enters a game-flow state (the play states 100 and above call back into enterPlayState).
+    virtual void setGameFlowState(int32_t state) = 0;
 };

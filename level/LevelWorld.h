@@ -77,6 +77,16 @@ constexpr int32_t AnimationId_Creature = 0x3000391;
 constexpr int32_t AnimationId_Cursor = 0x3000294;
 constexpr int32_t DataGroup_LevelSetup = 715;
 
+// Play sub-states of the game flow.
+constexpr int32_t PlayState_Enter = 100;
+constexpr int32_t PlayState_Tutorial = 101;
+constexpr int32_t PlayState_Running = 102;
+
+// Texts of the level's intro popup.
+constexpr int32_t TextId_IntroSave = 0x21FF02AF;
+constexpr int32_t TextId_IntroCreatures = 0x21FF0273;
+constexpr int32_t TextId_IntroStart = 0x21FF0334;
+
 // The ids of the small and large skill icons by skill id.
 extern const int32_t SkillIconSmall[SkillIdCount];
 extern const int32_t SkillIconLarge[SkillIdCount];
@@ -109,6 +119,9 @@ public:
     // until the result is no longer LevelLoad_InProgress.
     LevelLoadResult loadStep(int32_t levelIndex);
     LevelLoadResult loadResult() const { return myLoadResult; }
+    // Entry of the play sub-states 100 (soft keys, popup), 101 (tutorial start) and 102 (the
+    // running level, with its intro popup).
+    void enterPlayState(int32_t state);
     void reset();
     void unload() { reset(); }
 

@@ -63,6 +63,16 @@ public:
     }
     Random* randomService() override { return new (std::nothrow) Random(); }
     void setPopupPlainFrame(bool plain) override { myPlainFrame = plain; }
+    void setPopupShown(bool shown) override { myPopupShown = shown; }
+    void showPlainMessage(const ValueString& message, const PopupPlacement& layout,
+                          const PopupPlacement& resizeLayout) override
+    {
+        myMessages.push_back(message);
+        myLayout = layout;
+        myResizeLayout = resizeLayout;
+    }
+    void setSoftKeyLabels(int32_t labels) override { myLabels.push_back(labels); }
+    void setGameFlowState(int32_t state) override { myStates.push_back(state); }
 
     int32_t myScreenWidth = 240;
     int32_t myScreenHeight = 320;
@@ -76,6 +86,12 @@ public:
     std::vector<int32_t> myThreadStarts;
     int32_t myThreadCloses = 0;
     bool myPlainFrame = true;
+    bool myPopupShown = true;
+    std::vector<ValueString> myMessages;
+    PopupPlacement myLayout = {};
+    PopupPlacement myResizeLayout = {};
+    std::vector<int32_t> myLabels;
+    std::vector<int32_t> myStates;
 };
 
 // Image sizes of the fixture archive.

@@ -507,3 +507,44 @@ TEST_F(LevelTest, PreparePlayBuildsTheHudOnceAndCentresTheStylusCursor)
     EXPECT_EQ(std::vector<int32_t>({DataGroup_LevelSetup}), myHost.myGroupsCopied);
     EXPECT_EQ(1, uses(670));
 }
+
+TEST_F(LevelTest, PlaySubStatesSetUpTheSoftKeysAndShowTheIntro)
+{
+    addLevel(caveLevel());
+    myHost.mySounds[3] = true;
+    open();
+    // Texts show their ids, so the message's order can be read.
+    mySurfaces.myManager->setLocalisationTest(true);
+    ASSERT_EQ(LevelLoad_Done, load(0));
+    myHost.myPopupShown = true;
+    myWorld->enterPlayState(PlayState_Enter);
+    EXPECT_EQ(std::vector<int32_t>({1}), myHost.myLabels);
+    EXPECT_FALSE(myHost.myPopupShown);
+    EXPECT_EQ(std::vector<int32_t>({PlayState_Tutorial}), myHost.myStates);
+    EXPECT_EQ(-1, myWorld->myPlayState);
+    myWorld->enterPlayState(PlayState_Tutorial);
+    EXPECT_EQ(PlayState_Running, myWorld->myPlayState);
+    EXPECT_EQ(std::vector<int32_t>({PlayState_Tutorial, PlayState_Running}), myHost.myStates);
+
+    // Without the intro flag no popup; with it the intro on a 320-wide screen.
+    myWorld->enterPlayState(PlayState_Running);
+    EXPECT_TRUE(myHost.myMessages.empty());
+    myWorld->myIntroShowing = 1;
+    myHost.myScreenWidth = 320;
+    myHost.myScreenHeight = 241;
+    myWorld->enterPlayState(PlayState_Running);
+    ASSERT_EQ(1u, myHost.myMessages.size());
+    EXPECT_TRUE(myHost.myMessages[0].equalsWide(u"0X21FF02AF 4\n0X21FF0273 9\n0X21FF0334"));
+    EXPECT_TRUE(myHost.myPopupShown);
+    const PopupPlacement& l = myHost.myLayout;
+    EXPECT_EQ(std::vector<int32_t>({160, 175, 270, 120, 176}), std::vector<int32_t>({l.myX, l.myY, l.myWidth, l.myHeight, l.myFlags}));
+    const PopupPlacement& r = myHost.myResizeLayout;
+    EXPECT_EQ(std::vector<int32_t>({120, 215, 190, 160, 176}), std::vector<int32_t>({r.myX, r.myY, r.myWidth, r.myHeight, r.myFlags}));
+
+    // A tutorial level shows its own boxes instead; other sub-states do nothing.
+    myWorld->myTutorialLevel = 1;
+    myWorld->enterPlayState(PlayState_Running);
+    myWorld->enterPlayState(103);
+    EXPECT_EQ(1u, myHost.myMessages.size());
+    EXPECT_EQ(2u, myHost.myStates.size());
+}
