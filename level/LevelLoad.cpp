@@ -69,9 +69,10 @@ Image* newImage(int32_t id)
 
 Image* newSubImage(const Image* sheet, int32_t x)
 {
+    // Regions are not checked when drawn: a sheet lower than a piece gives lower pieces.
     Image* image = new (std::nothrow) Image();
     if (image && sheet)
-        image->subImage(sheet, x, 0, PieceSize, PieceSize);
+        image->subImage(sheet, x, 0, PieceSize, sheet->height() < PieceSize ? sheet->height() : PieceSize);
     return image;
 }
 

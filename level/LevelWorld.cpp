@@ -139,7 +139,7 @@ void LevelWorld::preparePlay()
 {
     if (!myTextFont)
         myTextFont = new (std::nothrow) Font(1);
-    if (myNumberStrings.length() == 0 && myFormatBuffer) {
+    if (myNumberStrings.length() == 0) {
         myNumberStrings.resize(NumberStringCount);
         for (int32_t i = 0; i < myNumberStrings.length(); ++i) {
             ValueString text;

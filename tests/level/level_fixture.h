@@ -30,10 +30,10 @@ protected:
             myWriter.addSurface(key, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, w},
                                       {SurfaceAttr_Height, h}});
         };
-        // Piece sheets: 24 + 8 tiles on themes 0 and 2, 32 on theme 1.
+        // Piece sheets: 24 + 8 tiles on themes 0 and 2, 32 on theme 1 (lower than a piece).
         surface(751, 24 * 32, 32);
         surface(494, 8 * 32, 32);
-        surface(640, 32 * 32, 32);
+        surface(640, 32 * 32, 20);
         surface(883, 24 * 32, 32);
         surface(408, 8 * 32, 32);
         surface(544, 20, SlotImageHeight);

@@ -417,7 +417,8 @@ TEST_F(LevelTest, ResetFreesTheLevelAndZeroesItsCounters)
 {
     addLevel(caveLevel().piece(3, 0, 0).object(5, 8, 8));
     LevelBuilder other;
-    other.theme(1).creatures(3).skill(6, 1).skill(11, 2).terrain({"....", "####"}).entrance(1, 0).object(2, 0, 0);
+    other.theme(1).creatures(3).skill(6, 1).skill(11, 2).terrain({"....", "####"}).entrance(1, 0).object(2, 0, 0)
+        .piece(31, 0, 0);
     addLevel(other);
     myHost.mySounds = {{3, true}, {5, true}};
     open();
@@ -469,6 +470,9 @@ TEST_F(LevelTest, ResetFreesTheLevelAndZeroesItsCounters)
     EXPECT_EQ(LevelArt({"....", "####"}), solidArt(w));
     EXPECT_EQ(std::vector<int32_t>({0, 32, 2}), std::vector<int32_t>({*w.myTrapX.at(0), *w.myTrapY.at(0), *w.myTrapType.at(0)}));
     EXPECT_NE(nullptr, w.myCarveImageB);   // skills 6 and 11 carve with stencil B
+    ASSERT_NE(nullptr, *w.myPieceImages.at(31));
+    EXPECT_EQ(20, (*w.myPieceImages.at(31))->height());   // cut to the sheet, never past it
+    EXPECT_EQ(0, w.myBlockZones.length());
     EXPECT_EQ(1, uses(473));
     ASSERT_EQ(LevelLoad_Done, load(1));
     EXPECT_EQ(1, uses(473));
@@ -547,4 +551,34 @@ TEST_F(LevelTest, PlaySubStatesSetUpTheSoftKeysAndShowTheIntro)
     myWorld->enterPlayState(103);
     EXPECT_EQ(1u, myHost.myMessages.size());
     EXPECT_EQ(2u, myHost.myStates.size());
+}
+
+TEST_F(LevelTest, TheDirtyRectangleGrowsByTheStencilImagesAndStopsAtTheLevelEdges)
+{
+    LevelBuilder b;
+    b.terrain(LevelArt(80, std::string(100, '#'))).entrance(0, 0);
+    addLevel(b);
+    myHost.mySounds[3] = true;
+    open();
+    ASSERT_EQ(LevelLoad_Done, load(0));
+    LevelWorld& w = *myWorld;
+    auto rect = [&w] { return std::vector<int32_t>(w.myDirtyRect, w.myDirtyRect + 4); };
+    EXPECT_EQ(std::vector<int32_t>({100, 80, 0, 0}), rect());
+    struct Case {
+        int32_t x, y, kind;
+        std::vector<int32_t> after;
+    } cases[] = {
+        {10, 20, 3, {10, 20, 27, 40}},    // 17 x 20
+        {0, 5, 4, {10, 5, 27, 40}},       // 18 x 17; x = 0 does not lower the left side
+        {30, 30, 1, {10, 5, 40, 40}},     // stencil image 1: 10 x 6, not carve image B's 5 x 5
+        {88, 60, 0, {10, 5, 97, 69}},     // stencil image 0: 9 x 9
+        {91, 71, 0, {10, 5, 97, 69}},     // reaching width and height moves nothing
+        {-5, -3, 2, {10, 5, 97, 69}},     // stencil image 2: 12 x 12, ends at 7 and 9
+        {3, 2, 7, {3, 2, 97, 69}},        // no stencil image 7: no size
+        {90, 70, 0, {3, 2, 99, 79}},
+    };
+    for (const Case& c : cases) {
+        w.addDirtyRect(c.x, c.y, c.kind);
+        EXPECT_EQ(c.after, rect()) << c.x << ", " << c.y << " kind " << c.kind;
+    }
 }
