@@ -10,7 +10,10 @@
 // Loading is outside input: the description, object list, solid mask and stencils come from the
 // archive, and every count, size, index and id they give is checked before it sizes, indexes or
 // selects anything. A level that fails a check is refused: loadStep answers the reason, the
-// stage becomes LoadStage_Refused and the level is reset, so it never starts.
+// stage becomes LoadStage_Refused and the level is reset, so it never starts. Stage 0 drops what
+// an earlier load built, so a load never adds to another level's lists, even without a reset.
+// The theme's music (stage 7) is waited for while a loading thread runs; when the thread the
+// loader started ends without it, the level goes on without music (myMusicMissing).
 //
 // Terrain masks: one bit a level pixel over the whole level, least significant bit first, no row
 // padding (pixel (x, y) is bit p % 8 of byte p / 8, p = x + y * width), in ceil(width * height / 8)
@@ -119,8 +122,8 @@ public:
     // until the result is no longer LevelLoad_InProgress.
     LevelLoadResult loadStep(int32_t levelIndex);
     LevelLoadResult loadResult() const { return myLoadResult; }
-    // Entry of the play sub-states 100 (soft keys, popup), 101 (tutorial start) and 102 (the
-    // running level, with its intro popup).
+    // Entry of the play sub-states 100 (soft keys, popup), 101 (where a tutorial would start; no
+    // script runs yet) and 102 (the running level, with its intro popup).
     void enterPlayState(int32_t state);
     void reset();
     void unload() { reset(); }
