@@ -55,7 +55,9 @@ public:
             }
             beforeLast = last;
             last = byte;
-            ++length;
+            if (length < GameRoot::ConfigKeyCapacity) {
+                ++length;
+            }
         }
         key[length < GameRoot::ConfigKeyCapacity ? length : GameRoot::ConfigKeyCapacity - 1] = 0;
         return false;

@@ -338,3 +338,83 @@ TEST(PopupMessage, ResizeLayoutAlternatesWithTheCurrentOne)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PopupMessage, CompactMenuPageWithOneLineNeverScrollsBelowTheText)
+{
+    // Menu pages 320, 400 and 440 wide show two lines in a fixed box; with a one-line text that
+    // leaves no scroll position, and scrolling down must not move before the first line.
+    for (int32_t width : {320, 400, 440}) {
+        PopupWorld w;
+        w.myHost.myWidth = width;
+        w.myHost.myHeaderDrawn = true;
+        w.myBox.showMessage(ValueString(u"AB"), ValueString(), ValueString());
+        w.myBox.setLayout(width / 2, 120, 0, 0, 0xF0);
+        Graphics g{0, 0, width, 240, 0};
+        w.myBox.draw(g);
+        EXPECT_EQ(2, w.myBox.myVisibleLines);
+        EXPECT_EQ(0, w.myBox.myScrollPositions);
+        w.myHost.press(w.myBox, Key_Down);
+        EXPECT_EQ(0, w.myBox.myFirstLine) << width;
+        w.myBox.draw(g);   // two visible lines of a one-line text: only the one is drawn
+        w.myBox.handleStylus(w.myBox.myX + 1, w.myBox.myY + 40);
+    }
+}
+
+TEST(PopupMessage, WithoutAFontEveryLineFits)
+{
+    FakePopupHost host;
+    PopupBox box;
+    box.setHost(&host);
+    box.showMessage(ValueString(u"AAAA BBBB"), ValueString(), ValueString());
+    box.setLayout(0, 0, 50, 34, 0x01);
+    EXPECT_EQ(1, box.myLines.length());   // no widths: one line
+    EXPECT_EQ(1, box.myVisibleLines);
+    EXPECT_EQ(1, box.myScrollPositions);
+    // A box too low for any line, whose title band leaves less than nothing, shows none.
+    PopupWorld w;
+    w.myBox.showMessage(ValueString(u"AAAA BBBB"), ValueString(u"T"), ValueString());
+    w.myBox.setLayout(0, 0, 50, 0, 0x01);
+    EXPECT_EQ(2, w.myBox.myLines.length());
+    EXPECT_EQ(0, w.myBox.myVisibleLines);
+    EXPECT_EQ(3, w.myBox.myScrollPositions);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PopupLayout, CompactMenuPageGeometry)
+{
+    struct Case {
+        int32_t width;
+        bool message;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {320, true, {6, 103, 219, 60}},  {320, false, {50, 103, 219, 60}}, {440, true, {104, 145, 92, 50}},
+        {440, false, {175, 145, 92, 50}}, {400, true, {84, 145, 92, 50}},  {400, false, {155, 145, 92, 50}},
+    };
+    for (const Case& c : cases) {
+        PopupWorld w;
+        w.myHost.myWidth = c.width;
+        w.myHost.myHeaderDrawn = true;
+        if (c.message)
+            w.myBox.showMessage(ValueString(u"AAAA BBBB CCCC"), ValueString(), ValueString());
+        else
+            w.menu({u"AB", u"ABCD", u"A"});
+        w.myBox.setLayout(c.width / 2, 160, 0, 0, 0xF0);
+        Graphics g{0, 0, c.width, 320, 0};
+        w.myBox.draw(g);
+        EXPECT_EQ(c.expected, rectOf(w.myBox)) << c.width << (c.message ? " message" : " menu");
+        EXPECT_EQ(2, w.myBox.myVisibleLines);
+        // Off a menu page the box keeps its own layout.
+        w.myHost.myHeaderDrawn = false;
+        w.myBox.setLayout(10, 20, 100, 80, 0x01);
+        w.myBox.draw(g);
+        EXPECT_EQ((Rect{10, 20, 100, 80}), rectOf(w.myBox));
+    }
+}
+
+} // namespace
