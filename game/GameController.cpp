@@ -84,6 +84,8 @@ GameController::~GameController()
     delete myPointerState;
     myKeyState = nullptr;
     myPointerState = nullptr;
+    delete myGameFlow;
+    myGameFlow = nullptr;
     delete myPopupBox;
     myPopupBox = nullptr;
     delete myTimerBank;
