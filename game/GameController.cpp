@@ -8,6 +8,7 @@
 #include "core/String.h"
 #include "game/DataTables.h"
 #include "game/GameRoot.h"
+#include "game/GameFlow.h"
 #include "game/GameServices.h"
 #include "game/KeyState.h"
 #include "game/LevelWorldLink.h"
@@ -67,12 +68,12 @@ GameController::GameController()
     // A member that cannot be made stays null; every use checks.
     myKeyState = new (std::nothrow) KeyState();
     myPointerState = new (std::nothrow) PointerState();
-    // The game flow and the popup box are made here once they exist.
+    // The game flow is made here once it runs the screens.
     myPopupBox = new (std::nothrow) PopupBox();
     myTimerBank = new (std::nothrow) TimerBank();
     myDataTables = new (std::nothrow) DataTables();
     myLevelWorld = gLevelWorldFactory != nullptr ? gLevelWorldFactory() : nullptr;
-    mySoundController = new (std::nothrow) SoundController(&myFlowValues, &mySoundPaused);
+    mySoundController = new (std::nothrow) SoundController(flowValues(), &mySoundPaused);
 }
 
 GameController::~GameController()
@@ -83,6 +84,8 @@ GameController::~GameController()
     delete myPointerState;
     myKeyState = nullptr;
     myPointerState = nullptr;
+    delete myGameFlow;
+    myGameFlow = nullptr;
     delete myPopupBox;
     myPopupBox = nullptr;
     delete myTimerBank;
@@ -125,8 +128,8 @@ bool GameController::onEvent(uint32_t eventId, int32_t a, int32_t b)
     case EventId_ScreenSizeChanged:
         updateScreenSize();
         fitLevelToScreen();
-        // The splash states re-centre the title logo and a shown popup box lays itself out
-        // again; both belong to the game flow and the popup box, which are not made yet.
+        // The splash states re-centre the title logo here once the game flow keeps it.
+        relayoutPopup();
         break;
     default:
         break;
@@ -190,7 +193,7 @@ void GameController::updateScreenSize()
 
 void GameController::fitLevelToScreen()
 {
-    if (myLevelWorld == nullptr || myFlowValues.myState < GameFlowState_FirstPlayState) {
+    if (myLevelWorld == nullptr || flowValues()->myState < GameFlowState_FirstPlayState) {
         return;
     }
     int32_t viewX = myLevelWorld->viewX();
@@ -225,6 +228,49 @@ void GameController::fitLevelToScreen()
     myLevelWorld->setCursor(cursorX, cursorY);
 }
 
+bool GameController::popupMovesDown(int32_t state)
+{
+    return state == 21 || state == 22 || state == 24 || state == 33 || state == 41 || state == 42;
+}
+
+void GameController::relayoutPopup()
+{
+    if (myPopupBox == nullptr || !myPopupBox->myShown) {
+        return;
+    }
+    const int32_t state = flowValues()->myState;
+    switch (myPopupBox->myKind) {
+    case PopupKind_Menu:
+        if (myGameFlow == nullptr) {
+            break;
+        }
+        myGameFlow->listAction(0, ListAction_Build, myGameFlow->myMenuSpec, myGameFlow->myMenuList);
+        if (state == GameFlowState_LevelList) {
+            myPopupBox->setLayout(myScreenCenterX, myScreenCenterY + 55, 0, myScreenCenterY - 60, 0x70);
+        } else {
+            myGameFlow->layoutList(0, myScreenCenterX, myScreenCenterY, 0, 0, 0xF0);
+        }
+        if (popupMovesDown(state)) {
+            myPopupBox->moveDown(55);
+        }
+        break;
+    case PopupKind_Message:
+        if (state == GameFlowState_FirstPlayState && myLevelWorld != nullptr && myLevelWorld->introShowing() &&
+            !myLevelWorld->tutorialLevel()) {
+            myPopupBox->setLayout(myScreenCenterX, myScreenCenterY + 55, myScreenWidth - 50, myScreenCenterY, 0xB0);
+        } else {
+            // A message shown in one orientation with a layout for the other follows every turn.
+            myPopupBox->swapResizeLayout();
+        }
+        break;
+    case PopupKind_Image:
+        myPopupBox->setLayout(myScreenCenterX, myScreenCenterY, 0, 0, 0xF0);
+        break;
+    default:
+        break;
+    }
+}
+
 void GameController::onShutdown()
 {
     if (mySoundController != nullptr) {
@@ -237,15 +283,17 @@ void GameController::pause()
     if (!myPaused) {
         myPaused = true;
         mySoundPaused = true;
-        if (myLevelWorld != nullptr && myFlowValues.myState >= GameFlowState_FirstPlayState) {
+        if (myLevelWorld != nullptr && flowValues()->myState >= GameFlowState_FirstPlayState) {
             myLevelWorld->requestPause();
         }
         if (myKeyState != nullptr) {
             myKeyState->release(KeyBit_All);
         }
         myClearOnDraw = true;
-        // The popup box's drawing is enabled here once the popup box exists.
-        if (myFlowValues.myPendingTrack == -1 && mySoundController != nullptr) {
+        if (myPopupBox != nullptr) {
+            myPopupBox->myDrawEnabled = true;
+        }
+        if (flowValues()->myPendingTrack == -1 && mySoundController != nullptr) {
             mySoundController->stopMusic();
         }
     }
@@ -254,7 +302,9 @@ void GameController::pause()
 
 void GameController::resume()
 {
-    // The popup box's drawing is enabled here once the popup box exists.
+    if (myPopupBox != nullptr) {
+        myPopupBox->myDrawEnabled = true;
+    }
     if (myPaused) {
         myPaused = false;
         mySoundPaused = false;
@@ -281,7 +331,7 @@ bool GameController::storageWritable()
 
 void GameController::init()
 {
-    myFlowValues.myStorageWritable = storageWritable();
+    flowValues()->myStorageWritable = storageWritable();
     GameRoot* root = gameRoot();
     const char16_t* version = root != nullptr ? root->versionNumber() : nullptr;
     myVersionText = ValueString(version != nullptr ? version : DefaultVersionText);
@@ -306,12 +356,12 @@ void GameController::loadSettings()
     if (myLevelWorld != nullptr) {
         myLevelWorld->setControlMode(settings.myControlMode);
     }
-    myFlowValues.myCompletedTheme0 = settings.myCompletedTheme0;
-    myFlowValues.myCompletedTheme2 = settings.myCompletedTheme2;
-    myFlowValues.myCompletedTheme1 = settings.myCompletedTheme1;
-    myFlowValues.myMasteredTheme0 = settings.myMasteredTheme0;
-    myFlowValues.myMasteredTheme2 = settings.myMasteredTheme2;
-    myFlowValues.myMasteredTheme1 = settings.myMasteredTheme1;
+    flowValues()->myCompletedTheme0 = settings.myCompletedTheme0;
+    flowValues()->myCompletedTheme2 = settings.myCompletedTheme2;
+    flowValues()->myCompletedTheme1 = settings.myCompletedTheme1;
+    flowValues()->myMasteredTheme0 = settings.myMasteredTheme0;
+    flowValues()->myMasteredTheme2 = settings.myMasteredTheme2;
+    flowValues()->myMasteredTheme1 = settings.myMasteredTheme1;
 }
 
 void GameController::saveSettings()
@@ -319,31 +369,39 @@ void GameController::saveSettings()
     GameSettings settings;
     settings.myVibrationOn = mySoundController != nullptr ? mySoundController->vibrationOn() : true;
     settings.myControlMode = myLevelWorld != nullptr ? myLevelWorld->controlMode() : 0;
-    settings.myCompletedTheme0 = myFlowValues.myCompletedTheme0;
-    settings.myCompletedTheme2 = myFlowValues.myCompletedTheme2;
-    settings.myCompletedTheme1 = myFlowValues.myCompletedTheme1;
-    settings.myMasteredTheme0 = myFlowValues.myMasteredTheme0;
-    settings.myMasteredTheme2 = myFlowValues.myMasteredTheme2;
-    settings.myMasteredTheme1 = myFlowValues.myMasteredTheme1;
+    settings.myCompletedTheme0 = flowValues()->myCompletedTheme0;
+    settings.myCompletedTheme2 = flowValues()->myCompletedTheme2;
+    settings.myCompletedTheme1 = flowValues()->myCompletedTheme1;
+    settings.myMasteredTheme0 = flowValues()->myMasteredTheme0;
+    settings.myMasteredTheme2 = flowValues()->myMasteredTheme2;
+    settings.myMasteredTheme1 = flowValues()->myMasteredTheme1;
     saveSettingsFile(settings);
 }
 
 void GameController::loadProgress(int32_t set)
 {
     LevelProgress progress;
-    loadProgressFile(set, myFlowValues.myLevelDescriptionIds.length(), progress);
-    myFlowValues.myLevelCompleted.assign(progress.myLevelCompleted);
-    myFlowValues.myLevelUnlocked.assign(progress.myLevelUnlocked);
-    myFlowValues.myLevelMastered.assign(progress.myLevelMastered);
+    loadProgressFile(set, flowValues()->myLevelDescriptionIds.length(), progress);
+    flowValues()->myLevelCompleted.assign(progress.myLevelCompleted);
+    flowValues()->myLevelUnlocked.assign(progress.myLevelUnlocked);
+    flowValues()->myLevelMastered.assign(progress.myLevelMastered);
 }
 
 void GameController::saveProgress(int32_t set)
 {
     // The hidden unlock of every level must never reach the save files.
-    if (myFlowValues.myAllLevelsUnlocked) {
+    if (flowValues()->myAllLevelsUnlocked) {
         return;
     }
-    saveProgressFile(set, myFlowValues.myLevelCompleted, myFlowValues.myLevelUnlocked, myFlowValues.myLevelMastered);
+    saveProgressFile(set, flowValues()->myLevelCompleted, flowValues()->myLevelUnlocked, flowValues()->myLevelMastered);
+}
+
+GameFlowValues* GameController::flowValues()
+{
+    if (myGameFlow != nullptr) {
+        return myGameFlow;
+    }
+    return &myFlowValues;
 }
 
 PtrArray* GameController::animationCache()
