@@ -81,6 +81,18 @@ inline PairedResult pairedRatio(const std::function<void()>& routine, const std:
     return out;
 }
 
+// once: each side runs one time and nothing is timed (an instruction count under callgrind).
+inline PairedResult pairedRatio(bool once, const std::function<void()>& routine, const std::function<void()>& reference,
+                                int rounds = 41, double roundSeconds = 0.004)
+{
+    if (once) {
+        routine();
+        reference();
+        return PairedResult{};
+    }
+    return pairedRatio(routine, reference, rounds, roundSeconds);
+}
+
 inline void printRatioHeader()
 {
     std::printf("%-44s %-40s %8s %15s %12s %12s %s\n", "routine", "reference", "ratio", "rounds low-high",

@@ -32,6 +32,28 @@ struct FrameTarget {
     TeskFormat format;
 };
 
+// The last direct image draw of a frame as it was resolved: routine, formats and alpha. A later
+// draw into the same kept target, from an image of the same format, with no state call between
+// them, uses these instead of resolving the state and looking the routine up again. Any state
+// call, init, shutdown and each frame's start and end forget it; routine null: nothing kept.
+// The image of the last draw is kept with its plane (as the frame's target is, by its plane
+// stamp); another image of the same format is read through its own plane.
+struct KeptImageDraw {
+    BlitRoutine routine;
+    Surface* target;
+    TeskFormat targetFormat;
+    TeskFormat imageFormat;
+    uint32_t targetBytes;   // bytes per pixel of the target and of the image
+    uint32_t imageBytes;
+    uint8_t alpha;
+    const Surface* image;   // the last image drawn, its plane stamp and its colour plane
+    uint32_t imageStamp;
+    uint8_t* imageData;
+    int32_t imagePitch;
+    int32_t imageWidth;
+    int32_t imageHeight;
+};
+
 // The record of a context's vertex array, as vertexArray stores it.
 struct ContextVertexArray {
     int32_t components;
@@ -107,8 +129,16 @@ public:
     RasterContext* raster() const { return myRaster; }
     const SpanRoutine* lastSpanRoutine() const { return mySpanRoutine; }
     const BlitterKey& blitCache() const { return myBlitCache; }
+    const KeptImageDraw& keptImageDraw() const { return myKeptDraw; }
 
 private:
+    void forgetKeptDraw() { myKeptDraw.routine = nullptr; }
+    // A draw through the kept resolution: true when it applied (and the image was drawn), false
+    // when the general path must draw. Applies only to a source rectangle wholly inside both the
+    // image and the clip, under a pure translation and a top-left origin.
+    bool drawImageKept(Surface* image, int32_t flip, const Rect16* source);
+    // The general image draw: resolves the state, finds the routine, and keeps both when it can.
+    void drawImageResolving(Surface* image, int32_t flip, const Rect16* source);
     // Width and height of the current render target; false (outputs untouched) without one.
     bool targetSize(uint32_t* width, uint32_t* height) const;
     // Copies vertices 0 .. end-1 of the vertex array into memory the raster context can
@@ -142,6 +172,7 @@ private:
     const SpanRoutine* mySpanRoutine;
     BlitterKey myBlitCache;
     FrameTarget myFrameTarget;
+    KeptImageDraw myKeptDraw;
     bool myStacksReady;
     void* myVertexScratch;          // low-arena copy of the vertices for the raster path
     uint32_t myVertexScratchBytes;

@@ -183,6 +183,7 @@ bool SoftwareGraphicsContext::targetSize(uint32_t* width, uint32_t* height) cons
 
 void SoftwareGraphicsContext::beginFrame()
 {
+    forgetKeptDraw();
     GraphicsDisplay* display = graphicsDisplay();
     Surface* target = display != nullptr ? display->renderTarget() : nullptr;
     if (target == nullptr) {
@@ -203,6 +204,7 @@ void SoftwareGraphicsContext::beginFrame()
 
 void SoftwareGraphicsContext::endFrame()
 {
+    forgetKeptDraw();
     GraphicsDisplay* display = graphicsDisplay();
     Surface* target = display != nullptr ? display->renderTarget() : nullptr;
     if (target != nullptr) {
@@ -212,7 +214,81 @@ void SoftwareGraphicsContext::endFrame()
     myInFrame = 0;
 }
 
+// Inlined: it is the whole of most draws, and its call would be a quarter of its cost.
+__attribute__((always_inline)) inline bool SoftwareGraphicsContext::drawImageKept(Surface* image, int32_t flip, const Rect16* source)
+{
+    // A kept draw implies a frame, a raster context, no span-set override and the top-left origin:
+    // it is kept only then, and every call that changes one of them forgets it.
+    KeptImageDraw& k = myKeptDraw;
+    if (k.routine == nullptr || source == nullptr || image == nullptr) {
+        return false;
+    }
+    const Affine2D& m = myRaster->myMatrices2D.top();
+    if (!isPureTranslation(m)) {
+        return false;
+    }
+    // The same kept target, its planes as they were (lockTargetCached's test).
+    GraphicsDisplay* display = graphicsDisplay();
+    Surface* target = display != nullptr ? display->renderTarget() : nullptr;
+    const FrameTarget& kept = myFrameTarget;
+    if (target == nullptr || target != kept.surface || target != k.target || kept.format != k.targetFormat ||
+        typeid(*target) != typeid(SoftwareSurface) ||
+        static_cast<SoftwareSurface*>(target)->planeStamp() != kept.planeStamp) {
+        return false;
+    }
+    // A plain software image of the kept format, the source rectangle inside it and, placed, inside
+    // the clip: then no clipping and no lock change anything, as on the general path.
+    if (typeid(*image) != typeid(SoftwareSurface)) {
+        return false;
+    }
+    SoftwareSurface* soft = static_cast<SoftwareSurface*>(image);
+    if (image != k.image || soft->planeStamp() != k.imageStamp) {
+        const PixelBuffer* plane = (soft->flags() & SurfaceFlag_StandsFor) == 0 ? soft->plane(0) : nullptr;
+        if (plane == nullptr || plane->pixelFormat() != k.imageFormat) {
+            return false;
+        }
+        k.image = image;
+        k.imageStamp = soft->planeStamp();
+        k.imageData = static_cast<uint8_t*>(plane->data(0));
+        k.imagePitch = plane->pitch();
+        k.imageWidth = static_cast<int32_t>(plane->width());
+        k.imageHeight = static_cast<int32_t>(plane->height());
+    }
+    const Rect16 r = *source;
+    const int32_t x = m.tx >> 16;
+    const int32_t y = m.ty >> 16;
+    const Rect16& clip = myTargetClip;
+    if (r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > k.imageWidth || r.y + r.h > k.imageHeight ||
+        x < clip.x || y < clip.y || x + r.w > static_cast<int32_t>(clip.x) + clip.w ||
+        y + r.h > static_cast<int32_t>(clip.y) + clip.h) {
+        return false;
+    }
+    BlitParams p;
+    p.srcPitch = static_cast<int16_t>(k.imagePitch);
+    p.src = k.imageData + static_cast<intptr_t>(r.y) * k.imagePitch + static_cast<intptr_t>(r.x) * k.imageBytes;
+    p.palette = teskIsPalettised(k.imageFormat) ? soft->palette() : nullptr;
+    p.dstPitch = static_cast<int16_t>(kept.pitch);
+    p.dst = kept.data + static_cast<intptr_t>(x) * k.targetBytes + static_cast<intptr_t>(y) * kept.pitch;
+    p.width = r.w;
+    p.height = r.h;
+    p.flipX = (flip == DrawFlip_X || flip == DrawFlip_Both) ? 1 : 0;
+    p.flipY = (flip == DrawFlip_Y || flip == DrawFlip_Both) ? 1 : 0;
+    p.alpha = k.alpha;
+    k.routine(&p);
+    // The locked bits end cleared, as on the general path.
+    soft->SoftwareSurface::unlock(0);
+    static_cast<SoftwareSurface*>(target)->SoftwareSurface::unlock(0);
+    return true;
+}
+
 void SoftwareGraphicsContext::drawImage(Surface* image, int32_t flip, const Rect16* source)
+{
+    if (!drawImageKept(image, flip, source)) {
+        drawImageResolving(image, flip, source);
+    }
+}
+
+void SoftwareGraphicsContext::drawImageResolving(Surface* image, int32_t flip, const Rect16* source)
 {
     if (myRaster == nullptr || image == nullptr) {
         return;
@@ -272,6 +348,11 @@ void SoftwareGraphicsContext::drawImage(Surface* image, int32_t flip, const Rect
                         p.flipY = flipY;
                         p.alpha = fixedChannelByte(currentColor().channels[0]);
                         routine(&p);
+                        if (fromPlane && myInFrame != 0 && myOriginTopLeft != 0 && myFrameTarget.surface == t.surface) {
+                            myKeptDraw = KeptImageDraw{routine, t.surface, t.format, imageFormat,
+                                                       teskBytesPerPixel(t.format), teskBytesPerPixel(imageFormat),
+                                                       p.alpha, nullptr, 0, nullptr, 0, 0, 0};
+                        }
                     }
                     if (!fromPlane) {
                         image->unlock(0);

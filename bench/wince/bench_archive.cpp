@@ -5,6 +5,7 @@
 // - through the in-memory file system, against one read of the file + the same uncompress calls.
 // Prints each ratio as the median of paired rounds (bench/PairedRounds.h); the goal is at most 1.2.
 // The real file is written beside the program as "bench_archive.big" and removed at the end.
+// With --once each side runs once and nothing is timed (for callgrind's instruction counts).
 #include "bench/PairedRounds.h"
 #include "core/FileSystem.h"
 #include "core/ResourceArchive.h"
@@ -102,6 +103,7 @@ std::string hostPath(const std::u16string& path)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    const bool once = argc > 1 && std::string(argv[1]) == "--once";
     TestRoot root;
     registerResourceTypes();
     const ArchiveBytes bytes;
@@ -131,7 +133,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the archive did not load\n");
             return 1;
         }
-        const PairedResult r = pairedRatio([&manager] { loadEveryEntry(manager); },
+        const PairedResult r = pairedRatio(once, [&manager] { loadEveryEntry(manager); },
                                            [&] {
                                                FILE* in = std::fopen(host.c_str(), "rb");
                                                if (in == nullptr)
@@ -142,6 +144,7 @@ int main(int argc, char** argv)
                                                bytes.uncompressAll(file, out);
                                            },
                                            15, 0.05);
+        if (!once)
         printRatio("LoadEveryEntry/real file", "fopen+fread+uncompress", r, "<= 1.2", 1.2);
         manager.close();
         archive.close();
@@ -159,7 +162,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the archive did not load\n");
             return 1;
         }
-        const PairedResult r = pairedRatio([&manager] { loadEveryEntry(manager); },
+        const PairedResult r = pairedRatio(once, [&manager] { loadEveryEntry(manager); },
                                            [&] {
                                                FileStream* stream = files.open(u"bench.big", FileMode_Read);
                                                stream->read(file.data(), static_cast<uint32_t>(file.size()));
@@ -167,6 +170,7 @@ int main(int argc, char** argv)
                                                bytes.uncompressAll(file, out);
                                            },
                                            15, 0.05);
+        if (!once)
         printRatio("LoadEveryEntry/memory file system", "one read+uncompress", r, "<= 1.2", 1.2);
         manager.close();
         archive.close();
