@@ -17,6 +17,7 @@
 
 class RasterContext;
 class Surface;
+struct ArrayDraw;
 struct SpanRoutine;
 
 // The render target's pixels as drawImage found them, kept from one draw to the next within a
@@ -155,6 +156,12 @@ private:
                       int32_t stride);
     void rasterLines(int32_t first, int32_t count, BlitRoutine lineRoutine, int32_t targetHeight);
     void rasterFilled(int32_t first, int32_t count, bool polygon, int32_t targetHeight);
+    // The start the three array draws share: the target locked (false, nothing locked, without
+    // one), the raster context's clip and 2D flags set to it, the vertex layout, and the state
+    // resolved for the mode. The caller unlocks the target.
+    bool beginArrayDraw(int32_t marker, ArrayDraw& d);
+    // The registry routine of the kind for the resolved state, through the one-entry cache.
+    BlitRoutine arrayRoutine(const ArrayDraw& d, uint32_t kind);
     void drawLinesArray(int32_t first, int32_t count);
     void drawRectsArray(int32_t first, int32_t count);
     void drawPolygonArray(int32_t first, int32_t count);

@@ -373,6 +373,46 @@ void SoftwareGraphicsContext::drawImageResolving(Surface* image, int32_t flip, c
     t.surface->unlock(0);
 }
 
+// What the three array draws share, filled by beginArrayDraw.
+struct ArrayDraw {
+    LockedTarget t;
+    uint8_t elementType;   // 0: no usable vertex array
+    int32_t shift;
+    int32_t stride;
+    const uint8_t* data;
+    bool drawable;         // resolveDrawState's answer; the four values below are its outputs
+    uint8_t colorKey;
+    uint8_t alphaTest;
+    uint8_t blend;
+    int32_t mode;
+};
+
+bool SoftwareGraphicsContext::beginArrayDraw(int32_t marker, ArrayDraw& d)
+{
+    if (myRaster == nullptr || !lockTarget(d.t)) {
+        return false;
+    }
+    RasterContext& rc = *myRaster;
+    rc.myClipX0 = 0;
+    rc.myClipX1 = static_cast<int32_t>(d.t.width);
+    rc.myClipY0 = 0;
+    rc.myClipY1 = static_cast<int32_t>(d.t.height);
+    rc.myPerspective = 0;
+    rc.myDepthTest = 0;
+    rc.myDepthWrite = 0;
+    vertexLayout(myVertexArray.type, &d.elementType, &d.shift);
+    d.stride = myVertexArray.stride != 0 ? myVertexArray.stride : (d.elementType & 7) * myVertexArray.components;
+    d.data = static_cast<const uint8_t*>(myVertexArray.data);
+    d.drawable = resolveDrawState(d.t.format, TeskFormat_A8R8G8B8, &d.colorKey, &d.alphaTest, &d.blend, &d.mode, &marker);
+    return true;
+}
+
+BlitRoutine SoftwareGraphicsContext::arrayRoutine(const ArrayDraw& d, uint32_t kind)
+{
+    return cachedRoutine(TeskFormat_A8R8G8B8, d.t.format, d.colorKey != 0 ? BlitKeyMode_ColorKey : BlitKeyMode_Opaque,
+                         d.alphaTest != 0 ? 1u : 0u, blitBlendFor(d.blend, d.mode), kind);
+}
+
 void SoftwareGraphicsContext::drawArrays(int32_t mode, int32_t first, int32_t count)
 {
     switch (mode) {
@@ -385,39 +425,20 @@ void SoftwareGraphicsContext::drawArrays(int32_t mode, int32_t first, int32_t co
 
 void SoftwareGraphicsContext::drawLinesArray(int32_t first, int32_t count)
 {
-    if (myRaster == nullptr) {
+    ArrayDraw d;
+    if (!beginArrayDraw(DrawMode_Lines, d)) {
         return;
     }
-    LockedTarget t;
-    if (!lockTarget(t)) {
-        return;
-    }
-    RasterContext& rc = *myRaster;
-    rc.myClipX0 = 0;
-    rc.myClipX1 = static_cast<int32_t>(t.width);
-    rc.myClipY0 = 0;
-    rc.myClipY1 = static_cast<int32_t>(t.height);
-    rc.myPerspective = 0;
-    rc.myDepthTest = 0;
-    rc.myDepthWrite = 0;
-    const Affine2D& m = rc.myMatrices2D.top();
+    const LockedTarget& t = d.t;
+    const Affine2D& m = myRaster->myMatrices2D.top();
     const int32_t tx = m.tx >> 16;
     const int32_t ty = m.ty >> 16;
-    uint8_t elementType;
-    int32_t shift;
-    vertexLayout(myVertexArray.type, &elementType, &shift);
-    const int32_t stride =
-        myVertexArray.stride != 0 ? myVertexArray.stride : (elementType & 7) * myVertexArray.components;
-    uint8_t colorKey;
-    uint8_t alphaTest;
-    uint8_t blend;
-    int32_t mode;
-    const int32_t marker = DrawMode_Lines;
-    if (resolveDrawState(t.format, TeskFormat_A8R8G8B8, &colorKey, &alphaTest, &blend, &mode, &marker)) {
-        BlitRoutine routine =
-            cachedRoutine(TeskFormat_A8R8G8B8, t.format, colorKey != 0 ? BlitKeyMode_ColorKey : BlitKeyMode_Opaque,
-                          alphaTest != 0 ? 1u : 0u, blitBlendFor(blend, mode), BlitKind_Line);
-        const uint8_t* data = static_cast<const uint8_t*>(myVertexArray.data);
+    const uint8_t elementType = d.elementType;
+    const int32_t shift = d.shift;
+    const int32_t stride = d.stride;
+    const uint8_t* data = d.data;
+    if (d.drawable) {
+        BlitRoutine routine = arrayRoutine(d, BlitKind_Line);
         if (routine != nullptr && elementType != 0 && data != nullptr) {
             if (isPureTranslation(m)) {
                 const int32_t height = static_cast<int32_t>(t.height);
@@ -458,41 +479,21 @@ void SoftwareGraphicsContext::drawLinesArray(int32_t first, int32_t count)
 
 void SoftwareGraphicsContext::drawRectsArray(int32_t first, int32_t count)
 {
-    if (myRaster == nullptr) {
+    ArrayDraw d;
+    if (!beginArrayDraw(DrawMode_Rects, d)) {
         return;
     }
-    LockedTarget t;
-    if (!lockTarget(t)) {
-        return;
-    }
-    RasterContext& rc = *myRaster;
-    rc.myClipX0 = 0;
-    rc.myClipX1 = static_cast<int32_t>(t.width);
-    rc.myClipY0 = 0;
-    rc.myClipY1 = static_cast<int32_t>(t.height);
-    rc.myPerspective = 0;
-    rc.myDepthTest = 0;
-    rc.myDepthWrite = 0;
-    const Affine2D& m = rc.myMatrices2D.top();
+    const LockedTarget& t = d.t;
+    const Affine2D& m = myRaster->myMatrices2D.top();
     const int32_t tx = m.tx >> 16;
     const int32_t ty = m.ty >> 16;
-    uint8_t elementType;
-    int32_t shift;
-    vertexLayout(myVertexArray.type, &elementType, &shift);
-    const int32_t stride =
-        myVertexArray.stride != 0 ? myVertexArray.stride : (elementType & 7) * myVertexArray.components;
-    uint8_t colorKey;
-    uint8_t alphaTest;
-    uint8_t blend;
-    int32_t mode;
-    const int32_t marker = DrawMode_Rects;
-    const uint8_t* data = static_cast<const uint8_t*>(myVertexArray.data);
-    if (elementType != 0 && data != nullptr &&
-        resolveDrawState(t.format, TeskFormat_A8R8G8B8, &colorKey, &alphaTest, &blend, &mode, &marker)) {
+    const uint8_t elementType = d.elementType;
+    const int32_t shift = d.shift;
+    const int32_t stride = d.stride;
+    const uint8_t* data = d.data;
+    if (elementType != 0 && data != nullptr && d.drawable) {
         if (isPureTranslation(m)) {
-            BlitRoutine routine =
-                cachedRoutine(TeskFormat_A8R8G8B8, t.format, colorKey != 0 ? BlitKeyMode_ColorKey : BlitKeyMode_Opaque,
-                              alphaTest != 0 ? 1u : 0u, blitBlendFor(blend, mode), BlitKind_Fill);
+            BlitRoutine routine = arrayRoutine(d, BlitKind_Fill);
             if (routine != nullptr) {
                 const int32_t height = static_cast<int32_t>(t.height);
                 for (int32_t k = first; k + 1 < first + count; k += 2) {
@@ -532,37 +533,14 @@ void SoftwareGraphicsContext::drawRectsArray(int32_t first, int32_t count)
 
 void SoftwareGraphicsContext::drawPolygonArray(int32_t first, int32_t count)
 {
-    if (myRaster == nullptr) {
+    ArrayDraw d;
+    if (!beginArrayDraw(DrawMode_Polygon, d)) {
         return;
     }
-    LockedTarget t;
-    if (!lockTarget(t)) {
-        return;
+    if (d.elementType != 0 && d.data != nullptr && d.drawable && stageVertices(first + count, d.elementType, d.shift, d.stride)) {
+        rasterFilled(first, count, true, static_cast<int32_t>(d.t.height));
     }
-    RasterContext& rc = *myRaster;
-    rc.myClipX0 = 0;
-    rc.myClipX1 = static_cast<int32_t>(t.width);
-    rc.myClipY0 = 0;
-    rc.myClipY1 = static_cast<int32_t>(t.height);
-    rc.myPerspective = 0;
-    rc.myDepthTest = 0;
-    rc.myDepthWrite = 0;
-    uint8_t elementType;
-    int32_t shift;
-    vertexLayout(myVertexArray.type, &elementType, &shift);
-    const int32_t stride =
-        myVertexArray.stride != 0 ? myVertexArray.stride : (elementType & 7) * myVertexArray.components;
-    uint8_t colorKey;
-    uint8_t alphaTest;
-    uint8_t blend;
-    int32_t mode;
-    const int32_t marker = DrawMode_Polygon;
-    if (elementType != 0 && myVertexArray.data != nullptr &&
-        resolveDrawState(t.format, TeskFormat_A8R8G8B8, &colorKey, &alphaTest, &blend, &mode, &marker) &&
-        stageVertices(first + count, elementType, shift, stride)) {
-        rasterFilled(first, count, true, static_cast<int32_t>(t.height));
-    }
-    t.surface->unlock(0);
+    d.t.surface->unlock(0);
 }
 
 bool SoftwareGraphicsContext::stageVertices(int32_t end, uint8_t elementType, int32_t shift, int32_t stride)
