@@ -68,7 +68,8 @@ struct ArchiveBytes {
         for (uint32_t at : myDeflatedOffsets) {
             uLongf size = EntrySize;
             const uint32_t packed = readU32(file, at + 4);
-            uncompress(out.data(), &size, file.data() + at + 8, packed);
+            if (uncompress(out.data(), &size, file.data() + at + 8, packed) != Z_OK || size != EntrySize)
+                std::fprintf(stderr, "reference: entry at %u did not inflate\n", at);
             benchmark::DoNotOptimize(out.data());
         }
     }
