@@ -242,8 +242,11 @@ __attribute__((always_inline)) inline bool SoftwareGraphicsContext::drawImageKep
         return false;
     }
     SoftwareSurface* soft = static_cast<SoftwareSurface*>(image);
+    if ((soft->flags() & SurfaceFlag_StandsFor) != 0) {
+        return false;
+    }
     if (image != k.image || soft->planeStamp() != k.imageStamp) {
-        const PixelBuffer* plane = (soft->flags() & SurfaceFlag_StandsFor) == 0 ? soft->plane(0) : nullptr;
+        const PixelBuffer* plane = soft->plane(0);
         if (plane == nullptr || plane->pixelFormat() != k.imageFormat) {
             return false;
         }

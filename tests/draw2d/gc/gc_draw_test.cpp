@@ -325,6 +325,17 @@ TEST_F(DrawTest, ChangesBetweenDrawsOfAFrameShowInThePixels)
         {"rotated: no span set, nothing drawn", [&] { myGc->setClip(0, 0, 64, 48); place(33, 10); myGc->rotate(90 << 16); },
          myImage.get(), copy, nullptr, 33, 10, whole},
         {"translated again", [&] { place(41, 10); }, myImage.get(), copy, main, 41, 10, whole},
+        {"image remade with other pixels", [&] {
+             place(49, 10);
+             myImage->release();
+             // Another size, so a kept pitch or address of the old plane would show.
+             const SurfaceAttribute list[] = {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5},
+                                              {SurfaceAttr_Width, 20},
+                                              {SurfaceAttr_Height, 18},
+                                              {0, 0}};
+             ASSERT_TRUE(myImage->create(list));
+             fillSurface(*myImage, [](int32_t x, int32_t y) { return static_cast<uint32_t>(0x4000 + x * 3 + y * 5); });
+         }, myImage.get(), copy, main, 49, 10, whole},
     };
     Model expectedMain = background();
     Model expectedOther = background();
