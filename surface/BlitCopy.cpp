@@ -368,8 +368,15 @@ inline void select16FromP256Rows(const BlitParams& p, RowOp rowOp)
         for (int32_t x0 = 0; x0 < width; x0 += ChunkPixels) {
             const int32_t n = width - x0 < ChunkPixels ? width - x0 : ChunkPixels;
             const uint8_t* s = srcRow + x0 * pixelStep;
-            for (int32_t i = 0; i < n; ++i) {
-                buffer[i] = palette[s[i * pixelStep]];
+            if (pixelStep == 1) {
+                // The common forward row, with a constant step the compiler can unroll.
+                for (int32_t i = 0; i < n; ++i) {
+                    buffer[i] = palette[s[i]];
+                }
+            } else {
+                for (int32_t i = 0; i < n; ++i) {
+                    buffer[i] = palette[s[i * pixelStep]];
+                }
             }
             rowOp(buffer, dstRow + 2 * x0, n);
         }
