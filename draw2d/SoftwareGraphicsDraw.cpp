@@ -278,9 +278,15 @@ __attribute__((always_inline)) inline bool SoftwareGraphicsContext::drawImageKep
     p.flipY = (flip == DrawFlip_Y || flip == DrawFlip_Both) ? 1 : 0;
     p.alpha = k.alpha;
     k.routine(&p);
-    // The locked bits end cleared, as on the general path.
-    soft->SoftwareSurface::unlock(0);
-    static_cast<SoftwareSurface*>(target)->SoftwareSurface::unlock(0);
+    // The locked bits end cleared, as on the general path; for these plain surfaces clearing them
+    // is all an unlock does, so it is called only when they are set.
+    if ((soft->flags() & SurfaceFlag_Locked) != 0) {
+        soft->SoftwareSurface::unlock(0);
+    }
+    SoftwareSurface* targetSurface = static_cast<SoftwareSurface*>(target);
+    if ((targetSurface->flags() & SurfaceFlag_Locked) != 0) {
+        targetSurface->SoftwareSurface::unlock(0);
+    }
     return true;
 }
 
