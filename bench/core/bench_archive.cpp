@@ -4,7 +4,7 @@
 #include "core/FileSystem.h"
 #include "core/ResourceArchive.h"
 #include "core/ResourceManager.h"
-#include "tests/support/ArchiveWriter.h"
+#include "tools/writer/ArchiveWriter.h"
 #include "tests/support/MemoryFileSystem.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // several streams sharing one open file.
 #include "core/FileInputStream.h"
 #include "core/FileSystem.h"
-#include "tests/support/ByteWriter.h"
+#include "tools/writer/ByteWriter.h"
 #include "tests/support/MemoryFileSystem.h"
 
 #include <gtest/gtest.h>
