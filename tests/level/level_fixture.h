@@ -10,7 +10,7 @@
 #include "draw2d/Image.h"
 #include "level/LevelHost.h"
 #include "level/LevelWorld.h"
-#include "tests/support/LevelBuilder.h"
+#include "tools/writer/LevelBuilder.h"
 #include "tests/surface/surface_world.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // terrain working images (steel block, carve shapes and their stencils).
 #include "tools/content/Art.h"
 #include "tools/content/SpriteSheet.h"
-#include "tools/writer/ByteWriter.h"
+#include "tools/writer/LevelBuilder.h"
 
 #include <cmath>
 
@@ -127,21 +127,16 @@ Canvas slotFrame(const ArtContext& art, int32_t state)   // 0 plain, 1 selected,
     return c;
 }
 
+// An ellipse filling the box: the carved shape of the matching carve image.
 Bytes stencil(int32_t w, int32_t h)
 {
-    // An ellipse filling the box: the carved shape of the matching carve image.
-    std::vector<uint8_t> mask(static_cast<size_t>(w * h / 8 + 1), 0);
+    LevelArt picture(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '.'));
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             const double dx = (x + 0.5 - w / 2.0) / (w / 2.0), dy = (y + 0.5 - h / 2.0) / (h / 2.0);
-            if (dx * dx + dy * dy <= 1.0) {
-                const int32_t bit = y * w + x;
-                mask[static_cast<size_t>(bit / 8)] = static_cast<uint8_t>(mask[static_cast<size_t>(bit / 8)] | (1u << (bit % 8)));
-            }
+            if (dx * dx + dy * dy <= 1.0) picture[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
         }
-    ByteWriter out(true);
-    out.u32(static_cast<uint32_t>(w)).u32(static_cast<uint32_t>(h)).bytes(mask).bytes(std::vector<uint8_t>(static_cast<size_t>(2 * h), 0));
-    return out.data();
+    return stencilPayload(picture);
 }
 
 Canvas burst(const ArtContext& art, int32_t w, int32_t h)

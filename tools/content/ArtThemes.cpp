@@ -224,13 +224,6 @@ void drawBackdrop(const ArtContext& art, Canvas& c, int32_t theme)
     }
 }
 
-std::vector<int32_t> range(int32_t first, int32_t count)
-{
-    std::vector<int32_t> out;
-    for (int32_t i = 0; i < count; ++i) out.push_back(first + i);
-    return out;
-}
-
 void addAnimated(const ArtContext& art, uint32_t id, uint32_t sheet, const SpriteSheet& s)
 {
     art.myArchive.addImage(sheet, s.sheet());

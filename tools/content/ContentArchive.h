@@ -7,7 +7,7 @@
 #pragma once
 
 #include "tools/content/Canvas.h"
-#include "tools/content/Catalogue.h"
+#include "tools/catalogue/Catalogue.h"
 #include "tools/writer/ArchiveWriter.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "tools/content/Catalogue.h"
+#include "tools/catalogue/Catalogue.h"
 
 #include "core/Text.h"
 
