@@ -4,6 +4,7 @@
 #include "surface/Surface.h"
 
 #include <cstdio>
+#include <fstream>
 
 namespace {
 
@@ -55,7 +56,12 @@ void ContentArchive::addImage(uint32_t id, const Canvas& canvas)
 {
     if (!claim(id, "image")) return;
     const uint16_t bmpKey = freeKey();
-    myWriter.addBmp(bmpKey, canvas.bmp(), deflated());
+    const Bytes bmp = canvas.bmp();
+    myWriter.addBmp(bmpKey, bmp, deflated());
+    if (!myPreviewDir.empty()) {
+        std::ofstream file(myPreviewDir + "/" + std::to_string(id) + ".bmp", std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+    }
     myWriter.addSurface(static_cast<uint16_t>(id & 0x7FFF), {{SurfaceAttr_ImageEntry, bmpKey}});
     Record& r = myRecords[id & 0x7FFF];
     r.myClass = ContentClass_Image;

@@ -20,6 +20,8 @@ constexpr uint32_t LanguagePackBase = 0x0A002000u;   // pack of language i: base
 class ContentArchive : public ContentFacts {
 public:
     ContentArchive();
+    // Also writes every image as <dir>/<id>.bmp, for looking at the art (empty: none).
+    void setPreviewDir(const std::string& dir) { myPreviewDir = dir; }
 
     void addImage(uint32_t id, const Canvas& canvas);
     // A surface with no picture: a blank R5G6B5 plane of the size.
@@ -67,4 +69,5 @@ private:
     uint32_t myNextFree = 1024;
     std::vector<Language> myLanguages;
     std::vector<std::string> myErrors;
+    std::string myPreviewDir;
 };

@@ -94,6 +94,7 @@ void addLevels(const ContentPaths& paths, const ArtContext& art, std::vector<std
 Bytes buildContent(const ContentPaths& paths, std::vector<std::string>* errors)
 {
     ContentArchive archive;
+    archive.setPreviewDir(paths.myPreviewDir);
     Palette palette;
     palette.read(paths.myContentDir + "/palette.txt", errors);
     const ArtContext art{palette, archive};

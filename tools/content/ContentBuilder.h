@@ -11,6 +11,7 @@ struct ContentPaths {
     std::string myContentDir;   // content/: texts, palette, music, levels
     std::string mySpanDir;      // the committed span-routine records
     std::string myFontFile;     // the TrueType font of the glyph sheets (bold)
+    std::string myPreviewDir;   // when set, every image is also written there as a BMP
 };
 
 // The archive's bytes, or empty with every reason in errors (source mistakes and broken

@@ -76,6 +76,19 @@ bool buildLevel(const LevelSource& source, const Canvas& tiles, LevelBuilder* ou
                 for (int32_t px = 0; px < 32; ++px)
                     if (tileSolid(tiles, theme, t, px, py)) mask[static_cast<size_t>(y + py)][static_cast<size_t>(x + px)] = '#';
         }
+    for (const LevelObject& p : source.myPieces) {
+        if (p.myKind < 0 || p.myKind >= tileCount || (theme == 1 && p.myKind >= 24)) {
+            errors->push_back(name + ": piece type " + std::to_string(p.myKind) + " is no tile of theme " + std::to_string(theme));
+            continue;
+        }
+        level.piece(static_cast<int8_t>(p.myKind), static_cast<int16_t>(p.myX), static_cast<int16_t>(p.myY));
+        for (int32_t py = 0; py < 32; ++py)
+            for (int32_t px = 0; px < 32; ++px) {
+                const int32_t mx = p.myX + px, my = p.myY + py;
+                if (mx >= 0 && my >= 0 && mx < w && my < h && tileSolid(tiles, theme, p.myKind, px, py))
+                    mask[static_cast<size_t>(my)][static_cast<size_t>(mx)] = '#';
+            }
+    }
     // Objects stand on the ground under their cell (found in the finished mask).
     for (const Pending& p : objects) {
         const int32_t g = groundBelow(mask, p.myX + 16, p.myY);

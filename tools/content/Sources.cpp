@@ -257,8 +257,10 @@ bool readLevelSource(const std::string& path, LevelSource* out, std::vector<std:
             out->myObjects.push_back({1, v[0], v[1]});
         } else if (key == "object" && wants(3)) {
             out->myObjects.push_back({v[0], v[1], v[2]});
+        } else if (key == "piece" && wants(3)) {
+            out->myPieces.push_back({v[0], v[1], v[2]});
         } else if (key != "theme" && key != "save" && key != "time" && key != "bonus" && key != "count" &&
-                   key != "skill" && key != "entrance" && key != "exit" && key != "object") {
+                   key != "skill" && key != "entrance" && key != "exit" && key != "object" && key != "piece") {
             errors->push_back(where(path, i) + "unknown line " + key);
         }
     }

@@ -50,7 +50,8 @@ bool readMelody(const std::string& path, Melody* out, std::vector<std::string>* 
 
 // A level: number lines, then "map" and the rows of its ASCII map, one character per 32 x 32 tile,
 // up to "end". Numbers: "theme", "save", "time", "bonus", "count", "skill <id> <uses>" (up to
-// eight), "entrance <x> <y>", "exit <x> <y>", "object <kind> <x> <y>" (pixel positions).
+// eight), "entrance <x> <y>", "exit <x> <y>", "object <kind> <x> <y>", and "piece <type> <x> <y>"
+// for a tile placed off the map's grid (pixel positions).
 struct LevelObject {
     int32_t myKind;
     int32_t myX, myY;
@@ -64,6 +65,7 @@ struct LevelSource {
     int32_t myCount = 10;
     std::vector<std::pair<int32_t, int32_t>> mySkills;
     std::vector<LevelObject> myObjects;
+    std::vector<LevelObject> myPieces;   // kind = tile type
     std::vector<std::string> myMap;
 };
 bool readLevelSource(const std::string& path, LevelSource* out, std::vector<std::string>* errors);

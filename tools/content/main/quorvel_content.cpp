@@ -1,5 +1,6 @@
 // quorvel_content: writes the game archive "quorvel.big" from the content sources.
-//   quorvel_content --content DIR --spans DIR --font FILE --out FILE
+//   quorvel_content --content DIR --spans DIR --font FILE --out FILE [--preview DIR]
+// --preview also writes every image as a BMP into DIR, to look at the art.
 // The archive is checked against the catalogue before it is written; on any error nothing is
 // written, every reason is printed and the exit status is 1.
 #include "tools/content/ContentBuilder.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--spans") == 0) paths.mySpanDir = argv[i + 1];
         else if (std::strcmp(argv[i], "--font") == 0) paths.myFontFile = argv[i + 1];
         else if (std::strcmp(argv[i], "--out") == 0) out = argv[i + 1];
+        else if (std::strcmp(argv[i], "--preview") == 0) paths.myPreviewDir = argv[i + 1];
     }
     if (paths.myContentDir.empty() || paths.mySpanDir.empty() || paths.myFontFile.empty() || out.empty()) {
         std::fprintf(stderr, "usage: quorvel_content --content DIR --spans DIR --font FILE --out FILE\n");
