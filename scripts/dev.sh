@@ -16,6 +16,7 @@ packages=(
   zlib1g-dev libvorbisidec-dev libsdl2-dev libpng-dev
   libpixman-1-dev libunicorn-dev binutils-arm-none-eabi
   xvfb xdotool imagemagick
+  libfreetype-dev fonts-dejavu-core libvorbis-dev
 )
 
 install_deps() {

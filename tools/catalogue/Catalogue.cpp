@@ -289,6 +289,12 @@ public:
         }
         for (const LevelSetRule& set : levelSetRules())
             for (int32_t i = 0; i < set.myCount; ++i) level(set, i, tiles);
+        for (const TrapRule& trap : trapRules())
+            if (myKinds.count({trap.myTheme, trap.myKind}) == 0)
+                fail("no level of theme " + std::to_string(trap.myTheme) + " places object kind " + std::to_string(trap.myKind));
+        for (int32_t skill = 0; skill < 14; ++skill)
+            if (myFirstSkills.count(skill) == 0)
+                fail("skill " + std::to_string(skill) + " is offered by none of the first levels of the sets");
     }
 
     void level(const LevelSetRule& set, int32_t i, const std::vector<int32_t>& tiles)
@@ -313,6 +319,8 @@ public:
             return;
         }
         if (count < 1) fail(name + ": no creatures");
+        if (set.myTheme >= 0 && i < FirstLevelsOfferingAllSkills)
+            for (int32_t s = 0; s < slots && d.size() > 7 + 2 * static_cast<size_t>(s); ++s) myFirstSkills.insert(static_cast<int8_t>(d[7 + 2 * s]));
         if (slots < 0 || slots > 8 || d.size() < 7 + 2 * static_cast<size_t>(slots) + 6) {
             fail(name + ": slot count out of range");
             return;
@@ -332,12 +340,24 @@ public:
             if (type < 0 || type >= tiles[theme]) fail(name + ": piece type " + std::to_string(type) + " beyond the theme's tiles");
         }
         bool entrance = false;
+        int32_t carriers = 0;
         for (size_t k = 6; k + 5 <= o.size(); k += 5) {
             const int32_t kind = static_cast<int8_t>(o[k]);
             entrance = entrance || kind == 0;
+            carriers += theme == 1 && kind == 6 ? 1 : 0;
+            myKinds.insert({theme, kind});
             if (theme == 2 && kind == 3) fail(name + ": kind 3 has no second animation on theme 2");
         }
         if (!entrance) fail(name + ": no entrance");
+        if (carriers % 2 != 0) fail(name + ": an odd number of carriers");
+        if (set.myTheme < 0)
+            for (const TutorialRule& rule : tutorialRules()) {
+                if (rule.myLevel != i) continue;
+                bool offered = rule.mySkill < 0;
+                for (int32_t s = 0; s < slots; ++s) offered = offered || static_cast<int8_t>(d[7 + 2 * s]) == rule.mySkill;
+                if (!offered) fail(name + ": does not offer skill " + std::to_string(rule.mySkill) + ", which its script teaches");
+                if (w < rule.myMinWidth) fail(name + ": narrower than its script rectangle needs");
+            }
     }
 
     void rest()
@@ -359,6 +379,8 @@ public:
 private:
     ContentFacts& myFacts;
     std::map<uint32_t, std::pair<int32_t, int32_t>> mySizes;
+    std::set<std::pair<int32_t, int32_t>> myKinds;   // (theme, object kind) placed somewhere
+    std::set<int32_t> myFirstSkills;
 };
 
 } // namespace
@@ -425,6 +447,18 @@ const std::vector<LevelSetRule>& levelSetRules()
 const std::vector<ThemeRule>& themeRules()
 {
     static const std::vector<ThemeRule> rules = {{751, 494, 32}, {640, 0, 1}, {883, 408, 32}};
+    return rules;
+}
+
+const std::vector<TrapRule>& trapRules()
+{
+    static const std::vector<TrapRule> rules = {{0, 3}, {0, 5}, {1, 2}, {1, 6}, {2, 5}, {2, 11}};
+    return rules;
+}
+
+const std::vector<TutorialRule>& tutorialRules()
+{
+    static const std::vector<TutorialRule> rules = {{0, 7, 0}, {1, 4, 425}, {2, -1, 321}, {3, -1, 0}};
     return rules;
 }
 

@@ -76,6 +76,22 @@ struct ThemeRule {
     int32_t myMinTiles;
 };
 
+// What the levels as a whole must offer: the object kinds each theme's traps are placed with
+// (every one in some level of that theme), the skills the first levels of the sets offer between
+// them, and the skill each tutorial level teaches with the width its script rectangle needs.
+struct TrapRule {
+    int32_t myTheme;
+    int32_t myKind;
+};
+struct TutorialRule {
+    int32_t myLevel;
+    int32_t mySkill;     // -1: none required
+    int32_t myMinWidth;
+};
+const std::vector<TrapRule>& trapRules();
+const std::vector<TutorialRule>& tutorialRules();
+constexpr int32_t FirstLevelsOfferingAllSkills = 2;   // per set
+
 struct SoundRule {
     uint32_t myId;
     bool myRequired;
