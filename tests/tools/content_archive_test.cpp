@@ -1,43 +1,17 @@
-// The generated "quorvel.big", opened as the game opens it: through the engine's archive and
-// resource manager, with the surface, span-set and animation loaders of the engine. The catalogue
-// check must find nothing to report, and it must report each rule broken on purpose.
-#include "core/ListenerList.h"
+// The generated archive against the catalogue, through the engine: every rule holds, and the
+// check names each rule broken on purpose.
+#include "tests/tools/content_fixture.h"
+
 #include "core/Resource.h"
-#include "core/ResourceArchive.h"
-#include "core/ResourceManager.h"
-#include "core/ResourceTypes.h"
 #include "core/String.h"
 #include "draw2d/Animation.h"
 #include "draw2d/Image.h"
-#include "renderer/SpanRoutineSet.h"
-#include "surface/BlitterRegistry.h"
 #include "surface/Surface.h"
-#include "surface/SurfaceDisplay.h"
-#include "surface/SurfaceTypes.h"
-#include "tests/support/MemoryFileSystem.h"
-#include "tests/support/TestRoot.h"
 #include "tools/catalogue/Catalogue.h"
-#include "tools/writer/ArchiveWriter.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <functional>
-#include <new>
 
 namespace {
-
-class R5G6B5Display : public SurfaceDisplay {
-public:
-    R5G6B5Display() { myPrevious = setSurfaceDisplay(this); }
-    ~R5G6B5Display() override { setSurfaceDisplay(myPrevious); }
-    TeskFormat displayPixelFormat() override { return TeskFormat_R5G6B5; }
-    void attachSurface(Surface*) override {}
-    void detachSurface(Surface*) override {}
-
-private:
-    SurfaceDisplay* myPrevious;
-};
 
 // Answers the catalogue's questions from the resources the engine loads.
 class EngineFacts : public ContentFacts {
@@ -124,54 +98,6 @@ private:
     int32_t myLanguage = -1;
 };
 
-class ContentArchiveTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const char* path = std::getenv("QV_CONTENT_ARCHIVE");
-        ASSERT_NE(nullptr, path) << "QV_CONTENT_ARCHIVE names the generated archive";
-        const Bytes bytes = readFileBytes(path);
-        ASSERT_FALSE(bytes.empty()) << path << " is missing: the build writes it";
-        registerBlitters();
-        registerResourceTypes();
-        registerSurfaceTypes();
-        ResourcePayloadHooks hooks = resourcePayloadHooks();
-        hooks.myCreateSpanRoutineSet = spanRoutineSetCreateHook;
-        hooks.myLoadSpanRoutineSet = spanRoutineSetLoadHook;
-        setResourcePayloadHooks(&hooks);
-        myFiles.put(u"quorvel.big", bytes);
-        ASSERT_TRUE(myArchive.open(u"quorvel.big", &myFiles));
-        myManager = new (std::nothrow) ResourceManager();
-        ASSERT_NE(nullptr, myManager);
-        myRoot.setResourceManager(myManager);
-        myArchiveEntry = new (std::nothrow) ListenerEntry(RegistryId_Archive, &myArchive, TypeId_ResourceArchive, 0);
-        myRoot.registry()->insert(myArchiveEntry);
-        ASSERT_TRUE(myManager->open(&myArchive, 500, 33, true));
-    }
-
-    void TearDown() override
-    {
-        if (myManager != nullptr) {
-            myManager->close();
-            myRoot.setResourceManager(nullptr);
-            delete myManager;
-        }
-        if (myArchiveEntry != nullptr) {
-            myRoot.registry()->remove(myArchiveEntry);
-            delete myArchiveEntry;
-        }
-        unregisterResourceTypes();
-        setResourcePayloadHooks(nullptr);
-    }
-
-    TestRoot myRoot;
-    R5G6B5Display myDisplay;
-    MemoryFileSystem myFiles;
-    ResourceArchive myArchive;
-    ResourceManager* myManager = nullptr;
-    ListenerEntry* myArchiveEntry = nullptr;
-};
-
 std::string joined(const std::vector<std::string>& lines)
 {
     std::string out;
@@ -179,14 +105,14 @@ std::string joined(const std::vector<std::string>& lines)
     return out;
 }
 
-TEST_F(ContentArchiveTest, EveryResourceTheGameLoadsMeetsTheCatalogue)
+TEST_F(ContentTest, EveryResourceTheGameLoadsMeetsTheCatalogue)
 {
     EngineFacts facts(*myManager);
     const std::vector<std::string> broken = checkContent(facts);
     EXPECT_TRUE(broken.empty()) << joined(broken);
 }
 
-TEST_F(ContentArchiveTest, MusicDecodesToSamples)
+TEST_F(ContentTest, MusicDecodesToSamples)
 {
     // Level loading waits for its theme's track; the menu music plays at boot. Each decodes
     // (Tremor) to 16-bit mono samples behind the 44-byte wave header, several seconds long.
@@ -240,7 +166,7 @@ private:
     uint32_t myEmptyText;
 };
 
-TEST_F(ContentArchiveTest, BrokenRulesAreReported)
+TEST_F(ContentTest, BrokenRulesAreReported)
 {
     struct Case {
         const char* myName;

@@ -7,8 +7,8 @@
 #include <map>
 #include <set>
 
-const uint32_t SkillIconSmall[14] = {496, 719, 623, 459, 524, 516, 605, 595, 308, 891, 332, 760, 836, 413};
-const uint32_t SkillIconLarge[14] = {711, 869, 672, 812, 845, 551, 291, 684, 387, 756, 789, 658, 566, 880};
+const uint32_t SmallSkillIcons[14] = {496, 719, 623, 459, 524, 516, 605, 595, 308, 891, 332, 760, 836, 413};
+const uint32_t LargeSkillIcons[14] = {711, 869, 672, 812, 845, 551, 291, 684, 387, 756, 789, 658, 566, 880};
 
 namespace {
 
@@ -71,8 +71,8 @@ std::vector<ImageRule> makeImageRules()
     const uint32_t sheets[] = {850, 477, 560, 587, 709, 554, 373, 802, 585, 771, 619, 759, 321, 742, 442, 331, 641, 486, 503, 609, 285};
     for (uint32_t id : sheets) r.push_back({id, "animation or glyph sheet", 0, 0, 0, 0, 0, 0, 0, 0});
     for (int i = 0; i < 14; ++i) {
-        r.push_back({SkillIconSmall[i], "small skill icon", 0, 0, 0, 0, SlotW - 4, SlotH - 19, 0, 0});
-        r.push_back({SkillIconLarge[i], "large skill icon", 0, 0, 0, 0, 25, 46, 0, 0});
+        r.push_back({SmallSkillIcons[i], "small skill icon", 0, 0, 0, 0, SlotW - 4, SlotH - 19, 0, 0});
+        r.push_back({LargeSkillIcons[i], "large skill icon", 0, 0, 0, 0, 25, 46, 0, 0});
     }
     return r;
 }

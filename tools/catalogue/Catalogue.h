@@ -110,8 +110,8 @@ constexpr uint32_t SplashListId = 0x05000102u;
 constexpr int32_t LanguageCount = 2;
 
 // Small and large skill icons by skill id 0-13.
-extern const uint32_t SkillIconSmall[14];
-extern const uint32_t SkillIconLarge[14];
+extern const uint32_t SmallSkillIcons[14];
+extern const uint32_t LargeSkillIcons[14];
 
 // What a check may ask of an archive.
 class ContentFacts {

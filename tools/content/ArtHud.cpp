@@ -183,14 +183,14 @@ void addHudArt(const ArtContext& art)
         Canvas small(20, 18);
         drawSkillIcon(art, small, skill, 1, 0, 18);
         small.outline(art.c("outline"));
-        a.addImage(SkillIconSmall[skill], small);
+        a.addImage(SmallSkillIcons[skill], small);
         Canvas large(24, 30);
         large.bevel(0, 0, 24, 30, art.c("slot_selected"), art.c("plate_light"), art.c("plate_dark"));
         Canvas symbol(24, 24);
         drawSkillIcon(art, symbol, skill, 1, 1, 22);
         symbol.outline(art.c("outline"));
         large.paste(symbol, 0, 3);
-        a.addImage(SkillIconLarge[skill], large);
+        a.addImage(LargeSkillIcons[skill], large);
     }
     // Panel-open marker (a triangle pointing down) and fast-forward marker (two triangles).
     {
