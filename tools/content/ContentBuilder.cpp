@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 const char* const LevelSetFolders[4] = {"tutorial", "meadows", "caverns", "glacier"};
 
@@ -66,6 +67,32 @@ void addMusic(const ContentPaths& paths, ContentArchive& archive, std::vector<st
     }
 }
 
+// A picture of the level for the preview folder: its pieces over the sky, objects as boxes.
+void previewLevel(const std::string& dir, const LevelSource& source, const LevelBuilder& level, const Canvas& tiles)
+{
+    Canvas picture(level.width(), level.height(), 0x283040);
+    const Bytes d = level.description();
+    const size_t first = 7 + 2 * static_cast<size_t>(d[6]) + 6;
+    for (size_t at = first; at + 5 <= d.size(); at += 5) {
+        const int32_t t = static_cast<int8_t>(d[at]);
+        const int32_t y = static_cast<int16_t>(d[at + 1] << 8 | d[at + 2]), x = static_cast<int16_t>(d[at + 3] << 8 | d[at + 4]);
+        for (int32_t py = 0; py < 32; ++py)
+            for (int32_t px = 0; px < 32; ++px) {
+                const uint32_t p = tiles.at(32 * t + px, py);
+                if (p != Canvas_Key) picture.set(x + px, y + py, p);
+            }
+    }
+    const Bytes o = level.objects();
+    for (size_t at = 6; at + 5 <= o.size(); at += 5) {
+        const int32_t kind = static_cast<int8_t>(o[at]);
+        const int32_t y = static_cast<int16_t>(o[at + 1] << 8 | o[at + 2]), x = static_cast<int16_t>(o[at + 3] << 8 | o[at + 4]);
+        picture.frame(x, y, kind == 0 ? 40 : 32, kind == 0 ? 18 : 32, kind == 0 ? 0x40FF40 : kind == 1 ? 0xFFFF40 : 0xFF4040);
+    }
+    std::ofstream file(dir + "/level-" + source.myName + ".bmp", std::ios::binary);
+    const Bytes bmp = picture.bmp();
+    file.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+}
+
 void addLevels(const ContentPaths& paths, const ArtContext& art, std::vector<std::string>* errors)
 {
     const Canvas tiles[3] = {themeTiles(art, 0), themeTiles(art, 1), themeTiles(art, 2)};
@@ -82,6 +109,7 @@ void addLevels(const ContentPaths& paths, const ArtContext& art, std::vector<std
             LevelBuilder level;
             if (!readLevelSource(dir + "/" + files[static_cast<size_t>(i)], &source, errors)) continue;
             if (source.myTheme < 0 || source.myTheme > 2 || !buildLevel(source, tiles[source.myTheme], &level, errors)) continue;
+            if (!paths.myPreviewDir.empty()) previewLevel(paths.myPreviewDir, source, level, tiles[source.myTheme]);
             art.myArchive.addBlob(sets[s].myDescriptions[i], level.description(), false);
             art.myArchive.addBlob(sets[s].myObjects[i], level.objects(), false);
             art.myArchive.addBlob(sets[s].myMasks[i], level.mask(), true);
