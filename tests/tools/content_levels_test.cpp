@@ -62,6 +62,25 @@ bool surfaceInRect(const LevelWorld& w, int32_t x0, int32_t y0, int32_t width, i
     return false;
 }
 
+// Walks a creature right from (x, y) as the terrain probe lets it: steps of up to six rows up or
+// down, a rise of seven a wall, a deeper drop a fall. True when it stands in the exit box.
+bool walksToExit(const LevelWorld& w, int32_t x, int32_t y, int32_t exitX, int32_t exitY)
+{
+    const int32_t* box = w.myExitBox;
+    for (; x < w.myLevelWidth; ++x) {
+        if (x >= exitX + box[0] && x < exitX + box[0] + box[2] && y >= exitY + box[1] && y <= exitY + box[1] + box[3]) return true;
+        int32_t rise = 0;
+        while (rise < 7 && w.isSolid(x + 1, y - 1 - rise)) ++rise;
+        if (rise == 7) return false;
+        y -= rise;
+        int32_t drop = 0;
+        while (y + drop < w.myLevelHeight && !w.isSolid(x + 1, y + drop)) ++drop;
+        if (y + drop >= w.myLevelHeight || drop >= SafeFall) return false;
+        y += drop;
+    }
+    return false;
+}
+
 class ContentLevelTest : public ContentTest {
 protected:
     // Loads level i of the set; the reason when it does not load.
@@ -98,6 +117,12 @@ TEST_F(ContentLevelTest, EveryLevelLoadsAndItsCreaturesReachGroundAndExit)
                 while (ground < myWorld.myLevelHeight && !myWorld.isSolid(x, ground)) ++ground;
                 EXPECT_LT(ground, myWorld.myLevelHeight) << name << ": entrance " << e << " drops into the void";
                 EXPECT_LT(ground - y, SafeFall) << name << ": entrance " << e << " drops creatures to their death";
+                // Walking alone wins every level but those that teach or need a skill on the way.
+                const bool needsSkill = (set.myTheme < 0 && i < 2) || (set.myTheme != 1 && set.myTheme >= 0 && i == 1);
+                if (e == 0 && !needsSkill) {
+                    EXPECT_TRUE(walksToExit(myWorld, x, ground, *myWorld.myExitX.at(0), *myWorld.myExitY.at(0)))
+                        << name << ": walking does not reach the exit";
+                }
             }
             ASSERT_GT(myWorld.myExitX.length(), 0) << name << ": no exit";
             for (int32_t k = 0; k < myWorld.myExitX.length(); ++k) {
