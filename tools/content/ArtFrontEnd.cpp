@@ -182,8 +182,11 @@ void addFrontEndArt(const ArtContext& art, const Canvas& title, const Canvas& sm
         Canvas c(Screen_Width, smallTitle.height() + 8);
         const int32_t plateW = smallTitle.width() + 40, x0 = (Screen_Width - plateW) / 2;
         c.bevel(x0, 1, plateW, c.height() - 2, art.c("plate"), art.c("plate_light"), art.c("plate_dark"));
-        c.disc(x0, c.height() / 2, c.height() / 2 - 1, art.c("plate_dark"));
-        c.disc(x0 + plateW - 1, c.height() / 2, c.height() / 2 - 1, art.c("plate_dark"));
+        for (int32_t end : {x0, x0 + plateW - 1}) {
+            c.disc(end, c.height() / 2, c.height() / 2 - 1, art.c("plate"));
+            c.ring(end, c.height() / 2, c.height() / 2 - 1, art.c("plate_dark"));
+            c.disc(end, c.height() / 2, 2, art.c("gold"));
+        }
         c.paste(smallTitle, (Screen_Width - smallTitle.width()) / 2, 4);
         a.addImage(811, c);
     }

@@ -196,11 +196,22 @@ void drawBackdrop(const ArtContext& art, Canvas& c, int32_t theme)
             const int32_t len = 10 + static_cast<int32_t>(noiseAt(i, 3, 9) % 30);
             for (int32_t k = 0; k < len; ++k) c.fill(sx - (len - k) / 8, 40 + k, 2 * ((len - k) / 8) + 1, 1, art.c("cave_near"));
         }
-        for (int32_t i = 0; i < 18; ++i) {
+        // Crystal clusters glowing in the rock: a halo, then a few bright shards.
+        for (int32_t i = 0; i < 14; ++i) {
             const int32_t gx = static_cast<int32_t>(noiseAt(i, 4, 9) % static_cast<uint32_t>(w));
-            const int32_t gy = h / 3 + static_cast<int32_t>(noiseAt(i, 5, 9) % static_cast<uint32_t>(h / 2));
-            c.disc(gx, gy, 3, mixColour(art.c("cave_top"), art.c("crystal"), 90));
-            c.set(gx, gy, art.c("crystal_light"));
+            const int32_t gy = h / 4 + static_cast<int32_t>(noiseAt(i, 5, 9) % static_cast<uint32_t>(h / 2));
+            for (int32_t r = 9; r > 0; --r) c.disc(gx, gy, r, mixColour(art.c("cave_near"), art.c("crystal"), 110 - r * 10));
+            for (int32_t k = -1; k <= 1; ++k) {
+                c.thickLine(gx + k * 3, gy + 3, gx + k * 4, gy - 4 - (k == 0 ? 3 : 0), 2, art.c("crystal"));
+                c.set(gx + k * 4, gy - 4 - (k == 0 ? 3 : 0), art.c("crystal_light"));
+            }
+        }
+        // A lantern-lit timber frame in the middle distance.
+        for (int32_t x = w / 5; x < w; x += w / 2) {
+            c.fill(x, h / 2, 4, h / 3, art.c("wood_dark"));
+            c.fill(x + 40, h / 2, 4, h / 3, art.c("wood_dark"));
+            c.fill(x - 2, h / 2, 48, 4, art.c("wood"));
+            c.disc(x + 22, h / 2 + 10, 4, art.c("fire_bright"));
         }
     } else {
         c.verticalGradient(0, 0, w, h, art.c("night_top"), art.c("night_bottom"));
