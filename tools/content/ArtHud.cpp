@@ -250,7 +250,7 @@ void addHudArt(const ArtContext& art)
     const Carve carves[3] = {{670, 773, 0x030002E0, 24, 22}, {473, 464, 0x030002F0, 12, 14}, {451, 724, 0x0300018E, 10, 8}};
     for (const Carve& k : carves) {
         a.addImage(k.myImage, burst(art, k.myW, k.myH));
-        a.addImage(k.myRect, burst(art, k.myW, k.myH));
+        a.addImageLike(k.myRect, k.myImage);
         a.addBlob(k.myStencil, stencil(k.myW, k.myH), true);
     }
 }

@@ -67,6 +67,20 @@ void ContentArchive::addImage(uint32_t id, const Canvas& canvas)
     r.myClass = ContentClass_Image;
     r.myW = canvas.width();
     r.myH = canvas.height();
+    r.myBmpKey = bmpKey;
+}
+
+void ContentArchive::addImageLike(uint32_t id, uint32_t existingId)
+{
+    const auto it = myRecords.find(existingId & 0x7FFF);
+    if (it == myRecords.end() || it->second.myBmpKey == 0) {
+        myErrors.push_back("image " + std::to_string(id) + " copies " + std::to_string(existingId) + ", which has no picture");
+        return;
+    }
+    if (!claim(id, "image")) return;
+    const Record existing = it->second;
+    myWriter.addSurface(static_cast<uint16_t>(id & 0x7FFF), {{SurfaceAttr_ImageEntry, existing.myBmpKey}});
+    myRecords[id & 0x7FFF] = existing;
 }
 
 void ContentArchive::addBlankSurface(uint32_t id, int32_t w, int32_t h)

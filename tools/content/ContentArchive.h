@@ -24,6 +24,8 @@ public:
     void setPreviewDir(const std::string& dir) { myPreviewDir = dir; }
 
     void addImage(uint32_t id, const Canvas& canvas);
+    // A second surface entry naming the BMP entry of an image added before (same picture).
+    void addImageLike(uint32_t id, uint32_t existingId);
     // A surface with no picture: a blank R5G6B5 plane of the size.
     void addBlankSurface(uint32_t id, int32_t w, int32_t h);
     void addBlob(uint32_t id, const Bytes& bytes, bool deflate);
@@ -52,6 +54,7 @@ private:
     struct Record {
         ContentClass myClass = ContentClass_Missing;
         int32_t myW = 0, myH = 0;
+        uint16_t myBmpKey = 0;
         Bytes myBytes;
         std::vector<int32_t> myFrames;
         std::vector<uint32_t> myValues;
