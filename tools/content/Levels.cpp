@@ -2,6 +2,7 @@
 
 #include "tools/content/Art.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {

@@ -1,7 +1,7 @@
 // Music: melodies played into 8 kHz mono 16-bit samples, and those samples as Ogg Vorbis.
 //
-// The synthesis is plain integer-free arithmetic over doubles with a fixed noise seed, and the
-// encoder runs with a fixed stream serial number, so the same melody always gives the same bytes.
+// The synthesis is plain double arithmetic with a fixed noise seed, and the encoder runs with a
+// fixed stream serial number, so the same melody always gives the same bytes.
 #pragma once
 
 #include "tools/content/Sources.h"

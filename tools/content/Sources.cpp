@@ -1,6 +1,5 @@
 #include "tools/content/Sources.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
