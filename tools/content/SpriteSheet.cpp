@@ -75,7 +75,7 @@ AnimationWriter SpriteSheet::animation() const
     bool wide = false;
     for (const Frame& f : myFrames) wide = wide || f.myX < -128 || f.myX > 127 || f.myY < -128 || f.myY > 127;
     writer.wide(wide);
-    // Regions are the pictures; part 2i draws picture i as it is, part 2i + 1 mirrored.
+    // Regions are the pictures; part i draws region i as it is.
     for (size_t i = 0; i < myPictures.size(); ++i)
         writer.rect(static_cast<int16_t>(places[i].first), static_cast<int16_t>(places[i].second),
                     static_cast<int16_t>(myPictures[i].width()), static_cast<int16_t>(myPictures[i].height()));
