@@ -1,7 +1,7 @@
 // The windowed inflater against zlib's own one-call uncompress.
 #include "core/InflateInputStream.h"
 #include "core/MemoryInputStream.h"
-#include "tests/support/ArchiveWriter.h"
+#include "tools/writer/ArchiveWriter.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -2,7 +2,7 @@
 // streams sharing one open file, and reads through the stream's buffer.
 #include "core/FileInputStream.h"
 #include "core/FileSystem.h"
-#include "tests/support/ByteWriter.h"
+#include "tools/writer/ByteWriter.h"
 #include "tests/support/MemoryFileSystem.h"
 
 #include <gtest/gtest.h>
