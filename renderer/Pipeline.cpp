@@ -216,7 +216,9 @@ void mapDivided(RasterContext& context, int32_t* v)
     context.reciprocal(w, d, c);
     v[9] = add(fixedMul16(fixedMulShift(d, v[4], c), context.myMapXScale), context.myMapXOffset);
     v[10] = add(fixedMul16(fixedMulShift(d, v[5], c), context.myMapYScale), context.myMapYOffset);
-    if (context.mySpanPerspAttr >= 0) {
+    // Sets validate the attribute at load; a record installed from elsewhere is held to its
+    // own attribute count here.
+    if (context.mySpanPerspAttr >= 0 && context.mySpanPerspAttr < context.mySpanAttrCount) {
         if (context.myProjectionOrtho == 1) {
             v[11] = sub(context.myMapZOffset,
                         fixedMul16(v[6], fixedMulShift(d, context.myMapZScale, c)));

@@ -138,10 +138,13 @@ bool SpanRoutineSet::fitsContext(const SpanRoutine& routine)
         extras > MaxRowValues - attributes) {
         return false;
     }
-    if (kind < 1 || kind > 4 || (kind <= 2 && attributes > MaxEdgeAttributes)) {
+    // Any rasteriser kind is taken: one outside 1 to 4 leaves the raster stage as it was, and
+    // both stages bound their attribute loops. The edge walker's records hold six attributes.
+    if ((kind == 1 || kind == 2) && attributes > MaxEdgeAttributes) {
         return false;
     }
-    return perspective >= -1 && perspective < MaxRowValues;
+    // The vertex stage writes the perspective attribute into records of 14 + attributes words.
+    return perspective == -1 || (perspective >= 0 && perspective < attributes);
 }
 
 bool SpanRoutineSet::loadRoutine(DataInput& stream)
