@@ -42,12 +42,9 @@ void addPlane(SpanMemory& memory, Addr32 base, int32_t pitch, int32_t rows)
     addBlock(memory, static_cast<uint32_t>(base.value() - below), rowBytes * static_cast<uint64_t>(rows), true);
 }
 
-void addTextureUnit(SpanMemory& memory, const TextureUnit& unit)
+// The levels a unit describes itself (pixels the graphics context bound directly).
+void addUnitLevels(SpanMemory& memory, const TextureSlot& slot)
 {
-    if (unit.boundSlot < 0) {
-        return;
-    }
-    const TextureSlot& slot = unit.slot;
     const uint64_t bytesPerTexel = slot.myFormat & 0x1F;
     const int32_t levels = slot.myLayout == 1 ? slot.myLevelCount : 1;
     for (int32_t m = 0; m < levels && m < TextureSlot_LevelCapacity; ++m) {
@@ -56,6 +53,25 @@ void addTextureUnit(SpanMemory& memory, const TextureUnit& unit)
         if (slot.myWidth > 0 && slot.myHeight > 0) {
             addBlock(memory, slot.myLevels[m].value(), static_cast<uint64_t>(w * h) * bytesPerTexel, false);
         }
+    }
+}
+
+void addTextureUnit(SpanMemory& memory, const TextureStore* store, const TextureUnit& unit)
+{
+    if (unit.boundSlot < 0) {
+        return;
+    }
+    const TextureSlot& slot = unit.slot;
+    if (unit.boundSlot < TextureStore_SlotCapacity) {
+        // A unit bound to a store slot keeps copies of the slot's level addresses, which a
+        // free, resize or new chain of the slot leaves behind: only the slot's buffer as the
+        // store holds it now is the routine's to read.
+        if (store != nullptr) {
+            addBlock(memory, store->slotLevel(unit.boundSlot, 0).value(), store->slotBytes(unit.boundSlot),
+                     false);
+        }
+    } else {
+        addUnitLevels(memory, slot);
     }
     if (slot.myFormat & 0x8000u) {
         addBlock(memory, slot.myPalette.value(), 256 * 4, false);
@@ -90,7 +106,7 @@ void spanDrawMemory(const RasterContext& context, const SpanRoutine& record, Spa
     addBlock(memory, context.myCosTable.value(), 257 * 2, false);
     addBlock(memory, context.myRootTable.value(), 4096 * 4, false);
     for (const TextureUnit& unit : context.myTextureUnits) {
-        addTextureUnit(memory, unit);
+        addTextureUnit(memory, context.textures(), unit);
     }
 }
 

@@ -227,3 +227,23 @@ TEST(SpanDrawLayout, AssemblyOffsetsMatchTheContext)
     EXPECT_EQ(spanfix::kSpanCode, offsetof(RasterContext, mySpanCode));
     EXPECT_EQ(spanfix::kStack, offsetof(RasterContext, myInterpreterStack));
 }
+
+TEST_F(SpanDrawTest, FreedTextureSlotsAreNotTheRoutinesToRead)
+{
+    // ldr r3, [r0, #unit 0 level 0]; ldrh r3, [r3]; str r3, [r0, #myScratch]
+    const int32_t level0 = static_cast<int32_t>(offsetof(RasterContext, myTextureUnits) +
+                                                offsetof(TextureUnit, slot) + offsetof(TextureSlot, myLevels));
+    ASSERT_TRUE(install(crafted({ldr(3, 0, level0), half(true, 3, 3, 0), str(3, 0, 0), bx(14)})));
+    TextureStore* store = myContext->textures();
+    const int32_t slot = store->add(4, 4, kR5G6B5, 0);
+    ASSERT_GE(slot, 0);
+    store->slotLevel(slot, 0).as<uint16_t>()[0] = 0x1234;
+    myContext->bindTexture(0, slot);
+    ASSERT_EQ(row(0, 0), SpanStatus_Done);
+    EXPECT_EQ(myContext->myScratch[0], 0x1234);
+
+    store->freeSlot(slot);   // unit 0 still holds the freed block's address
+    myContext->myScratch[0] = 0;
+    EXPECT_EQ(row(0, 0), SpanStatus_BadAccess);
+    EXPECT_EQ(myContext->myScratch[0], 0);
+}
