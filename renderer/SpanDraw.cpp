@@ -83,10 +83,10 @@ void addTextureUnit(SpanMemory& memory, const TextureStore* store, const Texture
 void spanDrawMemory(const RasterContext& context, const SpanRoutine& record, SpanMemory& memory)
 {
     memory.clear();
-    // Planes first: most accesses of a span go there. Then the context: routines may write only
-    // its work areas (scratch and parameters, texel addresses, the attribute and perspective
-    // rows, their own stack); the address fields that every region here derives from are
-    // read-only to them.
+    // Planes first: most accesses of a span go there. Then the context: routines may write its
+    // work areas and its plain value fields (SpanInterpreter.h lists them); the address fields
+    // that every region here derives from, the sizes, counts and bounds the host trusts, and
+    // the record are read-only to them.
     const int32_t rows = context.myTargetHeight;
     addPlane(memory, context.myColorBase, context.myColorPitch, rows);
     addPlane(memory, context.myDepthBase, context.myDepthPitch, rows);
@@ -96,8 +96,12 @@ void spanDrawMemory(const RasterContext& context, const SpanRoutine& record, Spa
     addContextPart(memory, context, 0, offsetof(RasterContext, myClipX0), true);
     addContextPart(memory, context, offsetof(RasterContext, myPerspA),
                    offsetof(RasterContext, myViewportX), true);
-    addContextPart(memory, context, offsetof(RasterContext, myTexelAddresses),
+    addContextPart(memory, context, offsetof(RasterContext, myPerspective),
                    offsetof(RasterContext, myVertexBuffer), true);
+    addContextPart(memory, context, offsetof(RasterContext, myColorA),
+                   offsetof(RasterContext, myPositions), true);
+    addContextPart(memory, context, offsetof(RasterContext, myCullEnabled),
+                   offsetof(RasterContext, myTextureUnits), true);
     addContextPart(memory, context, 0, sizeof(RasterContext), false);
     addBlock(memory, Addr32::fromPointer(&record).value(), SpanRoutine::ByteSize, false);
     addBlock(memory, context.myRecipMantissa.value(), 4096 * 2, false);

@@ -104,8 +104,15 @@ SpanResult runSpanRoutine(const SpanRoutine& routine, const SpanMemory& memory, 
                           uint32_t budget = kSpanInstructionBudget);
 
 // The memory of the current draw of a context: the bound colour, depth and stencil planes
-// (read-write), the context (its work areas read-write, the rest read-only), the record, the
-// lookup tables and the levels and palettes of the bound texture units (read-only).
+// (read-write); the context, of which a routine may write
+//   - its work areas: myScratch, myParams, myTexelAddresses, myPerspA to myAttrSpan (and the
+//     reserved bytes after them), myInterpreterStack;
+//   - its plain value fields: the mode bytes myCullEnabled to myDepthTest, myPerspective, the
+//     current colour myColorA to myColorB and the clear values myClearA to myClearDepth;
+// and nothing else (addresses, pitches, the target height, the clip rectangle, counts, sizes,
+// stage and span slots, texture units, matrix stacks stay read-only, as the host derives this
+// map and its own bounds from them); the record, the lookup tables and the buffers of the bound
+// texture units (read-only).
 void spanDrawMemory(const RasterContext& context, const SpanRoutine& record, SpanMemory& memory);
 
 // Runs the stored routine whose code starts at the 32-bit address code, as the rasteriser does

@@ -247,3 +247,43 @@ TEST_F(SpanDrawTest, FreedTextureSlotsAreNotTheRoutinesToRead)
     EXPECT_EQ(row(0, 0), SpanStatus_BadAccess);
     EXPECT_EQ(myContext->myScratch[0], 0);
 }
+
+TEST_F(SpanDrawTest, RoutinesWriteValueFieldsButNotAddressesOrBounds)
+{
+    struct Row {
+        const char* name;
+        size_t offset;
+        bool writable;
+    };
+    const Row rows[] = {
+        {"scratch", offsetof(RasterContext, myScratch), true},
+        {"current colour", offsetof(RasterContext, myColorR), true},
+        {"depth write flag", offsetof(RasterContext, myDepthWrite), true},
+        {"cull flag", offsetof(RasterContext, myCullEnabled), true},
+        {"perspective flag", offsetof(RasterContext, myPerspective), true},
+        {"texel addresses", offsetof(RasterContext, myTexelAddresses), true},
+        {"clear depth", offsetof(RasterContext, myClearDepth), true},
+        {"attribute steps", offsetof(RasterContext, myAttrDy), true},
+        {"clip end column", offsetof(RasterContext, myClipX1), false},
+        {"target height", offsetof(RasterContext, myTargetHeight), false},
+        {"colour pitch", offsetof(RasterContext, myColorPitch), false},
+        {"texture unit width",
+         offsetof(RasterContext, myTextureUnits) + offsetof(TextureUnit, slot) + offsetof(TextureSlot, myWidth), false},
+        {"vertex buffer size", offsetof(RasterContext, myVertexBufferWords), false},
+        {"span attribute count", offsetof(RasterContext, mySpanAttrCount), false},
+        {"span native flag", offsetof(RasterContext, mySpanNative), false},
+        {"raster stage", offsetof(RasterContext, myRasterStage), false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        mySet.unload();
+        // r4 := context + the offset above its low byte; strb r3, [r4, #low byte]
+        const uint32_t offset = static_cast<uint32_t>(r.offset);
+        ASSERT_TRUE(install(crafted({mov(3, imm(0x5A)), dp(ADD, false, 4, 0, imm(offset & 0xF000)),
+                                     dp(ADD, false, 4, 4, imm(offset & 0x0F00)),
+                                     single(false, true, 3, 4, static_cast<int32_t>(offset & 0xFF)), bx(14)})));
+        const uint8_t before = reinterpret_cast<const uint8_t*>(myContext)[offset];
+        EXPECT_EQ(row(0, 0), r.writable ? SpanStatus_Done : SpanStatus_BadAccess);
+        EXPECT_EQ(reinterpret_cast<const uint8_t*>(myContext)[offset], r.writable ? 0x5A : before);
+    }
+}
