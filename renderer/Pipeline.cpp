@@ -3,6 +3,7 @@
 #include "core/Fixed.h"
 #include "renderer/DisplayTarget.h"
 #include "renderer/Rasterizer.h"
+#include "renderer/SpanInterpreter.h"
 #include "surface/Blitters.h"
 #include "surface/PixelFormat.h"
 
@@ -442,6 +443,7 @@ void mapVerticesPerspective(RasterContext* context, PolygonList* list, int32_t i
 void drawImageQuad(RasterContext& context, int32_t width, int32_t height, const int32_t s[4],
                    const int32_t t[4], int32_t flipY)
 {
+    const SpanDrawScope draw(context);
     setMode2D(context, 1);
     setWholePolygons(context, 1);
     select2DStages(context);
@@ -467,6 +469,7 @@ void drawImageQuad(RasterContext& context, int32_t width, int32_t height, const 
 
 void drawPolygon(RasterContext& context, int32_t first, int32_t count, int32_t flipY)
 {
+    const SpanDrawScope draw(context);
     if (count < 0 || count > PolygonList_Capacity) {
         return;
     }
@@ -487,6 +490,7 @@ void drawPolygon(RasterContext& context, int32_t first, int32_t count, int32_t f
 
 void drawRects(RasterContext& context, int32_t first, int32_t count, int32_t flipY)
 {
+    const SpanDrawScope draw(context);
     if (count < 0) {
         return;
     }
@@ -684,6 +688,7 @@ void drawLines3D(RasterContext& context, int32_t lineCount, LineRoutine lineRout
 void drawIndexedPolygons(RasterContext& context, int32_t verticesPerPolygon, int32_t vertexCount,
                          int32_t polygonCount)
 {
+    const SpanDrawScope draw(context);
     if (verticesPerPolygon < 1 || verticesPerPolygon > PolygonList_Capacity || vertexCount < 0) {
         return;
     }
@@ -725,6 +730,7 @@ void drawIndexedPolygons(RasterContext& context, int32_t verticesPerPolygon, int
 
 void drawTriangleStrip(RasterContext& context, int32_t vertexCount)
 {
+    const SpanDrawScope draw(context);
     if (vertexCount < 3) {
         return;
     }
@@ -772,6 +778,7 @@ void drawTriangleStrip(RasterContext& context, int32_t vertexCount)
 
 void drawQuadStrip(RasterContext& context, int32_t vertexCount)
 {
+    const SpanDrawScope draw(context);
     if (vertexCount < 4) {
         return;
     }
@@ -823,6 +830,7 @@ void transformVertices(RasterContext& context, int32_t* records, int32_t n)
 void drawPolygons(RasterContext& context, int32_t verticesPerPolygon, int32_t vertexCount,
                   int32_t polygonCount)
 {
+    const SpanDrawScope draw(context);
     if (verticesPerPolygon < 1 || verticesPerPolygon > PolygonList_Capacity || vertexCount < 0) {
         return;
     }

@@ -114,23 +114,87 @@ void spanDrawMemory(const RasterContext& context, const SpanRoutine& record, Spa
     }
 }
 
+namespace {
+
+// The open draw: its context, the record its memory map was built for, the map, and what is left
+// of the draw's budget. One context draws at a time, on the main thread.
+struct OpenDraw {
+    RasterContext* context = nullptr;
+    uint32_t code = 0;   // span code the map serves; 0 before the first interpreted span
+    SpanRoutine* record = nullptr;
+    const SpanProgram* program = nullptr;
+    uint32_t stackTop = 0;
+    uint32_t budgetLeft = 0;
+    SpanMemory memory;
+};
+
+OpenDraw gDraw;
+
+// The live, enabled record of code with its program and the context's stack top; false when
+// code is no routine that may run.
+bool routineOf(RasterContext* context, uint32_t code, SpanRoutine*& record, const SpanProgram*& program,
+               uint32_t& stackTop)
+{
+    record = const_cast<SpanRoutine*>(liveSpanRoutineAt(code, &program));
+    Addr32 contextAddress;
+    if (record == nullptr || program == nullptr || record->myWords[0] == kDisabledRecord ||
+        !Addr32::tryFromPointer(context, contextAddress)) {
+        return false;
+    }
+    stackTop = contextAddress.value() + static_cast<uint32_t>(offsetof(RasterContext, myReservedAfterStack));
+    return true;
+}
+
+SpanResult runOnce(const SpanProgram& program, const SpanMemory& memory, uint32_t a0, uint32_t a1, uint32_t a2,
+                   uint32_t stackTop, uint32_t budget)
+{
+    SpanMachine machine;
+    std::memset(&machine, 0, sizeof(machine));
+    machine.r[0] = a0;
+    machine.r[1] = a1;
+    machine.r[2] = a2;
+    machine.r[13] = stackTop;
+    return runSpanProgram(program, machine, memory, budget);
+}
+
+}  // namespace
+
 SpanStatus interpretSpanRoutine(RasterContext* context, uint32_t code, uint32_t a0, uint32_t a1,
                                 uint32_t a2)
 {
     if (context == nullptr || code == 0) {
         return SpanStatus_NoCode;
     }
-    // Only the code of a live record runs; anything else in mySpanCode draws nothing.
-    SpanRoutine* record = const_cast<SpanRoutine*>(liveSpanRoutineAt(code));
-    Addr32 contextAddress;
-    if (record == nullptr || record->myWords[0] == kDisabledRecord ||
-        !Addr32::tryFromPointer(context, contextAddress)) {
-        return SpanStatus_NoCode;
+    SpanResult result;
+    SpanRoutine* record = nullptr;
+    if (gDraw.context == context) {
+        // Inside a draw: the map is built at its first span and serves every later one.
+        if (gDraw.code != code) {
+            gDraw.code = 0;
+            if (!routineOf(context, code, gDraw.record, gDraw.program, gDraw.stackTop)) {
+                return SpanStatus_NoCode;
+            }
+            spanDrawMemory(*context, *gDraw.record, gDraw.memory);
+            gDraw.code = code;
+        }
+        record = gDraw.record;
+        if (record->myWords[0] == kDisabledRecord) {
+            return SpanStatus_NoCode;
+        }
+        const uint32_t budget = gDraw.budgetLeft < kSpanInstructionBudget ? gDraw.budgetLeft : kSpanInstructionBudget;
+        result = runOnce(*gDraw.program, gDraw.memory, a0, a1, a2, gDraw.stackTop, budget);
+        gDraw.budgetLeft -= result.steps;
+    } else {
+        // Only the code of a live record runs; anything else in mySpanCode draws nothing.
+        const SpanProgram* program = nullptr;
+        uint32_t stackTop = 0;
+        if (!routineOf(context, code, record, program, stackTop)) {
+            return SpanStatus_NoCode;
+        }
+        SpanMemory memory;
+        spanDrawMemory(*context, *record, memory);
+        result = runOnce(*program, memory, a0, a1, a2, stackTop, kSpanInstructionBudget);
     }
-    SpanMemory memory;
-    spanDrawMemory(*context, *record, memory);
-    const uint32_t stackTop = contextAddress.value() + offsetof(RasterContext, myReservedAfterStack);
-    SpanResult result = runSpanRoutine(*record, memory, a0, a1, a2, stackTop);
     if (result.status != SpanStatus_Done) {
         // The routine broke the rules: it stops drawing here and is not run again.
         record->myWords[0] = kDisabledRecord;
@@ -139,4 +203,26 @@ SpanStatus interpretSpanRoutine(RasterContext* context, uint32_t code, uint32_t 
         }
     }
     return result.status;
+}
+
+SpanDrawScope::SpanDrawScope(RasterContext& context) : myOpened(gDraw.context == nullptr)
+{
+    if (myOpened) {
+        gDraw.context = &context;
+        gDraw.code = 0;
+        gDraw.record = nullptr;
+        gDraw.program = nullptr;
+        gDraw.budgetLeft = kSpanDrawBudget;
+    }
+}
+
+SpanDrawScope::~SpanDrawScope()
+{
+    if (myOpened) {
+        gDraw.context = nullptr;
+        gDraw.code = 0;
+        gDraw.record = nullptr;
+        gDraw.program = nullptr;
+        gDraw.memory.clear();
+    }
 }

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 class DataInput;
+class SpanProgram;
 class DataOutput;
 
 // Abstract base: the interface the resource layer sees.
@@ -82,9 +83,10 @@ private:
     SpanRoutine* myRoutines[MaxRoutines];
 };
 
-// The live record of some set whose code starts at that 32-bit address, or null. Records are
-// kept in pixel memory (memAllocBytes) so that their addresses fit 32 bits.
-const SpanRoutine* liveSpanRoutineAt(uint32_t codeAddress);
+// The live record of some set whose code starts at that 32-bit address, or null; with program
+// given, also the record's code as the interpreter decoded it at load. Records are kept in pixel
+// memory (memAllocBytes) so that their addresses fit 32 bits.
+const SpanRoutine* liveSpanRoutineAt(uint32_t codeAddress, const SpanProgram** program = nullptr);
 
 // A new, empty set; null when memory runs out. (core's createSpanRoutineSet makes sets through
 // the create hook below, which calls this.)
