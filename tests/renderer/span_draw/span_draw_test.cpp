@@ -1,6 +1,7 @@
 // Span routines run by interpretSpanRoutine on a raster context in the low arena.
 #include "core/MemoryInputStream.h"
 #include "renderer/RasterContext.h"
+#include "renderer/Rasterizer.h"
 #include "renderer/SpanInterpreter.h"
 #include "renderer/SpanRoutineSet.h"
 #include "tests/renderer/interp_encoder.h"
@@ -286,4 +287,31 @@ TEST_F(SpanDrawTest, RoutinesWriteValueFieldsButNotAddressesOrBounds)
         EXPECT_EQ(row(0, 0), r.writable ? SpanStatus_Done : SpanStatus_BadAccess);
         EXPECT_EQ(reinterpret_cast<const uint8_t*>(myContext)[offset], r.writable ? 0x5A : before);
     }
+}
+
+TEST_F(SpanDrawTest, OneDrawHasABudgetOfItsOwn)
+{
+    // Counts its calls in myScratch[0], then loops 2 x 0x1F0000 instructions: just under the
+    // budget of one call, so only the draw's budget can stop it.
+    ASSERT_TRUE(install(crafted({ldr(4, 0, 0), dp(ADD, false, 4, 4, imm(1)), str(4, 0, 0), mov(3, imm(0x1F0000)),
+                                 dp(SUB, true, 3, 3, imm(1)), b(-3, GT), bx(14)})));
+    ASSERT_LT(2u * 0x1F0000u + 8u, kSpanInstructionBudget);
+    // A triangle over 58 rows, every one inside the clip rows.
+    myContext->myClipY0 = 0;
+    myContext->myClipY1 = 64;
+    int32_t* v = myContext->myVertexBuffer.as<int32_t>();
+    const int32_t corners[3][2] = {{0, 0}, {10, 0}, {0, 58}};
+    PolygonList list{};
+    list.count = 3;
+    for (int32_t i = 0; i < 3; ++i) {
+        v[i * 20 + 9] = corners[i][0] << 16;
+        v[i * 20 + 10] = corners[i][1] << 16;
+        list.vertices[i] = Addr32::fromPointer(v + i * 20);
+    }
+    rasterisePlanes(myContext, &list);
+    const int32_t calls = myContext->myScratch[0];
+    EXPECT_LE(static_cast<uint32_t>(calls), kSpanDrawBudget / (2u * 0x1F0000u) + 1);
+    EXPECT_GT(calls, 1);   // the spans of one draw share the budget, not one span
+    EXPECT_EQ(myContext->mySpanCode, 0u);   // stopped and no longer installed
+    EXPECT_TRUE(onlyRowOneTouched());
 }
