@@ -499,7 +499,12 @@ SpanOp decodeWord(uint32_t w, uint32_t index, uint32_t words)
     return op;
 }
 
+struct Window;
+uint8_t* windowMiss(Window& window, const SpanMemory& memory, uint32_t address, uint32_t n, bool write);
+
 // The last region a call read or wrote through; a span's accesses mostly stay in one or two.
+// Windows stay in memory (the miss path takes their address), which leaves the registers to
+// the dispatch loop.
 struct Window {
     uint32_t guest = 0;
     uint32_t size = 0;
@@ -511,16 +516,22 @@ struct Window {
         if (static_cast<uint64_t>(offset) + n <= size) {
             return host + offset;
         }
-        const SpanRegion* region = memory.find(address, n, write);
-        if (region == nullptr) {
-            return nullptr;
-        }
-        guest = region->guest;
-        size = region->size;
-        host = region->host;
-        return host + (address - guest);
+        return windowMiss(*this, memory, address, n, write);
     }
 };
+
+__attribute__((noinline)) uint8_t* windowMiss(Window& window, const SpanMemory& memory, uint32_t address,
+                                              uint32_t n, bool write)
+{
+    const SpanRegion* region = memory.find(address, n, write);
+    if (region == nullptr) {
+        return nullptr;
+    }
+    window.guest = region->guest;
+    window.size = region->size;
+    window.host = region->host;
+    return window.host + (address - window.guest);
+}
 
 template <bool Load, uint32_t Size, int Mode, bool RegisterOffset>
 inline bool transfer(const SpanOp* op, uint32_t* r, uint32_t& flags, Window& window,
