@@ -499,42 +499,51 @@ SpanOp decodeWord(uint32_t w, uint32_t index, uint32_t words)
     return op;
 }
 
-struct Window;
-uint8_t* windowMiss(Window& window, const SpanMemory& memory, uint32_t address, uint32_t n, bool write);
+struct Windows;
+uint8_t* windowMiss(Windows& windows, const SpanMemory& memory, uint32_t address, uint32_t n);
 
-// The last region a call read or wrote through; a span's accesses mostly stay in one or two.
-// Windows stay in memory (the miss path takes their address), which leaves the registers to
-// the dispatch loop.
-struct Window {
-    uint32_t guest = 0;
-    uint32_t size = 0;
-    uint8_t* host = nullptr;
+// The last few regions a call read (or wrote) through: a span's loads go to its stack frame,
+// the context, a texture and a palette, its stores mostly to one plane. They stay in memory
+// (the miss path takes their address), which leaves the registers to the dispatch loop.
+struct Windows {
+    static constexpr uint32_t Count = 4;
+    uint32_t guest[Count] = {};
+    uint32_t size[Count] = {};
+    uint8_t* host[Count] = {};
+    uint32_t next = 0;
+    bool write = false;
 
-    inline uint8_t* at(const SpanMemory& memory, uint32_t address, uint32_t n, bool write)
+    explicit Windows(bool writes) : write(writes) {}
+
+    inline uint8_t* at(const SpanMemory& memory, uint32_t address, uint32_t n)
     {
-        const uint32_t offset = address - guest;
-        if (static_cast<uint64_t>(offset) + n <= size) {
-            return host + offset;
+        for (uint32_t i = 0; i < Count; ++i) {
+            const uint32_t offset = address - guest[i];
+            if (static_cast<uint64_t>(offset) + n <= size[i]) {
+                return host[i] + offset;
+            }
         }
-        return windowMiss(*this, memory, address, n, write);
+        return windowMiss(*this, memory, address, n);
     }
 };
 
-__attribute__((noinline)) uint8_t* windowMiss(Window& window, const SpanMemory& memory, uint32_t address,
-                                              uint32_t n, bool write)
+__attribute__((noinline)) uint8_t* windowMiss(Windows& windows, const SpanMemory& memory, uint32_t address,
+                                              uint32_t n)
 {
-    const SpanRegion* region = memory.find(address, n, write);
+    const SpanRegion* region = memory.find(address, n, windows.write);
     if (region == nullptr) {
         return nullptr;
     }
-    window.guest = region->guest;
-    window.size = region->size;
-    window.host = region->host;
-    return window.host + (address - window.guest);
+    const uint32_t i = windows.next;
+    windows.next = (i + 1) % Windows::Count;
+    windows.guest[i] = region->guest;
+    windows.size[i] = region->size;
+    windows.host[i] = region->host;
+    return region->host + (address - region->guest);
 }
 
 template <bool Load, uint32_t Size, int Mode, bool RegisterOffset>
-inline bool transfer(const SpanOp* op, uint32_t* r, uint32_t& flags, Window& window,
+inline bool transfer(const SpanOp* op, uint32_t* r, uint32_t& flags, Windows& window,
                      const SpanMemory& memory, uint32_t& faultAddress)
 {
     uint32_t offset = op->imm;
@@ -546,7 +555,7 @@ inline bool transfer(const SpanOp* op, uint32_t* r, uint32_t& flags, Window& win
     const uint32_t base = r[op->rn];
     const uint32_t moved = base + offset;
     const uint32_t address = Mode == Addr_Post ? base : moved;
-    uint8_t* host = window.at(memory, address, Size, !Load);
+    uint8_t* host = window.at(memory, address, Size);
     if (host == nullptr) {
         faultAddress = address;
         return false;
@@ -651,8 +660,8 @@ SpanResult runSpanProgram(const SpanProgram& program, SpanMachine& machine,
     const SpanOp* const ops = program.ops();
     const SpanOp* op = ops;
     uint32_t left = budget;
-    Window reads;
-    Window writes;
+    Windows reads(false);
+    Windows writes(true);
 
     QV_DISPATCH();
 
@@ -734,7 +743,7 @@ L_Block: {
     const uint32_t low = up ? (before ? base + 4 : base) : (before ? base - bytes : base - bytes + 4);
     const bool isLoad = (w >> 20) & 1;
     if (bytes != 0) {
-        uint8_t* host = (isLoad ? reads : writes).at(memory, low, bytes, !isLoad);
+        uint8_t* host = (isLoad ? reads : writes).at(memory, low, bytes);
         if (host == nullptr) {
             result.faultAddress = low;
             goto stopAccess;
