@@ -372,7 +372,15 @@ enum Addressing { Addr_Pre, Addr_PreWb, Addr_Post };
     QV_XFER_MODES(X, Ldrh, true, 2) QV_XFER_MODES(X, Strh, false, 2)
 
 #define QV_CONTROL_HANDLERS(X) \
-    X(Skip) X(End) X(Stop) X(Cond) X(Branch) X(BranchOut) X(Mul) X(Mla) X(MulS) X(MulLong) X(Block)
+    X(Skip) X(End) X(Stop) X(Cond) X(Branch) X(BranchOut) X(Mul) X(Mla) X(MulS) X(MulLong) X(Block) \
+    QV_PAIR_HANDLERS(X)
+
+// Pairs run as one op: a compare and the conditional move or branch after it (clamps, loop
+// ends). The second word stays decoded on its own, for a branch to it and for a budget that
+// has room for only the first.
+#define QV_PAIR_HANDLERS(X) \
+    X(CmpImmMovImm) X(CmpImmMovReg) X(CmpRegMovImm) X(CmpRegMovReg) X(CmpImmBranch) X(CmpRegBranch) \
+    X(SubsImmBranch)
 
 #define QV_ENUM_CONTROL(NAME) H_##NAME,
 #define QV_ENUM_XFER(NAME, LOAD, SIZE, MODE, REG) H_##NAME,
@@ -592,7 +600,37 @@ bool SpanProgram::decode(const uint32_t* code, uint32_t words)
     myOps[words].handler = H_Stop;
     myOps[words].cond = 14;
     mySize = words;
+    fusePairs();
     return true;
+}
+
+void SpanProgram::fusePairs()
+{
+    // A branch to the second word still finds it decoded on its own.
+    for (uint32_t i = 0; i + 1 < mySize; ++i) {
+        SpanOp& first = myOps[i];
+        const SpanOp& second = myOps[i + 1];
+        if (second.handler != H_Cond) {
+            continue;
+        }
+        uint16_t pair = H_Count;
+        if (first.handler == H_CMP_IMM || first.handler == H_CMP_REG) {
+            const bool immediate = first.handler == H_CMP_IMM;
+            if (second.real == H_MOV_IMM) {
+                pair = immediate ? H_CmpImmMovImm : H_CmpRegMovImm;
+            } else if (second.real == H_MOV_REG) {
+                pair = immediate ? H_CmpImmMovReg : H_CmpRegMovReg;
+            } else if (second.real == H_Branch) {
+                pair = immediate ? H_CmpImmBranch : H_CmpRegBranch;
+            }
+        } else if (first.handler == H_SUBS_IMM && second.real == H_Branch) {
+            pair = H_SubsImmBranch;
+        }
+        if (pair != H_Count) {
+            first.real = first.handler;
+            first.handler = pair;
+        }
+    }
 }
 
 // Each handler ends by dispatching the next op itself (one indirect jump per instruction, at a
@@ -687,6 +725,31 @@ L_Cond:
 L_Branch:
     op = ops + op->imm;
     QV_DISPATCH();
+    // The second word of a pair counts as fetched; without budget for it the first runs alone.
+#define QV_PAIR(NAME, FLAGS, SECOND)                               \
+    L_##NAME : {                                                   \
+        if (left == 0) {                                           \
+            goto* kLabels[op->real];                               \
+        }                                                          \
+        --left;                                                    \
+        FLAGS;                                                     \
+        const SpanOp* next = op + 1;                               \
+        if (((kArmConditionMasks[next->cond] >> flags) & 1) == 0) { \
+            op += 2;                                               \
+            QV_DISPATCH();                                         \
+        }                                                          \
+        SECOND;                                                    \
+        QV_DISPATCH();                                             \
+    }
+    QV_PAIR(CmpImmMovImm, subFlags(flags, r[op->rn], op->imm), r[next->rd] = next->imm; op += 2)
+    QV_PAIR(CmpImmMovReg, subFlags(flags, r[op->rn], op->imm), r[next->rd] = r[next->rm]; op += 2)
+    QV_PAIR(CmpRegMovImm, subFlags(flags, r[op->rn], r[op->rm]), r[next->rd] = next->imm; op += 2)
+    QV_PAIR(CmpRegMovReg, subFlags(flags, r[op->rn], r[op->rm]), r[next->rd] = r[next->rm]; op += 2)
+    QV_PAIR(CmpImmBranch, subFlags(flags, r[op->rn], op->imm), op = ops + next->imm)
+    QV_PAIR(CmpRegBranch, subFlags(flags, r[op->rn], r[op->rm]), op = ops + next->imm)
+    QV_PAIR(SubsImmBranch, r[op->rd] = subFlags(flags, r[op->rn], op->imm), op = ops + next->imm)
+#undef QV_PAIR
+
 L_BranchOut:
     result.status = SpanStatus_OffCode;
     result.faultIndex = op->imm;

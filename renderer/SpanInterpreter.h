@@ -126,6 +126,8 @@ public:
     const SpanOp* ops() const { return myOps; }
 
 private:
+    void fusePairs();
+
     SpanOp myOps[Capacity + 1];   // the words, then a stop for running past the last one
     uint32_t mySize;
 };

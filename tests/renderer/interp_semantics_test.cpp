@@ -182,3 +182,48 @@ TEST(InterpSemantics, ConditionMasksFollowTheFlags)
         }
     }
 }
+
+TEST(InterpSemantics, ComparesAndTheirConditionalWordsRunAsTwoInstructions)
+{
+    struct Row {
+        const char* name;
+        std::vector<uint32_t> code;
+        uint32_t r1, r2;
+        uint32_t budget;
+        SpanStatus status;
+        uint32_t expectR0, expectR1;
+        uint32_t expectFlags;
+        uint32_t steps;
+    };
+    const Row rows[] = {
+        {"clamp taken", {cmp(1, imm(10)), mov(1, imm(10), false, GT), bx(14)}, 20, 0, 100, SpanStatus_Done, 0, 10,
+         ArmFlag_C, 3},
+        {"clamp not taken", {cmp(1, imm(10)), mov(1, imm(10), false, GT), bx(14)}, 5, 0, 100, SpanStatus_Done, 0, 5,
+         ArmFlag_N, 3},
+        {"register clamp", {cmp(1, reg(2)), mov(1, reg(2), false, LT), bx(14)}, 3, 9, 100, SpanStatus_Done, 0, 9,
+         ArmFlag_N, 3},
+        {"count-down loop", {mov(0, imm(0)), dp(ADD, false, 0, 0, imm(2)), dp(SUB, true, 1, 1, imm(1)), b(-4, GT), bx(14)},
+         4, 0, 100, SpanStatus_Done, 8, 0, ArmFlag_Z | ArmFlag_C, 14},
+        {"compare and branch", {cmp(1, reg(2)), b(0, EQ), mov(0, imm(1)), bx(14)}, 6, 6, 100, SpanStatus_Done, 0, 6,
+         ArmFlag_Z | ArmFlag_C, 3},
+        {"branch to the conditional word of a pair",
+         {cmp(1, imm(5)), b(0), cmp(1, imm(100)), mov(0, imm(7), false, GT), bx(14)}, 20, 0, 100, SpanStatus_Done, 7,
+         20, ArmFlag_C, 4},
+        {"budget ends between the two", {cmp(1, imm(10)), mov(1, imm(10), false, GT), bx(14)}, 20, 0, 1,
+         SpanStatus_Budget, 0, 20, ArmFlag_C, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Harness h;
+        SpanMachine m{};
+        m.r[1] = row.r1;
+        m.r[2] = row.r2;
+        const SpanResult result = runSpanCode(row.code.data(), static_cast<uint32_t>(row.code.size()), m, h.myMemory,
+                                              row.budget);
+        EXPECT_EQ(result.status, row.status);
+        EXPECT_EQ(result.steps, row.steps);
+        EXPECT_EQ(m.r[0], row.expectR0);
+        EXPECT_EQ(m.r[1], row.expectR1);
+        EXPECT_EQ(m.flags, row.expectFlags);
+    }
+}
