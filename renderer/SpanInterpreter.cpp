@@ -490,6 +490,9 @@ uint16_t decodeHandler(uint32_t w, uint32_t index, uint32_t words, SpanOp& op)
     return H_Skip;
 }
 
+// Slots of the region cache of a call (Windows below).
+constexpr uint32_t kWindowSlots = 8;
+
 SpanOp decodeWord(uint32_t w, uint32_t index, uint32_t words)
 {
     SpanOp op{};
@@ -508,45 +511,40 @@ SpanOp decodeWord(uint32_t w, uint32_t index, uint32_t words)
 }
 
 struct Windows;
-uint8_t* windowMiss(Windows& windows, const SpanMemory& memory, uint32_t address, uint32_t n);
+uint8_t* windowMiss(Windows& windows, uint32_t slot, const SpanMemory& memory, uint32_t address, uint32_t n);
 
-// The last few regions a call read (or wrote) through: a span's loads go to its stack frame,
-// the context, a texture and a palette, its stores mostly to one plane. They stay in memory
-// (the miss path takes their address), which leaves the registers to the dispatch loop.
+// The regions a call's transfers last went through, one slot per transfer word (by its index):
+// a word nearly always reaches the same region again, so it checks one slot. The slots stay in
+// memory (the miss path takes their address), which leaves the registers to the dispatch loop.
 struct Windows {
-    static constexpr uint32_t Count = 4;
+    static constexpr uint32_t Count = kWindowSlots;
     uint32_t guest[Count] = {};
     uint32_t size[Count] = {};
     uint8_t* host[Count] = {};
-    uint32_t next = 0;
     bool write = false;
 
     explicit Windows(bool writes) : write(writes) {}
 
-    inline uint8_t* at(const SpanMemory& memory, uint32_t address, uint32_t n)
+    inline uint8_t* at(uint32_t slot, const SpanMemory& memory, uint32_t address, uint32_t n)
     {
-        for (uint32_t i = 0; i < Count; ++i) {
-            const uint32_t offset = address - guest[i];
-            if (static_cast<uint64_t>(offset) + n <= size[i]) {
-                return host[i] + offset;
-            }
+        const uint32_t offset = address - guest[slot];
+        if (static_cast<uint64_t>(offset) + n <= size[slot]) {
+            return host[slot] + offset;
         }
-        return windowMiss(*this, memory, address, n);
+        return windowMiss(*this, slot, memory, address, n);
     }
 };
 
-__attribute__((noinline)) uint8_t* windowMiss(Windows& windows, const SpanMemory& memory, uint32_t address,
-                                              uint32_t n)
+__attribute__((noinline)) uint8_t* windowMiss(Windows& windows, uint32_t slot, const SpanMemory& memory,
+                                              uint32_t address, uint32_t n)
 {
     const SpanRegion* region = memory.find(address, n, windows.write);
     if (region == nullptr) {
         return nullptr;
     }
-    const uint32_t i = windows.next;
-    windows.next = (i + 1) % Windows::Count;
-    windows.guest[i] = region->guest;
-    windows.size[i] = region->size;
-    windows.host[i] = region->host;
+    windows.guest[slot] = region->guest;
+    windows.size[slot] = region->size;
+    windows.host[slot] = region->host;
     return region->host + (address - region->guest);
 }
 
@@ -563,7 +561,7 @@ inline bool transfer(const SpanOp* op, uint32_t* r, uint32_t& flags, Windows& wi
     const uint32_t base = r[op->rn];
     const uint32_t moved = base + offset;
     const uint32_t address = Mode == Addr_Post ? base : moved;
-    uint8_t* host = window.at(memory, address, Size);
+    uint8_t* host = window.at(op->window, memory, address, Size);
     if (host == nullptr) {
         faultAddress = address;
         return false;
@@ -593,8 +591,14 @@ bool SpanProgram::decode(const uint32_t* code, uint32_t words)
     if (code == nullptr || words == 0 || words > Capacity) {
         return false;
     }
+    // Transfers take the cache slots in turn, so a loop of up to eight never shares one.
+    uint32_t transfers = 0;
     for (uint32_t i = 0; i < words; ++i) {
         myOps[i] = decodeWord(code[i], i, words);
+        const uint16_t h = myOps[i].handler == H_Cond ? myOps[i].real : myOps[i].handler;
+        if (h == H_Block || (h >= H_XferFirst && h < H_DpFirst)) {
+            myOps[i].window = static_cast<uint8_t>(transfers++ % kWindowSlots);
+        }
     }
     myOps[words] = SpanOp{};
     myOps[words].handler = H_Stop;
@@ -806,7 +810,7 @@ L_Block: {
     const uint32_t low = up ? (before ? base + 4 : base) : (before ? base - bytes : base - bytes + 4);
     const bool isLoad = (w >> 20) & 1;
     if (bytes != 0) {
-        uint8_t* host = (isLoad ? reads : writes).at(memory, low, bytes);
+        uint8_t* host = (isLoad ? reads : writes).at(op->window, memory, low, bytes);
         if (host == nullptr) {
             result.faultAddress = low;
             goto stopAccess;

@@ -109,7 +109,8 @@ struct SpanOp {
     uint8_t cond;
     uint8_t rd, rn, rm, rs;
     uint8_t amount;     // immediate shift amount
-    uint8_t pad[2];
+    uint8_t window;     // for a transfer: the slot of the region cache it keeps its last region in
+    uint8_t pad;
     uint32_t imm;       // immediate operand, signed offset or branch target
     uint32_t word;      // the instruction word, for the forms decoded when they run
 };
