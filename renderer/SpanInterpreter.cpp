@@ -380,7 +380,7 @@ enum Addressing { Addr_Pre, Addr_PreWb, Addr_Post };
 // has room for only the first.
 #define QV_PAIR_HANDLERS(X) \
     X(CmpImmMovImm) X(CmpImmMovReg) X(CmpRegMovImm) X(CmpRegMovReg) X(CmpImmBranch) X(CmpRegBranch) \
-    X(SubsImmBranch)
+    X(SubsImmBranch) X(CmpImmLtMovImm) X(CmpImmGtMovImm) X(CmpRegLtMovReg) X(CmpRegGtMovReg)
 
 #define QV_ENUM_CONTROL(NAME) H_##NAME,
 #define QV_ENUM_XFER(NAME, LOAD, SIZE, MODE, REG) H_##NAME,
@@ -608,8 +608,61 @@ bool SpanProgram::decode(const uint32_t* code, uint32_t words)
     return true;
 }
 
+namespace {
+
+// How a decoded op uses the flags: it may read them (a condition, a carry-in, an RRX, or the
+// end of the routine, where they are the result), and it may replace all four.
+void flagUse(const SpanOp& op, bool& reads, bool& replaces)
+{
+    const bool conditional = op.handler == H_Cond;
+    const uint16_t h = conditional ? op.real : op.handler;
+    reads = conditional || h == H_End;
+    replaces = false;
+    if (h >= H_DpFirst) {
+        const uint32_t form = (h - H_DpFirst) / DpOps;
+        const uint32_t index = (h - H_DpFirst) % DpOps;
+        reads = reads || form == Form_GEN || (index >= 10 && index <= 15);   // ADC, SBC, RSC
+        replaces = !conditional && (index >= 16 ? (index < 20 || (index & 1) != 0) : (index & 1) != 0);
+    } else if (h >= H_XferFirst) {
+        reads = reads || ((h - H_XferFirst) & 1) != 0;   // a register offset may be an RRX
+    } else if (h == H_MulS || (h == H_MulLong && (op.word & (1u << 20)) != 0)) {
+        replaces = !conditional;
+    }
+}
+
+}  // namespace
+
 void SpanProgram::fusePairs()
 {
+    // Whether the flags may still be read when word i starts (index mySize: past the end).
+    bool live[Capacity + 1] = {};
+    bool reads[Capacity];
+    bool replaces[Capacity];
+    for (uint32_t i = 0; i < mySize; ++i) {
+        flagUse(myOps[i], reads[i], replaces[i]);
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (uint32_t i = mySize; i-- > 0;) {
+            const SpanOp& op = myOps[i];
+            const bool conditional = op.handler == H_Cond;
+            const uint16_t h = conditional ? op.real : op.handler;
+            bool after = false;
+            if (h == H_Branch) {
+                after = live[op.imm] || (conditional && live[i + 1]);
+            } else if (h == H_End || h == H_BranchOut) {
+                after = conditional && live[i + 1];
+            } else {
+                after = live[i + 1];
+            }
+            const bool in = reads[i] || (after && !replaces[i]);
+            if (in != live[i]) {
+                live[i] = in;
+                changed = true;
+            }
+        }
+    }
+
     // A branch to the second word still finds it decoded on its own.
     for (uint32_t i = 0; i + 1 < mySize; ++i) {
         SpanOp& first = myOps[i];
@@ -617,10 +670,19 @@ void SpanProgram::fusePairs()
         if (second.handler != H_Cond) {
             continue;
         }
+        // Flags that nothing reads after a clamp need not be formed: the move tests the
+        // operands themselves.
+        const bool flagsDead = !live[i + 2];
+        const bool lt = second.cond == 11;
+        const bool gt = second.cond == 12;
         uint16_t pair = H_Count;
         if (first.handler == H_CMP_IMM || first.handler == H_CMP_REG) {
             const bool immediate = first.handler == H_CMP_IMM;
-            if (second.real == H_MOV_IMM) {
+            if (flagsDead && (lt || gt) && immediate && second.real == H_MOV_IMM) {
+                pair = lt ? H_CmpImmLtMovImm : H_CmpImmGtMovImm;
+            } else if (flagsDead && (lt || gt) && !immediate && second.real == H_MOV_REG) {
+                pair = lt ? H_CmpRegLtMovReg : H_CmpRegGtMovReg;
+            } else if (second.real == H_MOV_IMM) {
                 pair = immediate ? H_CmpImmMovImm : H_CmpRegMovImm;
             } else if (second.real == H_MOV_REG) {
                 pair = immediate ? H_CmpImmMovReg : H_CmpRegMovReg;
@@ -753,6 +815,26 @@ L_Branch:
     QV_PAIR(CmpRegBranch, subFlags(flags, r[op->rn], r[op->rm]), op = ops + next->imm)
     QV_PAIR(SubsImmBranch, r[op->rd] = subFlags(flags, r[op->rn], op->imm), op = ops + next->imm)
 #undef QV_PAIR
+    // Clamps whose flags nothing reads: LT and GT of a compare are the signed order of its
+    // operands.
+#define QV_CLAMP(NAME, TEST, VALUE)        \
+    L_##NAME : {                           \
+        if (left == 0) {                   \
+            goto* kLabels[op->real];       \
+        }                                  \
+        --left;                            \
+        const SpanOp* next = op + 1;       \
+        if (TEST) {                        \
+            r[next->rd] = VALUE;           \
+        }                                  \
+        op += 2;                           \
+        QV_DISPATCH();                     \
+    }
+    QV_CLAMP(CmpImmLtMovImm, static_cast<int32_t>(r[op->rn]) < static_cast<int32_t>(op->imm), next->imm)
+    QV_CLAMP(CmpImmGtMovImm, static_cast<int32_t>(r[op->rn]) > static_cast<int32_t>(op->imm), next->imm)
+    QV_CLAMP(CmpRegLtMovReg, static_cast<int32_t>(r[op->rn]) < static_cast<int32_t>(r[op->rm]), r[next->rm])
+    QV_CLAMP(CmpRegGtMovReg, static_cast<int32_t>(r[op->rn]) > static_cast<int32_t>(r[op->rm]), r[next->rm])
+#undef QV_CLAMP
 
 L_BranchOut:
     result.status = SpanStatus_OffCode;

@@ -209,6 +209,16 @@ TEST(InterpSemantics, ComparesAndTheirConditionalWordsRunAsTwoInstructions)
         {"branch to the conditional word of a pair",
          {cmp(1, imm(5)), b(0), cmp(1, imm(100)), mov(0, imm(7), false, GT), bx(14)}, 20, 0, 100, SpanStatus_Done, 7,
          20, ArmFlag_C, 4},
+        // Flags replaced before anything reads them: the move is decided by the operands alone.
+        {"unread flags, signed order across the overflow",
+         {cmp(1, imm(0xFF000000u)), mov(1, imm(1), false, GT), cmp(2, imm(0)), bx(14)}, 0x7FFFFFFFu, 0, 100,
+         SpanStatus_Done, 0, 1, ArmFlag_Z | ArmFlag_C, 4},
+        {"unread flags, a negative value is not above",
+         {cmp(1, imm(10)), mov(1, imm(10), false, GT), cmp(2, imm(0)), bx(14)}, 0x80000000u, 0, 100,
+         SpanStatus_Done, 0, 0x80000000u, ArmFlag_Z | ArmFlag_C, 4},
+        {"unread flags, register clamp from below",
+         {cmp(1, reg(2)), mov(1, reg(2), false, LT), cmp(2, imm(0)), bx(14)}, 0xFFFFFFFBu, 3, 100,
+         SpanStatus_Done, 0, 3, ArmFlag_C, 4},
         {"budget ends between the two", {cmp(1, imm(10)), mov(1, imm(10), false, GT), bx(14)}, 20, 0, 1,
          SpanStatus_Budget, 0, 20, ArmFlag_C, 1},
     };
