@@ -585,6 +585,9 @@ inline bool transfer(const SpanOp* op, uint32_t* r, uint32_t& flags, Windows& wi
 
 }  // namespace
 
+static SpanResult runOps(const SpanProgram& program, SpanMachine& machine, const SpanMemory& memory,
+                         uint32_t budget, const void* const** entries);
+
 bool SpanProgram::decode(const uint32_t* code, uint32_t words)
 {
     mySize = 0;
@@ -605,6 +608,12 @@ bool SpanProgram::decode(const uint32_t* code, uint32_t words)
     myOps[words].cond = 14;
     mySize = words;
     fusePairs();
+    const void* const* entries = nullptr;
+    SpanMachine unused{};
+    runOps(*this, unused, SpanMemory(), 0, &entries);
+    for (uint32_t i = 0; i <= words; ++i) {
+        myOps[i].entry = entries[myOps[i].handler];
+    }
     return true;
 }
 
@@ -707,7 +716,7 @@ void SpanProgram::fusePairs()
             goto stopBudget;            \
         }                               \
         --left;                         \
-        goto* kLabels[op->handler];     \
+        goto* op->entry;                \
     } while (0)
 
 #define QV_OPERAND_IMM op->imm
@@ -743,8 +752,10 @@ void SpanProgram::fusePairs()
         QV_DISPATCH();                            \
     }
 
-SpanResult runSpanProgram(const SpanProgram& program, SpanMachine& machine,
-                          const SpanMemory& memory, uint32_t budget)
+// The interpreter proper. Called with entries set, it only hands out the handlers' entries
+// (which exist only inside it) for the decoder to store in the ops.
+static SpanResult runOps(const SpanProgram& program, SpanMachine& machine, const SpanMemory& memory,
+                         uint32_t budget, const void* const** entries)
 {
     static const void* const kLabels[] = {
         QV_CONTROL_HANDLERS(QV_LABEL_CONTROL)
@@ -752,6 +763,10 @@ SpanResult runSpanProgram(const SpanProgram& program, SpanMachine& machine,
         QV_DP_FORMS(QV_DP_FORM_OPS, QV_LABEL_DP)
     };
     static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == H_Count, "a label for every handler");
+    if (entries != nullptr) {
+        *entries = kLabels;
+        return SpanResult{SpanStatus_NoCode, 0, 0, 0};
+    }
 
     SpanResult result{SpanStatus_NoCode, 0, 0, 0};
     if (program.size() == 0) {
@@ -935,6 +950,12 @@ stop:
     machine.flags = flags;
     result.steps = budget - left;
     return result;
+}
+
+SpanResult runSpanProgram(const SpanProgram& program, SpanMachine& machine,
+                          const SpanMemory& memory, uint32_t budget)
+{
+    return runOps(program, machine, memory, budget, nullptr);
 }
 
 SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& machine,

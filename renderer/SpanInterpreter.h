@@ -107,6 +107,7 @@ constexpr uint32_t kSpanDrawBudget = 1u << 25;
 
 // One decoded instruction word.
 struct SpanOp {
+    const void* entry;  // where the interpreter runs it
     uint16_t handler;   // what runs
     uint16_t real;      // for a conditional instruction: what runs when the condition passes
     uint8_t cond;
