@@ -380,7 +380,8 @@ enum Addressing { Addr_Pre, Addr_PreWb, Addr_Post };
 // has room for only the first.
 #define QV_PAIR_HANDLERS(X) \
     X(CmpImmMovImm) X(CmpImmMovReg) X(CmpRegMovImm) X(CmpRegMovReg) X(CmpImmBranch) X(CmpRegBranch) \
-    X(SubsImmBranch) X(CmpImmLtMovImm) X(CmpImmGtMovImm) X(CmpRegLtMovReg) X(CmpRegGtMovReg)
+    X(SubsImmBranch) X(CmpImmLtMovImm) X(CmpImmGtMovImm) X(CmpRegLtMovReg) X(CmpRegGtMovReg) \
+    X(ClampZeroToReg)
 
 #define QV_ENUM_CONTROL(NAME) H_##NAME,
 #define QV_ENUM_XFER(NAME, LOAD, SIZE, MODE, REG) H_##NAME,
@@ -706,6 +707,17 @@ void SpanProgram::fusePairs()
             first.handler = pair;
         }
     }
+    // Two such clamps of one register, below to 0 and above to another register: one op.
+    for (uint32_t i = 0; i + 3 < mySize; ++i) {
+        SpanOp& low = myOps[i];
+        const SpanOp& high = myOps[i + 2];
+        const uint32_t x = low.rn;
+        if (low.handler == H_CmpImmLtMovImm && low.imm == 0 && myOps[i + 1].imm == 0 &&
+            myOps[i + 1].rd == x && high.handler == H_CmpRegGtMovReg && high.rn == x &&
+            myOps[i + 3].rd == x && myOps[i + 3].rm == high.rm) {
+            low.handler = H_ClampZeroToReg;
+        }
+    }
 }
 
 // Each handler ends by dispatching the next op itself (one indirect jump per instruction, at a
@@ -850,6 +862,19 @@ L_Branch:
     QV_CLAMP(CmpRegLtMovReg, static_cast<int32_t>(r[op->rn]) < static_cast<int32_t>(r[op->rm]), r[next->rm])
     QV_CLAMP(CmpRegGtMovReg, static_cast<int32_t>(r[op->rn]) > static_cast<int32_t>(r[op->rm]), r[next->rm])
 #undef QV_CLAMP
+L_ClampZeroToReg: {
+    // Four words: cmp x, #0; movlt x, #0; cmp x, y; movgt x, y.
+    if (left < 3) {
+        goto L_CmpImmLtMovImm;
+    }
+    left -= 3;
+    int32_t x = static_cast<int32_t>(r[op->rn]);
+    x = x < 0 ? 0 : x;
+    const int32_t y = static_cast<int32_t>(r[op[2].rm]);
+    r[op->rn] = static_cast<uint32_t>(x > y ? y : x);
+    op += 4;
+    QV_DISPATCH();
+}
 
 L_BranchOut:
     result.status = SpanStatus_OffCode;
