@@ -514,9 +514,10 @@ SpanOp decodeWord(uint32_t w, uint32_t index, uint32_t words)
 struct Windows;
 uint8_t* windowMiss(Windows& windows, uint32_t slot, const SpanMemory& memory, uint32_t address, uint32_t n);
 
-// The regions a call's transfers last went through, one slot per transfer word (by its index):
-// a word nearly always reaches the same region again, so it checks one slot. The slots stay in
-// memory (the miss path takes their address), which leaves the registers to the dispatch loop.
+// The regions a call's transfers last went through: each transfer word checks the one slot the
+// decoder gave it (SpanOp::window), as a word nearly always reaches the same region again. The
+// slots stay in memory (the miss path takes their address), which leaves the registers to the
+// dispatch loop.
 struct Windows {
     static constexpr uint32_t Count = kWindowSlots;
     uint32_t guest[Count] = {};
