@@ -381,7 +381,7 @@ enum Addressing { Addr_Pre, Addr_PreWb, Addr_Post };
 #define QV_PAIR_HANDLERS(X) \
     X(CmpImmMovImm) X(CmpImmMovReg) X(CmpRegMovImm) X(CmpRegMovReg) X(CmpImmBranch) X(CmpRegBranch) \
     X(SubsImmBranch) X(CmpImmLtMovImm) X(CmpImmGtMovImm) X(CmpRegLtMovReg) X(CmpRegGtMovReg) \
-    X(ClampZeroToReg)
+    X(ClampZeroToReg) X(AsrClampZeroToReg) X(AddLslLdrh)
 
 #define QV_ENUM_CONTROL(NAME) H_##NAME,
 #define QV_ENUM_XFER(NAME, LOAD, SIZE, MODE, REG) H_##NAME,
@@ -719,6 +719,17 @@ void SpanProgram::fusePairs()
             low.handler = H_ClampZeroToReg;
         }
     }
+    // A coordinate taken from 16.16 and clamped (mov x, s, asr #k, then the clamp above), and an
+    // address formed just for a halfword load (add a, b, c, lsl #k; ldrh d, [a]): one op each.
+    for (uint32_t i = 0; i + 1 < mySize; ++i) {
+        SpanOp& op = myOps[i];
+        const SpanOp& next = myOps[i + 1];
+        if (op.handler == H_MOV_ASR && next.handler == H_ClampZeroToReg && next.rn == op.rd) {
+            op.handler = H_AsrClampZeroToReg;
+        } else if (op.handler == H_ADD_LSL && next.handler == H_LdrhPreImm && next.imm == 0 && next.rn == op.rd) {
+            op.handler = H_AddLslLdrh;
+        }
+    }
 }
 
 // Each handler ends by dispatching the next op itself (one indirect jump per instruction, at a
@@ -863,6 +874,37 @@ L_Branch:
     QV_CLAMP(CmpRegLtMovReg, static_cast<int32_t>(r[op->rn]) < static_cast<int32_t>(r[op->rm]), r[next->rm])
     QV_CLAMP(CmpRegGtMovReg, static_cast<int32_t>(r[op->rn]) > static_cast<int32_t>(r[op->rm]), r[next->rm])
 #undef QV_CLAMP
+L_AsrClampZeroToReg: {
+    // Five words: mov x, s, asr #k and the four of the clamp.
+    if (left < 4) {
+        goto L_MOV_ASR;
+    }
+    left -= 4;
+    int32_t x = static_cast<int32_t>(r[op->rm]) >> op->amount;
+    x = x < 0 ? 0 : x;
+    const int32_t y = static_cast<int32_t>(r[op[3].rm]);
+    r[op->rd] = static_cast<uint32_t>(x > y ? y : x);
+    op += 5;
+    QV_DISPATCH();
+}
+L_AddLslLdrh: {
+    if (left == 0) {
+        goto L_ADD_LSL;
+    }
+    --left;
+    const uint32_t address = r[op->rn] + (r[op->rm] << op->amount);
+    r[op->rd] = address;
+    ++op;   // a refused load stops at the load's own word
+    const uint32_t slot = op->window;
+    const uint8_t* host = reads.at(slot, memory, address, 2);
+    if (host == nullptr) {
+        result.faultAddress = address;
+        goto stopAccess;
+    }
+    r[op->rd] = load16(host);
+    ++op;
+    QV_DISPATCH();
+}
 L_ClampZeroToReg: {
     // Four words: cmp x, #0; movlt x, #0; cmp x, y; movgt x, y.
     if (left < 3) {

@@ -183,7 +183,7 @@ TEST(InterpSemantics, ConditionMasksFollowTheFlags)
     }
 }
 
-TEST(InterpSemantics, ComparesAndTheirConditionalWordsRunAsTwoInstructions)
+TEST(InterpSemantics, WordsRunAsOneOpBehaveAsTheWordsOneByOne)
 {
     struct Row {
         const char* name;
@@ -228,6 +228,22 @@ TEST(InterpSemantics, ComparesAndTheirConditionalWordsRunAsTwoInstructions)
         {"budget ends inside a range clamp",
          {cmp(1, imm(0)), mov(1, imm(0), false, LT), cmp(1, reg(2)), mov(1, reg(2), false, GT), cmp(3, imm(0)), bx(14)},
          50, 9, 3, SpanStatus_Budget, 0, 50, ArmFlag_C, 3},
+        {"coordinate clamp from below",
+         {mov(1, reg(1, ASR, 16)), cmp(1, imm(0)), mov(1, imm(0), false, LT), cmp(1, reg(2)),
+          mov(1, reg(2), false, GT), cmp(3, imm(0)), bx(14)},
+         0xFFF00000u, 9, 100, SpanStatus_Done, 0, 0, ArmFlag_Z | ArmFlag_C, 7},
+        {"coordinate clamp from above",
+         {mov(1, reg(1, ASR, 16)), cmp(1, imm(0)), mov(1, imm(0), false, LT), cmp(1, reg(2)),
+          mov(1, reg(2), false, GT), cmp(3, imm(0)), bx(14)},
+         0x00140000u, 9, 100, SpanStatus_Done, 0, 9, ArmFlag_Z | ArmFlag_C, 7},
+        {"budget ends inside a coordinate clamp",
+         {mov(1, reg(1, ASR, 16)), cmp(1, imm(0)), mov(1, imm(0), false, LT), cmp(1, reg(2)),
+          mov(1, reg(2), false, GT), cmp(3, imm(0)), bx(14)},
+         0x00140000u, 9, 2, SpanStatus_Budget, 0, 20, ArmFlag_C, 2},
+        {"address formed for a halfword load", {dp(ADD, false, 1, 1, reg(2, LSL, 1)), half(true, 0, 1, 0), bx(14)},
+         kDataGuest, 3, 100, SpanStatus_Done, 0x1213, kDataGuest + 6, 0, 3},
+        {"refused halfword load after its address", {dp(ADD, false, 1, 1, reg(2, LSL, 1)), half(true, 0, 1, 0), bx(14)},
+         0x7FFF0000u, 3, 100, SpanStatus_BadAccess, 0, 0x7FFF0006u, 0, 2},
         {"budget ends between the two", {cmp(1, imm(10)), mov(1, imm(10), false, GT), bx(14)}, 20, 0, 1,
          SpanStatus_Budget, 0, 20, ArmFlag_C, 1},
     };
