@@ -714,7 +714,7 @@ void SpanProgram::fusePairs()
         const SpanOp& high = myOps[i + 2];
         const uint32_t x = low.rn;
         if (low.handler == H_CmpImmLtMovImm && low.imm == 0 && myOps[i + 1].imm == 0 &&
-            myOps[i + 1].rd == x && high.handler == H_CmpRegGtMovReg && high.rn == x &&
+            myOps[i + 1].rd == x && high.handler == H_CmpRegGtMovReg && high.rn == x && high.rm != x &&
             myOps[i + 3].rd == x && myOps[i + 3].rm == high.rm) {
             low.handler = H_ClampZeroToReg;
         }
