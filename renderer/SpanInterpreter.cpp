@@ -381,7 +381,7 @@ enum Addressing { Addr_Pre, Addr_PreWb, Addr_Post };
 #define QV_PAIR_HANDLERS(X) \
     X(CmpImmMovImm) X(CmpImmMovReg) X(CmpRegMovImm) X(CmpRegMovReg) X(CmpImmBranch) X(CmpRegBranch) \
     X(SubsImmBranch) X(CmpImmLtMovImm) X(CmpImmGtMovImm) X(CmpRegLtMovReg) X(CmpRegGtMovReg) \
-    X(ClampZeroToReg) X(AsrClampZeroToReg) X(AddLslLdrh)
+    X(ClampZeroToReg) X(AsrClampZeroToReg) X(AddLslLdrh) X(LdrAsrClampZeroToReg) X(StrhAddImm)
 
 #define QV_ENUM_CONTROL(NAME) H_##NAME,
 #define QV_ENUM_XFER(NAME, LOAD, SIZE, MODE, REG) H_##NAME,
@@ -730,6 +730,18 @@ void SpanProgram::fusePairs()
             op.handler = H_AddLslLdrh;
         }
     }
+    // The clamp's bound loaded just before it (ldr y, [b, #k]), and a halfword store followed by
+    // the step of its address (strh v, [a]; add a, a, #k): one op each.
+    for (uint32_t i = 0; i + 1 < mySize; ++i) {
+        SpanOp& op = myOps[i];
+        const SpanOp& next = myOps[i + 1];
+        if (op.handler == H_LdrPreImm && next.handler == H_AsrClampZeroToReg && myOps[i + 4].rm == op.rd) {
+            op.handler = H_LdrAsrClampZeroToReg;
+        } else if (op.handler == H_StrhPreImm && op.imm == 0 && next.handler == H_ADD_IMM && next.rd == op.rn &&
+                   next.rn == op.rn) {
+            op.handler = H_StrhAddImm;
+        }
+    }
 }
 
 // Each handler ends by dispatching the next op itself (one indirect jump per instruction, at a
@@ -885,6 +897,44 @@ L_AsrClampZeroToReg: {
     const int32_t y = static_cast<int32_t>(r[op[3].rm]);
     r[op->rd] = static_cast<uint32_t>(x > y ? y : x);
     op += 5;
+    QV_DISPATCH();
+}
+L_LdrAsrClampZeroToReg: {
+    // Six words: ldr y, [b, #k], then the coordinate clamp against y.
+    if (left < 5) {
+        goto L_LdrPreImm;
+    }
+    const uint32_t address = r[op->rn] + op->imm;
+    const uint8_t* host = reads.at(op->window, memory, address, 4);
+    if (host == nullptr) {
+        result.faultAddress = address;
+        goto stopAccess;
+    }
+    left -= 5;
+    r[op->rd] = load32(host);
+    const SpanOp* shift = op + 1;
+    int32_t x = static_cast<int32_t>(r[shift->rm]) >> shift->amount;
+    x = x < 0 ? 0 : x;
+    const int32_t y = static_cast<int32_t>(r[op->rd]);
+    r[shift->rd] = static_cast<uint32_t>(x > y ? y : x);
+    op += 6;
+    QV_DISPATCH();
+}
+L_StrhAddImm: {
+    if (left == 0) {
+        goto L_StrhPreImm;
+    }
+    const uint32_t address = r[op->rn];
+    uint8_t* host = writes.at(op->window, memory, address, 2);
+    if (host == nullptr) {
+        result.faultAddress = address;
+        goto stopAccess;
+    }
+    --left;
+    const uint16_t half = static_cast<uint16_t>(r[op->rd]);
+    std::memcpy(host, &half, 2);
+    r[op->rn] = address + op[1].imm;
+    op += 2;
     QV_DISPATCH();
 }
 L_AddLslLdrh: {
