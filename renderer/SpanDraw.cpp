@@ -126,6 +126,7 @@ struct OpenDraw {
     uint32_t stackTop = 0;
     uint32_t budgetLeft = 0;
     SpanMemory memory;
+    SpanRegionCache regions;   // of memory, kept from span to span
 };
 
 OpenDraw gDraw;
@@ -146,7 +147,7 @@ bool routineOf(RasterContext* context, uint32_t code, SpanRoutine*& record, cons
 }
 
 SpanResult runOnce(const SpanProgram& program, const SpanMemory& memory, uint32_t a0, uint32_t a1, uint32_t a2,
-                   uint32_t stackTop, uint32_t budget)
+                   uint32_t stackTop, uint32_t budget, SpanRegionCache* regions)
 {
     SpanMachine machine;
     std::memset(&machine, 0, sizeof(machine));
@@ -154,7 +155,7 @@ SpanResult runOnce(const SpanProgram& program, const SpanMemory& memory, uint32_
     machine.r[1] = a1;
     machine.r[2] = a2;
     machine.r[13] = stackTop;
-    return runSpanProgram(program, machine, memory, budget);
+    return runSpanProgram(program, machine, memory, budget, regions);
 }
 
 }  // namespace
@@ -175,6 +176,7 @@ SpanStatus interpretSpanRoutine(RasterContext* context, uint32_t code, uint32_t 
                 return SpanStatus_NoCode;
             }
             spanDrawMemory(*context, *gDraw.record, gDraw.memory);
+            gDraw.regions.clear();
             gDraw.code = code;
         }
         record = gDraw.record;
@@ -182,7 +184,7 @@ SpanStatus interpretSpanRoutine(RasterContext* context, uint32_t code, uint32_t 
             return SpanStatus_NoCode;
         }
         const uint32_t budget = gDraw.budgetLeft < kSpanInstructionBudget ? gDraw.budgetLeft : kSpanInstructionBudget;
-        result = runOnce(*gDraw.program, gDraw.memory, a0, a1, a2, gDraw.stackTop, budget);
+        result = runOnce(*gDraw.program, gDraw.memory, a0, a1, a2, gDraw.stackTop, budget, &gDraw.regions);
         gDraw.budgetLeft -= result.steps;
     } else {
         // Only the code of a live record runs; anything else in mySpanCode draws nothing.
@@ -193,7 +195,7 @@ SpanStatus interpretSpanRoutine(RasterContext* context, uint32_t code, uint32_t 
         }
         SpanMemory memory;
         spanDrawMemory(*context, *record, memory);
-        result = runOnce(*program, memory, a0, a1, a2, stackTop, kSpanInstructionBudget);
+        result = runOnce(*program, memory, a0, a1, a2, stackTop, kSpanInstructionBudget, nullptr);
     }
     if (result.status != SpanStatus_Done) {
         // The routine broke the rules: it stops drawing here and is not run again.

@@ -511,30 +511,15 @@ SpanOp decodeWord(uint32_t w, uint32_t index, uint32_t words)
     return op;
 }
 
-struct Windows;
-uint8_t* windowMiss(Windows& windows, uint32_t slot, const SpanMemory& memory, uint32_t address, uint32_t n);
-
-// The regions a call's transfers last went through: each transfer word checks the one slot the
-// decoder gave it (SpanOp::window), as a word nearly always reaches the same region again. The
-// slots stay in memory (the miss path takes their address), which leaves the registers to the
-// dispatch loop.
+// The regions a call's transfers last went through, reads or writes: each transfer word checks
+// the one slot the decoder gave it (SpanOp::window), as a word nearly always reaches the same
+// region again. The slots stay in memory (the miss path takes their address), which leaves the
+// registers to the dispatch loop.
 struct Windows {
-    static constexpr uint32_t Count = kWindowSlots;
-    uint32_t guest[Count] = {};
-    uint32_t size[Count] = {};
-    uint8_t* host[Count] = {};
-    bool write = false;
+    SpanRegionCache::Side* side;
+    bool write;
 
-    explicit Windows(bool writes) : write(writes) {}
-
-    inline uint8_t* at(uint32_t slot, const SpanMemory& memory, uint32_t address, uint32_t n)
-    {
-        const uint32_t offset = address - guest[slot];
-        if (static_cast<uint64_t>(offset) + n <= size[slot]) {
-            return host[slot] + offset;
-        }
-        return windowMiss(*this, slot, memory, address, n);
-    }
+    inline uint8_t* at(uint32_t slot, const SpanMemory& memory, uint32_t address, uint32_t n);
 };
 
 __attribute__((noinline)) uint8_t* windowMiss(Windows& windows, uint32_t slot, const SpanMemory& memory,
@@ -544,11 +529,23 @@ __attribute__((noinline)) uint8_t* windowMiss(Windows& windows, uint32_t slot, c
     if (region == nullptr) {
         return nullptr;
     }
-    windows.guest[slot] = region->guest;
-    windows.size[slot] = region->size;
-    windows.host[slot] = region->host;
+    SpanRegionCache::Side& side = *windows.side;
+    side.guest[slot] = region->guest;
+    side.size[slot] = region->size;
+    side.host[slot] = region->host;
     return region->host + (address - region->guest);
 }
+
+inline uint8_t* Windows::at(uint32_t slot, const SpanMemory& memory, uint32_t address, uint32_t n)
+{
+    const uint32_t offset = address - side->guest[slot];
+    if (static_cast<uint64_t>(offset) + n <= side->size[slot]) {
+        return side->host[slot] + offset;
+    }
+    return windowMiss(*this, slot, memory, address, n);
+}
+
+static_assert(SpanRegionCache::Slots == kWindowSlots, "a cache slot for every window slot");
 
 template <bool Load, uint32_t Size, int Mode, bool RegisterOffset>
 inline bool transfer(const SpanOp* op, uint32_t* r, uint32_t& flags, Windows& window,
@@ -588,7 +585,7 @@ inline bool transfer(const SpanOp* op, uint32_t* r, uint32_t& flags, Windows& wi
 }  // namespace
 
 static SpanResult runOps(const SpanProgram& program, SpanMachine& machine, const SpanMemory& memory,
-                         uint32_t budget, const void* const** entries);
+                         uint32_t budget, SpanRegionCache* cache, const void* const** entries);
 
 bool SpanProgram::decode(const uint32_t* code, uint32_t words)
 {
@@ -612,7 +609,7 @@ bool SpanProgram::decode(const uint32_t* code, uint32_t words)
     fusePairs();
     const void* const* entries = nullptr;
     SpanMachine unused{};
-    runOps(*this, unused, SpanMemory(), 0, &entries);
+    runOps(*this, unused, SpanMemory(), 0, nullptr, &entries);
     for (uint32_t i = 0; i <= words; ++i) {
         myOps[i].entry = entries[myOps[i].handler];
     }
@@ -791,7 +788,7 @@ void SpanProgram::fusePairs()
 // The interpreter proper. Called with entries set, it only hands out the handlers' entries
 // (which exist only inside it) for the decoder to store in the ops.
 static SpanResult runOps(const SpanProgram& program, SpanMachine& machine, const SpanMemory& memory,
-                         uint32_t budget, const void* const** entries)
+                         uint32_t budget, SpanRegionCache* cache, const void* const** entries)
 {
     static const void* const kLabels[] = {
         QV_CONTROL_HANDLERS(QV_LABEL_CONTROL)
@@ -815,8 +812,10 @@ static SpanResult runOps(const SpanProgram& program, SpanMachine& machine, const
     const SpanOp* const ops = program.ops();
     const SpanOp* op = ops;
     uint32_t left = budget;
-    Windows reads(false);
-    Windows writes(true);
+    SpanRegionCache local;
+    SpanRegionCache& regions = cache != nullptr ? *cache : local;
+    Windows reads{&regions.reads, false};
+    Windows writes{&regions.writes, true};
 
     QV_DISPATCH();
 
@@ -1071,9 +1070,20 @@ stop:
 }
 
 SpanResult runSpanProgram(const SpanProgram& program, SpanMachine& machine,
-                          const SpanMemory& memory, uint32_t budget)
+                          const SpanMemory& memory, uint32_t budget, SpanRegionCache* cache)
 {
-    return runOps(program, machine, memory, budget, nullptr);
+    return runOps(program, machine, memory, budget, cache, nullptr);
+}
+
+void SpanRegionCache::clear()
+{
+    for (Side* side : {&reads, &writes}) {
+        for (uint32_t i = 0; i < Slots; ++i) {
+            side->guest[i] = 0;
+            side->size[i] = 0;
+            side->host[i] = nullptr;
+        }
+    }
 }
 
 SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& machine,

@@ -140,10 +140,29 @@ private:
     uint32_t mySize;
 };
 
+// The regions recent transfers went through, by the cache slot of each transfer word. A draw
+// keeps one across its spans; it serves only the memory map it was filled from, and clear()
+// empties it when that map changes.
+struct SpanRegionCache {
+    static constexpr uint32_t Slots = 8;
+    struct Side {
+        uint32_t guest[Slots];
+        uint32_t size[Slots];
+        uint8_t* host[Slots];
+    };
+    Side reads;
+    Side writes;
+
+    SpanRegionCache() { clear(); }
+    void clear();
+};
+
 // Runs a program from word 0 on the machine (registers and flags as given) until a BX passes, a
-// violation occurs or the budget is spent.
+// violation occurs or the budget is spent; with cache given, transfers look up and keep their
+// regions there.
 SpanResult runSpanProgram(const SpanProgram& program, SpanMachine& machine,
-                          const SpanMemory& memory, uint32_t budget = kSpanInstructionBudget);
+                          const SpanMemory& memory, uint32_t budget = kSpanInstructionBudget,
+                          SpanRegionCache* cache = nullptr);
 
 // Decodes code[0 .. codeWords) (at most SpanProgram::Capacity words) and runs it as
 // runSpanProgram does.
