@@ -381,7 +381,8 @@ enum Addressing { Addr_Pre, Addr_PreWb, Addr_Post };
 #define QV_PAIR_HANDLERS(X) \
     X(CmpImmMovImm) X(CmpImmMovReg) X(CmpRegMovImm) X(CmpRegMovReg) X(CmpImmBranch) X(CmpRegBranch) \
     X(SubsImmBranch) X(CmpImmLtMovImm) X(CmpImmGtMovImm) X(CmpRegLtMovReg) X(CmpRegGtMovReg) \
-    X(ClampZeroToReg) X(AsrClampZeroToReg) X(AddLslLdrh) X(LdrAsrClampZeroToReg) X(StrhAddImm)
+    X(ClampZeroToReg) X(AsrClampZeroToReg) X(AddLslLdrh) X(LdrAsrClampZeroToReg) X(StrhAddImm) \
+    X(SubsImmLoopGt) X(SubsImmLoopGe) X(SubsImmLoopNe)
 
 #define QV_ENUM_CONTROL(NAME) H_##NAME,
 #define QV_ENUM_XFER(NAME, LOAD, SIZE, MODE, REG) H_##NAME,
@@ -698,7 +699,13 @@ void SpanProgram::fusePairs()
                 pair = immediate ? H_CmpImmBranch : H_CmpRegBranch;
             }
         } else if (first.handler == H_SUBS_IMM && second.real == H_Branch) {
-            pair = H_SubsImmBranch;
+            // A loop's count: where nothing at the loop's head reads the flags, they are formed
+            // only when the loop ends.
+            const bool headReads = live[second.imm];
+            pair = !headReads && second.cond == 12   ? H_SubsImmLoopGt
+                   : !headReads && second.cond == 10 ? H_SubsImmLoopGe
+                   : !headReads && second.cond == 1  ? H_SubsImmLoopNe
+                                                     : H_SubsImmBranch;
         }
         if (pair != H_Count) {
             first.real = first.handler;
@@ -865,6 +872,28 @@ L_Branch:
     QV_PAIR(CmpRegBranch, subFlags(flags, r[op->rn], r[op->rm]), op = ops + next->imm)
     QV_PAIR(SubsImmBranch, r[op->rd] = subFlags(flags, r[op->rn], op->imm), op = ops + next->imm)
 #undef QV_PAIR
+    // GT, GE and NE after a SUBS are the signed order and the inequality of its operands.
+#define QV_LOOP(NAME, TAKEN)                                 \
+    L_##NAME : {                                             \
+        if (left == 0) {                                     \
+            goto* kLabels[op->real];                         \
+        }                                                    \
+        --left;                                              \
+        const uint32_t a = r[op->rn];                        \
+        const uint32_t b = op->imm;                          \
+        if (TAKEN) {                                         \
+            r[op->rd] = a - b;                               \
+            op = ops + op[1].imm;                            \
+        } else {                                             \
+            r[op->rd] = subFlags(flags, a, b);               \
+            op += 2;                                         \
+        }                                                    \
+        QV_DISPATCH();                                       \
+    }
+    QV_LOOP(SubsImmLoopGt, static_cast<int32_t>(a) > static_cast<int32_t>(b))
+    QV_LOOP(SubsImmLoopGe, static_cast<int32_t>(a) >= static_cast<int32_t>(b))
+    QV_LOOP(SubsImmLoopNe, a != b)
+#undef QV_LOOP
     // Clamps whose flags nothing reads: LT and GT of a compare are the signed order of its
     // operands.
 #define QV_CLAMP(NAME, TEST, VALUE)        \
