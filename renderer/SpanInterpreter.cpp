@@ -382,7 +382,7 @@ enum Addressing { Addr_Pre, Addr_PreWb, Addr_Post };
     X(CmpImmMovImm) X(CmpImmMovReg) X(CmpRegMovImm) X(CmpRegMovReg) X(CmpImmBranch) X(CmpRegBranch) \
     X(SubsImmBranch) X(CmpImmLtMovImm) X(CmpImmGtMovImm) X(CmpRegLtMovReg) X(CmpRegGtMovReg) \
     X(ClampZeroToReg) X(AsrClampZeroToReg) X(AddLslLdrh) X(LdrAsrClampZeroToReg) X(StrhAddImm) \
-    X(SubsImmLoopGt) X(SubsImmLoopGe) X(SubsImmLoopNe)
+    X(SubsImmLoopGt) X(SubsImmLoopGe) X(SubsImmLoopNe) X(AddRegAddReg)
 
 #define QV_ENUM_CONTROL(NAME) H_##NAME,
 #define QV_ENUM_XFER(NAME, LOAD, SIZE, MODE, REG) H_##NAME,
@@ -744,6 +744,9 @@ void SpanProgram::fusePairs()
         } else if (op.handler == H_StrhPreImm && op.imm == 0 && next.handler == H_ADD_IMM && next.rd == op.rn &&
                    next.rn == op.rn) {
             op.handler = H_StrhAddImm;
+        } else if (op.handler == H_ADD_REG && next.handler == H_ADD_REG) {
+            op.handler = H_AddRegAddReg;   // two steps of interpolated values
+            ++i;
         }
     }
 }
@@ -948,6 +951,15 @@ L_LdrAsrClampZeroToReg: {
     op += 6;
     QV_DISPATCH();
 }
+L_AddRegAddReg:
+    if (left == 0) {
+        goto L_ADD_REG;
+    }
+    --left;
+    r[op->rd] = r[op->rn] + r[op->rm];
+    r[op[1].rd] = r[op[1].rn] + r[op[1].rm];
+    op += 2;
+    QV_DISPATCH();
 L_StrhAddImm: {
     if (left == 0) {
         goto L_StrhPreImm;

@@ -274,6 +274,10 @@ TEST(InterpSemantics, WordsRunAsOneOpBehaveAsTheWordsOneByOne)
         {"loop whose head reads the flags",
          {mov(0, imm(0)), dp(ADD, false, 0, 0, imm(1), GT), dp(SUB, true, 1, 1, imm(1)), b(-4, GT), bx(14)},
          3, 0, 100, SpanStatus_Done, 3, 0, ArmFlag_Z | ArmFlag_C, 11},
+        {"two adds, the second reading the first", {dp(ADD, false, 1, 1, reg(2)), dp(ADD, false, 0, 1, reg(1)), bx(14)},
+         3, 4, 100, SpanStatus_Done, 14, 7, 0, 3},
+        {"budget ends between two adds", {dp(ADD, false, 1, 1, reg(2)), dp(ADD, false, 0, 1, reg(1)), bx(14)},
+         3, 4, 1, SpanStatus_Budget, 0, 7, 0, 1},
         {"budget ends between the two", {cmp(1, imm(10)), mov(1, imm(10), false, GT), bx(14)}, 20, 0, 1,
          SpanStatus_Budget, 0, 20, ArmFlag_C, 1},
     };
