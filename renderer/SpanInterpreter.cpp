@@ -382,7 +382,7 @@ enum Addressing { Addr_Pre, Addr_PreWb, Addr_Post };
     X(CmpImmMovImm) X(CmpImmMovReg) X(CmpRegMovImm) X(CmpRegMovReg) X(CmpImmBranch) X(CmpRegBranch) \
     X(SubsImmBranch) X(CmpImmLtMovImm) X(CmpImmGtMovImm) X(CmpRegLtMovReg) X(CmpRegGtMovReg) \
     X(ClampZeroToReg) X(AsrClampZeroToReg) X(AddLslLdrh) X(LdrAsrClampZeroToReg) X(StrhAddImm) \
-    X(SubsImmLoopGt) X(SubsImmLoopGe) X(SubsImmLoopNe) X(AddRegAddReg)
+    X(SubsImmLoopGt) X(SubsImmLoopGe) X(SubsImmLoopNe) X(AddRegAddReg) X(MlaAddLslLdrh)
 
 #define QV_ENUM_CONTROL(NAME) H_##NAME,
 #define QV_ENUM_XFER(NAME, LOAD, SIZE, MODE, REG) H_##NAME,
@@ -734,6 +734,12 @@ void SpanProgram::fusePairs()
             op.handler = H_AddLslLdrh;
         }
     }
+    // A texel's index formed by MLA just before its address and load.
+    for (uint32_t i = 0; i + 1 < mySize; ++i) {
+        if (myOps[i].handler == H_Mla && myOps[i + 1].handler == H_AddLslLdrh) {
+            myOps[i].handler = H_MlaAddLslLdrh;
+        }
+    }
     // The clamp's bound loaded just before it (ldr y, [b, #k]), and a halfword store followed by
     // the step of its address (strh v, [a]; add a, a, #k): one op each.
     for (uint32_t i = 0; i + 1 < mySize; ++i) {
@@ -977,6 +983,14 @@ L_StrhAddImm: {
     op += 2;
     QV_DISPATCH();
 }
+L_MlaAddLslLdrh:
+    if (left == 0) {
+        goto L_Mla;
+    }
+    --left;
+    r[op->rd] = r[op->rm] * r[op->rs] + r[op->rn];
+    ++op;
+    // Then the address and the load, as they run alone.
 L_AddLslLdrh: {
     if (left == 0) {
         goto L_ADD_LSL;
