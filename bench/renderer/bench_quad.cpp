@@ -5,7 +5,7 @@
 // (one rectangle a row, taken from the quad's own coverage), so every side writes the same
 // pixels. After the Google Benchmark rows the program prints interpreted / pixman and
 // native / pixman as the median of paired rounds.
-#include "bench/renderer/paired_rounds.h"
+#include "bench/PairedRounds.h"
 #include "core/MemoryInputStream.h"
 #include "renderer/DisplayTarget.h"
 #include "renderer/LowArena.h"
@@ -266,10 +266,10 @@ int main(int argc, char** argv)
         return 1;
     }
     PixmanQuad& p = pixmanQuad();
-    constexpr int kRounds = 31;
-    printPairedRatio("turned 240x320 image, interpreted image copy / pixman nearest on the quad's rows",
-                     pairedRounds([&] { sc.drawInterpreted(); }, [&] { p.draw(); }, kRounds, 5), kRounds, "<= 2");
-    printPairedRatio("turned 240x320 image, native textured span / pixman nearest on the quad's rows",
-                     pairedRounds([&] { sc.drawTextured(); }, [&] { p.draw(); }, kRounds, 5), kRounds, "");
+    printRatioHeader();
+    printRatio("turned 240x320 image, interpreted copy", "pixman nearest on the quad's rows",
+               pairedRatio([&] { sc.drawInterpreted(); }, [&] { p.draw(); }, 31), "<= 2", 2);
+    printRatio("turned 240x320 image, native textured", "pixman nearest on the quad's rows",
+               pairedRatio([&] { sc.drawTextured(); }, [&] { p.draw(); }, 31));
     return 0;
 }

@@ -3,7 +3,7 @@
 // plane. The interpreted rows go through interpretSpanRoutine as the rasteriser calls it: 64
 // rows to a draw (SpanDrawScope), the draw's memory map built at its first row. After the
 // Google Benchmark rows the program prints interpreted / native as the median of paired rounds.
-#include "bench/renderer/paired_rounds.h"
+#include "bench/PairedRounds.h"
 #include "core/MemoryInputStream.h"
 #include "renderer/DisplayTarget.h"
 #include "renderer/LowArena.h"
@@ -134,13 +134,12 @@ int main(int argc, char** argv)
     if (!sc.ok) {
         return 1;
     }
-    constexpr int kRounds = 41;
+    printRatioHeader();
     for (int32_t width : {64, 320}) {
-        const PairedRatio r = pairedRounds([&] { sc.rows(width, true); }, [&] { sc.rows(width, false); }, kRounds, 200);
-        char what[96];
-        std::snprintf(what, sizeof(what), "flat fill %d px, interpreted / native flatSpan, a draw of %d rows", width,
-                      kRows);
-        printPairedRatio(what, r, kRounds, width == 320 ? "<= 20" : "");
+        const PairedResult r = pairedRatio([&] { sc.rows(width, true); }, [&] { sc.rows(width, false); });
+        char what[64];
+        std::snprintf(what, sizeof(what), "flat fill %d px x %d rows, interpreted", width, kRows);
+        printRatio(what, "native flatSpan", r, width == 320 ? "<= 20" : "", width == 320 ? 20 : 0);
     }
     return 0;
 }
