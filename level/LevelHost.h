@@ -1,0 +1,77 @@
+// LevelHost: what the level world needs of the game controller and its members, and nothing more.
+//
+// The level world sits above the game shell but is owned by it, so it reaches the controller's
+// members (logical screen, level lists, data tables, sound controller, game flow, popup box,
+// random-number service) only through this seam; the controller implements it, and level tests
+// implement it without a whole game root. Every call is made on the main thread.
+#pragma once
+
+#include "core/Array.h"
+#include "core/ValueString.h"
+
+#include <cstdint>
+
+class Random;
+
+// The game flow's sound-loading thread, as the level loader sees it.
+enum SoundThreadState : int32_t {
+    SoundThread_None = 0,      // no handle is held
+    SoundThread_Running = 1,   // a thread is held and has not ended
+    SoundThread_Ended = 2,     // a thread is held and has ended (its handle is still open)
+};
+
+// A popup box layout: position, size and alignment flags.
+struct PopupPlacement {
+    int32_t myX;
+    int32_t myY;
+    int32_t myWidth;
+    int32_t myHeight;
+    int32_t myFlags;
+};
+
+class LevelHost {
+public:
+    virtual ~LevelHost();
+
+    // The logical screen (half the display's size).
+    virtual int32_t screenWidth() = 0;
+    virtual int32_t screenHeight() = 0;
+
+    // The resource ids of a level of the chosen level set; false when the index is outside its
+    // lists.
+    virtual bool levelResourceIds(int32_t levelIndex, int32_t* descriptionId, int32_t* objectId, int32_t* maskId) = 0;
+
+    // Loads the data-table group, copies its first row into out and unloads the group; false when
+    // there is no such row.
+    virtual bool copyDataGroupRow(int32_t group, IntArray* out) = 0;
+    // A data-table list by its number (the image-id list an animation is made with), or null.
+    virtual IntArray* dataTableList(int32_t list) = 0;
+    // Unloads a data-table group (numbers that name no group do nothing).
+    virtual void unloadDataGroup(int32_t group) = 0;
+
+    // True when the sound controller's table entry holds a sound.
+    virtual bool hasSound(int32_t index) = 0;
+    virtual SoundThreadState soundThreadState() = 0;
+    // Starts the sound-loading thread with the sound index and keeps its handle in the game
+    // flow; false when the thread cannot be created (no handle is kept then).
+    virtual bool startSoundThread(int32_t index) = 0;
+    // Closes the handle of a thread that has ended and clears it.
+    virtual void closeSoundThread() = 0;
+
+    // The random-number service from its getter; the level world deletes it when it is destroyed.
+    virtual Random* randomService() = 0;
+
+    // The popup box's plain-frame flag (cleared when a level is reset).
+    virtual void setPopupPlainFrame(bool plain) = 0;
+    // The popup box's shown flag.
+    virtual void setPopupShown(bool shown) = 0;
+    // Shows the popup box as a message with an empty title and subtitle, laid out at layout
+    // (resizeLayout after a screen-size change), with the plain frame and drawing enabled.
+    virtual void showPlainMessage(const ValueString& message, const PopupPlacement& layout,
+                                  const PopupPlacement& resizeLayout) = 0;
+
+    // The soft-key bar's labels.
+    virtual void setSoftKeyLabels(int32_t labels) = 0;
+    // Enters a game-flow state (the play states 100 and above call back into enterPlayState).
+    virtual void setGameFlowState(int32_t state) = 0;
+};

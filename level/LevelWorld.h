@@ -1,0 +1,354 @@
+// LevelWorld: the level in play, one object kept by the game controller for the whole run and
+// prepared, loaded stage by stage, played and reset for every level.
+//
+// It owns everything it creates: image handles, animations and fonts are held through pointers
+// (or blocks of pointers with their counts) and deleted here; number arrays and strings are values.
+// The members are the level's data model and are read and written directly by the play code and
+// the game flow (the flags it exchanges with the front end); the controller's own members are
+// reached only through the LevelHost seam.
+//
+// Loading is outside input: the description, object list, solid mask and stencils come from the
+// archive, and every count, size, index and id they give is checked before it sizes, indexes or
+// selects anything. A level that fails a check is refused: loadStep answers the reason, the
+// stage becomes LoadStage_Refused and the level is reset, so it never starts. Stage 0 drops what
+// an earlier load built, so a load never adds to another level's lists, even without a reset.
+// The theme's music (stage 7) is waited for while a loading thread runs; when the thread the
+// loader started ends without it, the level goes on without music (myMusicMissing).
+//
+// Terrain masks: one bit a level pixel over the whole level, least significant bit first, no row
+// padding (pixel (x, y) is bit p % 8 of byte p / 8, p = x + y * width), in ceil(width * height / 8)
+// bytes. A stencil uses the same layout with the width of the image it is carved with.
+//
+// While it exists the level world is draw2d's animation host: animations made while a level
+// loads or plays share the frames of those in myAnimationCache.
+#pragma once
+
+#include "core/Array.h"
+#include "core/PtrArray.h"
+#include "core/ValueString.h"
+#include "draw2d/Animation.h"
+
+#include <cstdint>
+
+class Font;
+class Image;
+class LevelHost;
+class Random;
+
+// Stages of loadStep; 6 is done, 7 waits for the theme's music.
+constexpr int32_t LoadStage_Description = 0;
+constexpr int32_t LoadStage_Stencils = 1;
+constexpr int32_t LoadStage_SolidMask = 2;
+constexpr int32_t LoadStage_Objects = 3;
+constexpr int32_t LoadStage_Creatures = 4;
+constexpr int32_t LoadStage_Spare = 5;
+constexpr int32_t LoadStage_Done = 6;
+constexpr int32_t LoadStage_Music = 7;
+constexpr int32_t LoadStage_Refused = -1;
+
+enum LevelLoadResult : int32_t {
+    LevelLoad_InProgress = 0,
+    LevelLoad_Done = 1,
+    LevelLoad_NoSuchLevel = 2,      // the level index is outside the level lists
+    LevelLoad_BadTheme = 3,         // theme outside 0 to 2
+    LevelLoad_BadSlotCount = 4,     // negative skill slot count
+    LevelLoad_BadSkillId = 5,       // skill id outside the icon tables (0 to 13)
+    LevelLoad_NoCreatures = 6,
+    LevelLoad_BadSize = 7,          // negative width or height, or a mask beyond LevelMaxPixels
+    LevelLoad_BadPieceType = 8,     // piece type outside the piece sheets' tiles
+    LevelLoad_BadStencil = 9,       // stencil size fields bad, or fewer bits than its carve image
+    LevelLoad_NoEntrance = 10,
+    LevelLoad_OutOfMemory = 11,
+};
+
+// The largest level or stencil, in pixels (a 2 MB mask).
+constexpr int64_t LevelMaxPixels = int64_t(1) << 24;
+
+// Object kinds of the object list shared by every theme; the others depend on the theme.
+constexpr int32_t ObjectKind_Entrance = 0;
+constexpr int32_t ObjectKind_Exit = 1;
+
+constexpr int32_t SkillIdCount = 14;
+constexpr int32_t ParticleSlots = 75;
+constexpr int32_t ProjectileSlots = 10;
+
+// Stencil and animation resources.
+constexpr int32_t StencilIdA = 0x30002E0;
+constexpr int32_t StencilIdB = 0x30002F0;
+constexpr int32_t StencilIdC = 0x300018E;
+constexpr int32_t AnimationId_Creature = 0x3000391;
+constexpr int32_t AnimationId_Cursor = 0x3000294;
+constexpr int32_t DataGroup_LevelSetup = 715;
+
+// Play sub-states of the game flow.
+constexpr int32_t PlayState_Enter = 100;
+constexpr int32_t PlayState_Tutorial = 101;
+constexpr int32_t PlayState_Running = 102;
+
+// Texts of the level's intro popup.
+constexpr int32_t TextId_IntroSave = 0x21FF02AF;
+constexpr int32_t TextId_IntroCreatures = 0x21FF0273;
+constexpr int32_t TextId_IntroStart = 0x21FF0334;
+
+// The ids of the small and large skill icons by skill id.
+extern const int32_t SkillIconSmall[SkillIdCount];
+extern const int32_t SkillIconLarge[SkillIdCount];
+
+class LevelWorld;
+
+// draw2d's animation host over the level world's cache; data-table groups go to the LevelHost.
+class LevelAnimationHost : public AnimationHost {
+public:
+    explicit LevelAnimationHost(LevelWorld* world) : myWorld(world) {}
+    PtrArray* animationList() override;
+    void unloadDataGroup(int32_t group) override;
+
+private:
+    LevelWorld* myWorld;
+};
+
+class LevelWorld {
+public:
+    // The host must outlive the level world.
+    explicit LevelWorld(LevelHost* host);
+    ~LevelWorld();
+
+    LevelWorld(const LevelWorld&) = delete;
+    LevelWorld& operator=(const LevelWorld&) = delete;
+
+    // Lifecycle, as the game flow drives it.
+    void preparePlay();
+    // One stage of loading; the game flow sets myLoadStage to 0 first and calls once per tick
+    // until the result is no longer LevelLoad_InProgress.
+    LevelLoadResult loadStep(int32_t levelIndex);
+    LevelLoadResult loadResult() const { return myLoadResult; }
+    // Entry of the play sub-states 100 (soft keys, popup), 101 (where a tutorial would start; no
+    // script runs yet) and 102 (the running level, with its intro popup).
+    void enterPlayState(int32_t state);
+    void reset();
+    void unload() { reset(); }
+
+    // The loaders of the level's resources (each one stage of loadStep); false when refused, with
+    // the reason in myLoadResult.
+    bool readLevelData(int32_t resourceId, bool description);
+    bool loadStencils();
+    bool loadSolidMask(int32_t resourceId);
+    // The animation of a creature state, made once per level into the animation cache.
+    void preloadStateAnimation(int32_t state);
+    // A trap record of the object list: its position, type and state.
+    void placeObject(int32_t x, int32_t y, int32_t type);
+
+    // Terrain.
+    bool isSolid(int32_t x, int32_t y) const;
+    // Carves the stencil's set pixels, bit i + j * width for pixel (i, j), at (left, top); width
+    // and height are those of the image the stencil is carved with.
+    void carveStencil(const ByteArray& stencil, int32_t left, int32_t top, int32_t width, int32_t height);
+    // Rows y + 1 .. y + height (downward) or y - 1 .. y - height, columns x .. x + width - 1.
+    void setSolidRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t colour, bool downward, bool set,
+                      int32_t flag);
+    void addSteelPiece(int32_t x, int32_t y);
+    void addBrick(int32_t x, int32_t y);
+    void addBlockZone(int32_t x, int32_t y, int32_t width, int32_t height);
+    void addWaterZone(int32_t x, int32_t y, int32_t kind);
+    void placeZone(int32_t type, int32_t x, int32_t y);
+    bool pointInBlockZone(int32_t x, int32_t y) const;
+    bool rectInBlockZone(int32_t x, int32_t y, int32_t width, int32_t height) const;
+    bool pointInWaterZone(int32_t x, int32_t y) const;
+    void addDirtyRect(int32_t x, int32_t y, int32_t kind);
+    static bool pointInRect(int32_t px, int32_t py, int32_t x, int32_t y, int32_t width, int32_t height);
+    static bool rectsOverlap(int32_t ax, int32_t ay, int32_t aw, int32_t ah, int32_t bx, int32_t by, int32_t bw,
+                             int32_t bh);
+
+    // The skill arrays' index of the selected slot, or -1 when there is no slot to select (a
+    // level may have no skill slots at all).
+    int32_t selectedSkillIndex() const;
+
+    LevelHost* host() const { return myHost; }
+    PtrArray* animationCache() { return &myAnimationCache; }
+
+    // Level description.
+    uint8_t mySaveTarget;
+    int16_t myTimeLeft;
+    uint8_t myTheme;
+    uint8_t myBonusTarget;
+    uint8_t myCreatureCount;
+    int32_t myLevelWidth;
+    int32_t myLevelHeight;
+    int32_t myExitBox[4];
+    uint8_t myLevelIndex;
+
+    // Terrain.
+    ByteArray mySolidMask;
+    ByteArray mySteelMask;
+    ByteArray myChangedMask;
+    Array<int16_t> myPieceX;
+    Array<int16_t> myPieceY;
+    Array<int16_t> myPieceType;
+    Array<Image*> myPieceImages;
+    ByteArray myStencilMaskA;
+    ByteArray myStencilMaskB;
+    ByteArray myStencilMaskC;
+    Array<Image*> myStencilImages;
+    Image* myCarveImageA;
+    Image* myCarveImageB;
+    Image* myCarveImageC;
+    Array<int16_t> mySteelX;
+    Array<int16_t> mySteelY;
+    Image* mySteelImage;
+    Array<int16_t> myBrickX;
+    Array<int16_t> myBrickY;
+    Image* myBackdropImage;
+    Image* myBackdropImage320;
+    int32_t myDirtyRect[4];   // left, top, right, bottom
+
+    // Zones: four ints a zone (x, y, width, height); the offsets four a water-zone kind.
+    IntArray myBlockZones;
+    IntArray myWaterZones;
+    IntArray myWaterZoneOffsets;
+
+    // Entrances and exits.
+    IntArray myEntranceX;
+    IntArray myEntranceY;
+    uint8_t myLastEntrance;
+    uint8_t myNextEntrance;
+    Animation* myEntranceAnimation;
+    uint8_t myEntranceWait;
+    IntArray myExitX;
+    IntArray myExitY;
+    Image* myExitImage;
+
+    // Traps (their animations are made by the trap code; entries stay null until then).
+    IntArray myTrapX;
+    IntArray myTrapY;
+    IntArray myTrapType;
+    Array<Animation*> myTrapAnimations;
+    Array<Animation*> myTrapAnimations2;
+    ByteArray myTrapStates;
+    Image* myTrapImage;
+    Image* myTrapImage2;
+    Array<int16_t> myTrapMarkX;
+    Array<int16_t> myTrapMarkY;
+    IntArray myTheme2Table1;
+    IntArray myTheme2Table2;
+    int32_t myTheme2ObjectY;
+
+    // Creatures: parallel arrays of myCreatureCount entries.
+    IntArray myCreatureX;
+    IntArray myCreatureY;
+    IntArray myCreatureState;
+    IntArray myCreatureDir;
+    IntArray myCreatureCounter;
+    IntArray myCreatureSubState;
+    ByteArray myCreatureFloater;
+    ByteArray myCreatureClimber;
+    ByteArray myCreatureBomb;
+    Array<int16_t> myFuseTicks;
+    Array<int16_t> myFuseSeconds;
+    Array<Animation*> myCreatureAnims;
+    int16_t myCreatureHotX;
+    int16_t myCreatureHotY;
+    PtrArray myAnimationCache;
+
+    // Counters and the clock.
+    uint8_t myCreaturesReleased;
+    uint8_t myReleaseCount;
+    uint8_t myCreaturesGone;
+    uint8_t myCreaturesSaved;
+    uint8_t myCreaturesHome;
+    uint8_t myReleaseTimer;
+    int32_t myClockTicks;
+    int16_t myEndCountdown;
+    int16_t myNukeIndex;
+    uint8_t myTickParity;
+
+    // View, cursor and control.
+    int32_t myViewX;
+    int32_t myViewY;
+    int32_t myCursorX;
+    int32_t myCursorY;
+    int32_t myCursorSpeedX;
+    int32_t myCursorSpeedY;
+    int32_t myCursorHotX;
+    int32_t myCursorHotY;
+    uint8_t myCursorOverCreature;
+    uint8_t myCursorAnimating;
+    Animation* myCursorAnimation;
+    uint8_t myControlMode;
+    uint8_t myLockedCreature;
+    uint8_t myCreatureLocked;
+    uint8_t mySelectedSlot;
+
+    // Skills.
+    uint8_t mySkillSlotCount;
+    IntArray mySkillIds;
+    IntArray mySkillCounts;
+    Array<Image*> mySkillIcons;
+    Array<Image*> mySkillIconsLarge;
+
+    // Play flags.
+    int16_t myPlayState;
+    uint8_t myPauseRequest;
+    uint8_t myIntroShowing;
+    uint8_t myFastForward;
+    uint8_t myNuke;
+    uint8_t myPanelOpen;
+    uint8_t myTutorialLevel;
+    int32_t myLoadStage;
+    // Set when the theme's music could not be loaded and the level goes on without it.
+    uint8_t myMusicMissing;
+
+    // HUD resources.
+    Font* myHudFont;
+    Font* myTextFont;
+    Image* myCounterImage;
+    Image* myPanelOpenImage;
+    Image* myFastForwardImage;
+    Image* mySlotImage;
+    Image* mySlotSelectedImage;
+    Image* mySlotEmptyImage;
+    int32_t myPanelHeight;
+    Array<ValueString> myNumberStrings;
+    ValueString myText99;
+    ValueString myText999;
+    ValueString myTextSlash;
+    char16_t* myFormatBuffer;
+    ValueString myNumberScratch;
+
+    // Particles and projectiles (16.16).
+    IntArray myParticleVX;
+    IntArray myParticleVY;
+    IntArray myParticleX;
+    IntArray myParticleY;
+    IntArray myParticleColor;
+    IntArray myProjectileX;
+    IntArray myProjectileY;
+    IntArray myProjectileVY;
+    IntArray myProjectileKind;
+    int32_t myProjectileCount;
+
+    Random* myRandom;
+
+private:
+    bool refuse(LevelLoadResult result);
+    bool readDescription(class ResourceReader& reader);
+    bool readObjects(class ResourceReader& reader);
+    void objectThemeSetUp();
+    bool stencilsCoverCarveImages() const;
+    void stepMusic();
+    void sizeCreatureArrays();
+    Animation* newAnimation(int32_t resourceId, int32_t sheetImageId, int32_t list);
+    void deleteAnimationCache();
+    // What the load stages build: lists, animations, images made while loading.
+    void discardLevelData();
+    // Everything reset frees and zeroes, without telling the host.
+    void releaseLevel();
+    // Drops every per-level member that the load builds, so a refused load leaves none of them.
+    void clearLevelLists();
+
+    LevelHost* myHost;
+    LevelAnimationHost myAnimationHost;
+    AnimationHost* myPreviousAnimationHost;
+    LevelLoadResult myLoadResult;
+    bool myMusicThreadStarted;
+    IntArray myEmptyList;
+};

@@ -1,0 +1,87 @@
+// TestLevelHost: a LevelHost standing in for the game controller in level tests and the level
+// fuzz target. It records what the level world asks of the controller's members, and the tests
+// set what the members answer (screen, level lists, the sound table and loading thread).
+#pragma once
+
+#include "core/Random.h"
+#include "level/LevelHost.h"
+
+#include <map>
+#include <new>
+#include <vector>
+
+class TestLevelHost : public LevelHost {
+public:
+    struct LevelIds {
+        int32_t myDescription, myObjects, myMask;
+    };
+
+    int32_t screenWidth() override { return myScreenWidth; }
+    int32_t screenHeight() override { return myScreenHeight; }
+    bool levelResourceIds(int32_t levelIndex, int32_t* d, int32_t* o, int32_t* m) override
+    {
+        if (levelIndex < 0 || levelIndex >= static_cast<int32_t>(myLevels.size()))
+            return false;
+        const LevelIds& ids = myLevels[static_cast<size_t>(levelIndex)];
+        *d = ids.myDescription;
+        *o = ids.myObjects;
+        *m = ids.myMask;
+        return true;
+    }
+    bool copyDataGroupRow(int32_t group, IntArray* out) override
+    {
+        myGroupsCopied.push_back(group);
+        out->resize(static_cast<int32_t>(mySetupRow.size()));
+        for (int32_t i = 0; i < out->length(); ++i)
+            *out->at(i) = mySetupRow[static_cast<size_t>(i)];
+        return out->length() > 0;
+    }
+    IntArray* dataTableList(int32_t) override { return nullptr; }
+    void unloadDataGroup(int32_t group) override { myGroupsUnloaded.push_back(group); }
+    bool hasSound(int32_t index) override { return mySounds.count(index) != 0; }
+    SoundThreadState soundThreadState() override { return myThread; }
+    bool startSoundThread(int32_t index) override
+    {
+        myThreadStarts.push_back(index);
+        if (myThreadCreationFails)
+            return false;
+        myThread = SoundThread_Running;
+        return true;
+    }
+    void closeSoundThread() override
+    {
+        ++myThreadCloses;
+        myThread = SoundThread_None;
+    }
+    Random* randomService() override { return new (std::nothrow) Random(); }
+    void setPopupPlainFrame(bool plain) override { myPlainFrame = plain; }
+    void setPopupShown(bool shown) override { myPopupShown = shown; }
+    void showPlainMessage(const ValueString& message, const PopupPlacement& layout,
+                          const PopupPlacement& resizeLayout) override
+    {
+        myMessages.push_back(message);
+        myLayout = layout;
+        myResizeLayout = resizeLayout;
+    }
+    void setSoftKeyLabels(int32_t labels) override { myLabels.push_back(labels); }
+    void setGameFlowState(int32_t state) override { myStates.push_back(state); }
+
+    int32_t myScreenWidth = 240;
+    int32_t myScreenHeight = 320;
+    std::vector<LevelIds> myLevels;
+    std::vector<int32_t> mySetupRow = {0, 10, 24, 22, 10, 10, 22, 22, 0, 10, 32, 22};
+    std::vector<int32_t> myGroupsCopied;
+    std::vector<int32_t> myGroupsUnloaded;
+    std::map<int32_t, bool> mySounds;
+    SoundThreadState myThread = SoundThread_None;
+    bool myThreadCreationFails = false;
+    std::vector<int32_t> myThreadStarts;
+    int32_t myThreadCloses = 0;
+    bool myPlainFrame = true;
+    bool myPopupShown = true;
+    std::vector<ValueString> myMessages;
+    PopupPlacement myLayout = {};
+    PopupPlacement myResizeLayout = {};
+    std::vector<int32_t> myLabels;
+    std::vector<int32_t> myStates;
+};
