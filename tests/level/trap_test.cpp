@@ -396,3 +396,21 @@ TEST_F(TrapTest, ACarrierPassesOverCreaturesThatCannotBeCarried)
     EXPECT_EQ(Carried, state(3));
     EXPECT_EQ(3, carrier(1).pending());
 }
+
+TEST_F(TrapTest, ContactTrapsRunTheirSecondAnimationBetweenFramesThreeAndSix)
+{
+    // Theme 1 type 2 at (40, 42): it kills only through the creature contact test.
+    start(1, {{2, 40, 10}});
+    place({{40, 42}});
+    setGoing(0);
+    std::string frames;
+    for (int32_t n = 0; n < 9; ++n) {
+        steps(1);
+        frames += std::to_string(b(0)->frame());
+    }
+    EXPECT_EQ("001234000", frames);
+    EXPECT_EQ(9, a(0)->frame());
+    steps(1);
+    EXPECT_EQ(0, going(0));
+    EXPECT_EQ(Walk, state(0));
+}
