@@ -209,7 +209,7 @@ public:
     bool loadSolidMask(int32_t resourceId);
     // The animation of a creature state, made once per level into the animation cache.
     void preloadStateAnimation(int32_t state);
-    // A trap record of the object list: its position, type and state.
+    // A trap record of the object list: its position, type and state, then setUpTrap.
     void placeObject(int32_t x, int32_t y, int32_t type);
 
     // Terrain.
@@ -291,7 +291,7 @@ public:
     IntArray myExitY;
     Image* myExitImage;
 
-    // Traps (their animations are made by the trap code; entries stay null until then).
+    // Traps (setUpTrap makes their animations; a pair of theme and type without any keeps null).
     IntArray myTrapX;
     IntArray myTrapY;
     IntArray myTrapType;
