@@ -414,3 +414,17 @@ TEST_F(TrapTest, ContactTrapsRunTheirSecondAnimationBetweenFramesThreeAndSix)
     EXPECT_EQ(0, going(0));
     EXPECT_EQ(Walk, state(0));
 }
+
+TEST_F(TrapTest, AGrabberDoesNotHitACreatureThatHasLeftPlay)
+{
+    // A body left at the kill point is not taken out of play again, and the trap's second
+    // animation does not start over for it.
+    start(0, {{3, 40, 10}});
+    place({{45, 80}});
+    *myWorld->myCreatureState.at(0) = Gone;
+    myWorld->myCreaturesGone = 1;
+    setGoing(0);
+    steps(5);
+    EXPECT_EQ(2, b(0)->frame());
+    EXPECT_EQ(1, myWorld->myCreaturesGone);
+}
