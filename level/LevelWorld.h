@@ -424,6 +424,10 @@ public:
     int32_t findCarrier(int32_t trapIndex) const;
     // The other carrier of carrier's pair (it may not exist: check against myCarriers).
     static int32_t carrierPartner(int32_t carrier);
+    // The creature contact test's part for carrier trap t and creature i: an idle carrier with
+    // nothing on its way starts sending when its pick-up point lies in the creature's box. True
+    // when it did (the contact test ends); a trap without a carrier is passed over.
+    bool carrierContact(int32_t t, int32_t i);
 
     // The first free particle slot gets (x, y) in pixels, the speeds and the colour; false when
     // every slot is taken.

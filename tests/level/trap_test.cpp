@@ -428,3 +428,57 @@ TEST_F(TrapTest, AGrabberDoesNotHitACreatureThatHasLeftPlay)
     EXPECT_EQ(2, b(0)->frame());
     EXPECT_EQ(1, myWorld->myCreaturesGone);
 }
+
+TEST_F(TrapTest, ACreatureTouchingAnIdleCarrierSetsItSending)
+{
+    // The carrier at (20, 92) picks up at (28, 55) for a creature facing right, (43, 55) facing
+    // left; the boxes of creatures at (16, 60) and (40, 60) hold one each, on their edges.
+    start(1, {{6, 20, 60}, {6, 120, 60}});
+    place({{16, 60}, {40, 60}});
+    struct Case {
+        const char* name;
+        int32_t creature;
+        int32_t dir;
+        int32_t pending;   // on the carrier of the touched trap
+        int32_t value;
+        bool starts;
+    } cases[] = {
+        {"right foot point", 0, 3, -1, 0, true},
+        {"facing the other way", 0, 2, -1, 0, false},
+        {"left foot point", 1, 2, -1, 0, true},
+        {"a creature on its way here", 0, 3, 1, 0, false},
+        {"receiving", 0, 3, -1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        *myWorld->myTrapStates.at(0) = 0;
+        a(0)->setSequence(0, -1);
+        carrier(0).take();
+        if (c.pending != -1)
+            carrier(0).offer(c.pending);
+        carrier(0).setValue(c.value);
+        *myWorld->myCreatureDir.at(c.creature) = c.dir;
+        myWorld->checkTrapContact(c.creature);
+        EXPECT_EQ(c.starts ? 1 : 0, going(0));
+        EXPECT_EQ(c.starts ? 1 : 0, a(0)->sequence());
+        EXPECT_EQ(0, going(1));
+    }
+    // A trap already going is not started over.
+    carrier(0).take();
+    carrier(0).setValue(0);
+    *myWorld->myCreatureDir.at(0) = 3;
+    setGoing(0);
+    steps(3);
+    myWorld->checkTrapContact(0);
+    EXPECT_EQ(3, a(0)->frame());
+}
+
+TEST_F(TrapTest, ACarrierTypeOutsideItsThemeIsPassedOverByTheContactTest)
+{
+    start(0, {});
+    myWorld->placeObject(20, 92, 6);
+    place({{16, 60}});
+    *myWorld->myCreatureDir.at(0) = 3;
+    myWorld->checkTrapContact(0);
+    EXPECT_EQ(0, going(0));
+}
