@@ -159,8 +159,10 @@ void LevelWorld::updateTraps()
     const int32_t traps = trapCount(*this);
     for (int32_t i = 0; i < traps; ++i) {
         Animation* a = *myTrapAnimations.at(i);
-        // A trap that its theme gives no animation does nothing.
-        if (!a)
+        // A trap that its theme gives no animation does nothing; nor does one whose animation
+        // has no frames (its resource is missing), which would otherwise stand at its last frame
+        // and end the pass whenever it is set going.
+        if (!a || a->frameCount() == 0)
             continue;
         Animation* b = *myTrapAnimations2.at(i);
         const int32_t tx = *myTrapX.at(i);

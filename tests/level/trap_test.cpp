@@ -482,3 +482,13 @@ TEST_F(TrapTest, ACarrierTypeOutsideItsThemeIsPassedOverByTheContactTest)
     myWorld->checkTrapContact(0);
     EXPECT_EQ(0, going(0));
 }
+
+TEST_F(TrapTest, ATrapWhoseAnimationHasNoFramesDoesNotHoldUpTheOthers)
+{
+    start(0, {{3, 40, 10}, {3, 120, 10}});
+    a(0)->setFrameList(ByteArray());
+    setGoing(0);
+    setGoing(1);
+    steps(3);
+    EXPECT_EQ(3, a(1)->frame());
+}
