@@ -52,9 +52,8 @@ private:
     std::vector<uint8_t> myBytes;
 };
 
-uint32_t stateCrc(const LevelWorld& w)
+uint32_t stateCrc(const LevelWorld& w, Crc32& crc)
 {
-    static Crc32 crc;
     StateBytes b;
     b.add(w.mySolidMask);
     b.add(w.mySteelMask);
@@ -87,12 +86,12 @@ uint32_t stateCrc(const LevelWorld& w)
     return b.crc(crc);
 }
 
-std::string traceLine(int32_t step, const LevelWorld& w)
+std::string traceLine(int32_t step, const LevelWorld& w, Crc32& crc)
 {
     std::ostringstream line;
     line << step << " released " << int32_t(w.myCreaturesReleased) << " gone " << int32_t(w.myCreaturesGone)
          << " saved " << int32_t(w.myCreaturesSaved) << " home " << int32_t(w.myCreaturesHome) << " time "
-         << w.myTimeLeft << " crc " << std::hex << stateCrc(w);
+         << w.myTimeLeft << " crc " << std::hex << stateCrc(w, crc);
     return line.str();
 }
 
@@ -131,6 +130,8 @@ TEST_F(CreatureTest, GoldenReplayOfAScriptedLevel)
     start(replayLevel());
     LevelWorld& w = *myWorld;
     w.myRandom->seed(20261219);
+    // A service: it leaves the root's map again when it goes, before the root does.
+    Crc32 crc;
     std::vector<std::string> trace;
     std::vector<bool> taken;
     int32_t result = PlayState_Running;
@@ -144,7 +145,7 @@ TEST_F(CreatureTest, GoldenReplayOfAScriptedLevel)
             taken.push_back(a.creature < w.myCreaturesReleased && w.assignSkill(a.creature));
         }
         result = w.step();
-        trace.push_back(traceLine(step, w));
+        trace.push_back(traceLine(step, w, crc));
     }
     EXPECT_EQ(FlowState_LevelResults, result);
 
