@@ -248,4 +248,40 @@ TEST_F(TexTest, TexturedSpanSkipsTransparentTexelsAndWritesDepthOnlyWhenDrawn)
     EXPECT_EQ(depth[3], 6u);
 }
 
+// The nearest affine row without a depth test still stores depth when writes are on.
+TEST_F(TexTest, TexturedSpanWritesDepthWithTheTestOff)
+{
+    useTarget(8, 1, TeskFormat_X8R8G8B8, RasterTargetFlag_HasDepth);
+    TextureStore* store = myContext->textures();
+    const int32_t slot = store->add(4, 4, TeskFormat_A8R8G8B8, 0);
+    for (int32_t x = 0; x < 4; ++x) {
+        const uint8_t argb[4] = {static_cast<uint8_t>(x == 0 ? 0 : 255), 255, 255, 255};
+        encodeTexel(store->slotLevel(slot, 0).as<uint8_t>() + 4 * x, TeskFormat_A8R8G8B8, argb);
+    }
+    myContext->bindTexture(0, slot);
+    myContext->myTextureUnits[0].filterMode = TextureFilter_Nearest;
+    myContext->myTextureUnits[0].wrapMode = TextureWrap_Clamp;
+    myContext->myColorRow = myContext->myColorBase;
+    myContext->myDepthRow = myContext->myDepthBase;
+    for (int32_t i = 0; i < 3; ++i) {
+        myContext->myAttrDx[i] = 0;
+        myContext->myAttrRow[i] = 0;
+    }
+    myContext->myAttrRow[0] = 9;
+    myContext->myAttrDx[1] = kOne;
+    myContext->myPerspA[1] = myContext->myPerspA[2] = -kOne;
+    myContext->myDepthTest = 0;
+    myContext->myDepthWrite = 1;
+    uint32_t* depth = static_cast<uint32_t*>(myTarget->planeAt(TargetPlane_Depth).data);
+    for (int32_t i = 0; i < 4; ++i) {
+        depth[i] = 100;
+    }
+    texturedSpan(myContext, 0, 4 * kOne);
+    EXPECT_EQ(depth[0], 100u);   // transparent texel: neither colour nor depth
+    for (int32_t i = 1; i < 4; ++i) {
+        EXPECT_EQ(depth[i], 9u) << i;
+        EXPECT_EQ(pixel32(i, 0) & 0xFFFFFFu, 0xFFFFFFu) << i;
+    }
+}
+
 }  // namespace
