@@ -106,7 +106,6 @@ public:
     ~DisplayDevice() override;
 
     RasterTarget* rasterTarget() override;
-    void setRasterContext(RasterContext* context) override;
 };
 
 class SoftwareDisplay : public DisplayDevice {
@@ -125,6 +124,9 @@ public:
     void setClearStencil(int32_t value) override;
     const DisplayInfo* info(int32_t backend) override;
     const ByteString* name(int32_t backend) override;
+
+    void setRasterContext(RasterContext* context) override;
+    void forgetRasterContext(RasterContext* context) override;
 
     // Starts the renderer; the ready flag (1 when running).
     virtual int32_t initRenderer();
@@ -150,7 +152,8 @@ protected:
     DisplayInfo myInfo;
     ByteString myName;
     int32_t myReserved;
-    RasterContext* myRasterContext;
+    RasterContext* myRasterContext;   // the raster context whose init ran last, or null
+    RasterContext* myOwnContext;      // the one initRenderer made, freed by shutdownRenderer
     IntHashMap myMap;
     ListenerList myListeners;
     SpanRoutineSource* mySource;
