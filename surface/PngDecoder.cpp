@@ -48,6 +48,8 @@ bool readPngHeader(DataInput* stream, uint32_t chunkLength, PngHeader* header)
 
 namespace {
 
+constexpr int32_t PngBandRows = 16;
+
 // Sits between the inflated image data and the decode routine. The routine's row skip of one
 // byte lands on the next row's filter byte, which is checked here; truecolour rows are read
 // whole and turned from PNG's red, green, blue order into the blue, green, red the R8G8B8
@@ -241,7 +243,21 @@ bool PixelBuffer::decodePng(uint32_t* scratchPalette, uint32_t** paletteOut, Ima
         params.transpose = imageSource->transpose;
         params.flipX = imageSource->flipX;
         params.flipY = imageSource->flipY;
-        ok = runDecoder(sourceFormat, myFormat, *imageSource, &params) && !rows.badFilter() && !inflater.hasError();
+        // Decoded a band of rows at a time, so that data which ends early (an inflate error, no
+        // input left) or a bad filter byte stops the work instead of decoding zeros to the end.
+        // A band's destination is where its first row lands in the whole image's layout.
+        const intptr_t rowStep = imageSource->transpose != 0 ? static_cast<intptr_t>(teskBytesPerPixel(myFormat))
+                                                             : static_cast<intptr_t>(myPitch);
+        const bool rowsFlipped = (imageSource->transpose != 0 ? imageSource->flipX : imageSource->flipY) != 0;
+        const int32_t rowCount = static_cast<int32_t>(height);
+        for (int32_t first = 0; ok && first < rowCount; first += PngBandRows) {
+            const int32_t n = rowCount - first < PngBandRows ? rowCount - first : PngBandRows;
+            DecodeParams band = params;
+            band.height = n;
+            band.dst = myData + (rowsFlipped ? rowCount - n - first : first) * rowStep;
+            ok = runDecoder(sourceFormat, myFormat, *imageSource, &band) && !rows.badFilter() &&
+                 !inflater.hasError();
+        }
     }
     inflater.reset();
     memFreeBlock(row);
