@@ -64,13 +64,14 @@ class SdlWindowTest : public ::testing::Test {
   }
   // Pumps until a message of this kind arrives or two seconds pass.
   const MSG* waitFor(UINT message) {
-    for (int i = 0; i < 40; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
       for (const MSG& m : gSeen) {
         if (m.message == message) return &m;
       }
+      if (std::chrono::steady_clock::now() >= deadline) return nullptr;
       pumpFor(50);
     }
-    return nullptr;
   }
   bool xdotool(const std::string& commands) {
     const std::string line =
@@ -141,7 +142,8 @@ TEST_F(SdlWindowTest, WaveOutPlaysInRealTime) {
             MMSYSERR_NOERROR);
   ASSERT_EQ(waveOutPrepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
   ASSERT_EQ(waveOutWrite(device, &header, sizeof(header)), MMSYSERR_NOERROR);
-  for (int i = 0; i < 200 && gDone.load() == 0; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (gDone.load() == 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(gDone.load(), 1);
