@@ -5,11 +5,12 @@
 #   bash scripts/dev.sh tsan      the threaded sound and substitute tests under ThreadSanitizer
 #   bash scripts/dev.sh fuzz      build the libFuzzer targets with clang and run each briefly
 #   bash scripts/dev.sh stress    build, then run every test 20 times in a row beside a CPU load
+# QUORVEL_JOBS sets the parallel jobs (default: every core); QUORVEL_STRESS_LOAD the busy processes.
 #   bash scripts/dev.sh run       build and start the game
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-jobs=$(nproc)
+jobs=${QUORVEL_JOBS:-$(nproc)}   # parallel jobs of the builds and test runs
 
 packages=(
   build-essential cmake pkg-config clang libfuzzer-14-dev libclang-rt-14-dev
