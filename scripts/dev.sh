@@ -5,8 +5,8 @@
 #   bash scripts/dev.sh tsan      the threaded sound and substitute tests under ThreadSanitizer
 #   bash scripts/dev.sh fuzz      build the libFuzzer targets with clang and run each briefly
 #   bash scripts/dev.sh stress    build, then run every test 20 times in a row beside a CPU load
-# QUORVEL_JOBS sets the parallel jobs (default: every core); QUORVEL_STRESS_LOAD the busy processes.
 #   bash scripts/dev.sh run       build and start the game
+# QUORVEL_JOBS sets the parallel jobs (default: every core); QUORVEL_STRESS_LOAD the busy processes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)

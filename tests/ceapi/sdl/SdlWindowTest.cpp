@@ -73,6 +73,32 @@ class SdlWindowTest : public ::testing::Test {
       pumpFor(50);
     }
   }
+  // The window's pixels as RGB read back from the X server by ImageMagick's import; false (and
+  // nothing changed) when the window is not found or cannot be read yet.
+  static bool grabWindow(std::vector<uint8_t>& rgb, uint32_t& width, uint32_t& height) {
+    const std::string file = "/tmp/ceapi-sdl-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".png";
+    const std::string command = "id=$(xdotool search --name '^quorvel$' | head -1); [ -n \"$id\" ] && timeout 10 import -window \"$id\" " + file;
+    if (std::system(command.c_str()) != 0) {
+      std::remove(file.c_str());
+      return false;
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    bool ok = png_image_begin_read_from_file(&image, file.c_str()) != 0;
+    std::vector<uint8_t> pixels;
+    if (ok) {
+      image.format = PNG_FORMAT_RGB;
+      pixels.resize(PNG_IMAGE_SIZE(image));
+      ok = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+    }
+    std::remove(file.c_str());
+    if (!ok) return false;
+    rgb.swap(pixels);
+    width = image.width;
+    height = image.height;
+    return true;
+  }
   bool xdotool(const std::string& commands) {
     const std::string line =
         "timeout 20 xdotool search --sync --name '^quorvel$' windowfocus --sync " + commands + " >/dev/null 2>&1";
@@ -169,21 +195,22 @@ TEST_F(SdlWindowTest, PrimarySurfaceIsShownScaled) {
   RECT corner = {0, 0, 10, 10};
   fx.dwFillColor = 0xF800;
   ASSERT_EQ(primary->Blt(&corner, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
-  pumpFor(200);
-  const std::string file = "/tmp/ceapi-sdl-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".png";
-  const std::string command = "timeout 20 import -window \"$(xdotool search --name '^quorvel$' | head -1)\" " + file;
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  png_image image;
-  std::memset(&image, 0, sizeof(image));
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str()));
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-  std::remove(file.c_str());
-  ASSERT_EQ(image.width, 480u);
-  ASSERT_EQ(image.height, 640u);
-  auto at = [&](uint32_t x, uint32_t y) { return &rgb[(static_cast<size_t>(y) * image.width + x) * 3]; };
+  // On a loaded machine the window may be mapped and drawn late: read it back until the picture
+  // is there or 15 seconds pass, then check the last picture read.
+  std::vector<uint8_t> rgb;
+  uint32_t width = 0, height = 0;
+  auto at = [&](uint32_t x, uint32_t y) { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; };
+  auto shown = [&]() {
+    return width == 480 && height == 640 && at(19, 19)[0] == 255 && at(19, 19)[2] == 0 && at(20, 20)[0] == 0 &&
+           at(20, 20)[2] == 255 && at(479, 639)[2] == 255;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  do {
+    pumpFor(100);
+    grabWindow(rgb, width, height);
+  } while (!shown() && std::chrono::steady_clock::now() < deadline);
+  ASSERT_EQ(width, 480u);
+  ASSERT_EQ(height, 640u);
   EXPECT_EQ(at(19, 19)[0], 255);  // the red corner covers 20 by 20 window pixels
   EXPECT_EQ(at(19, 19)[2], 0);
   EXPECT_EQ(at(20, 20)[0], 0);
