@@ -1,12 +1,12 @@
 // The SDL backend with real X events: keys and clicks sent through the X server by xdotool
 // must arrive as the handset's messages.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -16,6 +16,7 @@
 #include "platform/ceapi/ceDDraw.h"
 #include "platform/ceapi/ceWave.h"
 #include "platform/ceapi/ceWindow.h"
+#include "tests/support/WindowShot.h"
 
 namespace {
 
@@ -73,36 +74,19 @@ class SdlWindowTest : public ::testing::Test {
       pumpFor(50);
     }
   }
-  // The window's pixels as RGB read back from the X server by ImageMagick's import; false (and
-  // nothing changed) when the window is not found or cannot be read yet.
-  static bool grabWindow(std::vector<uint8_t>& rgb, uint32_t& width, uint32_t& height) {
-    const std::string file = "/tmp/ceapi-sdl-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".png";
-    const std::string command = "id=$(xdotool search --name '^quorvel$' | head -1); [ -n \"$id\" ] && timeout 10 import -window \"$id\" " + file;
-    if (std::system(command.c_str()) != 0) {
-      std::remove(file.c_str());
-      return false;
-    }
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    bool ok = png_image_begin_read_from_file(&image, file.c_str()) != 0;
-    std::vector<uint8_t> pixels;
-    if (ok) {
-      image.format = PNG_FORMAT_RGB;
-      pixels.resize(PNG_IMAGE_SIZE(image));
-      ok = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
-    }
-    std::remove(file.c_str());
-    if (!ok) return false;
-    rgb.swap(pixels);
-    width = image.width;
-    height = image.height;
-    return true;
-  }
+  // Runs xdotool on the window while this thread keeps pumping messages; an attempt that stalls
+  // (a loaded machine maps or focuses the window late) is cut off after 5 seconds and tried again
+  // until 30 seconds have passed.
   bool xdotool(const std::string& commands) {
     const std::string line =
-        "timeout 20 xdotool search --sync --name '^quorvel$' windowfocus --sync " + commands + " >/dev/null 2>&1";
-    return std::system(line.c_str()) == 0;
+        "timeout 5 xdotool search --sync --name '^quorvel$' windowfocus --sync " + commands + " >/dev/null 2>&1";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+      std::future<bool> done = std::async(std::launch::async, [&line]() { return std::system(line.c_str()) == 0; });
+      while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) pumpFor(10);
+      if (done.get()) return true;
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
   }
 
   HWND myWindow = nullptr;
@@ -207,7 +191,7 @@ TEST_F(SdlWindowTest, PrimarySurfaceIsShownScaled) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   do {
     pumpFor(100);
-    grabWindow(rgb, width, height);
+    readWindowPixels("quorvel", rgb, width, height);
   } while (!shown() && std::chrono::steady_clock::now() < deadline);
   ASSERT_EQ(width, 480u);
   ASSERT_EQ(height, 640u);
