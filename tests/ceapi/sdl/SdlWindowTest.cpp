@@ -8,6 +8,8 @@
 #include <chrono>
 #include <future>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,21 +76,28 @@ class SdlWindowTest : public ::testing::Test {
       pumpFor(50);
     }
   }
-  // Runs xdotool on the window while this thread keeps pumping messages; an attempt that stalls
-  // (a loaded machine maps or focuses the window late) is cut off after 5 seconds and tried again
-  // until 30 seconds have passed.
-  bool xdotool(const std::string& commands) {
-    const std::string line =
-        "timeout 5 xdotool search --sync --name '^quorvel$' windowfocus --sync " + commands + " >/dev/null 2>&1";
+  // Runs xdotool on the window (focused first when asked) while this thread keeps pumping
+  // messages; an attempt that stalls (a loaded machine maps or focuses the window late) is cut off
+  // after 5 seconds and tried again until 30 seconds have passed. The last attempt's output is
+  // kept for the failure message.
+  bool xdotool(const std::string& commands, bool focus = true) {
+    const std::string output = "/tmp/ceapi-sdl-xdotool-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".txt";
+    const std::string line = "timeout 5 xdotool search --sync --onlyvisible --name '^quorvel$' " +
+                             std::string(focus ? "windowfocus --sync " : "") + commands + " >" + output + " 2>&1";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool ok = false;
     do {
       std::future<bool> done = std::async(std::launch::async, [&line]() { return std::system(line.c_str()) == 0; });
       while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) pumpFor(10);
-      if (done.get()) return true;
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+      ok = done.get();
+    } while (!ok && std::chrono::steady_clock::now() < deadline);
+    std::ifstream in(output);
+    myXdotoolOutput.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::remove(output.c_str());
+    return ok;
   }
 
+  std::string myXdotoolOutput;
   HWND myWindow = nullptr;
 };
 
@@ -100,7 +109,7 @@ TEST_F(SdlWindowTest, RealKeysArriveAsVirtualKeys) {
   for (const auto& key : keys) {
     SCOPED_TRACE(key.xName);
     gSeen.clear();
-    ASSERT_TRUE(xdotool(std::string("key ") + key.xName));
+    ASSERT_TRUE(xdotool(std::string("key ") + key.xName)) << myXdotoolOutput;
     const MSG* down = waitFor(WM_KEYDOWN);
     ASSERT_NE(down, nullptr);
     EXPECT_EQ(down->wParam, key.virtualKey);
@@ -112,7 +121,8 @@ TEST_F(SdlWindowTest, RealKeysArriveAsVirtualKeys) {
 }
 
 TEST_F(SdlWindowTest, ClicksArriveInScreenPixels) {
-  ASSERT_TRUE(xdotool("mousemove --window %1 60 100 click 1"));
+  // A click needs no focus: the server sends it to the window under the pointer.
+  ASSERT_TRUE(xdotool("mousemove --window %1 60 100 click 1", false)) << myXdotoolOutput;
   const MSG* down = waitFor(WM_LBUTTONDOWN);
   ASSERT_NE(down, nullptr);
   // The window shows the screen at twice its size.
@@ -121,7 +131,7 @@ TEST_F(SdlWindowTest, ClicksArriveInScreenPixels) {
 }
 
 TEST_F(SdlWindowTest, LosingAndRegainingFocusDeactivatesAndActivates) {
-  ASSERT_TRUE(xdotool("windowunmap --sync %1"));
+  ASSERT_TRUE(xdotool("windowunmap --sync %1")) << myXdotoolOutput;
   const MSG* lost = waitFor(WM_KILLFOCUS);
   ASSERT_NE(lost, nullptr);
   ASSERT_NE(waitFor(WM_ACTIVATE), nullptr);
