@@ -49,6 +49,7 @@ bool readPngHeader(DataInput* stream, uint32_t chunkLength, PngHeader* header)
 namespace {
 
 constexpr int32_t PngBandRows = 16;
+constexpr uint64_t PngDeflateMaxRatio = 1032;
 
 // Sits between the inflated image data and the decode routine. The routine's row skip of one
 // byte lands on the next row's filter byte, which is checked here; truecolour rows are read
@@ -211,6 +212,14 @@ bool PixelBuffer::decodePng(uint32_t* scratchPalette, uint32_t** paletteOut, Ima
         return false;
     }
     if (chunk.type != PngChunk_IDAT) {
+        return false;
+    }
+    // Deflate packs at most 1032 bytes into one: image data too short for the rows the header
+    // claims (counting only the bytes really left when the chunk is cut) is refused before the
+    // plane is allocated.
+    const uint32_t left = stream->available();
+    const uint64_t packed = chunk.length < left ? chunk.length : left;
+    if (packed * PngDeflateMaxRatio < unpacked) {
         return false;
     }
 

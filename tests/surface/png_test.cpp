@@ -230,6 +230,43 @@ TEST_F(PngDecodeTest, CutImageDataStopsTheDecode)
     }
 }
 
+// Image data far too short for the rows the header claims (deflate packs at most 1032 bytes into
+// one) is refused before a row is written: two rows of data for a header of 4096, whether the
+// chunk says it is short or claims more bytes than the file has left.
+TEST_F(PngDecodeTest, ImageDataTooShortForTheHeaderIsRefusedAtOnce)
+{
+    PngImage img;
+    img.width = 16;
+    img.height = 2;
+    img.colourType = 2;
+    std::mt19937 rng(9);
+    for (int i = 0; i < img.width * img.height; ++i) img.pixels.push_back(rng() & 0xFFFFFF);
+    const std::vector<uint8_t> written = writePng(img);
+    for (bool claimsMore : {false, true}) {
+        SCOPED_TRACE(claimsMore ? "chunk claims more than the file has" : "chunk is short");
+        std::vector<uint8_t> file = written;
+        file[22] = 0x10;   // the header's height (big-endian, bytes 20 to 23): 4096
+        file[23] = 0;
+        if (claimsMore) {
+            file[34] = 0xFF;   // the data chunk's length (bytes 33 to 36): about 16 MB
+        }
+        std::vector<uint8_t> plane(64 * 4096, 0xAB);
+        MemoryInputStream stream;
+        stream.setBuffer(file.data(), static_cast<uint32_t>(file.size()));
+        ImageSource src;
+        src.stream = &stream;
+        src.formatTable[0] = {TeskFormat_R8G8B8, TeskFormat_R5G6B5};
+        uint32_t scratch[256];
+        uint32_t* palette = nullptr;
+        PixelBuffer buffer;
+        EXPECT_FALSE(buffer.decodePng(scratch, &palette, &src, PitchMode_Natural, 0, plane.data()));
+        memFreeBlock(palette);
+        for (size_t k = 0; k < 32; ++k) {
+            ASSERT_EQ(plane[k], 0xAB) << k;
+        }
+    }
+}
+
 // Taller than one band of decoded rows: every flip and the transpose put each pixel in place.
 TEST_F(PngDecodeTest, FlipsAndTransposeAcrossRowBands)
 {
