@@ -72,7 +72,6 @@ RasterTarget* DisplayDevice::rasterTarget()
     return renderTarget();
 }
 
-
 // ---- SoftwareDisplay
 
 SoftwareDisplay::SoftwareDisplay()
