@@ -7,8 +7,6 @@
 // Element access is not checked. Data is null exactly when the count is 0.
 #pragma once
 
-#include "core/ValueString.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <new>

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/Object.h"
+#include "core/TextBuffer.h"
 
 #include <cstdint>
 
@@ -20,10 +21,10 @@ public:
     ByteString& operator=(const ByteString& other);
     ~ByteString() override;
 
-    const char* c_str() const { return myBuffer; }
-    int32_t length() const { return myLength; }
+    const char* c_str() const { return myText.units(); }
+    int32_t length() const { return myText.length(); }
     // The character at index, sign-extended; the index is not checked.
-    int32_t at(int32_t index) const { return static_cast<signed char>(myBuffer[index]); }
+    int32_t at(int32_t index) const { return static_cast<signed char>(myText.units()[index]); }
 
     void clear();
     // A null text changes nothing.
@@ -50,10 +51,7 @@ public:
     bool readFrom(DataInput& input, uint32_t tag);
 
 private:
-    bool setText(const char* a, int32_t lengthA, const char* b, int32_t lengthB);
-
-    char* myBuffer;
-    int32_t myLength;
+    TextBuffer<char> myText;
 };
 
 ByteString operator+(const ByteString& left, const ByteString& right);

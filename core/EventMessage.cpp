@@ -104,8 +104,9 @@ bool postEvent(Object* sender, uint32_t eventId, int32_t a, int32_t b)
         return false;
     }
     if (TimerTask::update(message) != TimerTask::Update_Deleted) {
-        // No game loop to run it by: the message stays ours.
+        // No game loop to run it by: nothing was delivered and the message stays ours.
         delete message;
+        return false;
     }
     return true;
 }

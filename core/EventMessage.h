@@ -107,5 +107,5 @@ private:
 };
 
 // Posts an event with two integer arguments to every listener of its id: one message, updated
-// once. False when the message could not be made (then nobody was called).
+// once. False when the message could not be made or no game loop runs it (then nobody was called).
 bool postEvent(Object* sender, uint32_t eventId, int32_t a, int32_t b);

@@ -24,6 +24,11 @@ void Resource::reset()
     setPriority(DefaultPriority);
 }
 
+TimerTask* Resource::taskPayload() const
+{
+    return nullptr;
+}
+
 void Resource::dropUse()
 {
     if (myUseCount > 0)

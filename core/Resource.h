@@ -17,6 +17,7 @@
 
 class DataInput;
 class ResourceManager;
+class TimerTask;
 
 constexpr uint32_t TypeId_Resource = 0x42582483u;
 constexpr uint32_t TypeId_DataBlob = 0x374F8659u;
@@ -40,6 +41,8 @@ public:
     virtual uint32_t payloadSize() const = 0;
     virtual void* payload() const = 0;
     virtual int32_t load(uint32_t id, DataInput* stream, uint32_t dataType) = 0;
+    // The payload when it is a task a task list can run (see TaskList.h); null for the others.
+    virtual TimerTask* taskPayload() const;
     // Id 0, use count 0, default priority.
     virtual void reset();
 

@@ -42,7 +42,7 @@ bool attachAt(FileStream* file, uint32_t offset, FileInputStream& stream)
 
 ResourceArchive::ResourceArchive()
     : Object(TypeId_ResourceArchive), myFile(nullptr), myFileSystem(nullptr), myIdCount(0), myEntryCount(0),
-      myKeys(nullptr), myRanges(nullptr), myEntries(nullptr)
+      myFileSize(0), myKeys(nullptr), myRanges(nullptr), myEntries(nullptr)
 {
 }
 
@@ -69,6 +69,7 @@ void ResourceArchive::close()
     myEntries = nullptr;
     myIdCount = 0;
     myEntryCount = 0;
+    myFileSize = 0;
 }
 
 bool ResourceArchive::open(const char16_t* path, FileSystem* fileSystem)
@@ -87,7 +88,8 @@ bool ResourceArchive::open(const char16_t* path, FileSystem* fileSystem)
         close();
         return false;
     }
-    if (!loadTables(stream, stream.size())) {
+    myFileSize = stream.size();
+    if (!loadTables(stream, myFileSize)) {
         close();
         return false;
     }
@@ -171,20 +173,18 @@ bool ResourceArchive::loadTables(FileInputStream& stream, uint32_t fileSize)
     }
     delete[] raw;
     myEntryCount = entryCount;
-
-    // Entries lie inside the file in ascending order, so a size is never negative or beyond it.
-    for (uint32_t i = 0; i < records; ++i) {
-        if (myEntries[i].myOffset > fileSize)
-            return false;
-        if (i > 0 && myEntries[i].myOffset < myEntries[i - 1].myOffset)
-            return false;
-    }
-    // A range may name only entries that exist.
-    for (uint32_t i = 0; i < myIdCount && myRanges != nullptr; ++i) {
-        if (static_cast<uint32_t>(myRanges[i].myFirstEntryIndex) + myRanges[i].myCount > myEntryCount)
-            return false;
-    }
+    // Offsets and ranges are judged per entry when it is read (readableIndex), so one damaged
+    // record costs only the entries it touches.
     return true;
+}
+
+bool ResourceArchive::readableIndex(int32_t index) const
+{
+    if (!validIndex(index))
+        return false;
+    const uint32_t start = myEntries[index].myOffset;
+    const uint32_t end = myEntries[index + 1].myOffset;
+    return start <= end && end <= myFileSize;
 }
 
 int32_t ResourceArchive::indexOf(uint32_t id) const
@@ -208,7 +208,7 @@ bool ResourceArchive::seekToEntry(uint32_t id)
     if (myFile == nullptr)
         return false;
     const int32_t index = indexOf(id);
-    if (!validIndex(index))
+    if (!readableIndex(index))
         return false;
     return myFile->seek(static_cast<int32_t>(myEntries[index].myOffset), SeekOrigin_Begin);
 }
@@ -221,7 +221,7 @@ bool ResourceArchive::openEntryStream(uint32_t id, FileInputStream& stream)
 uint32_t ResourceArchive::entrySize(uint32_t id) const
 {
     const int32_t index = indexOf(id);
-    if (!validIndex(index))
+    if (!readableIndex(index))
         return 0;
     return myEntries[index + 1].myOffset - myEntries[index].myOffset;
 }

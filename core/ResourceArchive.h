@@ -6,10 +6,11 @@
 // resource id selects an entry by its key, id & 0x7FFF; the other bits belong to the resource
 // manager. Every entry starts with the entry header that EntryInputStream parses.
 //
-// The archive is outside input: open refuses counts whose tables do not fit in the file, entry
-// offsets that descend or lie past the file's end, and ranges whose entries lie beyond the entry
-// count, so that every later lookup touches only what is really there. Nothing is reported
-// beyond the failed open; absent ids give index -1, size 0, type 0 and a failed seek.
+// The archive is outside input: open refuses counts whose tables do not fit in the file. A
+// damaged entry costs only itself: an entry whose offsets descend or reach past the file's end
+// is refused when it is read (size 0, a failed seek and read), and a key whose range names an
+// entry beyond the entry count is absent, so a partly damaged archive still serves the rest.
+// Absent ids give index -1, size 0, type 0 and a failed seek; nothing else is reported.
 // One file position is shared by every reader, which is why entry streams seek before reading.
 #pragma once
 
@@ -75,11 +76,14 @@ private:
     bool loadTables(FileInputStream& header, uint32_t fileSize);
     bool readAt(uint32_t offset, void* buffer, uint32_t n);
     bool validIndex(int32_t index) const { return index >= 0 && static_cast<uint32_t>(index) < myEntryCount; }
+    // A valid index whose bytes lie inside the file, start before end.
+    bool readableIndex(int32_t index) const;
 
     FileStream* myFile;            // owned
     FileSystem* myFileSystem;      // the service that opened the file, which closes it
     uint32_t myIdCount;
     uint32_t myEntryCount;
+    uint32_t myFileSize;
     int32_t* myKeys;               // owned, myIdCount keys
     ArchiveIdRange* myRanges;      // owned, myIdCount ranges
     ArchiveEntry* myEntries;       // owned, myEntryCount + 1 records

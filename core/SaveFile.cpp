@@ -9,29 +9,29 @@
 
 namespace {
 
-const char16_t TempName[] = u"temp.dat";
+const char16_t TempSuffix[] = u".tmp";
 
 FileSystem* pick(FileSystem* fileSystem)
 {
     return fileSystem != nullptr ? fileSystem : findFileSystem();
 }
 
-// temp.dat in the directory of path: the path up to and with its last separator, then the name.
-// A bare name has no directory part, so the temporary file lies beside it.
+// The temporary file of a target: its own path with ".tmp" added, so it lies beside the target
+// and no two targets (nor a target named like another's temporary file) share one.
 bool makeTempPath(String& out, const char16_t* path)
 {
-    int32_t keep = lastSeparatorIndex(path) + 1;
-    int32_t nameLength = wideLength(TempName);
-    char16_t* units = new (std::nothrow) char16_t[static_cast<size_t>(keep + nameLength) + 1];
+    const int32_t pathLength = wideLength(path);
+    const int32_t suffixLength = wideLength(TempSuffix);
+    char16_t* units = new (std::nothrow) char16_t[static_cast<size_t>(pathLength + suffixLength) + 1];
     if (units == nullptr)
         return false;
-    for (int32_t i = 0; i < keep; ++i)
+    for (int32_t i = 0; i < pathLength; ++i)
         units[i] = path[i];
-    for (int32_t i = 0; i <= nameLength; ++i)
-        units[keep + i] = TempName[i];
+    for (int32_t i = 0; i <= suffixLength; ++i)
+        units[pathLength + i] = TempSuffix[i];
     out.assignWide(units);
     delete[] units;
-    return out.length() == keep + nameLength;
+    return out.length() == pathLength + suffixLength;
 }
 
 } // namespace

@@ -3,11 +3,12 @@
 // Each operation opens, transfers and closes through the file-system service (the one given, or
 // the registered one when null; without a service every operation fails).
 //
-// The safe save never loses the previous file: it writes the new bytes to "temp.dat" in the
-// target's directory (beside a bare name, in the current directory), flushes it, and then moves
-// it over the target in one atomic replace. When the temporary file cannot be made, a write falls
-// short, the flush fails or the replace fails, the call returns false and the target still holds
-// its old bytes; "temp.dat" is removed in every case.
+// The safe save never loses the previous file: it writes the new bytes to the target's own
+// temporary file beside it (the target's path with ".tmp" added: "save0" is written as
+// "save0.tmp"), flushes it, and then moves it over the target in one atomic replace. When the
+// temporary file cannot be made, a write falls short, the flush fails or the replace fails, the
+// call returns false and the target still holds its old bytes; the temporary file is removed in
+// every case.
 //
 // Save slot n is the file "save" + n in decimal in the data directory; the game uses 0 to 3.
 #pragma once

@@ -6,15 +6,6 @@
 #include <cstring>
 #include <new>
 
-namespace {
-
-bool isBlank(char16_t unit)
-{
-    return unit == 9 || unit == 10 || unit == 12 || unit == 13 || unit == 32;
-}
-
-} // namespace
-
 bool substringWalk(int32_t length, int32_t first, int32_t last, int32_t* start, int32_t* count,
                    int32_t* step)
 {
@@ -43,8 +34,6 @@ bool substringWalk(int32_t length, int32_t first, int32_t last, int32_t* start, 
 }
 
 String::String()
-    : myBuffer(nullptr)
-    , myLength(0)
 {
     setTypeId(TypeId_String);
 }
@@ -64,43 +53,22 @@ String::String(const char* text)
 String::String(const String& other)
     : String()
 {
-    append(other.myBuffer);
+    append(other.chars());
 }
 
 String& String::operator=(const String& other) { return assignString(other); }
 
-String::~String() { clear(); }
+String::~String() = default;
 
 void String::clear()
 {
-    delete[] myBuffer;
-    myBuffer = nullptr;
-    myLength = 0;
-}
-
-bool String::setText(const char16_t* a, int32_t lengthA, const char16_t* b, int32_t lengthB)
-{
-    int64_t total = static_cast<int64_t>(lengthA) + lengthB;
-    if (total >= INT32_MAX)
-        return false;
-    char16_t* fresh = new (std::nothrow) char16_t[static_cast<size_t>(total) + 1];
-    if (!fresh)
-        return false;
-    if (lengthA > 0)
-        std::memcpy(fresh, a, static_cast<size_t>(lengthA) * sizeof(char16_t));
-    if (lengthB > 0)
-        std::memcpy(fresh + lengthA, b, static_cast<size_t>(lengthB) * sizeof(char16_t));
-    fresh[total] = 0;
-    delete[] myBuffer;
-    myBuffer = fresh;
-    myLength = static_cast<int32_t>(total);
-    return true;
+    myText.clear();
 }
 
 String& String::append(const char16_t* text)
 {
     if (text)
-        setText(myBuffer, myLength, text, wideLength(text));
+        myText.set(myText.units(), myText.length(), text, wideLength(text));
     return *this;
 }
 
@@ -113,12 +81,12 @@ String& String::appendNarrow(const char* text)
     if (!wide)
         return *this;
     narrowToWide(wide, text);
-    setText(myBuffer, myLength, wide, n);
+    myText.set(myText.units(), myText.length(), wide, n);
     delete[] wide;
     return *this;
 }
 
-String& String::appendString(const String& other) { return append(other.myBuffer); }
+String& String::appendString(const String& other) { return append(other.chars()); }
 
 String& String::assignWide(const char16_t* text)
 {
@@ -137,80 +105,36 @@ String& String::assignString(const String& other)
     if (&other == this)
         return *this;
     clear();
-    return append(other.myBuffer);
+    return append(other.chars());
 }
 
 String String::substring(int32_t first, int32_t last) const
 {
     String result;
-    int32_t start = 0, count = 0, step = 0;
-    if (!myBuffer || !substringWalk(myLength, first, last, &start, &count, &step)) {
-        result.append(u"");
-        return result;
-    }
-    char16_t* units = new (std::nothrow) char16_t[static_cast<size_t>(count) + 1];
-    if (!units)
-        return result;
-    int32_t n = 0;
-    for (int32_t p = start; n < count && myBuffer[p]; p += step)
-        units[n++] = myBuffer[p];
-    units[n] = 0;
-    result.setText(units, n, nullptr, 0);
-    delete[] units;
+    myText.substringInto(result.myText, first, last);
     return result;
 }
 
 String String::trimmed() const
 {
-    int32_t first = 0;
-    while (first < myLength && isBlank(myBuffer[first]))
-        ++first;
-    int32_t last = myLength - 1;
-    while (last >= first && isBlank(myBuffer[last]))
-        --last;
-    if (last < first) {
-        String empty;
-        empty.append(u"");
-        return empty;
-    }
-    return substring(first, last);
+    String result;
+    myText.trimmedInto(result.myText);
+    return result;
 }
 
 int32_t String::find(const char16_t* needle, int32_t start) const
 {
-    if (!needle)
-        return -1;
-    int32_t n = wideLength(needle);
-    if (n == 0)
-        return start <= myLength ? start : -1;
-    for (int32_t p = start < 0 ? 0 : start; p < myLength - n; ++p)
-        if (std::memcmp(myBuffer + p, needle, static_cast<size_t>(n) * sizeof(char16_t)) == 0)
-            return p;
-    return -1;
+    return needle != nullptr ? myText.find(needle, wideLength(needle), start) : -1;
 }
 
 int32_t String::nthIndexOf(int32_t n, char16_t unit) const
 {
-    if (n < 0)
-        return -1;
-    int32_t found = -1;
-    int32_t seen = 0;
-    for (int32_t i = 0; i < myLength; ++i) {
-        if (myBuffer[i] != unit)
-            continue;
-        found = i;
-        if (++seen == n)
-            return i;
-    }
-    return n == 0 ? found : -1;
+    return myText.nthIndexOf(n, unit);
 }
 
 int32_t String::indexNotOf(int32_t start, char16_t unit) const
 {
-    for (int32_t i = start < 0 ? 0 : start; i < myLength; ++i)
-        if (myBuffer[i] != unit)
-            return i;
-    return -1;
+    return myText.indexNotOf(start, unit);
 }
 
 String operator+(const String& left, const String& right)
@@ -271,8 +195,7 @@ bool String::readFrom(DataInput& input, uint32_t encodingTag)
         for (int32_t i = 0; i < units; ++i)
             buffer[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
         buffer[units] = 0;
-        myBuffer = buffer;
-        myLength = units;
+        myText.adopt(buffer, units);
         return true;
     }
     if (encodingTag == TextEncoding_Utf8) {
@@ -292,8 +215,7 @@ bool String::readFrom(DataInput& input, uint32_t encodingTag)
             delete[] buffer;
             return false;
         }
-        myBuffer = buffer;
-        myLength = wideLength(buffer);
+        myText.adopt(buffer, wideLength(buffer));
         return true;
     }
     return false;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/Object.h"
+#include "core/TextBuffer.h"
 
 #include <cstdint>
 
@@ -22,8 +23,8 @@ public:
     String& operator=(const String& other);
     ~String() override;
 
-    const char16_t* chars() const { return myBuffer; }
-    int32_t length() const { return myLength; }
+    const char16_t* chars() const { return myText.units(); }
+    int32_t length() const { return myText.length(); }
 
     // Frees the buffer; length 0.
     void clear();
@@ -54,12 +55,7 @@ public:
     bool readFrom(DataInput& input, uint32_t encodingTag);
 
 private:
-    // Replaces the text with a followed by b (either may be this String's own buffer); false
-    // when the buffer cannot be allocated, leaving the String as it was.
-    bool setText(const char16_t* a, int32_t lengthA, const char16_t* b, int32_t lengthB);
-
-    char16_t* myBuffer;
-    int32_t myLength;
+    TextBuffer<char16_t> myText;
 };
 
 // Concatenation: a copy of the side that has text (a String with a buffer or a non-null text)
@@ -69,12 +65,3 @@ String operator+(const String& left, const char16_t* right);
 String operator+(const char16_t* left, const String& right);
 String operator+(const String& left, const char* right);
 String operator+(const char* left, const String& right);
-
-// The walk behind String::substring and ByteString::substring over a text of `length` units:
-// a negative first counts as 0 and a negative last means down to position 0; with last >= first
-// the units first .. last come forward, cut at the end of the text; with last < first they come
-// backward from first down to last, and a backward walk from the end of the text or beyond gives
-// nothing. Sets the first position, the number of units and the step (+1 or -1); false when the
-// walk yields no unit. Callers also stop at a zero unit.
-bool substringWalk(int32_t length, int32_t first, int32_t last, int32_t* start, int32_t* count,
-                   int32_t* step);

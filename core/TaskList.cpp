@@ -1,13 +1,34 @@
 #include "core/TaskList.h"
 
+#include "core/Resource.h"
+#include "core/ResourceManager.h"
+
 namespace {
-TaskResolver gTaskResolver = nullptr;
+
+// The resource manager's answer: the loaded resource of the id, else loaded now; it stays
+// loaded, the list does not release it.
+TimerTask* resolveByResourceManager(uint32_t resourceId)
+{
+    ResourceManager* manager = findResourceManager();
+    if (manager == nullptr) {
+        return nullptr;
+    }
+    Resource* resource = nullptr;
+    if (!manager->get(resourceId, &resource) &&
+        manager->load(resourceId, &resource) == ResourceLoad_Failed) {
+        return nullptr;
+    }
+    return resource != nullptr ? resource->taskPayload() : nullptr;
 }
+
+TaskResolver gTaskResolver = resolveByResourceManager;
+
+}  // namespace
 
 TaskResolver setTaskResolver(TaskResolver resolver)
 {
     TaskResolver previous = gTaskResolver;
-    gTaskResolver = resolver;
+    gTaskResolver = resolver != nullptr ? resolver : resolveByResourceManager;
     return previous;
 }
 

@@ -1,8 +1,9 @@
 // TaskList: a ListenerList whose run updates the task named by each entry.
 //
 // An entry names its task directly (target = a TimerTask) or, with a null target, by a resource
-// id in the entry's id; such an entry's task is found through the task resolver that the
-// resource layer installs (setTaskResolver), and skipped when there is none or it finds nothing.
+// id in the entry's id; such an entry's task is the payload of that resource (Resource::
+// taskPayload), got from the game root's resource manager and loaded when it is not yet, and the
+// entry is skipped when that finds nothing. A test may put a resolver of its own in front.
 // A task whose update reports Update_Deleted loses its entry during the walk (the entry is
 // removed and deleted; the task already deleted itself) and the walk goes on with the next entry.
 //
@@ -20,7 +21,7 @@ constexpr uint32_t TypeId_OwningTaskList = 0xF9720BB7u;
 // The task held by the resource with this id, loading the resource when needed; null when there
 // is none. The resource stays loaded.
 using TaskResolver = TimerTask* (*)(uint32_t resourceId);
-// Null uninstalls. Returns the resolver that was installed before.
+// Null restores the resource manager's resolution. Returns the resolver installed before.
 TaskResolver setTaskResolver(TaskResolver resolver);
 
 class TaskList : public ListenerList {

@@ -248,10 +248,7 @@ bool Animation::parse(ResourceReader& r, int32_t sheetImageId, int32_t group, In
                 int32_t v[4];
                 for (int32_t& value : v)
                     value = byteRects ? r.readUnsignedByte() : r.readInt16();
-                // The rectangle must lie inside the sheet.
-                if (v[0] < 0 || v[1] < 0 || v[2] < 0 || v[3] < 0 || v[0] + v[2] > sheetWidth ||
-                    v[1] + v[3] > sheetHeight)
-                    return false;
+                // A rectangle that leaves the sheet is kept: the image refuses to draw it.
                 if (region)
                     region->subImage(mySheet, v[0], v[1], v[2], v[3]);
             } else {

@@ -3,10 +3,12 @@
 // The resource (read big-endian) gives regions (rectangles of a sheet image or icons, or one
 // image per region), parts (a region with a transform), frames (parts at offsets, with an
 // optional box), reference points and sequences (frame numbers with durations). It is outside
-// input: every count and index is checked against its table, every sheet rectangle against the
-// sheet, and an override list must cover every region; a resource that fails any check, or has
-// no data, loads as the fallback animation (one part, the sheet image, and no frames), which
-// draws nothing. Drawing a frame or position outside the tables draws nothing.
+// input: every count and index is checked against its table and an override list must cover
+// every region; a resource that fails any check, or has no data, loads as the fallback animation
+// (one part, the sheet image, and no frames), which draws nothing. A sheet that does not load, or
+// a rectangle reaching past it, keeps the animation whole: only those parts draw nothing (the
+// image refuses a region outside its surface). Drawing a frame or position outside the tables
+// draws nothing.
 //
 // An animation made while the animation host's list holds one of the same resource id becomes a
 // shared copy of the first such one: it keeps its own playback state and sequence tables and

@@ -221,6 +221,15 @@ void Image::drawRegionTransformed(const Graphics*, int32_t sx, int32_t sy, int32
     int32_t flip;
     int32_t rotation;
     imageTransformParts(transform, &flip, &rotation);
+    // A region that leaves the surface (an animation's rectangle past its sheet) draws nothing.
+    uint32_t surfaceW = 0;
+    uint32_t surfaceH = 0;
+    mySurface->size(&surfaceW, &surfaceH);
+    const int64_t left = static_cast<int64_t>(mySourceX) + sx;
+    const int64_t top = static_cast<int64_t>(mySourceY) + sy;
+    if (left < 0 || top < 0 || w < 0 || h < 0 || left + w > surfaceW || top + h > surfaceH) {
+        return;
+    }
     const Rect16 source(mySourceX + sx, mySourceY + sy, w, h);
     gc->pushMatrix();
     gc->translate(px * 65536, py * 65536);

@@ -5,8 +5,8 @@
 // rebinding adds a use, and the destructor gives one back. Copying binds again (copy,
 // copyWithTransform, subImage); the C++ copy operations are not available, so no use is ever
 // shared or lost. A handle draws its region anchored at a point, mirrored or turned by quarter
-// turns, through the graphics context; a handle without a surface draws nothing. Regions are not
-// checked against the surface: callers keep them inside.
+// turns, through the graphics context; a handle without a surface draws nothing, and neither does
+// a region that does not lie wholly inside its surface.
 #pragma once
 
 #include <cstdint>

@@ -72,11 +72,6 @@ RasterTarget* DisplayDevice::rasterTarget()
     return renderTarget();
 }
 
-void DisplayDevice::setRasterContext(RasterContext* context)
-{
-    (void)context;
-}
-
 // ---- SoftwareDisplay
 
 SoftwareDisplay::SoftwareDisplay()
@@ -88,6 +83,7 @@ SoftwareDisplay::SoftwareDisplay()
       myName(),
       myReserved(0),
       myRasterContext(nullptr),
+      myOwnContext(nullptr),
       myMap(),
       myListeners(),
       mySource(nullptr)
@@ -160,14 +156,28 @@ SpanRoutineSource& SoftwareDisplay::source()
     return mySource != nullptr ? *mySource : resourceSpanSource();
 }
 
+void SoftwareDisplay::setRasterContext(RasterContext* context)
+{
+    myRasterContext = context;
+}
+
+void SoftwareDisplay::forgetRasterContext(RasterContext* context)
+{
+    if (myRasterContext == context) {
+        myRasterContext = nullptr;
+    }
+}
+
 int32_t SoftwareDisplay::initRenderer()
 {
-    myRasterContext = RasterContext::create();
-    if (myRasterContext == nullptr) {
+    myOwnContext = RasterContext::create();
+    if (myOwnContext == nullptr) {
         myFlags[1] = 0;
         return 0;
     }
-    myRasterContext->init(VertexCapacity);
+    // The init stores the context here when this display is the one the renderer finds.
+    myOwnContext->init(VertexCapacity);
+    myRasterContext = myOwnContext;
     myName.assign("Ovra 1.0");
     myInfo.backend = DisplayBackend_Software;
     myInfo.name = &myName;
@@ -185,11 +195,12 @@ void SoftwareDisplay::shutdownRenderer()
 {
     myName.assign("");
     clearInfo(myInfo);
-    if (myRasterContext != nullptr) {
+    if (myOwnContext != nullptr) {
         releaseSpanRoutines();
-        RasterContext::destroy(myRasterContext);
-        myRasterContext = nullptr;
+        RasterContext::destroy(myOwnContext);
+        myOwnContext = nullptr;
     }
+    myRasterContext = nullptr;
     myFlags[1] = 0;
 }
 

@@ -106,8 +106,6 @@ public:
     ~DisplayDevice() override;
 
     RasterTarget* rasterTarget() override;
-    void setRasterContext(RasterContext* context) override;
-
     // The screen surface the frames are presented on, whatever surface is current; null while
     // the display has none (not started, or its start failed).
     virtual Surface* displaySurface() const { return nullptr; }
@@ -129,6 +127,9 @@ public:
     void setClearStencil(int32_t value) override;
     const DisplayInfo* info(int32_t backend) override;
     const ByteString* name(int32_t backend) override;
+
+    void setRasterContext(RasterContext* context) override;
+    void forgetRasterContext(RasterContext* context) override;
 
     // Starts the renderer; the ready flag (1 when running).
     virtual int32_t initRenderer();
@@ -154,7 +155,8 @@ protected:
     DisplayInfo myInfo;
     ByteString myName;
     int32_t myReserved;
-    RasterContext* myRasterContext;
+    RasterContext* myRasterContext;   // the raster context whose init ran last, or null
+    RasterContext* myOwnContext;      // the one initRenderer made, freed by shutdownRenderer
     IntHashMap myMap;
     ListenerList myListeners;
     SpanRoutineSource* mySource;

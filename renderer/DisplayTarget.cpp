@@ -11,6 +11,8 @@ DisplayTarget* gTestDisplay = nullptr;
 RasterTarget::~RasterTarget() = default;
 DisplayTarget::~DisplayTarget() = default;
 
+void DisplayTarget::forgetRasterContext(RasterContext*) {}
+
 DisplayTarget* findDisplayTarget()
 {
     if (gTestDisplay != nullptr) {

@@ -42,7 +42,10 @@ public:
     virtual ~DisplayTarget();
     // The current render target; null when there is none.
     virtual RasterTarget* rasterTarget() = 0;
+    // Keeps the context as the display's raster context (the context's init calls it).
     virtual void setRasterContext(RasterContext* context) = 0;
+    // A context being destroyed: a display holding it lets it go.
+    virtual void forgetRasterContext(RasterContext* context);
 };
 
 // The display the renderer works for: the test display when one is set, else the display service.

@@ -559,13 +559,9 @@ void drawLinePair(RasterContext& context, int32_t* a, int32_t* b, LineSetup& set
     }
     if ((orCode & 3) != 0) {
         clipLine(context, a, b, 4, context.myClipLeft, context.myClipRight, 7, false);
-        if (threeD) {
-            context.outcodes3D(a);
-            context.outcodes3D(b);
-        } else {
-            context.outcodes2D(a);
-            context.outcodes2D(b);
-        }
+        // 2D outcodes for both entries: the depth clip is done, only x and y are judged here.
+        context.outcodes2D(a);
+        context.outcodes2D(b);
         if (((a[8] & b[8]) & 0x3F) != 0) {
             return;
         }
@@ -614,6 +610,25 @@ void transform3D(RasterContext& context, int32_t* v)
     const Matrix3D& m = context.myModelView.top();
     m.transformVertex(v, m.unitW);
     context.outcodes3D(v);
+}
+
+// One row of the indexed transform: the 64-bit sum of the three products, shifted once.
+int32_t summedRow(int32_t a, int32_t b, int32_t c, const int32_t* v, int32_t translation)
+{
+    const int64_t sum = static_cast<int64_t>(a) * v[0] + static_cast<int64_t>(b) * v[1] +
+                        static_cast<int64_t>(c) * v[2];
+    return add(static_cast<int32_t>(static_cast<uint64_t>(sum >> 16)), translation);
+}
+
+// The transform of the indexed entry: words 0-2 to words 4-6 without a rounding per product;
+// word 7 := 1.0 when unitW, else -z. Word 3 is left as fetched.
+void transformIndexed(const Matrix3D& m, int32_t* v)
+{
+    const Matrix3x3& l = m.linear;
+    v[4] = summedRow(l.m00, l.m01, l.m02, v, m.t.x);
+    v[5] = summedRow(l.m10, l.m11, l.m12, v, m.t.y);
+    v[6] = summedRow(l.m20, l.m21, l.m22, v, m.t.z);
+    v[7] = m.unitW != 0 ? Fixed_One : sub(0, v[6]);
 }
 
 void vertexStage(RasterContext& context, int32_t* v, int32_t number)
@@ -701,10 +716,7 @@ void drawIndexedPolygons(RasterContext& context, int32_t verticesPerPolygon, int
     for (int32_t i = 0; i < vertexCount; ++i) {
         int32_t* v = records + i * stride;
         context.myPositions.fetchWithContext(context, v, i);
-        // Word 3 keeps the fetched fourth component.
-        const int32_t w = v[3];
-        m.transformVertex(v, m.unitW);
-        v[3] = w;
+        transformIndexed(m, v);
         context.outcodes3D(v);
     }
     PolygonList& list = context.myVertexPtrs[MainList];

@@ -182,6 +182,9 @@ RasterContext::RasterContext() : myRecipMantissa(), myRecip(), myRecipShift(), m
 
 RasterContext::~RasterContext()
 {
+    if (DisplayTarget* display = findDisplayTarget()) {
+        display->forgetRasterContext(this);
+    }
     freeOwned();
 }
 

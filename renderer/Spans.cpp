@@ -212,8 +212,10 @@ inline void storeSample(uint8_t* color, uint32_t format, const Color& sample)
 
 // The textured span's common case: affine, nearest texel of level 0, no depth test. The same
 // sample and store as the general loop, with the texel addressed and (for R5G6B5) decoded inline.
+// depth is null when no depth is written; otherwise a drawn pixel stores attribute 0 there.
 void nearestAffineRow(RasterContext& c, const TextureUnit& unit, uint32_t colorFormat, uint8_t* color,
-                      int32_t colorBytes, int32_t count, int32_t attributes)
+                      int32_t colorBytes, uint8_t* depth, int32_t depthBytes, int32_t count,
+                      int32_t attributes)
 {
     const TextureSlot& slot = unit.slot;
     const uint8_t* level = slot.myLevels[0].as<const uint8_t>();
@@ -236,9 +238,15 @@ void nearestAffineRow(RasterContext& c, const TextureUnit& unit, uint32_t colorF
             fetchTexel(texel, format, sample, nullptr);
         }
         if (sample.alpha >= 15) {
+            if (depth != nullptr) {
+                storeDepth(depth, depthBytes, static_cast<uint32_t>(c.myAttrSpan[0]));
+            }
             storeSample(color, colorFormat, sample);
         }
         color += colorBytes;
+        if (depth != nullptr) {
+            depth += depthBytes;
+        }
         stepAttributes(c, attributes);
     }
 }
@@ -486,7 +494,8 @@ void texturedSpan(RasterContext* context, int32_t xLeft, int32_t xRight)
 
     if (!perspective && !test && unit.filterMode == TextureFilter_Nearest &&
         !teskIsPalettised(unit.slot.myFormat) && attributes >= 3) {
-        nearestAffineRow(c, unit, target.colorFormat, color, colorBytes, c1 - c0, attributes);
+        nearestAffineRow(c, unit, target.colorFormat, color, colorBytes, write ? depth : nullptr,
+                         target.depthBytes, c1 - c0, attributes);
         return;
     }
 

@@ -4,11 +4,13 @@
 #   bash scripts/dev.sh sanitize  the same with AddressSanitizer and UndefinedBehaviorSanitizer
 #   bash scripts/dev.sh tsan      the threaded sound, sound-loading and substitute tests under ThreadSanitizer
 #   bash scripts/dev.sh fuzz      build the libFuzzer targets with clang and run each briefly
+#   bash scripts/dev.sh stress    build, then run every test 20 times in a row beside a CPU load
 #   bash scripts/dev.sh run       build and start the game
+# QUORVEL_JOBS sets the parallel jobs (default: every core); QUORVEL_STRESS_LOAD the busy processes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-jobs=$(nproc)
+jobs=${QUORVEL_JOBS:-$(nproc)}   # parallel jobs of the builds and test runs
 
 packages=(
   build-essential cmake pkg-config clang libfuzzer-14-dev libclang-rt-14-dev
@@ -68,6 +70,20 @@ case "${1:-}" in
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     run_tests build-fuzz -L fuzz
     ;;
+  stress)
+    # Flaky tests show under load: busy processes compete with the suite while every test must
+    # pass 20 runs in a row. The load is stopped however the run ends.
+    install_deps
+    configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    load_pids=()
+    stop_load() { for pid in "${load_pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
+    trap stop_load EXIT
+    for _ in $(seq 1 "${QUORVEL_STRESS_LOAD:-4}"); do
+      yes >/dev/null &
+      load_pids+=($!)
+    done
+    run_tests build --repeat until-fail:20
+    ;;
   run)
     install_deps
     configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -79,7 +95,7 @@ case "${1:-}" in
     exit 1
     ;;
   *)
-    echo "usage: bash scripts/dev.sh test|sanitize|tsan|fuzz|run" >&2
+    echo "usage: bash scripts/dev.sh test|sanitize|tsan|fuzz|stress|run" >&2
     exit 2
     ;;
 esac

@@ -97,6 +97,16 @@ void clipAxisPair(uint32_t f, uint32_t nearSide, uint32_t farSide, int32_t nearE
     }
 }
 
+// How far the Bresenham walk of the line routines has moved along its minor axis (extent minor,
+// at most major) at its last drawn pixel, the one at major - 1 steps.
+int32_t lastMinorStep(int32_t major, int32_t minor)
+{
+    if (major <= 1) {
+        return 0;
+    }
+    return static_cast<int32_t>((2 * static_cast<int64_t>(major - 1) * minor + major) / (2 * major));
+}
+
 // Keeps the start inside [c, c + size - 1] and the end inside [c, c + size].
 void clampAxis(int32_t& p, int32_t& d, int32_t c, int32_t size)
 {
@@ -163,13 +173,14 @@ uint32_t clipLine(int32_t& x, int32_t& y, int16_t clipX, int16_t clipY, int16_t 
     int32_t ndy = static_cast<int16_t>(DY >> FracBits);
     clampAxis(nx, ndx, cx, cw);
     clampAxis(ny, ndy, cy, ch);
-    // The line routines reach the end coordinate along the axis they do not walk, so that end
-    // must be a pixel inside the clip rectangle, not the exclusive far edge.
-    if ((ndx < 0 ? -ndx : ndx) >= (ndy < 0 ? -ndy : ndy)) {
-        if (ny + ndy > cy + ch - 1) {
+    // The line routines can reach the end coordinate along the axis they do not walk; only when
+    // their last pixel would land on the exclusive far edge is that end pulled inside.
+    const int32_t ax = ndx < 0 ? -ndx : ndx, ay = ndy < 0 ? -ndy : ndy;
+    if (ax >= ay) {
+        if (ndy > 0 && ny + lastMinorStep(ax, ay) > cy + ch - 1) {
             ndy = cy + ch - 1 - ny;
         }
-    } else if (nx + ndx > cx + cw - 1) {
+    } else if (ndx > 0 && nx + lastMinorStep(ay, ax) > cx + cw - 1) {
         ndx = cx + cw - 1 - nx;
     }
     x = nx;

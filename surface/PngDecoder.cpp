@@ -48,6 +48,9 @@ bool readPngHeader(DataInput* stream, uint32_t chunkLength, PngHeader* header)
 
 namespace {
 
+constexpr int32_t PngBandRows = 16;
+constexpr uint64_t PngDeflateMaxRatio = 1032;
+
 // Sits between the inflated image data and the decode routine. The routine's row skip of one
 // byte lands on the next row's filter byte, which is checked here; truecolour rows are read
 // whole and turned from PNG's red, green, blue order into the blue, green, red the R8G8B8
@@ -211,6 +214,14 @@ bool PixelBuffer::decodePng(uint32_t* scratchPalette, uint32_t** paletteOut, Ima
     if (chunk.type != PngChunk_IDAT) {
         return false;
     }
+    // Deflate packs at most 1032 bytes into one: image data too short for the rows the header
+    // claims (counting only the bytes really left when the chunk is cut) is refused before the
+    // plane is allocated.
+    const uint32_t left = stream->available();
+    const uint64_t packed = chunk.length < left ? chunk.length : left;
+    if (packed * PngDeflateMaxRatio < unpacked) {
+        return false;
+    }
 
     if (!sizePlane(myWidth, myHeight, myPitch, myFlags, myFormat, width, height, imageSource->transpose != 0) ||
         !placePlane(*this, myData, myPitch, myFlags, myHeight, pitchMode, data)) {
@@ -241,7 +252,21 @@ bool PixelBuffer::decodePng(uint32_t* scratchPalette, uint32_t** paletteOut, Ima
         params.transpose = imageSource->transpose;
         params.flipX = imageSource->flipX;
         params.flipY = imageSource->flipY;
-        ok = runDecoder(sourceFormat, myFormat, *imageSource, &params) && !rows.badFilter() && !inflater.hasError();
+        // Decoded a band of rows at a time, so that data which ends early (an inflate error, no
+        // input left) or a bad filter byte stops the work instead of decoding zeros to the end.
+        // A band's destination is where its first row lands in the whole image's layout.
+        const intptr_t rowStep = imageSource->transpose != 0 ? static_cast<intptr_t>(teskBytesPerPixel(myFormat))
+                                                             : static_cast<intptr_t>(myPitch);
+        const bool rowsFlipped = (imageSource->transpose != 0 ? imageSource->flipX : imageSource->flipY) != 0;
+        const int32_t rowCount = static_cast<int32_t>(height);
+        for (int32_t first = 0; ok && first < rowCount; first += PngBandRows) {
+            const int32_t n = rowCount - first < PngBandRows ? rowCount - first : PngBandRows;
+            DecodeParams band = params;
+            band.height = n;
+            band.dst = myData + (rowsFlipped ? rowCount - n - first : first) * rowStep;
+            ok = runDecoder(sourceFormat, myFormat, *imageSource, &band) && !rows.badFilter() &&
+                 !inflater.hasError();
+        }
     }
     inflater.reset();
     memFreeBlock(row);

@@ -1,5 +1,5 @@
-// The graphics-context factory, apart from the display's code: the context's headers bring the
-// surface layer's declarations, which the renderer's device headers must not meet.
+// The platform's graphics-context factory: the software graphics context, which draws through the
+// display service's raster context (the game root creates it right after the display).
 #include "draw2d/SoftwareGraphicsContext.h"
 
 #include <new>

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -60,12 +61,6 @@ TEST(ArchiveMalformed, EachFailsCleanly)
         {"huge entry count", false, [](Bytes& b, const ArchiveLayout&) { patchU32(b, 20, 0xFFFFFFFFu); }, 0},
         {"id table past the end", false, [](Bytes& b, const ArchiveLayout&) { patchU32(b, 8, 0xFFFFFFF0u); }, 0},
         {"entry table past the end", false, [](Bytes& b, const ArchiveLayout&) { patchU32(b, 16, static_cast<uint32_t>(b.size())); }, 0},
-        {"overlapping entries", false,
-         [](Bytes& b, const ArchiveLayout& l) { patchU32(b, l.myEntryTableOffset + 8 * 2 + 4, l.myEntryOffsets[0]); }, 0},
-        {"entry past the end of the file", false,
-         [](Bytes& b, const ArchiveLayout& l) { patchU32(b, l.myEntryTableOffset + 8 * 5 + 4, 0x7FFFFFF0u); }, 0},
-        {"range naming entries beyond the table", true,
-         [](Bytes& b, const ArchiveLayout& l) { patchU16(b, l.myIdTableOffset + 6, 0xFFF0); }, 0},
         {"header length below 4", false,
          [](Bytes& b, const ArchiveLayout& l) { patchU16(b, entryOffset(l, ListKey), 2); }, ListKey},
         {"header length beyond the entry", false,
@@ -119,6 +114,49 @@ TEST(ArchiveMalformed, EachFailsCleanly)
             if (key != c.myFailingKey) {
                 EXPECT_NE(ResourceLoad_Failed, m.myManager.load(0x03000000u | key, &r)) << key;
             }
+        }
+    }
+}
+
+// A bad entry offset or a range past the entry table costs only the entries it touches: the
+// archive opens, those entries (or keys) are refused when read, and the others still load.
+TEST(ArchiveMalformed, BadEntriesAreRefusedOneByOne)
+{
+    const struct {
+        const char* myName;
+        bool myRanges;
+        Mutation myMutate;
+        std::vector<uint16_t> myRefused;
+        std::vector<uint16_t> myLoaded;   // the entry between them, if any, holds stray bytes
+    } cases[] = {
+        {"offset past the end of the file", false,
+         [](Bytes& b, const ArchiveLayout& l) { patchU32(b, l.myEntryTableOffset + 8 * 1 + 4, 0x7FFFFFF0u); },
+         {BlobKey, SoundKey}, {PackKey, ListKey}},
+        {"descending offsets", false,
+         [](Bytes& b, const ArchiveLayout& l) { patchU32(b, l.myEntryTableOffset + 8 * 2 + 4, l.myEntryOffsets[0]); },
+         {SoundKey}, {BlobKey, ListKey}},
+        {"range naming entries beyond the table", true,
+         [](Bytes& b, const ArchiveLayout& l) { patchU16(b, l.myIdTableOffset + 6, 0xFFF0); },
+         {BlobKey, SoundKey, PackKey, ListKey}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.myName);
+        ArchiveWriter w = baseWriter(c.myRanges);
+        Bytes bytes = w.build();
+        c.myMutate(bytes, w.layout());
+        OpenManager m;
+        ASSERT_TRUE(m.open(bytes));
+        uint8_t first[4];
+        Resource* r = nullptr;
+        for (uint16_t key : c.myRefused) {
+            const uint32_t id = 0x03000000u | key;
+            EXPECT_EQ(0u, m.myArchive.entrySize(id)) << key;
+            EXPECT_FALSE(m.myArchive.seekToEntry(id)) << key;
+            EXPECT_FALSE(m.myArchive.readEntry(id, first, 4)) << key;
+            EXPECT_EQ(ResourceLoad_Failed, m.myManager.load(id, &r)) << key;
+        }
+        for (uint16_t key : c.myLoaded) {
+            EXPECT_NE(ResourceLoad_Failed, m.myManager.load(0x03000000u | key, &r)) << key;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "core/Array.h"
 #include "core/Memory.h"
+#include "core/ValueString.h"
 
 #include <gtest/gtest.h>
 

@@ -105,6 +105,17 @@ TEST(EventDelivery, CallsListenersByDescendingPriorityThenSubscriptionOrder)
     }
 }
 
+TEST(EventDelivery, PostWithoutAGameLoopReportsThatNothingRan)
+{
+    TestRoot::Options options;
+    options.myGameLoop = false;
+    TestRoot root(options);
+    Listeners l;
+    ASSERT_TRUE(l.make(1)->subscribe(EventA, 0));
+    EXPECT_FALSE(postEvent(&root, EventA, 0, 0));
+    EXPECT_TRUE(l.log.empty());
+}
+
 TEST(EventDelivery, CarriesIdSenderAndTwoIntegerArguments)
 {
     TestRoot root;

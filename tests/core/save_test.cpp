@@ -120,10 +120,10 @@ TEST(SafeSave, TheOldFileSurvivesEveryFault)
         EXPECT_EQ(saveFileSafely(u"\\Game\\save1", newBytes.data(), static_cast<uint32_t>(newBytes.size()), &fs),
                   c.saved);
         EXPECT_EQ(fs.get(u"\\Game\\save1"), c.saved ? newBytes : oldBytes);
-        EXPECT_FALSE(fs.has(u"\\Game\\temp.dat"));
+        EXPECT_FALSE(fs.has(u"\\Game\\save1.tmp"));
         EXPECT_EQ(fs.paths().size(), 1u);
         ASSERT_EQ(fs.myWriteOpens.size(), 1u);
-        EXPECT_EQ(fs.myWriteOpens[0], u"\\Game\\temp.dat");
+        EXPECT_EQ(fs.myWriteOpens[0], u"\\Game\\save1.tmp");
         EXPECT_EQ(fs.openStreams(), 0);
     }
 }
@@ -156,9 +156,27 @@ TEST(SafeSave, BareNameKeepsTheTemporaryFileBesideIt)
     const uint8_t bytes[] = {42};
     EXPECT_TRUE(saveFileSafely(u"save0", bytes, 1, &fs));
     ASSERT_EQ(fs.myWriteOpens.size(), 1u);
-    EXPECT_EQ(fs.myWriteOpens[0], u"temp.dat");
+    EXPECT_EQ(fs.myWriteOpens[0], u"save0.tmp");
     EXPECT_EQ(fs.get(u"save0"), std::vector<uint8_t>({42}));
     EXPECT_EQ(fs.paths().size(), 1u);
+}
+
+// Each target has a temporary file of its own: a target called "temp.dat" survives a failed
+// save, and two targets of one directory do not share one.
+TEST(SafeSave, EachTargetHasItsOwnTemporaryFile)
+{
+    MemoryFileSystem fs;
+    fs.put(u"\\Game\\temp.dat", {1, 2});
+    fs.myFailReplace = true;
+    const uint8_t bytes[] = {7};
+    EXPECT_FALSE(saveFileSafely(u"\\Game\\temp.dat", bytes, 1, &fs));
+    EXPECT_EQ(fs.get(u"\\Game\\temp.dat"), std::vector<uint8_t>({1, 2}));
+    fs.myFailReplace = false;
+    EXPECT_TRUE(saveFileSafely(u"\\Game\\save0", bytes, 1, &fs));
+    EXPECT_TRUE(saveFileSafely(u"\\Game\\save1", bytes, 1, &fs));
+    ASSERT_EQ(fs.myWriteOpens.size(), 3u);
+    EXPECT_NE(fs.myWriteOpens[1], fs.myWriteOpens[2]);
+    EXPECT_EQ(fs.paths().size(), 3u);
 }
 
 TEST(SafeSave, NothingToSaveDeletesTheTarget)

@@ -3,6 +3,7 @@
 #include "core/GameLoop.h"
 #include "core/ListenerList.h"
 #include "core/TaskList.h"
+#include "tests/core/archive_fixture.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestRoot.h"
 
@@ -211,7 +212,7 @@ TEST(TaskList, EntryWithoutTargetNamesItsTaskByResourceId)
     list.insert(known);
     list.insert(unknown);
 
-    list.run();   // no resolver: both skipped
+    list.run();   // no resource manager: both skipped
     EXPECT_EQ(task.myRuns, 0);
 
     TaskResolver previous = setTaskResolver(resolveForTest);
@@ -223,6 +224,51 @@ TEST(TaskList, EntryWithoutTargetNamesItsTaskByResourceId)
     list.clear();
     delete known;
     delete unknown;
+}
+
+// A loaded resource whose payload is a task.
+class TaskHolder : public Resource {
+public:
+    TaskHolder(uint32_t id, TimerTask* task) : myTask(task)
+    {
+        setId(id);
+        setLoaded(true);
+    }
+    void unload() override {}
+    uint32_t payloadSize() const override { return 0; }
+    void* payload() const override { return myTask; }
+    TimerTask* taskPayload() const override { return myTask; }
+    int32_t load(uint32_t, DataInput*, uint32_t) override { return ResourceLoad_Failed; }
+    TimerTask* myTask;
+};
+
+// Without an installed resolver the resource manager names the task; an id it cannot load and
+// a resource whose payload is no task are skipped.
+TEST(TaskList, EntryWithoutTargetRunsTheTaskOfItsResource)
+{
+    FrameFixture f(20);
+    OpenManager m;
+    ASSERT_TRUE(m.open(ArchiveWriter().addDirectory(DirectoryWriter()).addBlob(0x10, Bytes{1, 2}).build()));
+    f.root.setResourceManager(&m.myManager);
+    CountingTask task(-1, 0, false);
+    TaskHolder* holder = new TaskHolder(0x0300002A, &task);
+    ASSERT_TRUE(m.myManager.add(holder));
+    TaskList list;
+    ListenerEntry* entries[3] = {list.createEntry(0x0300002A, 5), list.createEntry(0x03000099, 3),
+                                 list.createEntry(0x03000010, 1)};
+    for (ListenerEntry* entry : entries) {
+        list.insert(entry);
+    }
+    list.run();
+    list.run();
+    EXPECT_EQ(task.myRuns, 2);
+    list.clear();
+    for (ListenerEntry* entry : entries) {
+        delete entry;
+    }
+    m.myManager.remove(holder);
+    delete holder;
+    f.root.setResourceManager(nullptr);
 }
 
 TEST(TaskList, NestedListRunsItsEntriesOnEveryUpdateOfItsParent)

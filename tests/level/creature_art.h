@@ -9,8 +9,8 @@
 #include "level/LevelWorld.h"
 #include "surface/Surface.h"
 #include "surface/SurfaceTypes.h"
-#include "tests/support/ArchiveWriter.h"
-#include "tests/support/LevelBuilder.h"
+#include "tools/writer/ArchiveWriter.h"
+#include "tools/writer/LevelBuilder.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // sequence lengths, so a test knows the frame of every step.
 #include "core/ValueLatch.h"
 #include "tests/level/level_fixture.h"
-#include "tests/support/ArchiveWriter.h"
+#include "tools/writer/ArchiveWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -150,6 +150,18 @@ TEST(ClipLineTest, ShallowLineStaysAboveTheBottomEdge)
     EXPECT_LE(y + dy, 9);
 }
 
+// A line whose walk stays inside keeps the clip's result: its end may sit on the exclusive edge.
+TEST(ClipLineTest, DiagonalEndingOnTheBottomEdgeIsNotShortened)
+{
+    int32_t x = 44, y = 37;
+    int16_t dx = -20, dy = 20;
+    EXPECT_TRUE(clipLine(x, y, 20, 34, 28, 8, dx, dy) & ClipResult_Visible);
+    EXPECT_EQ(x, 44);
+    EXPECT_EQ(y, 37);
+    EXPECT_EQ(dx, -5);
+    EXPECT_EQ(dy, 5);
+}
+
 // Random lines clipped and drawn: no pixel outside the clip rectangle ever changes.
 TEST(ClipLineTest, ClippedLinesNeverLeaveTheClipRectangle)
 {

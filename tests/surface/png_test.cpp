@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -196,6 +197,108 @@ TEST_F(PngDecodeTest, VariantsOutsideTheHandledSubsetAreRefused)
         PngResult r;
         decodePngInto(r, c.file, TeskFormat_R5G6B5);
         EXPECT_FALSE(r.ok) << c.name;
+    }
+}
+
+// Image data cut short ends the decode where the inflated rows run out: the rows further down
+// are never written (here they keep the caller's fill), however tall the header says it is.
+TEST_F(PngDecodeTest, CutImageDataStopsTheDecode)
+{
+    PngImage img;
+    img.width = 16;
+    img.height = 512;
+    img.colourType = 2;
+    std::mt19937 rng(5);
+    for (int i = 0; i < img.width * img.height; ++i) img.pixels.push_back(rng() & 0xFFFFFF);
+    std::vector<uint8_t> file = writePng(img);
+    file.resize(file.size() / 4);
+    std::vector<uint8_t> plane(64 * 512, 0xAB);
+    MemoryInputStream stream;
+    stream.setBuffer(file.data(), static_cast<uint32_t>(file.size()));
+    ImageSource src;
+    src.stream = &stream;
+    src.formatTable[0] = {TeskFormat_R8G8B8, TeskFormat_R5G6B5};
+    uint32_t scratch[256];
+    uint32_t* palette = nullptr;
+    PixelBuffer buffer;
+    EXPECT_FALSE(buffer.decodePng(scratch, &palette, &src, PitchMode_Natural, 0, plane.data()));
+    memFreeBlock(palette);
+    const size_t lastRow = static_cast<size_t>(buffer.pitch()) * 511;
+    ASSERT_GT(buffer.pitch(), 0);
+    for (size_t k = 0; k < 32; ++k) {
+        ASSERT_EQ(plane[lastRow + k], 0xAB) << k;
+    }
+}
+
+// Image data far too short for the rows the header claims (deflate packs at most 1032 bytes into
+// one) is refused before a row is written: two rows of data for a header of 4096, whether the
+// chunk says it is short or claims more bytes than the file has left.
+TEST_F(PngDecodeTest, ImageDataTooShortForTheHeaderIsRefusedAtOnce)
+{
+    PngImage img;
+    img.width = 16;
+    img.height = 2;
+    img.colourType = 2;
+    std::mt19937 rng(9);
+    for (int i = 0; i < img.width * img.height; ++i) img.pixels.push_back(rng() & 0xFFFFFF);
+    const std::vector<uint8_t> written = writePng(img);
+    for (bool claimsMore : {false, true}) {
+        SCOPED_TRACE(claimsMore ? "chunk claims more than the file has" : "chunk is short");
+        std::vector<uint8_t> file = written;
+        file[22] = 0x10;   // the header's height (big-endian, bytes 20 to 23): 4096
+        file[23] = 0;
+        if (claimsMore) {
+            file[34] = 0xFF;   // the data chunk's length (bytes 33 to 36): about 16 MB
+        }
+        std::vector<uint8_t> plane(64 * 4096, 0xAB);
+        MemoryInputStream stream;
+        stream.setBuffer(file.data(), static_cast<uint32_t>(file.size()));
+        ImageSource src;
+        src.stream = &stream;
+        src.formatTable[0] = {TeskFormat_R8G8B8, TeskFormat_R5G6B5};
+        uint32_t scratch[256];
+        uint32_t* palette = nullptr;
+        PixelBuffer buffer;
+        EXPECT_FALSE(buffer.decodePng(scratch, &palette, &src, PitchMode_Natural, 0, plane.data()));
+        memFreeBlock(palette);
+        for (size_t k = 0; k < 32; ++k) {
+            ASSERT_EQ(plane[k], 0xAB) << k;
+        }
+    }
+}
+
+// Taller than one band of decoded rows: every flip and the transpose put each pixel in place.
+TEST_F(PngDecodeTest, FlipsAndTransposeAcrossRowBands)
+{
+    PngImage img;
+    img.width = 3;
+    img.height = 40;
+    img.colourType = 2;
+    for (int i = 0; i < img.width * img.height; ++i) img.pixels.push_back(0x010203u * static_cast<uint32_t>(i + 1));
+    const std::vector<uint8_t> file = writePng(img);
+    for (int combo = 0; combo < 8; ++combo) {
+        const uint8_t transpose = combo & 1, flipX = (combo >> 1) & 1, flipY = (combo >> 2) & 1;
+        MemoryInputStream stream;
+        stream.setBuffer(file.data(), static_cast<uint32_t>(file.size()));
+        ImageSource src;
+        src.stream = &stream;
+        src.transpose = transpose;
+        src.flipX = flipX;
+        src.flipY = flipY;
+        src.formatTable[0] = {TeskFormat_R8G8B8, TeskFormat_X8R8G8B8};
+        uint32_t scratch[256];
+        PngResult r;
+        ASSERT_TRUE(r.buffer.decodePng(scratch, &r.palette, &src, PitchMode_Natural, 0, nullptr)) << combo;
+        for (int y = 0; y < img.height; ++y) {
+            for (int x = 0; x < img.width; ++x) {
+                int dx = flipX ? img.width - 1 - x : x, dy = flipY ? img.height - 1 - y : y;
+                if (transpose) {
+                    dx = flipX ? img.height - 1 - y : y;
+                    dy = flipY ? img.width - 1 - x : x;
+                }
+                ASSERT_EQ(r.at(dx, dy) & 0xFFFFFF, img.pixels[y * img.width + x]) << combo << " " << x << "," << y;
+            }
+        }
     }
 }
 

@@ -1,12 +1,21 @@
 // Opens an archive from arbitrary bytes and loads every entry: each key of its id table through
 // the resource classes, each entry of every pack among them, then, when it has a directory,
-// everything again through the resource manager with each of its languages.
+// everything again through the resource manager with each of its languages. The surface and
+// renderer payload hooks are installed as at start-up, and the archive and manager sit in a game
+// root, so bitmaps, surfaces (with their image entries, palettes and sources), palettes and
+// span-routine sets are loaded for real.
 #include "core/EntryInputStream.h"
 #include "core/ObjectFactory.h"
 #include "core/ResourceArchive.h"
 #include "core/ResourceManager.h"
 #include "core/ResourcePack.h"
+#include "core/ResourceTypes.h"
+#include "renderer/SpanRoutineSet.h"
+#include "surface/BlitterRegistry.h"
+#include "surface/SurfaceDisplay.h"
+#include "surface/SurfaceTypes.h"
 #include "tests/support/MemoryFileSystem.h"
+#include "tests/support/TestRoot.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,11 +75,12 @@ void loadEveryEntry(ResourceArchive& archive, const std::vector<uint32_t>& keys)
     }
 }
 
-void loadThroughManager(ResourceArchive& archive, const std::vector<uint32_t>& keys)
+void loadThroughManager(TestRoot& root, ResourceArchive& archive, const std::vector<uint32_t>& keys)
 {
     ResourceManager manager;
     if (!manager.open(&archive, 50, 8, true))
         return;
+    root.setResourceManager(&manager);
     for (uint32_t language = 0; language <= manager.languageCount() && language < 4; ++language) {
         manager.selectLanguage(language);
         manager.setLocalisationTest(language == 1);
@@ -93,21 +103,47 @@ void loadThroughManager(ResourceArchive& archive, const std::vector<uint32_t>& k
         }
     }
     manager.close();
+    root.setResourceManager(nullptr);
+}
+
+// The display the surfaces take their pixel format from (an R5G6B5 screen).
+class FuzzDisplay : public SurfaceDisplay {
+public:
+    TeskFormat displayPixelFormat() override { return TeskFormat_R5G6B5; }
+    void attachSurface(Surface*) override {}
+    void detachSurface(Surface*) override {}
+};
+
+bool registerEverything()
+{
+    static FuzzDisplay display;
+    setSurfaceDisplay(&display);
+    registerResourceTypes();
+    registerSurfaceTypes();
+    ResourcePayloadHooks hooks = resourcePayloadHooks();
+    hooks.myCreateSpanRoutineSet = spanRoutineSetCreateHook;
+    hooks.myLoadSpanRoutineSet = spanRoutineSetLoadHook;
+    setResourcePayloadHooks(&hooks);
+    registerBlitters();
+    return true;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registered = registerResourceTypes();
+    static TestRoot* root = new TestRoot();   // lives for the whole run; holds the blitter registry
+    static const bool registered = registerEverything();
     (void)registered;
     MemoryFileSystem files;
     files.put(u"fuzz.big", std::vector<uint8_t>(data, data + size));
     ResourceArchive archive;
     if (!archive.open(u"fuzz.big", &files))
         return 0;
+    addArchiveToRegistry(root->registry(), &archive);
     const std::vector<uint32_t> keys = archiveKeys(archive);
     loadEveryEntry(archive, keys);
-    loadThroughManager(archive, keys);
+    loadThroughManager(*root, archive, keys);
+    removeArchiveFromRegistry(root->registry());
     return 0;
 }

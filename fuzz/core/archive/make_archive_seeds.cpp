@@ -1,6 +1,10 @@
 // Writes the seed corpus of the archive fuzz target: small archives of every entry kind, stored
-// and deflated, with plain keys and with ranges. Arguments: output folder, Ogg Vorbis fixture.
+// and deflated, with plain keys and with ranges. Arguments: output folder, Ogg Vorbis fixture,
+// folder of the committed span-routine records.
+#include "surface/PixelFormat.h"
+#include "surface/Surface.h"
 #include "tools/writer/ArchiveWriter.h"
+#include "tools/writer/ImageWriter.h"
 
 #include <filesystem>
 #include <fstream>
@@ -39,6 +43,46 @@ ArchiveWriter gameLike(bool ranges, bool deflate, const Bytes& ogg)
     return w;
 }
 
+// Bitmaps of each depth, a palette, surfaces made from them (converted, kept palettised, with
+// the palette resource, as a stand-in) and one span-routine set with one record.
+ArchiveWriter imagesAndSpans(bool deflate, const Bytes& record)
+{
+    EntryOptions options;
+    options.myDeflate = deflate;
+    BmpImage eight;
+    eight.width = 5;
+    eight.height = 3;
+    eight.palette = {0x00FF00FF, 0x00102030, 0x00405060};
+    for (int i = 0; i < 15; ++i)
+        eight.pixels.push_back(static_cast<uint32_t>(i % 3));
+    BmpImage four = eight;
+    four.bitsPerPixel = 4;
+    four.topDown = true;
+    BmpImage rgb;
+    rgb.width = 3;
+    rgb.height = 2;
+    rgb.bitsPerPixel = 24;
+    rgb.pixels = {0xFF0000, 0x00FF00, 0x0000FF, 0x102030, 0x405060, 0x708090};
+    ArchiveWriter w;
+    w.addDirectory(DirectoryWriter())
+        .addBmp(0x10, writeBmp(eight), options)
+        .addBmp(0x11, writeBmp(four))
+        .addBmp(0x12, writeBmp(rgb), options)
+        .addPalette(0x13, {0x00000000, 0x00AABBCC})
+        .addSurface(0x14, {{SurfaceAttr_ImageEntry, 0x10}, {SurfaceAttr_ColorFormat, 0xFFFFFFFFu}})
+        .addSurface(0x15, {{SurfaceAttr_ImageEntry, 0x11}, {SurfaceAttr_ColorFormat, 0},
+                           {SurfaceAttr_Palette, 0x03000013u}})
+        .addSurface(0x16, {{SurfaceAttr_ImageEntry, 0x10}, {SurfaceAttr_KeyColor, 0xFF00FF}})
+        .addSurface(0x19, {{SurfaceAttr_ImageEntry, 0x12}, {SurfaceAttr_Orientation, 3}})
+        .addSurface(0x17, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 4}, {SurfaceAttr_Height, 4}})
+        .addSurface(0x18, {{SurfaceAttr_SourceSurface, 0x03000017u}});
+    const uint8_t header[3] = {1, 2, 3};
+    w.addSpanRoutineSet(0x20, spanRoutineSetPayload(header, {9, 9}));
+    if (!record.empty())
+        w.addSpanRoutine(0x21, record, options);
+    return w;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -57,5 +101,8 @@ int main(int argc, char** argv)
     EntryOptions longHeader;
     longHeader.myHeaderLength = 9;
     writeSeed(folder, "long_header.big", ArchiveWriter().addBlob(1, Bytes{9, 8, 7}, longHeader).build());
+    const Bytes record = argc > 3 ? readFileBytes(std::string(argv[3]) + "/flat_fill_r5g6b5.span") : Bytes();
+    writeSeed(folder, "images_spans_stored.big", imagesAndSpans(false, record).build());
+    writeSeed(folder, "images_spans_deflated.big", imagesAndSpans(true, record).build());
     return 0;
 }

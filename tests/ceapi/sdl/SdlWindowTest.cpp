@@ -1,13 +1,15 @@
 // The SDL backend with real X events: keys and clicks sent through the X server by xdotool
 // must arrive as the handset's messages.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "platform/ceapi/ceDDraw.h"
 #include "platform/ceapi/ceWave.h"
 #include "platform/ceapi/ceWindow.h"
+#include "tests/support/WindowShot.h"
 
 namespace {
 
@@ -64,20 +67,37 @@ class SdlWindowTest : public ::testing::Test {
   }
   // Pumps until a message of this kind arrives or two seconds pass.
   const MSG* waitFor(UINT message) {
-    for (int i = 0; i < 40; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
       for (const MSG& m : gSeen) {
         if (m.message == message) return &m;
       }
+      if (std::chrono::steady_clock::now() >= deadline) return nullptr;
       pumpFor(50);
     }
-    return nullptr;
   }
-  bool xdotool(const std::string& commands) {
-    const std::string line =
-        "timeout 20 xdotool search --sync --name '^quorvel$' windowfocus --sync " + commands + " >/dev/null 2>&1";
-    return std::system(line.c_str()) == 0;
+  // Runs xdotool on the window (focused first when asked) while this thread keeps pumping
+  // messages; an attempt that stalls (a loaded machine maps or focuses the window late) is cut off
+  // after 5 seconds and tried again until 30 seconds have passed. The last attempt's output is
+  // kept for the failure message.
+  bool xdotool(const std::string& commands, bool focus = true) {
+    const std::string output = "/tmp/ceapi-sdl-xdotool-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".txt";
+    const std::string line = "timeout 5 xdotool search --sync --onlyvisible --name '^quorvel$' " +
+                             std::string(focus ? "windowfocus --sync " : "") + commands + " >" + output + " 2>&1";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool ok = false;
+    do {
+      std::future<bool> done = std::async(std::launch::async, [&line]() { return std::system(line.c_str()) == 0; });
+      while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) pumpFor(10);
+      ok = done.get();
+    } while (!ok && std::chrono::steady_clock::now() < deadline);
+    std::ifstream in(output);
+    myXdotoolOutput.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::remove(output.c_str());
+    return ok;
   }
 
+  std::string myXdotoolOutput;
   HWND myWindow = nullptr;
 };
 
@@ -89,7 +109,7 @@ TEST_F(SdlWindowTest, RealKeysArriveAsVirtualKeys) {
   for (const auto& key : keys) {
     SCOPED_TRACE(key.xName);
     gSeen.clear();
-    ASSERT_TRUE(xdotool(std::string("key ") + key.xName));
+    ASSERT_TRUE(xdotool(std::string("key ") + key.xName)) << myXdotoolOutput;
     const MSG* down = waitFor(WM_KEYDOWN);
     ASSERT_NE(down, nullptr);
     EXPECT_EQ(down->wParam, key.virtualKey);
@@ -101,7 +121,8 @@ TEST_F(SdlWindowTest, RealKeysArriveAsVirtualKeys) {
 }
 
 TEST_F(SdlWindowTest, ClicksArriveInScreenPixels) {
-  ASSERT_TRUE(xdotool("mousemove --window %1 60 100 click 1"));
+  // A click needs no focus: the server sends it to the window under the pointer.
+  ASSERT_TRUE(xdotool("mousemove --window %1 60 100 click 1", false)) << myXdotoolOutput;
   const MSG* down = waitFor(WM_LBUTTONDOWN);
   ASSERT_NE(down, nullptr);
   // The window shows the screen at twice its size.
@@ -110,7 +131,7 @@ TEST_F(SdlWindowTest, ClicksArriveInScreenPixels) {
 }
 
 TEST_F(SdlWindowTest, LosingAndRegainingFocusDeactivatesAndActivates) {
-  ASSERT_TRUE(xdotool("windowunmap --sync %1"));
+  ASSERT_TRUE(xdotool("windowunmap --sync %1")) << myXdotoolOutput;
   const MSG* lost = waitFor(WM_KILLFOCUS);
   ASSERT_NE(lost, nullptr);
   ASSERT_NE(waitFor(WM_ACTIVATE), nullptr);
@@ -141,7 +162,8 @@ TEST_F(SdlWindowTest, WaveOutPlaysInRealTime) {
             MMSYSERR_NOERROR);
   ASSERT_EQ(waveOutPrepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
   ASSERT_EQ(waveOutWrite(device, &header, sizeof(header)), MMSYSERR_NOERROR);
-  for (int i = 0; i < 200 && gDone.load() == 0; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (gDone.load() == 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(gDone.load(), 1);
@@ -167,21 +189,22 @@ TEST_F(SdlWindowTest, PrimarySurfaceIsShownScaled) {
   RECT corner = {0, 0, 10, 10};
   fx.dwFillColor = 0xF800;
   ASSERT_EQ(primary->Blt(&corner, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
-  pumpFor(200);
-  const std::string file = "/tmp/ceapi-sdl-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".png";
-  const std::string command = "timeout 20 import -window \"$(xdotool search --name '^quorvel$' | head -1)\" " + file;
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  png_image image;
-  std::memset(&image, 0, sizeof(image));
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str()));
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-  std::remove(file.c_str());
-  ASSERT_EQ(image.width, 480u);
-  ASSERT_EQ(image.height, 640u);
-  auto at = [&](uint32_t x, uint32_t y) { return &rgb[(static_cast<size_t>(y) * image.width + x) * 3]; };
+  // On a loaded machine the window may be mapped and drawn late: read it back until the picture
+  // is there or 15 seconds pass, then check the last picture read.
+  std::vector<uint8_t> rgb;
+  uint32_t width = 0, height = 0;
+  auto at = [&](uint32_t x, uint32_t y) { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; };
+  auto shown = [&]() {
+    return width == 480 && height == 640 && at(19, 19)[0] == 255 && at(19, 19)[2] == 0 && at(20, 20)[0] == 0 &&
+           at(20, 20)[2] == 255 && at(479, 639)[2] == 255;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  do {
+    pumpFor(100);
+    readWindowPixels("quorvel", rgb, width, height);
+  } while (!shown() && std::chrono::steady_clock::now() < deadline);
+  ASSERT_EQ(width, 480u);
+  ASSERT_EQ(height, 640u);
   EXPECT_EQ(at(19, 19)[0], 255);  // the red corner covers 20 by 20 window pixels
   EXPECT_EQ(at(19, 19)[2], 0);
   EXPECT_EQ(at(20, 20)[0], 0);

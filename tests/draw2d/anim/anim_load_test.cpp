@@ -200,7 +200,6 @@ TEST_F(AnimTest, BadInputLoadsTheFallback)
         {"frame part past the parts", sheet().part(0, 0).frame({Entry{1, 0, 0}}), -1},
         {"bounds part past the parts", sheet().rect(0, 0, 2, 2).part(1, 0).frame({Entry{0, 0, 0}}), -1},
         {"sequence frame past the frames", sheet().part(0, 0).frame({Entry{0, 0, 0}}).sequence({{1, 10}}), -1},
-        {"rectangle outside the sheet", AnimationWriter().rect(60, 0, 5, 4).part(0, 0), -1},
         {"override list too short", AnimationWriter().mode(0).imageId(ImageAId).imageId(ImageBId).part(0, 0), 1},
         {"no override list", AnimationWriter().mode(0).imageId(ImageAId).part(0, 0), -1},
     };
@@ -236,6 +235,40 @@ TEST_F(AnimTest, BadInputLoadsTheFallback)
         }
         EXPECT_EQ(0, uses(ImageAId));
         EXPECT_EQ(1, uses(SheetId));
+    }
+}
+
+// A sheet that does not load, or a rectangle reaching past the sheet, keeps the animation's
+// tables; only the parts that have no pixels draw nothing.
+TEST_F(AnimTest, UndrawableRegionsKeepTheFramesSequencesAndReferences)
+{
+    AnimationWriter w;
+    w.rect(60, 0, 5, 4).rect(0, 0, 4, 4).part(0, 0).part(1, 0);
+    w.frame({Entry{0, 0, 0}, Entry{1, 8, 0}}).reference(3, 4).sequence({{0, 40}});
+    const int32_t id = add(w);
+    open();
+    struct Case {
+        const char* name;
+        int32_t sheet;
+        bool secondDrawn;
+    };
+    const Case cases[] = {{"rectangle past the sheet", SheetId, true}, {"sheet missing", MissingId, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Animation a(id, c.sheet, 0, nullptr);
+        ASSERT_EQ(2, a.partCount());
+        EXPECT_EQ(5, a.part(0)->width());
+        EXPECT_EQ(1, a.storedFrameCount());
+        EXPECT_EQ(1, a.sequenceCount());
+        EXPECT_EQ(1, a.referenceCount());
+        EXPECT_EQ(12, a.boundsWidth());
+        clear();
+        a.drawFrame(myG, 0, 10, 10);
+        for (int32_t y = 0; y < 48; ++y)
+            for (int32_t x = 0; x < 64; ++x) {
+                const bool second = c.secondDrawn && x >= 18 && x < 22 && y >= 10 && y < 14;
+                ASSERT_EQ(second ? sheetValue(x - 18, y - 10) : 0u, target(x, y)) << x << "," << y;
+            }
     }
 }
 

@@ -171,6 +171,23 @@ TEST_F(DisplayTest, NameAndInfoFollowTheRenderer)
     EXPECT_TRUE(isZero(myDisplay->info(DisplayBackend_Software)));
 }
 
+// A context's init stores it in the display service; its destruction takes it out again.
+TEST_F(DisplayTest, ContextInitStoresTheContextInTheDisplay)
+{
+    RasterContext* context = RasterContext::create();
+    ASSERT_NE(context, nullptr);
+    context->init(10);
+    EXPECT_EQ(myDisplay->rasterContext(), context);
+    RasterContext::destroy(context);
+    EXPECT_EQ(myDisplay->rasterContext(), nullptr);
+
+    // The renderer's own context, made by the start, is the one stored and is freed by the stop.
+    EXPECT_EQ(myDisplay->init(), 1);
+    ASSERT_NE(myDisplay->rasterContext(), nullptr);
+    myDisplay->shutdown();
+    EXPECT_EQ(myDisplay->rasterContext(), nullptr);
+}
+
 TEST_F(DisplayTest, StartLoadsTheSetsInOrderAfterTheBlittersAndStopReleasesThem)
 {
     mySource.myMissingBlob = 0x30002C4u;   // skipped; its set keeps the other record

@@ -108,6 +108,34 @@ TEST_F(Pipe3DTest, QuadStripAndIndexedPolygons)
     testArena().free(indices);
 }
 
+std::vector<std::vector<int32_t>> gWords;   // words 3 to 7 of each vertex the vertex stage sees
+
+// Each clip word is the 64-bit sum of the three products shifted once, not a sum of truncated
+// products; word 3 keeps the fetched fourth component.
+TEST_F(Pipe3DTest, IndexedPolygonsTransformWithOneShiftOfTheSum)
+{
+    gWords.clear();
+    myContext->myVertexStage = vertexStageRoutines().add([](RasterContext*, int32_t* v, int32_t) {
+        gWords.push_back({v[3], v[4], v[5], v[6], v[7]});
+    });
+    myContext->myRasterKind = 0;
+    myContext->myRasterStage = rasterStageRoutines().add([](RasterContext*, PolygonList*) {});
+    Matrix3D& m = myContext->myModelView.top();
+    m.linear.m00 = m.linear.m01 = m.linear.m02 = 0x8001;
+    m.t.y = 3 * kOne;
+    setPositions({1, 1, 1, 7, 0, 0, 0, kOne, 0, 0, 0, kOne});
+    uint8_t* indices = arenaArray<uint8_t>(4);
+    const uint8_t order[3] = {0, 1, 2};
+    std::memcpy(indices, order, 3);
+    myContext->myIndexArray.set(indices, 1, VertexElement_UInt8, 0, 0, 1);
+    myContext->myIndexArray.myIndices = Addr32::fromPointer(indices);
+    myContext->myIndexArray.myIndexType = VertexElement_UInt8;
+    drawIndexedPolygons(*myContext, 3, 3, 1);
+    ASSERT_EQ(gWords.size(), 3u);
+    EXPECT_EQ(gWords[0], (std::vector<int32_t>{7, 1, 3 * kOne + 1, 1, kOne}));
+    testArena().free(indices);
+}
+
 LineParams gLine3D;
 int32_t gLine3DCalls;
 
@@ -124,6 +152,22 @@ TEST_F(Pipe3DTest, LinesThroughTheModelViewAreDividedAndClamped)
     ASSERT_EQ(gLine3DCalls, 1);
     EXPECT_EQ(gLine3D.dst, myTarget->colorRow(9) + 2 * 10);
     EXPECT_EQ(gLine3D.dx, 63 - 10);
+}
+
+// After the x clip a 3D line takes the 2D outcodes, which the mode flag left by a 2D draw
+// compares without w: here both ends then lie right of the clip and the line is skipped.
+TEST_F(Pipe3DTest, LineAfterTheXClipIsJudgedByTwoDimensionalOutcodes)
+{
+    gLine3DCalls = 0;
+    myContext->myModelView.top().unitW = 0;   // w = -z = 2.0
+    myContext->myMode2D = 1;
+    myContext->myClipLeft = 0;
+    myContext->myClipRight = 64 * kOne;
+    myContext->myClipBottom = 0;
+    myContext->myClipTop = 64 * kOne;
+    setPositions({100 * kOne, 10 * kOne, -2 * kOne, kOne, 200 * kOne, 10 * kOne, -2 * kOne, kOne});
+    drawLines3D(*myContext, 1, [](void*) { ++gLine3DCalls; });
+    EXPECT_EQ(gLine3DCalls, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "tests/renderer/poly/poly_fixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -219,16 +220,29 @@ TEST_F(PolyCoverageTest, RowsIncludeCentresOnBothEdgeEnds)
     EXPECT_EQ(coverage().at(0, 10), 1);
     EXPECT_EQ(coverage().at(1, 10), 0);
 
-    // Two triangles meeting on a horizontal edge at a row centre both draw that row.
+    // Two triangles meeting on a horizontal edge at a row centre both draw that row, into the
+    // target. The one below starts its walk on that edge, whose set-up x is its first end for both
+    // chains: row 0 gets column 0 alone. The one above ends there: its edges reach row 0 near
+    // x = 0.5 and 20.5, so it fills the columns between (0 and 20, whose centres lie on its edges,
+    // depend on the reciprocal's precision). Neither draws on the far side of the edge.
+    myContext->setNativeSpan(flatSpan);
     for (bool above : {false, true}) {
-        coverage().reset(256, 256);
+        SCOPED_TRACE(above ? "triangle above the edge" : "triangle below the edge");
+        std::memset(myTarget->colorRow(0), 0, static_cast<size_t>(256) * 2 * 256);
         if (above) {
             draw({{h, h}, {10 * kOne, -10 * kOne + h}, {20 * kOne + h, h}});
         } else {
             draw({{h, h}, {20 * kOne + h, h}, {10 * kOne, 10 * kOne + h}});
         }
-        ASSERT_FALSE(coverage().rows.empty());
-        EXPECT_EQ(above ? coverage().rows.back() : coverage().rows.front(), 0) << above;
+        for (int32_t x = 0; x < 24; ++x) {
+            if (above && (x == 0 || x == 20)) {
+                continue;
+            }
+            const bool drawn = above ? x < 20 : x == 0;
+            EXPECT_EQ(pixel16(x, 0), drawn ? 0xFFFF : 0) << x;
+        }
+        // Row 1 lies inside the triangle below, outside the one above.
+        EXPECT_EQ(pixel16(10, 1), above ? 0 : 0xFFFF);
     }
 }
 

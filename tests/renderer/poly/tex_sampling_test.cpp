@@ -67,6 +67,33 @@ protected:
         return out;
     }
 
+    // A row span over a depth target: texture row 0 of four white texels, the first with alpha
+    // byte 0 and the others with opaqueAlpha, nearest and clamped; s steps one texel per column,
+    // t stays 0, attribute 0 (depth) is depthValue. Returns the depth plane.
+    uint32_t* setUpDepthRow(int32_t width, uint32_t targetFormat, uint8_t opaqueAlpha, int32_t depthValue)
+    {
+        useTarget(width, 4, targetFormat, RasterTargetFlag_HasDepth);
+        TextureStore* store = myContext->textures();
+        const int32_t slot = store->add(4, 4, TeskFormat_A8R8G8B8, 0);
+        for (int32_t x = 0; x < 4; ++x) {
+            const uint8_t argb[4] = {static_cast<uint8_t>(x == 0 ? 0 : opaqueAlpha), 255, 255, 255};
+            encodeTexel(store->slotLevel(slot, 0).as<uint8_t>() + 4 * x, TeskFormat_A8R8G8B8, argb);
+        }
+        myContext->bindTexture(0, slot);
+        myContext->myTextureUnits[0].filterMode = TextureFilter_Nearest;
+        myContext->myTextureUnits[0].wrapMode = TextureWrap_Clamp;
+        myContext->myColorRow = myContext->myColorBase;
+        myContext->myDepthRow = myContext->myDepthBase;
+        for (int32_t i = 0; i < 3; ++i) {
+            myContext->myAttrDx[i] = 0;
+            myContext->myAttrRow[i] = 0;
+        }
+        myContext->myAttrRow[0] = depthValue;
+        myContext->myAttrDx[1] = kOne;   // s = column
+        myContext->myPerspA[1] = myContext->myPerspA[2] = -kOne;
+        return static_cast<uint32_t*>(myTarget->planeAt(TargetPlane_Depth).data);
+    }
+
     int32_t mySlot = -1;
 };
 
@@ -215,27 +242,7 @@ TEST_F(TexTest, QuarterTurnsArePurePermutations)
 
 TEST_F(TexTest, TexturedSpanSkipsTransparentTexelsAndWritesDepthOnlyWhenDrawn)
 {
-    useTarget(32, 4, TeskFormat_R5G6B5, RasterTargetFlag_HasDepth);
-    TextureStore* store = myContext->textures();
-    const int32_t slot = store->add(4, 4, TeskFormat_A8R8G8B8, 0);
-    for (int32_t x = 0; x < 4; ++x) {
-        const uint8_t argb[4] = {static_cast<uint8_t>(x == 0 ? 0 : 1), 255, 255, 255};
-        encodeTexel(store->slotLevel(slot, 0).as<uint8_t>() + 4 * x, TeskFormat_A8R8G8B8, argb);
-    }
-    myContext->bindTexture(0, slot);
-    myContext->myTextureUnits[0].filterMode = TextureFilter_Nearest;
-    myContext->myTextureUnits[0].wrapMode = TextureWrap_Clamp;
-    myContext->myColorRow = myContext->myColorBase;
-    myContext->myDepthRow = myContext->myDepthBase;
-    for (int32_t i = 0; i < 3; ++i) {
-        myContext->myAttrDx[i] = 0;
-        myContext->myAttrRow[i] = 0;
-    }
-    myContext->myAttrRow[0] = 6;        // depth
-    myContext->myAttrDx[1] = kOne;      // s = column
-    myContext->myAttrRow[1] = 0;
-    myContext->myPerspA[1] = myContext->myPerspA[2] = -kOne;
-    uint32_t* depth = static_cast<uint32_t*>(myTarget->planeAt(TargetPlane_Depth).data);
+    uint32_t* depth = setUpDepthRow(32, TeskFormat_R5G6B5, 1, 6);
     depth[2] = 5;
     depth[3] = 6;
     texturedSpan(myContext, 0, 4 * kOne);
@@ -246,6 +253,23 @@ TEST_F(TexTest, TexturedSpanSkipsTransparentTexelsAndWritesDepthOnlyWhenDrawn)
     EXPECT_EQ(pixel16(2, 0), 0xFFFF);   // stored 5 < 6 passes
     EXPECT_EQ(pixel16(3, 0), 0);        // stored 6 does not
     EXPECT_EQ(depth[3], 6u);
+}
+
+// The nearest affine row without a depth test still stores depth when writes are on.
+TEST_F(TexTest, TexturedSpanWritesDepthWithTheTestOff)
+{
+    uint32_t* depth = setUpDepthRow(8, TeskFormat_X8R8G8B8, 255, 9);
+    myContext->myDepthTest = 0;
+    myContext->myDepthWrite = 1;
+    for (int32_t i = 0; i < 4; ++i) {
+        depth[i] = 100;
+    }
+    texturedSpan(myContext, 0, 4 * kOne);
+    EXPECT_EQ(depth[0], 100u);   // transparent texel: neither colour nor depth
+    for (int32_t i = 1; i < 4; ++i) {
+        EXPECT_EQ(depth[i], 9u) << i;
+        EXPECT_EQ(pixel32(i, 0) & 0xFFFFFFu, 0xFFFFFFu) << i;
+    }
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include "platform/ceapi/ceTime.h"
 #include "platform/ceapi/ceWindow.h"
 #include "surface/Surface.h"
+#include "tests/support/WindowShot.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <chrono>
 #include <cstdio>
@@ -110,23 +110,27 @@ TEST(DisplaySdlShot, DoubledFrameAppearsInTheWindow)
         screenSurface->makeCurrent();
         gc->blitDoubled(frame.get());
         presentDisplay(display);
-        pumpFor(300);
 
-        const std::string file = "/tmp/wince-sdlshot-" +
-                                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".png";
-        const std::string command =
-            "import -window \"$(xdotool search --name '^quorvel$' | head -1)\" " + file + " 2>/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        png_image image;
-        std::memset(&image, 0, sizeof(image));
-        image.version = PNG_IMAGE_VERSION;
-        ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str()));
-        image.format = PNG_FORMAT_RGB;
-        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-        std::remove(file.c_str());
-        ASSERT_EQ(image.width, uint32_t(kWidth * kScale));
-        ASSERT_EQ(image.height, uint32_t(kHeight * kScale));
+        // On a loaded machine the window may be mapped and drawn late: read it back until it has
+        // its size and its first and last blocks show, or 15 seconds pass.
+        std::vector<uint8_t> rgb;
+        uint32_t width = 0, height = 0;
+        auto matches = [&](int32_t wx, int32_t wy) {
+            const uint16_t c = frameColor(wx / (2 * kScale), wy / (2 * kScale));
+            const uint8_t* p = &rgb[(static_cast<size_t>(wy) * width + static_cast<size_t>(wx)) * 3];
+            return (p[0] > 127) == ((c & 0xF800) != 0) && (p[1] > 127) == ((c & 0x07E0) != 0) &&
+                   (p[2] > 127) == ((c & 0x001F) != 0);
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        bool shown = false;
+        do {
+            pumpFor(100);
+            shown = readWindowPixels("quorvel", rgb, width, height) && width == uint32_t(kWidth * kScale) &&
+                    height == uint32_t(kHeight * kScale) && matches(0, 0) &&
+                    matches(kWidth * kScale - 1, kHeight * kScale - 1);
+        } while (!shown && std::chrono::steady_clock::now() < deadline);
+        ASSERT_EQ(width, uint32_t(kWidth * kScale));
+        ASSERT_EQ(height, uint32_t(kHeight * kScale));
 
         // Every window pixel shows the frame pixel at a quarter of its position (doubled by the
         // copy, doubled again by the window's scale).
@@ -134,7 +138,7 @@ TEST(DisplaySdlShot, DoubledFrameAppearsInTheWindow)
         for (int32_t wy = 0; wy < kHeight * kScale; ++wy) {
             for (int32_t wx = 0; wx < kWidth * kScale; ++wx) {
                 const uint16_t c = frameColor(wx / block, wy / block);
-                const uint8_t* p = &rgb[(static_cast<size_t>(wy) * image.width + static_cast<size_t>(wx)) * 3];
+                const uint8_t* p = &rgb[(static_cast<size_t>(wy) * width + static_cast<size_t>(wx)) * 3];
                 const bool r = (c & 0xF800) != 0, g = (c & 0x07E0) != 0, b = (c & 0x001F) != 0;
                 ASSERT_EQ(p[0] > 127, r) << wx << "," << wy;
                 ASSERT_EQ(p[1] > 127, g) << wx << "," << wy;
