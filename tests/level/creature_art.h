@@ -24,6 +24,8 @@ constexpr int32_t EntranceFrames = 3;
 constexpr int32_t EntranceWidth = 32;
 constexpr int32_t ReleaseDX = EntranceWidth / 2 - 6;
 constexpr int32_t ReleaseDY = 17;
+// A 32 x 16 animation of six frames on the entrance's sheet, for traps in tests.
+constexpr int32_t TrapTestAnimation = 0x30003A0;
 
 // One frame of one w x h part, played by sequences of the given lengths.
 inline Bytes sequenceAnimation(const std::vector<int32_t>& lengths, int16_t w, int16_t h)
@@ -59,5 +61,6 @@ inline void addCreatureAnimations(ArchiveWriter& writer)
                                       SeqSplatFrames, 8, 8},
                                      12, 17));
     writer.addBlob(0x31D, sequenceAnimation({EntranceFrames}, EntranceWidth, 16));
+    writer.addBlob(TrapTestAnimation & 0x7FFF, sequenceAnimation({6}, 32, 16));
 }
 
