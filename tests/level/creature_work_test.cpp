@@ -1,0 +1,184 @@
+// The terrain-working states: the builder's bridge and shrug, clearing ahead, carving
+// diagonally, clearing downwards, throwing and carving a tunnel ahead.
+#include "tests/level/worker_fixture.h"
+
+#include "draw2d/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Open ground: solid from row `floor` down.
+LevelArt groundArt(int32_t width, int32_t height, int32_t floor)
+{
+    LevelArt art = emptyArt(width, height);
+    fill(art, 0, floor, width, height - floor);
+    return art;
+}
+
+}   // namespace
+
+class CreatureWorkTest : public WorkerTest {
+protected:
+    // The bricks laid so far, each position once (a brick frame lasts two updates).
+    std::vector<std::pair<int32_t, int32_t>> bricks()
+    {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (int32_t k = 0; k < myWorld->myBrickX.length(); ++k) {
+            const std::pair<int32_t, int32_t> b(*myWorld->myBrickX.at(k), *myWorld->myBrickY.at(k));
+            if (out.empty() || out.back() != b)
+                out.push_back(b);
+        }
+        return out;
+    }
+};
+
+TEST_F(CreatureWorkTest, BuilderLaysTwelveBricksUpwardsThenShrugsAndWalks)
+{
+    start(creatureLevel(groundArt(200, 140, 100)));
+    const int32_t i = spawn(50, 100, CreatureState_Build);
+    updatesWhile(i, CreatureState_Build);
+    ASSERT_EQ(CreatureState_BuildDone, state(i));
+    EXPECT_EQ(113, x(i));
+    EXPECT_EQ(76, y(i));
+
+    const int32_t left[] = {51, 57, 66, 72, 78, 84, 90, 96, 102, 108, 114, 120};
+    const std::vector<std::pair<int32_t, int32_t>> laid = bricks();
+    ASSERT_EQ(12u, laid.size());
+    for (int32_t k = 0; k < 12; ++k) {
+        EXPECT_EQ(left[k], laid[k].first) << k;
+        EXPECT_EQ(100 - 2 * k, laid[k].second) << k;
+    }
+    // Each brick twice, one for each update of its frame.
+    EXPECT_EQ(24, myWorld->myBrickX.length());
+    // The first brick fills columns 51 to 62 of rows 98 and 99.
+    for (int32_t px : {51, 62}) {
+        EXPECT_TRUE(solid(px, 98));
+        EXPECT_TRUE(solid(px, 99));
+    }
+    EXPECT_FALSE(solid(50, 99));
+    EXPECT_FALSE(solid(63, 99));
+    EXPECT_FALSE(solid(51, 97));
+    // The last one: columns 120 to 131 of rows 76 and 77.
+    EXPECT_TRUE(solid(131, 76));
+    EXPECT_FALSE(solid(132, 77));
+    EXPECT_FALSE(solid(120, 75));
+
+    // The shrug plays to its last frame, then the creature walks.
+    EXPECT_GE(updatesWhile(i, CreatureState_BuildDone), 2 * (ShrugFrames - 1) - 1);
+    EXPECT_EQ(CreatureState_Walk, state(i));
+    EXPECT_EQ(CreatureState_BuildDone, *myWorld->myCreatureSubState.at(i));
+
+    // Building again first moves on 12 pixels, once.
+    const int32_t x0 = x(i);
+    myWorld->setCreatureState(CreatureState_Build, i);
+    update(i, 1);
+    EXPECT_EQ(x0 + 12, x(i));
+    EXPECT_EQ(-1, *myWorld->myCreatureSubState.at(i));
+}
+
+TEST_F(CreatureWorkTest, BuilderFacingAWallAtBrickHeightTurnsAtFrameZero)
+{
+    LevelArt art = groundArt(200, 140, 100);
+    fill(art, 78, 40, 12, 60);
+    start(creatureLevel(art));
+    const int32_t i = spawn(50, 100, CreatureState_Build);
+    int32_t frameAtTurn = -1;
+    for (int32_t n = 0; n < 500 && state(i) == CreatureState_Build; ++n) {
+        frameAtTurn = frame(i);
+        update(i, 1);
+    }
+    // The turning update stood at frame 0: it came from the last frame or stayed at 0.
+    EXPECT_TRUE(frameAtTurn == 0 || frameAtTurn == BuildFrames - 1) << frameAtTurn;
+    EXPECT_EQ(CreatureState_Walk, state(i));
+    EXPECT_EQ(CreatureDir_Left, dir(i));
+    // The first bricks were laid; the wall stood 18 ahead of the creature at the turn.
+    EXPECT_EQ(4u, bricks().size());
+    EXPECT_TRUE(solid(x(i) + 18, y(i) - 1));
+    const int32_t x0 = x(i);
+    update(i, 2);
+    EXPECT_EQ(x0 - 2, x(i));
+}
+
+TEST_F(CreatureWorkTest, BuilderWithItsHeadAtTheTopTurnsAndWalks)
+{
+    start(creatureLevel(groundArt(200, 140, 18)));
+    const int32_t i = spawn(50, 18, CreatureState_Build);
+    update(i, 1);
+    EXPECT_EQ(CreatureState_Walk, state(i));
+    EXPECT_EQ(CreatureDir_Left, dir(i));
+    EXPECT_EQ(0, myWorld->myBrickX.length());
+}
+
+TEST_F(CreatureWorkTest, ClearAheadByWhatLiesInFront)
+{
+    struct Case {
+        const char* name;
+        int32_t dir;
+        int32_t wallX, wallW;        // solid columns in rows 60 to 99
+        int32_t zoneX, zoneY;        // a block zone of two columns and three rows (x -1: none)
+        int32_t state, endDir;       // after the first update at the last frame
+        int32_t clearedX;            // a wall column cleared in rows 83 to 99, or -1
+        int32_t keptX;               // a wall column left solid in rows 83 to 99
+    };
+    // Each case in a band of its own, its creature at (50, 100) of the band.
+    const Case cases[] = {
+        // The rectangle starts at the creature's column after its step: 51 to 68.
+        {"wall ahead", CreatureDir_Right, 62, 40, -1, 0, CreatureState_ClearAhead, CreatureDir_Right, 68, 69},
+        // Nothing solid within 7 columns of the front.
+        {"open", CreatureDir_Right, 70, 20, -1, 0, CreatureState_Walk, CreatureDir_Right, -1, 70},
+        // A block zone at (x + 18, y - 8): it turns without clearing.
+        {"zone ahead", CreatureDir_Right, 62, 40, 69, 91, CreatureState_Walk, CreatureDir_Left, -1, 62},
+        // A zone low in the scanned columns: one turn, and nothing cut from the wall.
+        {"zone in the scan", CreatureDir_Right, 62, 40, 64, 97, CreatureState_Walk, CreatureDir_Left, -1, 62},
+        // Facing left the rectangle still reaches right from the creature: columns 49 to 66.
+        {"wall behind", CreatureDir_Left, 20, 30, -1, 0, CreatureState_ClearAhead, CreatureDir_Left, 49, 48},
+    };
+    constexpr int32_t Band = 150;
+    LevelArt art = groundArt(Band * 5, 140, 100);
+    for (int32_t k = 0; k < 5; ++k)
+        fill(art, Band * k + cases[k].wallX, 60, cases[k].wallW, 40);
+    start(creatureLevel(art));
+    for (int32_t k = 0; k < 5; ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.name);
+        const int32_t ox = Band * k;
+        if (c.zoneX >= 0)
+            myWorld->addBlockZone(ox + c.zoneX, c.zoneY, 1, 2);
+        const int32_t i = spawn(ox + 50, 100, CreatureState_ClearAhead, c.dir);
+        for (int32_t n = 0; n < 100 && x(i) == ox + 50 && state(i) == CreatureState_ClearAhead; ++n)
+            update(i, 1);
+        EXPECT_EQ(c.state, state(i));
+        EXPECT_EQ(c.endDir, dir(i));
+        if (c.state == CreatureState_ClearAhead) {
+            EXPECT_EQ(ox + 50 + (c.dir == CreatureDir_Right ? 1 : -1), x(i));
+        }
+        if (c.clearedX >= 0) {
+            for (int32_t row : {83, 99})
+                EXPECT_FALSE(solid(ox + c.clearedX, row)) << row;
+            EXPECT_TRUE(solid(ox + c.clearedX, 82));
+        }
+        for (int32_t row : {83, 99})
+            EXPECT_TRUE(solid(ox + c.keptX, row)) << row;
+        if (c.zoneX >= 0)
+            myWorld->myBlockZones.resize(0);
+    }
+}
+
+TEST_F(CreatureWorkTest, ClearAheadGrowsTheDirtyRectangleOverWhatItClears)
+{
+    LevelArt art = groundArt(200, 140, 100);
+    fill(art, 62, 60, 40, 40);
+    start(creatureLevel(art));
+    const int32_t i = spawn(50, 100, CreatureState_ClearAhead);
+    for (int32_t n = 0; n < 100 && x(i) == 50; ++n)
+        update(i, 1);
+    // (51, 82) and 18 x 17 from there.
+    EXPECT_EQ(51, myWorld->myDirtyRect[0]);
+    EXPECT_EQ(82, myWorld->myDirtyRect[1]);
+    EXPECT_EQ(69, myWorld->myDirtyRect[2]);
+    EXPECT_EQ(99, myWorld->myDirtyRect[3]);
+}
