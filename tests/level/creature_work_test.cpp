@@ -182,3 +182,137 @@ TEST_F(CreatureWorkTest, ClearAheadGrowsTheDirtyRectangleOverWhatItClears)
     EXPECT_EQ(69, myWorld->myDirtyRect[2]);
     EXPECT_EQ(99, myWorld->myDirtyRect[3]);
 }
+
+TEST_F(CreatureWorkTest, CarveDiagonalMovesTwoAndTwoAtFrameFourAndCarvesEachTime)
+{
+    // From walking: a change to this state from a fall keeps the fall's animation.
+    const auto carver = [this](int32_t x0) {
+        const int32_t i = spawn(x0, 100);
+        myWorld->setCreatureState(CreatureState_CarveDiagonal, i);
+        return i;
+    };
+    constexpr int32_t Band = 150;
+    // The skill's slot has the loader make the carve image.
+    start(creatureLevel(groundArt(Band * 3, 140, 100)).skill(SkillId_CarveDiagonal, 5));
+    ASSERT_NE(nullptr, myWorld->myCarveImageB);
+    const int32_t open = carver(50);
+    // Two animation cycles: frame 4 lasts two updates in each.
+    update(open, 4 * CarveDiagonalFrames);
+    EXPECT_EQ(CreatureState_CarveDiagonal, state(open));
+    EXPECT_EQ(58, x(open));
+    EXPECT_EQ(108, y(open));
+    // The 5 x 5 stencil at (x, y - 5) after each move: (52, 97) first, (58, 103) last.
+    EXPECT_FALSE(solid(52, 100));
+    EXPECT_FALSE(solid(62, 107));
+    EXPECT_TRUE(solid(51, 100));
+    EXPECT_TRUE(solid(63, 107));
+    EXPECT_TRUE(solid(58, 108));
+
+    // A block zone at (x + 14, y + 2) stops it in place.
+    myWorld->addBlockZone(Band + 64, 102, 1, 1);
+    const int32_t zoned = carver(Band + 50);
+    updatesWhile(zoned, CreatureState_CarveDiagonal, 40);
+    EXPECT_EQ(CreatureState_Walk, state(zoned));
+    EXPECT_EQ(Band + 50, x(zoned));
+    EXPECT_EQ(100, y(zoned));
+
+    // Without its carve image it has nothing to carve with and walks, where it stands.
+    delete myWorld->myCarveImageB;
+    myWorld->myCarveImageB = nullptr;
+    const int32_t bare = carver(2 * Band + 50);
+    updatesWhile(bare, CreatureState_CarveDiagonal, 40);
+    EXPECT_EQ(CreatureState_Walk, state(bare));
+    EXPECT_EQ(2 * Band + 50, x(bare));
+    EXPECT_EQ(100, y(bare));
+    EXPECT_TRUE(solid(2 * Band + 50, 100));
+}
+
+TEST_F(CreatureWorkTest, ClearDownDigsTheGroundLeavesAtTheBottomAndStopsOverAZone)
+{
+    constexpr int32_t Band = 150;
+    start(creatureLevel(groundArt(Band * 3, 140, 100)));
+    const int32_t digger = spawn(50, 100, CreatureState_ClearDown);
+    for (int32_t n = 0; n < 40 && y(digger) == 100; ++n)
+        update(digger, 1);
+    // Columns 50 to 66 of rows 84 to 103 cleared; it steps down onto row 104.
+    EXPECT_EQ(CreatureState_ClearDown, state(digger));
+    EXPECT_EQ(104, y(digger));
+    EXPECT_FALSE(solid(50, 103));
+    EXPECT_FALSE(solid(66, 100));
+    EXPECT_TRUE(solid(67, 103));
+    EXPECT_TRUE(solid(50, 104));
+    EXPECT_EQ(50, myWorld->myDirtyRect[0]);
+    EXPECT_EQ(83, myWorld->myDirtyRect[1]);
+    EXPECT_EQ(67, myWorld->myDirtyRect[2]);
+    EXPECT_EQ(103, myWorld->myDirtyRect[3]);
+
+    // Three rows above the bottom it leaves play.
+    const int32_t bottom = spawn(Band + 50, 137, CreatureState_ClearDown);
+    updatesWhile(bottom, CreatureState_ClearDown, 40);
+    EXPECT_EQ(CreatureState_Gone, state(bottom));
+    EXPECT_EQ(nullptr, anim(bottom));
+
+    // A block zone in the rows under its feet: it walks on, nothing cleared.
+    myWorld->addBlockZone(2 * Band + 55, 102, 3, 3);
+    const int32_t zoned = spawn(2 * Band + 50, 100, CreatureState_ClearDown);
+    updatesWhile(zoned, CreatureState_ClearDown, 40);
+    EXPECT_EQ(CreatureState_Walk, state(zoned));
+    EXPECT_TRUE(solid(2 * Band + 50, 100));
+    EXPECT_TRUE(solid(2 * Band + 60, 99 + 1));
+}
+
+TEST_F(CreatureWorkTest, ThrowLaunchesOneProjectileAFromTheSideItFaces)
+{
+    LevelBuilder level = creatureLevel(groundArt(300, 140, 100));
+    level.skill(SkillId_Throw, 5);
+    start(level);
+    struct Case {
+        int32_t dir;
+        int32_t x;       // the projectile's start column for a creature at (x0, 100)
+        int32_t kind;
+    };
+    const Case cases[] = {{CreatureDir_Right, 66, ProjectileKind_Right}, {CreatureDir_Left, 150, ProjectileKind_Left}};
+    const int32_t x0[] = {50, 150};
+    for (int32_t k = 0; k < 2; ++k) {
+        const Case& c = cases[k];
+        const int32_t i = spawn(x0[k], 100, CreatureState_Throw, c.dir);
+        EXPECT_LE(updatesWhile(i, CreatureState_Throw, 100), 2 * ThrowFrames);
+        EXPECT_EQ(CreatureState_Walk, state(i));
+        ASSERT_EQ(k + 1, myWorld->myProjectileCount);
+        EXPECT_EQ(c.x << 16, *myWorld->myProjectileX.at(k));
+        EXPECT_EQ(83 << 16, *myWorld->myProjectileY.at(k));
+        EXPECT_EQ(c.kind, *myWorld->myProjectileKind.at(k));
+    }
+}
+
+TEST_F(CreatureWorkTest, CarveAheadCutsTwoStencilsWhileTerrainIsInReach)
+{
+    constexpr int32_t Band = 150;
+    LevelArt art = groundArt(Band * 3, 140, 100);
+    for (int32_t k : {0, 2})
+        fill(art, Band * k + 62, 60, 60, 40);
+    start(creatureLevel(art));
+    // The wall is in reach at row y - 8: both 5 x 5 stencils are cut at row y - 6, at x + 1 and
+    // x + 12.
+    const int32_t carver = spawn(50, 100, CreatureState_CarveAhead);
+    update(carver, 1);
+    EXPECT_EQ(CreatureState_CarveAhead, state(carver));
+    EXPECT_FALSE(solid(62, 94));
+    EXPECT_FALSE(solid(66, 98));
+    EXPECT_TRUE(solid(67, 96));
+    EXPECT_TRUE(solid(62, 99));
+    EXPECT_TRUE(solid(62, 93));
+
+    // Nothing within reach: it walks.
+    const int32_t open = spawn(Band + 50, 100, CreatureState_CarveAhead);
+    update(open, 1);
+    EXPECT_EQ(CreatureState_Walk, state(open));
+
+    // A block zone in reach at row y - 8: it turns and walks, nothing carved.
+    myWorld->addBlockZone(2 * Band + 60, 91, 2, 2);
+    const int32_t zoned = spawn(2 * Band + 50, 100, CreatureState_CarveAhead);
+    update(zoned, 1);
+    EXPECT_EQ(CreatureState_Walk, state(zoned));
+    EXPECT_EQ(CreatureDir_Left, dir(zoned));
+    EXPECT_TRUE(solid(2 * Band + 62, 94));
+}
