@@ -38,7 +38,7 @@ protected:
 
 TEST_F(CreatureWorkTest, BuilderLaysTwelveBricksUpwardsThenShrugsAndWalks)
 {
-    start(creatureLevel(groundArt(200, 140, 100)));
+    start(creatureLevel(groundArt(400, 140, 100)));
     const int32_t i = spawn(50, 100, CreatureState_Build);
     updatesWhile(i, CreatureState_Build);
     ASSERT_EQ(CreatureState_BuildDone, state(i));
@@ -71,6 +71,21 @@ TEST_F(CreatureWorkTest, BuilderLaysTwelveBricksUpwardsThenShrugsAndWalks)
     EXPECT_GE(updatesWhile(i, CreatureState_BuildDone), 2 * (ShrugFrames - 1) - 1);
     EXPECT_EQ(CreatureState_Walk, state(i));
     EXPECT_EQ(CreatureState_BuildDone, *myWorld->myCreatureSubState.at(i));
+
+    // Facing left the bricks start at x - 1, x - 6 and then 13 ahead; the climb is the same.
+    const int32_t j = spawn(390, 100, CreatureState_Build, CreatureDir_Left);
+    const size_t before = bricks().size();
+    updatesWhile(j, CreatureState_Build);
+    ASSERT_EQ(CreatureState_BuildDone, state(j));
+    EXPECT_EQ(327, x(j));
+    EXPECT_EQ(76, y(j));
+    const std::vector<std::pair<int32_t, int32_t>> leftward = bricks();
+    ASSERT_EQ(before + 12, leftward.size());
+    const int32_t leftColumns[] = {389, 384, 374, 368, 362, 356, 350, 344, 338, 332, 326, 320};
+    for (int32_t k = 0; k < 12; ++k) {
+        EXPECT_EQ(leftColumns[k], leftward[before + static_cast<size_t>(k)].first) << k;
+        EXPECT_EQ(100 - 2 * k, leftward[before + static_cast<size_t>(k)].second) << k;
+    }
 
     // Building again first moves on 12 pixels, once.
     const int32_t x0 = x(i);
