@@ -19,6 +19,17 @@ constexpr int32_t CeilingReach = 10;          // rows above the head a hanging c
 // Zone-crawl animation sequence of each direction 2 to 9.
 constexpr int32_t CrawlSequence[10] = {0, 0, 1, 0, 6, 7, 2, 3, 5, 4};
 
+// One step of a long or high jump: dx sideways, the speed down, gravity on the speed. False when
+// the creature is both out, so the step makes no terrain tests.
+bool moveJumper(LevelWorld& w, int32_t i, int32_t dx)
+{
+    *w.myCreatureX.at(i) += dx;
+    int32_t& counter = *w.myCreatureCounter.at(i);
+    *w.myCreatureY.at(i) += counter >> 16;
+    counter += Gravity;
+    return !w.jumperBothOut(i);
+}
+
 }   // namespace
 
 bool LevelWorld::stepJumper(int32_t i)
@@ -70,10 +81,7 @@ void LevelWorld::stepLongJump(int32_t i)
     if (dir != CreatureDir_Left && dir != CreatureDir_Right)
         return;
     const bool right = dir == CreatureDir_Right;
-    x += right ? LongJumpSpeedX : -LongJumpSpeedX;
-    y += counter >> 16;
-    counter += Gravity;
-    if (jumperBothOut(i))
+    if (!moveJumper(*this, i, right ? LongJumpSpeedX : -LongJumpSpeedX))
         return;
     if (isSolid(right ? x + CreatureWidth : x, y - CreatureHeight)) {
         // The head meets terrain: it falls, backing off the ground it stands in.
@@ -90,15 +98,11 @@ void LevelWorld::stepHighJump(int32_t i)
 {
     int32_t& x = *myCreatureX.at(i);
     int32_t& y = *myCreatureY.at(i);
-    int32_t& counter = *myCreatureCounter.at(i);
     const int32_t dir = *myCreatureDir.at(i);
     if (dir != CreatureDir_Left && dir != CreatureDir_Right)
         return;
     const bool right = dir == CreatureDir_Right;
-    x += right ? HighJumpSpeedX : -HighJumpSpeedX;
-    y += counter >> 16;
-    counter += Gravity;
-    if (jumperBothOut(i))
+    if (!moveJumper(*this, i, right ? HighJumpSpeedX : -HighJumpSpeedX))
         return;
     if (isSolid(right ? x + CreatureWidth : x, y - CreatureHeight)) {
         setCreatureState(CreatureState_Fall, i);
