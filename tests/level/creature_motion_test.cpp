@@ -267,3 +267,32 @@ TEST_F(CreatureMotionTest, ABoxEntirelyOutsideTheLevelLeavesPlay)
     EXPECT_EQ(1, myWorld->myCreaturesGone);
     EXPECT_EQ(nullptr, anim(i));
 }
+
+TEST_F(CreatureMotionTest, TimedStatesFinishWithoutAnAnimationOrWithTooFewFrames)
+{
+    // A creature whose animation could not be made, or whose sequence has no frames, counts as
+    // at the end of it; a fuse-out of fewer than five frames explodes at once.
+    LevelArt art = emptyArt(200, 150);
+    fill(art, 0, 100, 200, 50);
+    start(creatureLevel(art));
+    LevelWorld& w = *myWorld;
+    const int32_t a = spawn(20, 100, CreatureState_Splat);
+    delete anim(a);
+    *w.myCreatureAnims.at(a) = nullptr;
+    update(a, 1);
+    EXPECT_EQ(CreatureState_Gone, state(a));
+
+    const int32_t b = spawn(60, 100, CreatureState_Drown);
+    anim(b)->setFrameList(ByteArray());
+    update(b, 1);
+    EXPECT_EQ(CreatureState_Gone, state(b));
+
+    const int32_t c = spawn(100, 100, CreatureState_FuseOut);
+    ByteArray three(3);
+    anim(c)->setFrameList(three);
+    update(c, 1);
+    EXPECT_EQ(CreatureState_Explode, state(c));
+    update(c, 1);
+    EXPECT_EQ(CreatureState_Gone, state(c));
+    EXPECT_EQ(3, w.myCreaturesGone);
+}
