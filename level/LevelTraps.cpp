@@ -133,13 +133,36 @@ ValueLatch* carrierAt(LevelWorld& w, int32_t k)
 
 }   // namespace
 
+bool LevelWorld::carrierContact(int32_t t, int32_t i)
+{
+    if (t < 0 || t >= trapCount(*this) || !isCreature(i) || i >= myCreatureDir.length() ||
+        i >= myCreatureX.length() || i >= myCreatureY.length())
+        return false;
+    ValueLatch* carrier = carrierAt(*this, findCarrier(t));
+    uint8_t& going = *myTrapStates.at(t);
+    if (!carrier || carrier->value() != 0 || going)
+        return false;
+    const int32_t tx = *myTrapX.at(t);
+    const int32_t ty = *myTrapY.at(t);
+    const int32_t px = *myCreatureDir.at(i) == CreatureDir_Right ? tx + 8 : tx + 23;
+    if (carrier->pending() != -1 ||
+        !pointInRect(px, ty - 37, *myCreatureX.at(i), *myCreatureY.at(i) - BoxHeight, BoxWidth, BoxHeight))
+        return false;
+    going = 1;
+    if (Animation* a = *myTrapAnimations.at(t))
+        a->setSequence(1, -1);
+    return true;
+}
+
 void LevelWorld::updateTraps()
 {
     const int32_t traps = trapCount(*this);
     for (int32_t i = 0; i < traps; ++i) {
         Animation* a = *myTrapAnimations.at(i);
-        // A trap that its theme gives no animation does nothing.
-        if (!a)
+        // A trap that its theme gives no animation does nothing; nor does one whose animation
+        // has no frames (its resource is missing), which would otherwise stand at its last frame
+        // and end the pass whenever it is set going.
+        if (!a || a->frameCount() == 0)
             continue;
         Animation* b = *myTrapAnimations2.at(i);
         const int32_t tx = *myTrapX.at(i);

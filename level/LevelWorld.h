@@ -217,7 +217,7 @@ public:
     bool loadSolidMask(int32_t resourceId);
     // The animation of a creature state, made once per level into the animation cache.
     void preloadStateAnimation(int32_t state);
-    // A trap record of the object list: its position, type and state.
+    // A trap record of the object list: its position, type and state, then setUpTrap.
     void placeObject(int32_t x, int32_t y, int32_t type);
 
     // Terrain.
@@ -299,7 +299,7 @@ public:
     IntArray myExitY;
     Image* myExitImage;
 
-    // Traps (their animations are made by the trap code; entries stay null until then).
+    // Traps (setUpTrap makes their animations; a pair of theme and type without any keeps null).
     IntArray myTrapX;
     IntArray myTrapY;
     IntArray myTrapType;
@@ -432,6 +432,10 @@ public:
     int32_t findCarrier(int32_t trapIndex) const;
     // The other carrier of carrier's pair (it may not exist: check against myCarriers).
     static int32_t carrierPartner(int32_t carrier);
+    // The creature contact test's part for carrier trap t and creature i: an idle carrier with
+    // nothing on its way starts sending when its pick-up point lies in the creature's box. True
+    // when it did (the contact test ends); a trap without a carrier is passed over.
+    bool carrierContact(int32_t t, int32_t i);
 
     // The first free particle slot gets (x, y) in pixels, the speeds and the colour; false when
     // every slot is taken.
