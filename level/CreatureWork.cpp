@@ -9,6 +9,8 @@
 
 #include "draw2d/Image.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int32_t BridgeBricks = 24;   // the counter counts two a brick: twelve bricks
@@ -51,6 +53,12 @@ bool LevelWorld::creatureAtLastFrame(int32_t i) const
     return creatureFrame(i) == creatureFrameCount(i) - 1;
 }
 
+bool LevelWorld::creatureAtFrame(int32_t i, int32_t frame) const
+{
+    const int32_t last = creatureFrameCount(i) - 1;
+    return creatureFrame(i) == (frame < last ? frame : last);
+}
+
 bool LevelWorld::stepTerrainWorker(int32_t i)
 {
     if (!isCreature(i))
@@ -88,7 +96,7 @@ void LevelWorld::stepBuild(int32_t i)
         setCreatureState(CreatureState_Walk, i);
     }
     const bool right = dir == CreatureDir_Right;
-    if (creatureFrame(i) == 0) {
+    if (creatureAtFrame(i, 0)) {
         // A wall at the brick's height ends the bridge.
         if (right ? isSolid(x + 18, y - 1) : isSolid(x - 6, y - 1)) {
             dir = right ? CreatureDir_Left : CreatureDir_Right;
@@ -97,7 +105,7 @@ void LevelWorld::stepBuild(int32_t i)
         }
     }
     int32_t& counter = *myCreatureCounter.at(i);
-    if (creatureFrame(i) == creatureFrameCount(i) - 3) {
+    if (creatureAtFrame(i, std::max(0, creatureFrameCount(i) - 3))) {
         int32_t bx;
         if (right)
             bx = counter == 0 ? x + 1 : counter == 2 ? x + 7 : x + 13;
@@ -170,7 +178,7 @@ bool LevelWorld::stepClearAhead(int32_t i)
 
 void LevelWorld::stepCarveDiagonal(int32_t i)
 {
-    if (creatureFrame(i) != CarveDiagonalFrame)
+    if (!creatureAtFrame(i, CarveDiagonalFrame))
         return;
     // Without its carve image there is nothing to carve with: the creature stops and walks.
     if (!myCarveImageB) {
@@ -236,8 +244,11 @@ bool LevelWorld::stepClearDown(int32_t i)
 
 void LevelWorld::stepThrow(int32_t i)
 {
-    if (creatureFrame(i) == ThrowFrame) {
-        // Leaving the frame at once makes it one throw per cycle, not one per update.
+    if (creatureAtFrame(i, ThrowFrame)) {
+        // Leaving the frame at once makes it one throw per cycle, not one per update. A list too
+        // short to have the throwing frame throws at its last frame and ends there, before the
+        // advance wraps it round to throw again.
+        const bool last = creatureAtLastFrame(i);
         if (Animation* a = *myCreatureAnims.at(i))
             a->nextFrame();
         const int32_t x = *myCreatureX.at(i);
@@ -246,6 +257,10 @@ void LevelWorld::stepThrow(int32_t i)
             addProjectile(x + 16, y - CreatureHeight, ProjectileKind_Right);
         else
             addProjectile(x, y - CreatureHeight, ProjectileKind_Left);
+        if (last) {
+            setCreatureState(CreatureState_Walk, i);
+            return;
+        }
     }
     if (creatureAtLastFrame(i))
         setCreatureState(CreatureState_Walk, i);

@@ -520,7 +520,8 @@ public:
     // ---- Terrain-working states, jumps and the zone crawl (CreatureWork.cpp, CreatureJumps.cpp) ----
     // stepTerrainWorker runs states 4, 5, 6, 7, 9, 11 and 18, stepJumper 8, 10, 12 and 13 (both
     // declared above). Actions are timed on the creature's animation frames: a creature without
-    // an animation stands at frame 0 of a one-frame list, so its timed states still end. States 6
+    // an animation stands at frame 0 of a one-frame list, and an action timed on a frame beyond a
+    // short list happens at its last frame, so the timed states still act and end. States 6
     // and 11 carve with myStencilMaskB at the size of myCarveImageB; without that image there is
     // nothing to carve with and the creature walks instead.
 
@@ -528,6 +529,8 @@ public:
     int32_t creatureFrame(int32_t i) const;
     int32_t creatureFrameCount(int32_t i) const;
     bool creatureAtLastFrame(int32_t i) const;
+    // At the frame, or at the last frame of a list too short to have it.
+    bool creatureAtFrame(int32_t i, int32_t frame) const;
 
     void stepBuild(int32_t i);
     // The steps that can end the update answer true then.

@@ -331,3 +331,32 @@ TEST_F(CreatureWorkTest, CarveAheadCutsTwoStencilsWhileTerrainIsInReach)
     EXPECT_EQ(CreatureDir_Left, dir(zoned));
     EXPECT_TRUE(solid(2 * Band + 62, 94));
 }
+
+TEST_F(CreatureWorkTest, TimedActionsHappenAtTheLastFrameOfAShortListOrWithoutAnAnimation)
+{
+    start(creatureLevel(groundArt(400, 140, 100)).skill(SkillId_Throw, 5).skill(SkillId_CarveDiagonal, 5));
+    LevelWorld& w = *myWorld;
+    // A thrower whose list ends before the throwing frame throws once, at its last frame.
+    const int32_t shortThrow = spawn(50, 100, CreatureState_Throw);
+    anim(shortThrow)->setFrameList(ByteArray(3));
+    updatesWhile(shortThrow, CreatureState_Throw, 40);
+    EXPECT_EQ(CreatureState_Walk, state(shortThrow));
+    EXPECT_EQ(1, w.myProjectileCount);
+
+    // Without an animation: thrown at once, and the creature walks.
+    const int32_t bare = spawn(150, 100, CreatureState_Throw);
+    delete anim(bare);
+    *w.myCreatureAnims.at(bare) = nullptr;
+    update(bare, 1);
+    EXPECT_EQ(CreatureState_Walk, state(bare));
+    EXPECT_EQ(2, w.myProjectileCount);
+
+    // A diagonal carver with two frames carves at its second.
+    const int32_t carver = spawn(250, 100);
+    w.setCreatureState(CreatureState_CarveDiagonal, carver);
+    anim(carver)->setFrameList(ByteArray(2));
+    update(carver, 8);
+    EXPECT_EQ(CreatureState_CarveDiagonal, state(carver));
+    EXPECT_EQ(258, x(carver));
+    EXPECT_EQ(108, y(carver));
+}
