@@ -201,3 +201,20 @@ TEST_F(ZoneCrawlTest, CrawlerWalkingOffTheZoneOntoTerrainBecomesAWalker)
     EXPECT_EQ(165, x(i));
     EXPECT_EQ(100, y(i));
 }
+
+TEST_F(ZoneCrawlTest, CrawlerOnASideFallsWhereTheZoneEnds)
+{
+    // A wall whose lower 33 rows are a block zone; a crawler going up its left side.
+    LevelArt art = emptyArt(300, 250);
+    fill(art, 100, 60, 64, 72);
+    start(creatureLevel(art));
+    myWorld->addBlockZone(100, 100, 64, 32);
+    const int32_t i = spawn(88, 131, CreatureState_ZoneCrawl, CreatureDir_UpWallRight);
+    const int32_t updates = updatesWhile(i, CreatureState_ZoneCrawl, 200);
+    // Up one row a step until neither point beside it lies in the zone any more.
+    EXPECT_EQ(32, updates);
+    EXPECT_EQ(CreatureState_Fall, state(i));
+    EXPECT_EQ(CreatureDir_Left, dir(i));
+    EXPECT_EQ(88, x(i));
+    EXPECT_EQ(99, y(i));
+}
