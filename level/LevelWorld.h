@@ -503,8 +503,8 @@ public:
     void updateParticles();
     void burstCreatureDebris(int32_t x, int32_t y);
     // The terrain-working states (4, 5, 6, 7, 9, 11, 18) and the jumps and zone crawl (8, 10,
-    // 12, 13): one step of each; true when the step ended the update. No-ops until built: the
-    // creature keeps its state and position.
+    // 12, 13): one step of each; true when the step ended the update (CreatureWork.cpp,
+    // CreatureJumps.cpp).
     bool stepTerrainWorker(int32_t i);
     bool stepJumper(int32_t i);
 
