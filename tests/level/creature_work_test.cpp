@@ -303,8 +303,8 @@ TEST_F(CreatureWorkTest, ThrowLaunchesOneProjectileAFromTheSideItFaces)
 TEST_F(CreatureWorkTest, CarveAheadCutsTwoStencilsWhileTerrainIsInReach)
 {
     constexpr int32_t Band = 150;
-    LevelArt art = groundArt(Band * 3, 140, 100);
-    for (int32_t k : {0, 2})
+    LevelArt art = groundArt(Band * 4, 140, 100);
+    for (int32_t k : {0, 2, 3})
         fill(art, Band * k + 62, 60, 60, 40);
     start(creatureLevel(art));
     // The wall is in reach at row y - 8: both 5 x 5 stencils are cut at row y - 6, at x + 1 and
@@ -330,6 +330,14 @@ TEST_F(CreatureWorkTest, CarveAheadCutsTwoStencilsWhileTerrainIsInReach)
     EXPECT_EQ(CreatureState_Walk, state(zoned));
     EXPECT_EQ(CreatureDir_Left, dir(zoned));
     EXPECT_TRUE(solid(2 * Band + 62, 94));
+
+    // Without its carve image there is nothing to carve with: it walks, the wall untouched.
+    const int32_t bare = spawn(3 * Band + 50, 100, CreatureState_CarveAhead);
+    delete myWorld->myCarveImageB;
+    myWorld->myCarveImageB = nullptr;
+    update(bare, 1);
+    EXPECT_EQ(CreatureState_Walk, state(bare));
+    EXPECT_TRUE(solid(3 * Band + 62, 94));
 }
 
 TEST_F(CreatureWorkTest, TimedActionsHappenAtTheLastFrameOfAShortListOrWithoutAnAnimation)
@@ -359,4 +367,35 @@ TEST_F(CreatureWorkTest, TimedActionsHappenAtTheLastFrameOfAShortListOrWithoutAn
     EXPECT_EQ(CreatureState_CarveDiagonal, state(carver));
     EXPECT_EQ(258, x(carver));
     EXPECT_EQ(108, y(carver));
+}
+
+TEST_F(CreatureWorkTest, ABuilderGivenItsSkillInPlayBuildsItsBridgeThroughTheLevelStep)
+{
+    LevelArt art = emptyArt(600, 100);
+    fill(art, 0, 80, 600, 20);
+    LevelBuilder level;
+    level.creatures(1).time(300).terrain(art).entrance(10, 0).exit(-1000, -1000).skill(SkillId_Build, 2);
+    start(level);
+    LevelWorld& w = *myWorld;
+    int32_t steps = 0;
+    while (steps < 200 && !(w.myCreaturesReleased == 1 && *w.myCreatureState.at(0) == CreatureState_Walk)) {
+        w.step();
+        ++steps;
+    }
+    ASSERT_EQ(CreatureState_Walk, state(0));
+    ASSERT_TRUE(w.assignSkill(0));
+    EXPECT_EQ(1, *w.mySkillCounts.at(0));
+    const int32_t x0 = x(0);
+    for (int32_t n = 0; n < 1000 && state(0) == CreatureState_Build; ++n)
+        ASSERT_EQ(PlayState_Running, w.step());
+    ASSERT_EQ(CreatureState_BuildDone, state(0));
+    const std::vector<std::pair<int32_t, int32_t>> laid = bricks();
+    ASSERT_EQ(12u, laid.size());
+    EXPECT_EQ(x0 + 1, laid[0].first);
+    for (size_t k = 1; k < laid.size(); ++k) {
+        EXPECT_EQ(k == 2 ? 9 : 6, laid[k].first - laid[k - 1].first) << k;
+        EXPECT_EQ(-2, laid[k].second - laid[k - 1].second) << k;
+    }
+    EXPECT_EQ(x0 + 63, x(0));
+    EXPECT_EQ(80 - 24, y(0));
 }
