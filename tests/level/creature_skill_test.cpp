@@ -331,3 +331,14 @@ TEST_F(CreatureSkillTest, TheLockedCreatureMovesToTheNearestOneOnlyInKeypadMode)
     w.creatureGone(c);
     EXPECT_EQ(0, w.myLockedCreature);
 }
+
+TEST_F(CreatureSkillTest, AFuseOutInTheAirFallsAndLandsStillBurning)
+{
+    startFlat();
+    const int32_t i = spawn(100, 88, CreatureState_FuseOut);
+    update(i, 2);
+    EXPECT_EQ(98, y(i));
+    update(i, 1);
+    EXPECT_EQ(100, y(i));
+    EXPECT_EQ(CreatureState_FuseOut, state(i));
+}
