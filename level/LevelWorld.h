@@ -151,6 +151,14 @@ constexpr int32_t SkillId_Drown = 19;
 constexpr int32_t CreatureDir_Left = 2;
 constexpr int32_t CreatureDir_Right = 3;
 
+// ---- The zone crawl's directions: up and down the sides of block zones and along undersides ----
+constexpr int32_t CreatureDir_UpWallLeft = 4;      // climbing up, the surface on its left
+constexpr int32_t CreatureDir_UpWallRight = 5;     // climbing up, the surface on its right
+constexpr int32_t CreatureDir_DownWallRight = 6;   // climbing down, the surface on its right
+constexpr int32_t CreatureDir_DownWallLeft = 7;    // climbing down, the surface on its left
+constexpr int32_t CreatureDir_UnderLeft = 8;       // hanging under a surface, moving left
+constexpr int32_t CreatureDir_UnderRight = 9;      // hanging under a surface, moving right
+
 // A creature's box: its position is the bottom-left corner; it stands on row Y.
 constexpr int32_t CreatureWidth = 12;
 constexpr int32_t CreatureHeight = 17;
@@ -495,8 +503,8 @@ public:
     void updateParticles();
     void burstCreatureDebris(int32_t x, int32_t y);
     // The terrain-working states (4, 5, 6, 7, 9, 11, 18) and the jumps and zone crawl (8, 10,
-    // 12, 13): one step of each; true when the step ended the update. No-ops until built: the
-    // creature keeps its state and position.
+    // 12, 13): one step of each; true when the step ended the update (CreatureWork.cpp,
+    // CreatureJumps.cpp).
     bool stepTerrainWorker(int32_t i);
     bool stepJumper(int32_t i);
 
@@ -508,6 +516,44 @@ public:
     bool isCreature(int32_t i) const;
 
     // ---- end of the creatures block ----
+
+    // ---- Terrain-working states, jumps and the zone crawl (CreatureWork.cpp, CreatureJumps.cpp) ----
+    // stepTerrainWorker runs states 4, 5, 6, 7, 9, 11 and 18, stepJumper 8, 10, 12 and 13 (both
+    // declared above). Actions are timed on the creature's animation frames: a creature without
+    // an animation stands at frame 0 of a one-frame list, and an action timed on a frame beyond a
+    // short list happens at its last frame, so the timed states still act and end. States 6
+    // and 11 carve with myStencilMaskB at the size of myCarveImageB; without that image there is
+    // nothing to carve with and the creature walks instead.
+
+    // Creature i's animation frame (0 without an animation) and frame count (at least 1).
+    int32_t creatureFrame(int32_t i) const;
+    int32_t creatureFrameCount(int32_t i) const;
+    bool creatureAtLastFrame(int32_t i) const;
+    // At the frame, or at the last frame of a list too short to have it.
+    bool creatureAtFrame(int32_t i, int32_t frame) const;
+
+    void stepBuild(int32_t i);
+    // The steps that can end the update answer true then.
+    bool stepClearAhead(int32_t i);
+    void stepCarveDiagonal(int32_t i);
+    bool stepClearDown(int32_t i);
+    void stepThrow(int32_t i);
+    void stepCarveAhead(int32_t i);
+    void stepLongJump(int32_t i);
+    void stepHighJump(int32_t i);
+    bool stepCeilingJump(int32_t i);
+    bool stepZoneCrawl(int32_t i);
+    // Both the creature's box and the box beside it are outside the level: a jump then skips its
+    // terrain tests.
+    bool jumperBothOut(int32_t i) const;
+    // Lowers y by 1, again while (x + dx, y + dy) is solid, but never past the row above the
+    // level's top edge for the tested point.
+    void liftCreature(int32_t i, int32_t dx, int32_t dy);
+    // A new zone-crawl direction with its animation sequence.
+    void setCrawlDirection(int32_t i, int32_t dir);
+    // A crawler that has lost its zone falls, facing dir.
+    void crawlerFalls(int32_t i, int32_t dir);
+    // ---- end of the terrain-working states, jumps and zone crawl ----
 
 private:
     bool refuse(LevelLoadResult result);
