@@ -74,4 +74,10 @@ public:
     virtual void setSoftKeyLabels(int32_t labels) = 0;
     // Enters a game-flow state (the play states 100 and above call back into enterPlayState).
     virtual void setGameFlowState(int32_t state) = 0;
+
+    // The sound controller's vibration, for the given milliseconds.
+    virtual void vibrate(int32_t durationMs) = 0;
+    // The level has ended: the game flow loads its menu images and the popup box gets the game
+    // flow's default font and loses its plain frame, ready for the results.
+    virtual void levelEnded() = 0;
 };

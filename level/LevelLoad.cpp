@@ -34,12 +34,7 @@ constexpr ThemeSetUp Themes[3] = {
     {{24, 50, 8, 18}, 883, 408, 900, 385, 284, 0x300031D, 842},
 };
 
-// The animation of each creature state: resource, sheet image, data-table list of image ids.
-struct StateAnimation {
-    int32_t myResource;
-    int32_t mySheet;
-    int32_t myList;
-};
+}   // namespace
 
 StateAnimation stateAnimation(int32_t state)
 {
@@ -61,6 +56,8 @@ StateAnimation stateAnimation(int32_t state)
     default: return {0, 0, 0};
     }
 }
+
+namespace {
 
 Image* newImage(int32_t id)
 {

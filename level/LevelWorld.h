@@ -94,6 +94,74 @@ constexpr int32_t TextId_IntroStart = 0x21FF0334;
 extern const int32_t SkillIconSmall[SkillIdCount];
 extern const int32_t SkillIconLarge[SkillIdCount];
 
+// ---- Creatures: states, skills and directions, and the step of the level ----
+
+// Creature states (myCreatureState). 24 to 29 are never entered.
+constexpr int32_t CreatureState_Climb = 0;
+constexpr int32_t CreatureState_Float = 1;
+constexpr int32_t CreatureState_FuseOut = 2;
+constexpr int32_t CreatureState_Block = 3;
+constexpr int32_t CreatureState_Build = 4;
+constexpr int32_t CreatureState_ClearAhead = 5;
+constexpr int32_t CreatureState_CarveDiagonal = 6;
+constexpr int32_t CreatureState_ClearDown = 7;
+constexpr int32_t CreatureState_ZoneCrawl = 8;
+constexpr int32_t CreatureState_Throw = 9;
+constexpr int32_t CreatureState_LongJump = 10;
+constexpr int32_t CreatureState_CarveAhead = 11;
+constexpr int32_t CreatureState_CeilingJump = 12;
+constexpr int32_t CreatureState_HighJump = 13;
+constexpr int32_t CreatureState_Walk = 14;
+constexpr int32_t CreatureState_Fall = 15;
+constexpr int32_t CreatureState_Splat = 16;
+constexpr int32_t CreatureState_Exit = 17;
+constexpr int32_t CreatureState_BuildDone = 18;
+constexpr int32_t CreatureState_Drown = 19;
+constexpr int32_t CreatureState_Explode = 20;
+constexpr int32_t CreatureState_TrapDeath = 21;
+constexpr int32_t CreatureState_Carried = 22;
+constexpr int32_t CreatureState_Gone = 23;
+constexpr int32_t CreatureState_Flung = 30;
+constexpr int32_t CreatureState_FlungFall = 31;
+
+// Skill ids of the skill slots (mySkillIds); 14 to 18 and 20 and above are refused.
+constexpr int32_t SkillId_Climb = 0;
+constexpr int32_t SkillId_Float = 1;
+constexpr int32_t SkillId_Bomb = 2;
+constexpr int32_t SkillId_Block = 3;
+constexpr int32_t SkillId_Build = 4;
+constexpr int32_t SkillId_ClearAhead = 5;
+constexpr int32_t SkillId_CarveDiagonal = 6;
+constexpr int32_t SkillId_ClearDown = 7;
+constexpr int32_t SkillId_ZoneCrawl = 8;
+constexpr int32_t SkillId_Throw = 9;
+constexpr int32_t SkillId_LongJump = 10;
+constexpr int32_t SkillId_CarveAhead = 11;
+constexpr int32_t SkillId_CeilingJump = 12;
+constexpr int32_t SkillId_HighJump = 13;
+constexpr int32_t SkillId_Drown = 19;
+
+// Directions (myCreatureDir): left and right on a floor; 4 to 9 only in the zone crawl.
+constexpr int32_t CreatureDir_Left = 2;
+constexpr int32_t CreatureDir_Right = 3;
+
+// A creature's box: its position is the bottom-left corner; it stands on row Y.
+constexpr int32_t CreatureWidth = 12;
+constexpr int32_t CreatureHeight = 17;
+
+// The game-flow state the step answers when the level has ended.
+constexpr int32_t FlowState_LevelResults = 43;
+
+// The animation of a creature state: resource, sheet image, data-table list of image ids; a
+// resource of 0 for the states without an animation of their own.
+struct StateAnimation {
+    int32_t myResource;
+    int32_t mySheet;
+    int32_t myList;
+};
+// The animation that preloadStateAnimation makes for a state (the default one for 14).
+StateAnimation stateAnimation(int32_t state);
+
 class LevelWorld;
 
 // draw2d's animation host over the level world's cache; data-table groups go to the LevelHost.
@@ -327,6 +395,63 @@ public:
     int32_t myProjectileCount;
 
     Random* myRandom;
+
+    // ---- Creatures and the step of the level ----
+    // The simulation runs in steps; everything here counts steps and reads no clock, so a level,
+    // a seed and the skills given at given steps replay exactly. Creatures are indices into the
+    // per-creature arrays; every change of a creature's state goes through setCreatureState.
+
+    // One simulation step: entrance, release and nuke, clock, end test, creatures, traps,
+    // projectiles, particles. Returns myPlayState, or FlowState_LevelResults once the level ends.
+    int32_t step(int32_t elapsedMs = 0);
+    // The steps of one tick: one, or two in fast forward; no step runs after one that ended the
+    // level. Returns the result of the last step run.
+    int32_t runTickSteps();
+    int32_t releaseCreatures();
+    void updateCreature(int32_t i);
+
+    // Skills and state changes.
+    // Gives the selected slot's skill to creature i; false when refused (nothing spent). The
+    // caller has checked that the slot has a use left.
+    bool assignSkill(int32_t i);
+    void setCreatureState(int32_t state, int32_t i);
+    void setCreatureAnimation(int32_t i, int32_t state);
+    void removeBlockerZone(int32_t i);
+    void clearCreatureMask(int32_t i);
+    void creatureGone(int32_t i);
+
+    // Movement and contact tests.
+    void landCreature(int32_t limit, int32_t i);
+    int32_t probeSurface(int32_t i) const;
+    int32_t measureWallGap(int32_t i) const;
+    void moveCreatureX(int32_t i, int32_t n);
+    void turnCreature(int32_t i);
+    void startFall(int32_t i);
+    bool creatureAtExit(int32_t i);
+    bool creatureOutOfLevel(int32_t x, int32_t y, int32_t width, int32_t height) const;
+    void checkTrapContact(int32_t i);
+    // floor(sqrt((x1 - x2)^2 + (y1 - y2)^2)), saturating for points very far apart.
+    static int32_t distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+    // Still to be built by the trap, particle and projectile code: no-ops until then.
+    void updateTraps();
+    void updateProjectiles();
+    void updateParticles();
+    void burstCreatureDebris(int32_t x, int32_t y);
+    // The terrain-working states (4, 5, 6, 7, 9, 11, 18) and the jumps and zone crawl (8, 10,
+    // 12, 13): one step of each; true when the step ended the update. No-ops until built: the
+    // creature keeps its state and position.
+    bool stepTerrainWorker(int32_t i);
+    bool stepJumper(int32_t i);
+
+    // True when creature i's animation stands at least `fromEnd` frames before the end of its
+    // frame list (0: at its last frame). A creature without an animation, or with an empty frame
+    // list, counts as at the end, so its timed states still finish.
+    bool creatureAnimationNearEnd(int32_t i, int32_t fromEnd) const;
+    // True when i names a released creature whose arrays hold it.
+    bool isCreature(int32_t i) const;
+
+    // ---- end of the creatures block ----
 
 private:
     bool refuse(LevelLoadResult result);

@@ -65,6 +65,8 @@ public:
     }
     void setSoftKeyLabels(int32_t labels) override { myLabels.push_back(labels); }
     void setGameFlowState(int32_t state) override { myStates.push_back(state); }
+    void vibrate(int32_t durationMs) override { myVibrations.push_back(durationMs); }
+    void levelEnded() override { ++myLevelEnds; }
 
     int32_t myScreenWidth = 240;
     int32_t myScreenHeight = 320;
@@ -84,4 +86,6 @@ public:
     PopupPlacement myResizeLayout = {};
     std::vector<int32_t> myLabels;
     std::vector<int32_t> myStates;
+    std::vector<int32_t> myVibrations;
+    int32_t myLevelEnds = 0;
 };
