@@ -23,8 +23,6 @@ constexpr int32_t TapBoxSize = 9;
 constexpr int32_t SearchStart = 100000;
 constexpr int32_t CursorFrame_End = 6;
 constexpr int32_t SoftKeyLabels_Play = 24;
-constexpr int32_t CreatureBoxWidth = 12;
-constexpr int32_t CreatureBoxHeight = 17;
 
 // The direction keys of the free cursor and of the keypad selection, in the order they are
 // tested: the speed change of each, and the search direction of each.
@@ -78,6 +76,24 @@ bool inDirection(int32_t direction, int32_t x, int32_t y, int32_t sx, int32_t sy
     }
 }
 
+// One frame of the cursor's confirmation while it runs; at the end frame it stops, back on frame
+// 0 when rewind is set. Without an animation there is nothing to run.
+void advanceConfirmation(Animation* cursor, uint8_t& running, bool rewind)
+{
+    if (!running)
+        return;
+    if (!cursor) {
+        running = 0;
+        return;
+    }
+    cursor->nextFrame();
+    if (cursor->frame() == CursorFrame_End) {
+        if (rewind)
+            cursor->setFrame(0);
+        running = 0;
+    }
+}
+
 }   // namespace
 
 void LevelWorld::closePopups()
@@ -114,8 +130,8 @@ bool LevelWorld::creatureUnderPoint(int32_t x, int32_t y) const
     for (int32_t i = 0; i < myCreaturesReleased && isCreature(i); ++i) {
         if (*myCreatureState.at(i) == CreatureState_Gone)
             continue;
-        if (pointInRect(x, y, *myCreatureX.at(i) - myViewX, *myCreatureY.at(i) - myViewY - CreatureBoxHeight,
-                        CreatureBoxWidth, CreatureBoxHeight))
+        if (pointInRect(x, y, *myCreatureX.at(i) - myViewX, *myCreatureY.at(i) - myViewY - CreatureHeight,
+                        CreatureWidth, CreatureHeight))
             return true;
     }
     return false;
@@ -243,7 +259,7 @@ void LevelWorld::applySkillAtCursor()
             return;
         for (int32_t i = 0; i < myCreaturesReleased && isCreature(i); ++i) {
             if (!rectsOverlap(cx, cy, TapBoxSize, TapBoxSize, *myCreatureX.at(i) - myViewX,
-                              *myCreatureY.at(i) - myViewY - CreatureBoxHeight, CreatureBoxWidth, CreatureBoxHeight))
+                              *myCreatureY.at(i) - myViewY - CreatureHeight, CreatureWidth, CreatureHeight))
                 continue;
             if (assignSkill(i)) {
                 if (myCursorAnimation)
@@ -277,8 +293,8 @@ void LevelWorld::setCursorFromPointer(int32_t x, int32_t y)
     // A consumed press (-1) is no press: a drag after the tick of the press drops the lock.
     const bool onLocked = px != -1 && isCreature(myLockedCreature) &&
                           pointInRect(px, py, *myCreatureX.at(myLockedCreature) - myViewX,
-                                      *myCreatureY.at(myLockedCreature) - myViewY - CreatureBoxHeight,
-                                      CreatureBoxWidth, CreatureBoxHeight);
+                                      *myCreatureY.at(myLockedCreature) - myViewY - CreatureHeight,
+                                      CreatureWidth, CreatureHeight);
     if (!onLocked)
         myCreatureLocked = 0;
 }
@@ -292,17 +308,8 @@ void LevelWorld::updateCamera()
     const int32_t p = h - myPanelHeight;
 
     if ((myControlMode == 0 || myPanelOpen) && !myCreatureLocked) {
-        if (myCursorAnimating) {
-            if (!myCursorAnimation) {
-                myCursorAnimating = 0;
-            } else {
-                myCursorAnimation->nextFrame();
-                if (myCursorAnimation->frame() == CursorFrame_End) {
-                    myCursorAnimation->setFrame(0);
-                    myCursorAnimating = 0;
-                }
-            }
-        }
+        // The confirmation runs to its end frame and the free cursor's look starts again.
+        advanceConfirmation(myCursorAnimation, myCursorAnimating, true);
         myCursorOverCreature = creatureUnderPoint(myCursorHotX, myCursorHotY) ? 1 : 0;
         decay(myCursorSpeedX);
         decay(myCursorSpeedY);
@@ -413,15 +420,8 @@ void LevelWorld::updateCamera()
                 myCursorY = sy - myViewY - 19;
             }
         }
-        if (myCursorAnimating) {
-            if (!myCursorAnimation)
-                myCursorAnimating = 0;
-            else {
-                myCursorAnimation->nextFrame();
-                if (myCursorAnimation->frame() == CursorFrame_End)
-                    myCursorAnimating = 0;
-            }
-        }
+        // The confirmation runs to its end frame and stays there.
+        advanceConfirmation(myCursorAnimation, myCursorAnimating, false);
         myCursorOverCreature = creatureUnderPoint(myCursorHotX, myCursorHotY) ? 1 : 0;
     }
     adjustView();

@@ -3,6 +3,7 @@
 // the camera, and the view adjustments a run without drawing must make too.
 #include "game/KeyState.h"
 #include "level/LevelWorld.h"
+#include "tests/level/creature_spots.h"
 #include "tests/level/test_level_host.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,6 @@
 #include <vector>
 
 namespace {
-
-struct Spot {
-    int32_t x, y;
-    int32_t state;
-};
 
 class ControlTest : public ::testing::Test {
 protected:
@@ -25,29 +21,7 @@ protected:
         myWorld.myPanelHeight = 40;
     }
 
-    // Released creatures at the spots, facing right, each with an animation slot (empty).
-    void creatures(const std::vector<Spot>& spots)
-    {
-        const int32_t n = static_cast<int32_t>(spots.size());
-        IntArray* ints[] = {&myWorld.myCreatureX, &myWorld.myCreatureY, &myWorld.myCreatureState,
-                            &myWorld.myCreatureDir, &myWorld.myCreatureCounter, &myWorld.myCreatureSubState};
-        for (IntArray* a : ints)
-            a->resize(n);
-        ByteArray* bytes[] = {&myWorld.myCreatureFloater, &myWorld.myCreatureClimber, &myWorld.myCreatureBomb};
-        for (ByteArray* a : bytes)
-            a->resize(n);
-        myWorld.myFuseTicks.resize(n);
-        myWorld.myFuseSeconds.resize(n);
-        myWorld.myCreatureAnims.resize(n);
-        for (int32_t i = 0; i < n; ++i) {
-            *myWorld.myCreatureX.at(i) = spots[static_cast<size_t>(i)].x;
-            *myWorld.myCreatureY.at(i) = spots[static_cast<size_t>(i)].y;
-            *myWorld.myCreatureState.at(i) = spots[static_cast<size_t>(i)].state;
-            *myWorld.myCreatureDir.at(i) = CreatureDir_Right;
-        }
-        myWorld.myCreatureCount = static_cast<uint8_t>(n);
-        myWorld.myCreaturesReleased = static_cast<uint8_t>(n);
-    }
+    void creatures(const std::vector<CreatureSpot>& spots) { placeCreatures(myWorld, spots); }
 
     // Skill slots in level order: (skill id, uses left).
     void skills(const std::vector<std::pair<int32_t, int32_t>>& slots)

@@ -14,6 +14,7 @@
 #include "surface/SurfaceDisplay.h"
 #include "surface/SurfaceTypes.h"
 #include "tests/draw2d/gc/gc_fixture.h"
+#include "tests/level/creature_spots.h"
 #include "tests/level/test_level_host.h"
 #include "tests/support/ArchiveWriter.h"
 #include "tests/support/MemoryFileSystem.h"
@@ -192,28 +193,13 @@ protected:
 
     static Image* image(uint16_t id) { return new Image(id); }
 
-    // Released creatures at the positions, walking, with empty animation slots.
+    // Released creatures at the positions, walking.
     void creatures(const std::vector<std::pair<int32_t, int32_t>>& spots)
     {
-        const int32_t n = static_cast<int32_t>(spots.size());
-        IntArray* ints[] = {&myWorld->myCreatureX, &myWorld->myCreatureY, &myWorld->myCreatureState,
-                            &myWorld->myCreatureDir, &myWorld->myCreatureCounter, &myWorld->myCreatureSubState};
-        for (IntArray* a : ints)
-            a->resize(n);
-        ByteArray* bytes[] = {&myWorld->myCreatureFloater, &myWorld->myCreatureClimber, &myWorld->myCreatureBomb};
-        for (ByteArray* a : bytes)
-            a->resize(n);
-        myWorld->myFuseTicks.resize(n);
-        myWorld->myFuseSeconds.resize(n);
-        myWorld->myCreatureAnims.resize(n);
-        for (int32_t i = 0; i < n; ++i) {
-            *myWorld->myCreatureX.at(i) = spots[static_cast<size_t>(i)].first;
-            *myWorld->myCreatureY.at(i) = spots[static_cast<size_t>(i)].second;
-            *myWorld->myCreatureState.at(i) = CreatureState_Walk;
-            *myWorld->myCreatureDir.at(i) = CreatureDir_Right;
-        }
-        myWorld->myCreatureCount = static_cast<uint8_t>(n);
-        myWorld->myCreaturesReleased = static_cast<uint8_t>(n);
+        std::vector<CreatureSpot> placed;
+        for (const auto& spot : spots)
+            placed.push_back({spot.first, spot.second, CreatureState_Walk});
+        placeCreatures(*myWorld, placed);
     }
 
     // Skill slots in level order with their uses; the icons of slot k are icon and large k.

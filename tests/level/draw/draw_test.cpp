@@ -355,3 +355,28 @@ TEST_F(PlayFieldTest, NumberTextsComeFromThePreparedStringsOrTheScratchText)
 }
 
 }   // namespace
+
+namespace {
+
+TEST_F(PlayFieldTest, TheConfirmationRunsToFrameSixThenTheFreeCursorStartsAgainAndTheFollowingOneStays)
+{
+    Animation* cursor = myWorld->myCursorAnimation;
+    ASSERT_NE(nullptr, cursor);
+    myWorld->myLevelWidth = 400;
+    myWorld->myLevelHeight = 300;
+    for (uint8_t mode : {0, 1}) {
+        myWorld->myControlMode = mode;
+        cursor->setFrame(0);
+        myWorld->myCursorAnimating = 1;
+        std::vector<int32_t> frames;
+        for (int32_t t = 0; t < 6; ++t) {
+            myWorld->updateCamera();
+            frames.push_back(cursor->frame());
+        }
+        const int32_t last = mode == 0 ? 0 : 6;
+        EXPECT_EQ((std::vector<int32_t>{1, 2, 3, 4, 5, last}), frames) << "mode " << int(mode);
+        EXPECT_EQ(0, myWorld->myCursorAnimating);
+    }
+}
+
+}   // namespace
