@@ -121,6 +121,9 @@ TEST_F(PlayFieldTest, APanelTapSelectsTheSlotDrawnThereAndTheRightOneOnTheirEdge
         {"slot 2's bottom edge", slotX(2) + 5, p + SlotHeight, 2},
         {"below the slots", slotX(2) + 5, p + SlotHeight + 1, 7},
         {"an empty slot", slotX(4) + 5, p + 10, 7},
+        // The strip's right edge is also the left edge of the slot right of slot 0: no slot,
+        // rather than slot -1.
+        {"the strip's right edge", myWidth, p + 10, 7},
     };
     for (const Case& c : cases) {
         myWorld->mySelectedSlot = 7;
