@@ -223,6 +223,7 @@ TEST_F(PlayFieldTest, ABombCounterCountsFiveToOneAboveTheHeadAndNotForACreatureT
     loadFont(face, fixedFont());
     int glyphImage = 0;
     face.setImage(reinterpret_cast<Object*>(&glyphImage));
+    Font* prepared = myWorld->myTextFont;
     myWorld->myTextFont = new Font(&face);
     creatures({{50, 60}});
     *myWorld->myCreatureBomb.at(0) = 1;
@@ -254,7 +255,7 @@ TEST_F(PlayFieldTest, ABombCounterCountsFiveToOneAboveTheHeadAndNotForACreatureT
         EXPECT_EQ("", canvas.myLog) << "state " << state;
     }
     delete myWorld->myTextFont;
-    myWorld->myTextFont = nullptr;
+    myWorld->myTextFont = prepared;
 }
 
 TEST_F(PlayFieldTest, AnExplodingCreatureShowsTheCraterImageCentredOnItsMiddle)
