@@ -384,3 +384,58 @@ TEST_F(PlayFieldTest, TheConfirmationRunsToFrameSixThenTheFreeCursorStartsAgainA
 }
 
 }   // namespace
+
+namespace {
+
+TEST_F(PlayFieldTest, HudNumbersStandOnTheCounterPlateAndTheUsesInTheirSlots)
+{
+    screen(240, 100);
+    BitmapFont face;
+    // Digits 6 wide and a slash 5 wide, codes in order.
+    FontWriter writer;
+    writer.metrics(8, 2, 0);
+    const std::u16string codes = u"/0123456789";
+    for (size_t i = 0; i < codes.size(); ++i)
+        writer.glyph(codes[i], static_cast<int16_t>(6 * i), 0, 6, 8, 0, 0, codes[i] == u'/' ? 5 : 6);
+    loadFont(face, writer);
+    int glyphImage = 0;
+    face.setImage(reinterpret_cast<Object*>(&glyphImage));
+    Font* prepared = myWorld->myHudFont;
+    Font font(&face);
+    myWorld->myHudFont = &font;
+    skills({{SkillId_Climb, 1}, {SkillId_Float, 12}, {SkillId_Bomb, 3}});
+    myWorld->myReleaseCount = 25;
+    myWorld->myCreaturesGone = 3;
+    myWorld->myCreaturesHome = 7;
+    myWorld->myCreatureCount = 30;
+    myWorld->myTimeLeft = 125;
+
+    // The plate is 40 wide: c0 = 120 - 20. Home at c0 + 79, then the slash one past its text
+    // ("07", 12 wide), then the count two past the slash (5 wide); uses at (slot x + 4, p + 7).
+    const int32_t c0 = 100;
+    const int32_t p = panelTop();
+    std::string expected;
+    {
+        RecordingCanvas reference;
+        auto text = [&](const char16_t* t, int32_t x, int32_t y) {
+            ValueString v;
+            v.assignWide(t);
+            font.drawString(myG, v, x, y);
+        };
+        text(u"22", c0 + 26, 14);
+        text(u"07", c0 + 79, 14);
+        text(u"/", c0 + 79 + 12 + 1, 14);
+        text(u"30", c0 + 79 + 12 + 5 + 2, 14);
+        text(u"125", c0 + 148, 14);
+        text(u"3", slotX(0) + 4, p + 7);
+        text(u"12", slotX(1) + 4, p + 7);
+        text(u"1", slotX(2) + 4, p + 7);
+        expected = reference.myLog;
+    }
+    RecordingCanvas canvas;
+    inFrame([this] { myWorld->drawHud(myG); });
+    EXPECT_EQ(expected, canvas.myLog);
+    myWorld->myHudFont = prepared;
+}
+
+}   // namespace
