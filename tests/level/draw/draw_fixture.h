@@ -39,6 +39,8 @@ constexpr uint16_t ImageId_LargeB = 0x35;
 constexpr uint16_t ImageId_LargeC = 0x36;
 constexpr uint16_t ImageId_Arrow = 0x37;
 constexpr uint16_t ImageId_CursorSheet = 878;
+constexpr uint16_t ImageId_OtherSheet = 0x38;   // the cursor's frames drawn from another sheet
+constexpr uint16_t ImageId_TrapTop = 0x39;
 
 // Sizes: the slot frame is 12 x 30, so the panel is 46 high; the screen is 120 x 100 unless a
 // test says otherwise, so the play area is 54 high and the panel's eight slots start at x 24.
@@ -62,6 +64,7 @@ const DrawImageSpec theDrawImages[] = {
     {ImageId_IconC, 6, 6, 0x8883},            {ImageId_LargeA, 8, 8, 0x9991},
     {ImageId_LargeB, 8, 8, 0x9992},           {ImageId_LargeC, 8, 8, 0x9993},
     {ImageId_Arrow, 4, 3, 0xAAAA},            {ImageId_CursorSheet, 7 * 4, 4, 0xBBBB},
+    {ImageId_OtherSheet, 7 * 4, 4, 0xCCCC},   {ImageId_TrapTop, 3, 3, 0xDDDD},
 };
 
 inline uint16_t drawValueOf(uint16_t id)

@@ -439,3 +439,83 @@ TEST_F(PlayFieldTest, HudNumbersStandOnTheCounterPlateAndTheUsesInTheirSlots)
 }
 
 }   // namespace
+
+namespace {
+
+TEST_F(PlayFieldTest, ParticlesAndProjectilesStandAtTheirPixelsMinusTheView)
+{
+    level(200, 100);
+    myWorld->myBackdropImage = nullptr;
+    myWorld->myViewX = 10;
+    myWorld->myViewY = 10;
+    *myWorld->myParticleVX.at(0) = 0x10000;
+    *myWorld->myParticleX.at(0) = (30 << 16) + 0x8000;
+    *myWorld->myParticleY.at(0) = 40 << 16;
+    *myWorld->myParticleColor.at(0) = 0x00FF00;
+    *myWorld->myParticleX.at(1) = 35 << 16;   // a free slot
+    *myWorld->myParticleY.at(1) = 40 << 16;
+    myWorld->myProjectileX.resize(ProjectileSlots);
+    myWorld->myProjectileY.resize(ProjectileSlots);
+    myWorld->myProjectileVY.resize(ProjectileSlots);
+    myWorld->myProjectileKind.resize(ProjectileSlots);
+    *myWorld->myProjectileX.at(0) = 50 << 16;
+    *myWorld->myProjectileY.at(0) = 40 << 16;
+    *myWorld->myProjectileX.at(1) = 70 << 16;  // exploded: the crater image centred on it
+    *myWorld->myProjectileY.at(1) = 40 << 16;
+    *myWorld->myProjectileKind.at(1) = 1;
+    *myWorld->myProjectileX.at(2) = 90 << 16;  // beyond the count
+    *myWorld->myProjectileY.at(2) = 40 << 16;
+    myWorld->myProjectileCount = 2;
+    myWorld->myCarveImageC = image(ImageId_CarveA);
+    frame();
+    EXPECT_EQ(rgb565(0x00FF00), target(20, 30));
+    EXPECT_EQ(0u, target(21, 30));
+    EXPECT_EQ(0u, target(25, 30));
+    const uint16_t projectile = rgb565(0xF3F27C);
+    EXPECT_EQ(projectile, target(40, 30));
+    EXPECT_EQ(projectile, target(41, 31));
+    EXPECT_EQ(0u, target(42, 30));
+    EXPECT_EQ(drawValueOf(ImageId_CarveA), target(57, 28));
+    EXPECT_EQ(drawValueOf(ImageId_CarveA), target(62, 31));
+    EXPECT_EQ(0u, target(56, 28));
+    EXPECT_EQ(0u, target(80, 30));
+}
+
+TEST_F(PlayFieldTest, TrapsAreLayeredBehindAndInFrontOfTheCreatures)
+{
+    level(200, 100);
+    myWorld->myBackdropImage = nullptr;
+    // Type 3 stands behind, with its second animation over it in frames 4 to 12 and its top
+    // image in front at + (15, 8); type 1 stands in front of a creature at its place.
+    myWorld->myTrapX.resize(2);
+    myWorld->myTrapY.resize(2);
+    myWorld->myTrapType.resize(2);
+    *myWorld->myTrapX.at(0) = 20;
+    *myWorld->myTrapY.at(0) = 20;
+    *myWorld->myTrapType.at(0) = 3;
+    *myWorld->myTrapX.at(1) = 60;
+    *myWorld->myTrapY.at(1) = 20;
+    *myWorld->myTrapType.at(1) = 1;
+    myWorld->myTrapAnimations.resize(2);
+    myWorld->myTrapAnimations2.resize(2);
+    for (int32_t i = 0; i < 2; ++i) {
+        *myWorld->myTrapAnimations.at(i) = new Animation(AnimationId_Cursor, ImageId_CursorSheet, 0, nullptr);
+        *myWorld->myTrapAnimations2.at(i) = new Animation(AnimationId_Cursor, ImageId_OtherSheet, 0, nullptr);
+    }
+    myWorld->myTrapImage = image(ImageId_TrapTop);
+    creatures({{60, 20}});
+    *myWorld->myCreatureAnims.at(0) = new Animation(AnimationId_Cursor, ImageId_OtherSheet, 0, nullptr);
+
+    const uint16_t main = drawValueOf(ImageId_CursorSheet);
+    const uint16_t second = drawValueOf(ImageId_OtherSheet);
+    for (int32_t f : {3, 4, 6}) {
+        (*myWorld->myTrapAnimations.at(0))->setFrame(f);
+        (*myWorld->myTrapAnimations2.at(0))->setFrame(f);
+        frame();
+        EXPECT_EQ(f >= 4 ? second : main, target(20, 20)) << "frame " << f;
+        EXPECT_EQ(drawValueOf(ImageId_TrapTop), target(35, 28));
+        EXPECT_EQ(main, target(60, 20)) << "the front trap covers the creature";
+    }
+}
+
+}   // namespace
