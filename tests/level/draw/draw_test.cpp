@@ -445,6 +445,7 @@ namespace {
 TEST_F(PlayFieldTest, ParticlesAndProjectilesStandAtTheirPixelsMinusTheView)
 {
     level(200, 100);
+    delete myWorld->myBackdropImage;
     myWorld->myBackdropImage = nullptr;
     myWorld->myViewX = 10;
     myWorld->myViewY = 10;
@@ -484,6 +485,7 @@ TEST_F(PlayFieldTest, ParticlesAndProjectilesStandAtTheirPixelsMinusTheView)
 TEST_F(PlayFieldTest, TrapsAreLayeredBehindAndInFrontOfTheCreatures)
 {
     level(200, 100);
+    delete myWorld->myBackdropImage;
     myWorld->myBackdropImage = nullptr;
     // Type 3 stands behind, with its second animation over it in frames 4 to 12 and its top
     // image in front at + (15, 8); type 1 stands in front of a creature at its place.
