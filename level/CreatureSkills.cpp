@@ -104,12 +104,8 @@ bool LevelWorld::assignSkill(int32_t i)
     if (skill < 0 || skill > SkillId_Drown)
         return false;
     const uint32_t refused = SkillRefusals[skill];
-    if (state >= 0 && state < 32 && (refused & bit(state)) != 0)
+    if (refused == AlwaysRefused || (state >= 0 && state < 32 && (refused & bit(state)) != 0))
         return false;
-    if (state < 0 || state >= 32) {
-        if (refused == AlwaysRefused)
-            return false;
-    }
     const int32_t x = *myCreatureX.at(i);
     const int32_t y = *myCreatureY.at(i);
     if ((skill == SkillId_Climb && *myCreatureClimber.at(i)) || (skill == SkillId_Float && *myCreatureFloater.at(i)) ||
