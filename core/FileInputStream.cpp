@@ -7,7 +7,8 @@
 FileInputStream::FileInputStream() : FileInputStream(false) {}
 
 FileInputStream::FileInputStream(bool byteSwap)
-    : DataInput(byteSwap), myFile(nullptr), myFileSystem(nullptr), myOwnsFile(false), myPosition(0)
+    : DataInput(byteSwap), myFile(nullptr), myFileSystem(nullptr), myOwnsFile(false), myPosition(0),
+      myBufferStart(0), myBufferFill(0)
 {
 }
 
@@ -73,6 +74,8 @@ void FileInputStream::close()
     myFileSystem = nullptr;
     myOwnsFile = false;
     myPosition = 0;
+    myBufferStart = 0;
+    myBufferFill = 0;
     setSize(0);
 }
 
@@ -94,19 +97,56 @@ void FileInputStream::skip(uint32_t n)
     myPosition += n;
 }
 
+bool FileInputStream::readFromFile(uint8_t* destination, uint32_t n)
+{
+    if (!myFile->seek(static_cast<int32_t>(myPosition), SeekOrigin_Begin))
+        return false;
+    const uint32_t got = myFile->read(destination, n);
+    myPosition += got;
+    return got == n;
+}
+
 void FileInputStream::read(void* destination, uint32_t n)
 {
     if (destination == nullptr || n == 0)
         return;
     if (available() < n) {
         setError(true);
-    } else if (!myFile->seek(static_cast<int32_t>(myPosition), SeekOrigin_Begin)) {
-        setError(true);
-    } else {
-        uint32_t got = myFile->read(destination, n);
-        myPosition += got;
-        setError(got != n);
+        std::memset(destination, 0, n);
+        return;
     }
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    uint32_t left = n;
+    // What the buffer holds at the position first.
+    if (myBufferFill != 0 && myPosition >= myBufferStart && myPosition - myBufferStart < myBufferFill) {
+        const uint32_t at = myPosition - myBufferStart;
+        const uint32_t take = left < myBufferFill - at ? left : myBufferFill - at;
+        std::memcpy(out, myBuffer + at, take);
+        myPosition += take;
+        out += take;
+        left -= take;
+    }
+    bool ok = true;
+    if (left >= FileReadBuffer) {
+        ok = readFromFile(out, left);
+    } else if (left > 0) {
+        // Refill with the bytes that follow, up to the end the stream knows.
+        const uint32_t start = myPosition;
+        const uint32_t toEnd = size() - myPosition;
+        myBufferFill = 0;
+        ok = readFromFile(myBuffer, toEnd < FileReadBuffer ? toEnd : FileReadBuffer);
+        myBufferStart = start;
+        myBufferFill = myPosition - start;
+        myPosition = start;
+        if (myBufferFill >= left) {
+            std::memcpy(out, myBuffer, left);
+            myPosition += left;
+            ok = true;
+        } else {
+            ok = false;
+        }
+    }
+    setError(!ok);
     if (hasError())
         std::memset(destination, 0, n);
 }

@@ -50,6 +50,7 @@ SoftwareGraphicsContext::SoftwareGraphicsContext()
       mySpanRoutine(nullptr),
       myBlitCache{0, 0, 0, 0, 0, 0, nullptr},
       myFrameTarget{nullptr, 0, nullptr, 0, 0, 0, 0},
+      myKeptDraw{nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, 0, nullptr, 0, 0, 0},
       myStacksReady(false),
       myVertexScratch(nullptr),
       myVertexScratchBytes(0)
@@ -83,6 +84,7 @@ int32_t SoftwareGraphicsContext::backend() const
 
 bool SoftwareGraphicsContext::onInit()
 {
+    forgetKeptDraw();
     if (!attachRenderer()) {
         return false;
     }
@@ -114,6 +116,7 @@ bool SoftwareGraphicsContext::onInit()
 
 void SoftwareGraphicsContext::onShutdown()
 {
+    forgetKeptDraw();
     myUseSpanSetOverride = 0;
     mySpanSetOverride = nullptr;
     myDrawState.destroy();
@@ -126,6 +129,7 @@ void SoftwareGraphicsContext::onShutdown()
 
 bool SoftwareGraphicsContext::attachRenderer()
 {
+    forgetKeptDraw();
     GraphicsDisplay* display = graphicsDisplay();
     myRaster = display != nullptr ? display->rasterContext() : nullptr;
     myBlitCache = BlitterKey{0, 0, 0, 0, 0, 0, nullptr};
@@ -139,27 +143,32 @@ bool SoftwareGraphicsContext::attachRenderer()
 
 void SoftwareGraphicsContext::detachRenderer()
 {
+    forgetKeptDraw();
     myVertexArray = ContextVertexArray{0, 0, 0, nullptr};
     myRaster = nullptr;
 }
 
 void SoftwareGraphicsContext::setOriginTopLeft(int32_t topLeft)
 {
+    forgetKeptDraw();
     myOriginTopLeft = topLeft;
 }
 
 void SoftwareGraphicsContext::useSpanRoutineSet(int32_t use)
 {
+    forgetKeptDraw();
     myUseSpanSetOverride = use;
 }
 
 void SoftwareGraphicsContext::setSpanRoutineSet(SpanRoutineSet* set)
 {
+    forgetKeptDraw();
     mySpanSetOverride = set;
 }
 
 void SoftwareGraphicsContext::setColorArgb32(uint32_t argb)
 {
+    forgetKeptDraw();
     if (!myStacksReady) {
         return;
     }
@@ -174,6 +183,7 @@ void SoftwareGraphicsContext::setColorArgb32(uint32_t argb)
 
 void SoftwareGraphicsContext::setColor(const Color& color)
 {
+    forgetKeptDraw();
     if (myStacksReady) {
         storeColor(myDrawState.myColor.top(), color);
     }
@@ -181,6 +191,7 @@ void SoftwareGraphicsContext::setColor(const Color& color)
 
 void SoftwareGraphicsContext::setColorComponents(int32_t a, int32_t r, int32_t g, int32_t b)
 {
+    forgetKeptDraw();
     if (!myStacksReady) {
         return;
     }
@@ -191,6 +202,7 @@ void SoftwareGraphicsContext::setColorComponents(int32_t a, int32_t r, int32_t g
 
 void SoftwareGraphicsContext::enable(int32_t flag)
 {
+    forgetKeptDraw();
     if (!myStacksReady) {
         return;
     }
@@ -204,6 +216,7 @@ void SoftwareGraphicsContext::enable(int32_t flag)
 
 void SoftwareGraphicsContext::disable(int32_t flag)
 {
+    forgetKeptDraw();
     if (!myStacksReady) {
         return;
     }
@@ -224,6 +237,7 @@ void SoftwareGraphicsContext::pushState(int32_t group)
 
 void SoftwareGraphicsContext::popState(int32_t group)
 {
+    forgetKeptDraw();
     if (myStacksReady) {
         myDrawState.pop(group);
     }
@@ -231,6 +245,7 @@ void SoftwareGraphicsContext::popState(int32_t group)
 
 void SoftwareGraphicsContext::setMode(int32_t mode)
 {
+    forgetKeptDraw();
     if (myStacksReady) {
         myDrawState.myMode.top() = mode;
     }

@@ -17,6 +17,7 @@
 
 class RasterContext;
 class Surface;
+struct ArrayDraw;
 struct SpanRoutine;
 
 // The render target's pixels as drawImage found them, kept from one draw to the next within a
@@ -30,6 +31,28 @@ struct FrameTarget {
     uint32_t width;
     uint32_t height;
     TeskFormat format;
+};
+
+// The last direct image draw of a frame as it was resolved: routine, formats and alpha. A later
+// draw into the same kept target, from an image of the same format, with no state call between
+// them, uses these instead of resolving the state and looking the routine up again. Any state
+// call, init, shutdown and each frame's start and end forget it; routine null: nothing kept.
+// The image of the last draw is kept with its plane (as the frame's target is, by its plane
+// stamp); another image of the same format is read through its own plane.
+struct KeptImageDraw {
+    BlitRoutine routine;
+    Surface* target;
+    TeskFormat targetFormat;
+    TeskFormat imageFormat;
+    uint32_t targetBytes;   // bytes per pixel of the target and of the image
+    uint32_t imageBytes;
+    uint8_t alpha;
+    const Surface* image;   // the last image drawn, its plane stamp and its colour plane
+    uint32_t imageStamp;
+    uint8_t* imageData;
+    int32_t imagePitch;
+    int32_t imageWidth;
+    int32_t imageHeight;
 };
 
 // The record of a context's vertex array, as vertexArray stores it.
@@ -107,8 +130,16 @@ public:
     RasterContext* raster() const { return myRaster; }
     const SpanRoutine* lastSpanRoutine() const { return mySpanRoutine; }
     const BlitterKey& blitCache() const { return myBlitCache; }
+    const KeptImageDraw& keptImageDraw() const { return myKeptDraw; }
 
 private:
+    void forgetKeptDraw() { myKeptDraw.routine = nullptr; }
+    // A draw through the kept resolution: true when it applied (and the image was drawn), false
+    // when the general path must draw. Applies only to a source rectangle wholly inside both the
+    // image and the clip, under a pure translation and a top-left origin.
+    bool drawImageKept(Surface* image, int32_t flip, const Rect16* source);
+    // The general image draw: resolves the state, finds the routine, and keeps both when it can.
+    void drawImageResolving(Surface* image, int32_t flip, const Rect16* source);
     // Width and height of the current render target; false (outputs untouched) without one.
     bool targetSize(uint32_t* width, uint32_t* height) const;
     // Copies vertices 0 .. end-1 of the vertex array into memory the raster context can
@@ -125,6 +156,12 @@ private:
                       int32_t stride);
     void rasterLines(int32_t first, int32_t count, BlitRoutine lineRoutine, int32_t targetHeight);
     void rasterFilled(int32_t first, int32_t count, bool polygon, int32_t targetHeight);
+    // The start the three array draws share: the target locked (false, nothing locked, without
+    // one), the raster context's clip and 2D flags set to it, the vertex layout, and the state
+    // resolved for the mode. The caller unlocks the target.
+    bool beginArrayDraw(int32_t marker, ArrayDraw& d);
+    // The registry routine of the kind for the resolved state, through the one-entry cache.
+    BlitRoutine arrayRoutine(const ArrayDraw& d, uint32_t kind);
     void drawLinesArray(int32_t first, int32_t count);
     void drawRectsArray(int32_t first, int32_t count);
     void drawPolygonArray(int32_t first, int32_t count);
@@ -142,6 +179,7 @@ private:
     const SpanRoutine* mySpanRoutine;
     BlitterKey myBlitCache;
     FrameTarget myFrameTarget;
+    KeptImageDraw myKeptDraw;
     bool myStacksReady;
     void* myVertexScratch;          // low-arena copy of the vertices for the raster path
     uint32_t myVertexScratchBytes;

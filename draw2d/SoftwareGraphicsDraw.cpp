@@ -183,6 +183,7 @@ bool SoftwareGraphicsContext::targetSize(uint32_t* width, uint32_t* height) cons
 
 void SoftwareGraphicsContext::beginFrame()
 {
+    forgetKeptDraw();
     GraphicsDisplay* display = graphicsDisplay();
     Surface* target = display != nullptr ? display->renderTarget() : nullptr;
     if (target == nullptr) {
@@ -203,6 +204,7 @@ void SoftwareGraphicsContext::beginFrame()
 
 void SoftwareGraphicsContext::endFrame()
 {
+    forgetKeptDraw();
     GraphicsDisplay* display = graphicsDisplay();
     Surface* target = display != nullptr ? display->renderTarget() : nullptr;
     if (target != nullptr) {
@@ -212,7 +214,90 @@ void SoftwareGraphicsContext::endFrame()
     myInFrame = 0;
 }
 
+// Inlined: it is the whole of most draws, and its call would be a quarter of its cost.
+__attribute__((always_inline)) inline bool SoftwareGraphicsContext::drawImageKept(Surface* image, int32_t flip, const Rect16* source)
+{
+    // A kept draw implies a frame, a raster context, no span-set override and the top-left origin:
+    // it is kept only then, and every call that changes one of them forgets it.
+    KeptImageDraw& k = myKeptDraw;
+    if (k.routine == nullptr || source == nullptr || image == nullptr) {
+        return false;
+    }
+    const Affine2D& m = myRaster->myMatrices2D.top();
+    if (!isPureTranslation(m)) {
+        return false;
+    }
+    // The same kept target, its planes as they were (lockTargetCached's test).
+    GraphicsDisplay* display = graphicsDisplay();
+    Surface* target = display != nullptr ? display->renderTarget() : nullptr;
+    const FrameTarget& kept = myFrameTarget;
+    if (target == nullptr || target != kept.surface || target != k.target || kept.format != k.targetFormat ||
+        typeid(*target) != typeid(SoftwareSurface) ||
+        static_cast<SoftwareSurface*>(target)->planeStamp() != kept.planeStamp) {
+        return false;
+    }
+    // A plain software image of the kept format, the source rectangle inside it and, placed, inside
+    // the clip: then no clipping and no lock change anything, as on the general path.
+    if (typeid(*image) != typeid(SoftwareSurface)) {
+        return false;
+    }
+    SoftwareSurface* soft = static_cast<SoftwareSurface*>(image);
+    if ((soft->flags() & SurfaceFlag_StandsFor) != 0) {
+        return false;
+    }
+    if (image != k.image || soft->planeStamp() != k.imageStamp) {
+        const PixelBuffer* plane = soft->plane(0);
+        if (plane == nullptr || plane->pixelFormat() != k.imageFormat) {
+            return false;
+        }
+        k.image = image;
+        k.imageStamp = soft->planeStamp();
+        k.imageData = static_cast<uint8_t*>(plane->data(0));
+        k.imagePitch = plane->pitch();
+        k.imageWidth = static_cast<int32_t>(plane->width());
+        k.imageHeight = static_cast<int32_t>(plane->height());
+    }
+    const Rect16 r = *source;
+    const int32_t x = m.tx >> 16;
+    const int32_t y = m.ty >> 16;
+    const Rect16& clip = myTargetClip;
+    if (r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > k.imageWidth || r.y + r.h > k.imageHeight ||
+        x < clip.x || y < clip.y || x + r.w > static_cast<int32_t>(clip.x) + clip.w ||
+        y + r.h > static_cast<int32_t>(clip.y) + clip.h) {
+        return false;
+    }
+    BlitParams p;
+    p.srcPitch = static_cast<int16_t>(k.imagePitch);
+    p.src = k.imageData + static_cast<intptr_t>(r.y) * k.imagePitch + static_cast<intptr_t>(r.x) * k.imageBytes;
+    p.palette = teskIsPalettised(k.imageFormat) ? soft->palette() : nullptr;
+    p.dstPitch = static_cast<int16_t>(kept.pitch);
+    p.dst = kept.data + static_cast<intptr_t>(x) * k.targetBytes + static_cast<intptr_t>(y) * kept.pitch;
+    p.width = r.w;
+    p.height = r.h;
+    p.flipX = (flip == DrawFlip_X || flip == DrawFlip_Both) ? 1 : 0;
+    p.flipY = (flip == DrawFlip_Y || flip == DrawFlip_Both) ? 1 : 0;
+    p.alpha = k.alpha;
+    k.routine(&p);
+    // The locked bits end cleared, as on the general path; for these plain surfaces clearing them
+    // is all an unlock does, so it is called only when they are set.
+    if ((soft->flags() & SurfaceFlag_Locked) != 0) {
+        soft->SoftwareSurface::unlock(0);
+    }
+    SoftwareSurface* targetSurface = static_cast<SoftwareSurface*>(target);
+    if ((targetSurface->flags() & SurfaceFlag_Locked) != 0) {
+        targetSurface->SoftwareSurface::unlock(0);
+    }
+    return true;
+}
+
 void SoftwareGraphicsContext::drawImage(Surface* image, int32_t flip, const Rect16* source)
+{
+    if (!drawImageKept(image, flip, source)) {
+        drawImageResolving(image, flip, source);
+    }
+}
+
+void SoftwareGraphicsContext::drawImageResolving(Surface* image, int32_t flip, const Rect16* source)
 {
     if (myRaster == nullptr || image == nullptr) {
         return;
@@ -272,6 +357,11 @@ void SoftwareGraphicsContext::drawImage(Surface* image, int32_t flip, const Rect
                         p.flipY = flipY;
                         p.alpha = fixedChannelByte(currentColor().channels[0]);
                         routine(&p);
+                        if (fromPlane && myInFrame != 0 && myOriginTopLeft != 0 && myFrameTarget.surface == t.surface) {
+                            myKeptDraw = KeptImageDraw{routine, t.surface, t.format, imageFormat,
+                                                       teskBytesPerPixel(t.format), teskBytesPerPixel(imageFormat),
+                                                       p.alpha, nullptr, 0, nullptr, 0, 0, 0};
+                        }
                     }
                     if (!fromPlane) {
                         image->unlock(0);
@@ -292,6 +382,46 @@ void SoftwareGraphicsContext::drawImage(Surface* image, int32_t flip, const Rect
     t.surface->unlock(0);
 }
 
+// What the three array draws share, filled by beginArrayDraw.
+struct ArrayDraw {
+    LockedTarget t;
+    uint8_t elementType;   // 0: no usable vertex array
+    int32_t shift;
+    int32_t stride;
+    const uint8_t* data;
+    bool drawable;         // resolveDrawState's answer; the four values below are its outputs
+    uint8_t colorKey;
+    uint8_t alphaTest;
+    uint8_t blend;
+    int32_t mode;
+};
+
+bool SoftwareGraphicsContext::beginArrayDraw(int32_t marker, ArrayDraw& d)
+{
+    if (myRaster == nullptr || !lockTarget(d.t)) {
+        return false;
+    }
+    RasterContext& rc = *myRaster;
+    rc.myClipX0 = 0;
+    rc.myClipX1 = static_cast<int32_t>(d.t.width);
+    rc.myClipY0 = 0;
+    rc.myClipY1 = static_cast<int32_t>(d.t.height);
+    rc.myPerspective = 0;
+    rc.myDepthTest = 0;
+    rc.myDepthWrite = 0;
+    vertexLayout(myVertexArray.type, &d.elementType, &d.shift);
+    d.stride = myVertexArray.stride != 0 ? myVertexArray.stride : (d.elementType & 7) * myVertexArray.components;
+    d.data = static_cast<const uint8_t*>(myVertexArray.data);
+    d.drawable = resolveDrawState(d.t.format, TeskFormat_A8R8G8B8, &d.colorKey, &d.alphaTest, &d.blend, &d.mode, &marker);
+    return true;
+}
+
+BlitRoutine SoftwareGraphicsContext::arrayRoutine(const ArrayDraw& d, uint32_t kind)
+{
+    return cachedRoutine(TeskFormat_A8R8G8B8, d.t.format, d.colorKey != 0 ? BlitKeyMode_ColorKey : BlitKeyMode_Opaque,
+                         d.alphaTest != 0 ? 1u : 0u, blitBlendFor(d.blend, d.mode), kind);
+}
+
 void SoftwareGraphicsContext::drawArrays(int32_t mode, int32_t first, int32_t count)
 {
     switch (mode) {
@@ -304,39 +434,20 @@ void SoftwareGraphicsContext::drawArrays(int32_t mode, int32_t first, int32_t co
 
 void SoftwareGraphicsContext::drawLinesArray(int32_t first, int32_t count)
 {
-    if (myRaster == nullptr) {
+    ArrayDraw d;
+    if (!beginArrayDraw(DrawMode_Lines, d)) {
         return;
     }
-    LockedTarget t;
-    if (!lockTarget(t)) {
-        return;
-    }
-    RasterContext& rc = *myRaster;
-    rc.myClipX0 = 0;
-    rc.myClipX1 = static_cast<int32_t>(t.width);
-    rc.myClipY0 = 0;
-    rc.myClipY1 = static_cast<int32_t>(t.height);
-    rc.myPerspective = 0;
-    rc.myDepthTest = 0;
-    rc.myDepthWrite = 0;
-    const Affine2D& m = rc.myMatrices2D.top();
+    const LockedTarget& t = d.t;
+    const Affine2D& m = myRaster->myMatrices2D.top();
     const int32_t tx = m.tx >> 16;
     const int32_t ty = m.ty >> 16;
-    uint8_t elementType;
-    int32_t shift;
-    vertexLayout(myVertexArray.type, &elementType, &shift);
-    const int32_t stride =
-        myVertexArray.stride != 0 ? myVertexArray.stride : (elementType & 7) * myVertexArray.components;
-    uint8_t colorKey;
-    uint8_t alphaTest;
-    uint8_t blend;
-    int32_t mode;
-    const int32_t marker = DrawMode_Lines;
-    if (resolveDrawState(t.format, TeskFormat_A8R8G8B8, &colorKey, &alphaTest, &blend, &mode, &marker)) {
-        BlitRoutine routine =
-            cachedRoutine(TeskFormat_A8R8G8B8, t.format, colorKey != 0 ? BlitKeyMode_ColorKey : BlitKeyMode_Opaque,
-                          alphaTest != 0 ? 1u : 0u, blitBlendFor(blend, mode), BlitKind_Line);
-        const uint8_t* data = static_cast<const uint8_t*>(myVertexArray.data);
+    const uint8_t elementType = d.elementType;
+    const int32_t shift = d.shift;
+    const int32_t stride = d.stride;
+    const uint8_t* data = d.data;
+    if (d.drawable) {
+        BlitRoutine routine = arrayRoutine(d, BlitKind_Line);
         if (routine != nullptr && elementType != 0 && data != nullptr) {
             if (isPureTranslation(m)) {
                 const int32_t height = static_cast<int32_t>(t.height);
@@ -377,41 +488,21 @@ void SoftwareGraphicsContext::drawLinesArray(int32_t first, int32_t count)
 
 void SoftwareGraphicsContext::drawRectsArray(int32_t first, int32_t count)
 {
-    if (myRaster == nullptr) {
+    ArrayDraw d;
+    if (!beginArrayDraw(DrawMode_Rects, d)) {
         return;
     }
-    LockedTarget t;
-    if (!lockTarget(t)) {
-        return;
-    }
-    RasterContext& rc = *myRaster;
-    rc.myClipX0 = 0;
-    rc.myClipX1 = static_cast<int32_t>(t.width);
-    rc.myClipY0 = 0;
-    rc.myClipY1 = static_cast<int32_t>(t.height);
-    rc.myPerspective = 0;
-    rc.myDepthTest = 0;
-    rc.myDepthWrite = 0;
-    const Affine2D& m = rc.myMatrices2D.top();
+    const LockedTarget& t = d.t;
+    const Affine2D& m = myRaster->myMatrices2D.top();
     const int32_t tx = m.tx >> 16;
     const int32_t ty = m.ty >> 16;
-    uint8_t elementType;
-    int32_t shift;
-    vertexLayout(myVertexArray.type, &elementType, &shift);
-    const int32_t stride =
-        myVertexArray.stride != 0 ? myVertexArray.stride : (elementType & 7) * myVertexArray.components;
-    uint8_t colorKey;
-    uint8_t alphaTest;
-    uint8_t blend;
-    int32_t mode;
-    const int32_t marker = DrawMode_Rects;
-    const uint8_t* data = static_cast<const uint8_t*>(myVertexArray.data);
-    if (elementType != 0 && data != nullptr &&
-        resolveDrawState(t.format, TeskFormat_A8R8G8B8, &colorKey, &alphaTest, &blend, &mode, &marker)) {
+    const uint8_t elementType = d.elementType;
+    const int32_t shift = d.shift;
+    const int32_t stride = d.stride;
+    const uint8_t* data = d.data;
+    if (elementType != 0 && data != nullptr && d.drawable) {
         if (isPureTranslation(m)) {
-            BlitRoutine routine =
-                cachedRoutine(TeskFormat_A8R8G8B8, t.format, colorKey != 0 ? BlitKeyMode_ColorKey : BlitKeyMode_Opaque,
-                              alphaTest != 0 ? 1u : 0u, blitBlendFor(blend, mode), BlitKind_Fill);
+            BlitRoutine routine = arrayRoutine(d, BlitKind_Fill);
             if (routine != nullptr) {
                 const int32_t height = static_cast<int32_t>(t.height);
                 for (int32_t k = first; k + 1 < first + count; k += 2) {
@@ -451,37 +542,14 @@ void SoftwareGraphicsContext::drawRectsArray(int32_t first, int32_t count)
 
 void SoftwareGraphicsContext::drawPolygonArray(int32_t first, int32_t count)
 {
-    if (myRaster == nullptr) {
+    ArrayDraw d;
+    if (!beginArrayDraw(DrawMode_Polygon, d)) {
         return;
     }
-    LockedTarget t;
-    if (!lockTarget(t)) {
-        return;
+    if (d.elementType != 0 && d.data != nullptr && d.drawable && stageVertices(first + count, d.elementType, d.shift, d.stride)) {
+        rasterFilled(first, count, true, static_cast<int32_t>(d.t.height));
     }
-    RasterContext& rc = *myRaster;
-    rc.myClipX0 = 0;
-    rc.myClipX1 = static_cast<int32_t>(t.width);
-    rc.myClipY0 = 0;
-    rc.myClipY1 = static_cast<int32_t>(t.height);
-    rc.myPerspective = 0;
-    rc.myDepthTest = 0;
-    rc.myDepthWrite = 0;
-    uint8_t elementType;
-    int32_t shift;
-    vertexLayout(myVertexArray.type, &elementType, &shift);
-    const int32_t stride =
-        myVertexArray.stride != 0 ? myVertexArray.stride : (elementType & 7) * myVertexArray.components;
-    uint8_t colorKey;
-    uint8_t alphaTest;
-    uint8_t blend;
-    int32_t mode;
-    const int32_t marker = DrawMode_Polygon;
-    if (elementType != 0 && myVertexArray.data != nullptr &&
-        resolveDrawState(t.format, TeskFormat_A8R8G8B8, &colorKey, &alphaTest, &blend, &mode, &marker) &&
-        stageVertices(first + count, elementType, shift, stride)) {
-        rasterFilled(first, count, true, static_cast<int32_t>(t.height));
-    }
-    t.surface->unlock(0);
+    d.t.surface->unlock(0);
 }
 
 bool SoftwareGraphicsContext::stageVertices(int32_t end, uint8_t elementType, int32_t shift, int32_t stride)

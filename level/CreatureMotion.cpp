@@ -263,8 +263,11 @@ void LevelWorld::checkTrapContact(int32_t i)
             }
             break;
         }
+        case 6:
+            if (carrierContact(t, i))
+                return;
+            break;
         default:
-            // Type 6 (the carriers) is the trap code's: it carries nobody until that is built.
             break;
         }
     }

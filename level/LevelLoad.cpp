@@ -439,6 +439,7 @@ void LevelWorld::placeObject(int32_t x, int32_t y, int32_t type)
         appendValue(myTrapMarkX, static_cast<int16_t>(x));
         appendValue(myTrapMarkY, static_cast<int16_t>(y));
     }
+    setUpTrap(myTrapType.length() - 1);
 }
 
 bool LevelWorld::loadStencils()

@@ -1,25 +1,8 @@
-// Placeholders for the parts of play that are still to be built: traps, projectiles, particles,
-// and the creature states that work the terrain, jump or crawl around zones. Each one is a safe
-// no-op: the step calls them in their places, and a creature in one of those states keeps its
-// state and position (it still leaves play when it is outside the level). Replace each body here
-// when its code is written.
+// Placeholders for the parts of play that are still to be built: the creature states that work
+// the terrain, jump or crawl around zones. Each one is a safe no-op: the step calls them in their
+// places, and a creature in one of those states keeps its state and position (it still leaves
+// play when it is outside the level). Replace each body here when its code is written.
 #include "level/LevelWorld.h"
-
-void LevelWorld::updateTraps()
-{
-}
-
-void LevelWorld::updateProjectiles()
-{
-}
-
-void LevelWorld::updateParticles()
-{
-}
-
-void LevelWorld::burstCreatureDebris(int32_t, int32_t)
-{
-}
 
 bool LevelWorld::stepTerrainWorker(int32_t)
 {

@@ -1,6 +1,7 @@
 #include "level/LevelWorld.h"
 
 #include "core/Random.h"
+#include "core/ValueLatch.h"
 #include "draw2d/Font.h"
 #include "draw2d/Image.h"
 #include "level/LevelArrays.h"
@@ -180,10 +181,10 @@ void LevelWorld::preparePlay()
     myCursorAnimation = newAnimation(AnimationId_Cursor, CursorSheetImage, -1);
 }
 
-Animation* LevelWorld::newAnimation(int32_t resourceId, int32_t sheetImageId, int32_t list)
+Animation* LevelWorld::newAnimation(int32_t resourceId, int32_t sheetImageId, int32_t list, int32_t group)
 {
     IntArray* ids = list >= 0 && myHost ? myHost->dataTableList(list) : nullptr;
-    return new (std::nothrow) Animation(resourceId, sheetImageId, 0, ids ? ids : &myEmptyList);
+    return new (std::nothrow) Animation(resourceId, sheetImageId, group, ids ? ids : &myEmptyList);
 }
 
 void LevelWorld::deleteAnimationCache()
@@ -227,6 +228,7 @@ void LevelWorld::discardLevelData()
     deleteAndNull(myCarveImageC);
     deleteAndNull(myTrapImage);
     deleteAndNull(myTrapImage2);
+    deleteEach(myCarriers);
     myLastEntrance = 255;
     myNextEntrance = 0;
     myTheme2ObjectY = 0;

@@ -36,6 +36,7 @@ struct Graphics;
 class LevelHost;
 class Random;
 class Surface;
+class ValueLatch;
 
 // Stages of loadStep; 6 is done, 7 waits for the theme's music.
 constexpr int32_t LoadStage_Description = 0;
@@ -73,6 +74,11 @@ constexpr int32_t ObjectKind_Exit = 1;
 constexpr int32_t SkillIdCount = 14;
 constexpr int32_t ParticleSlots = 75;
 constexpr int32_t ProjectileSlots = 10;
+
+// Projectile kinds.
+constexpr int32_t ProjectileKind_Exploded = 1;
+constexpr int32_t ProjectileKind_Left = 2;
+constexpr int32_t ProjectileKind_Right = 3;
 
 // Stencil and animation resources.
 constexpr int32_t StencilIdA = 0x30002E0;
@@ -205,7 +211,7 @@ public:
     bool loadSolidMask(int32_t resourceId);
     // The animation of a creature state, made once per level into the animation cache.
     void preloadStateAnimation(int32_t state);
-    // A trap record of the object list: its position, type and state.
+    // A trap record of the object list: its position, type and state, then setUpTrap.
     void placeObject(int32_t x, int32_t y, int32_t type);
 
     // Terrain.
@@ -287,7 +293,7 @@ public:
     IntArray myExitY;
     Image* myExitImage;
 
-    // Traps (their animations are made by the trap code; entries stay null until then).
+    // Traps (setUpTrap makes their animations; a pair of theme and type without any keeps null).
     IntArray myTrapX;
     IntArray myTrapY;
     IntArray myTrapType;
@@ -396,6 +402,55 @@ public:
     IntArray myProjectileKind;
     int32_t myProjectileCount;
 
+    // ---- Traps, particles and projectiles (LevelTraps.cpp, LevelEffects.cpp) ----
+    // Traps are the list above, one entry per trap in file order; a trap runs its main animation
+    // one frame a step once the creature contact test has set it going, kills or carries at its
+    // frames and stops at its last frame. Type-6 traps of theme 1 are carriers: each has a latch in
+    // myCarriers (id = trap index, pending = the creature on its way here, value 1 while this
+    // trap sets a creature down), and carriers 2k and 2k + 1 form a pair. A trap without the
+    // animation, carrier or partner that its kind would use simply does without it.
+    //
+    // Particles: ParticleSlots slots, 16.16 positions, a slot is free when its horizontal speed is
+    // -1. Projectiles: entries 0 to myProjectileCount - 1 of the projectile arrays, which are only
+    // sized on levels with the throwing skill (a throw elsewhere is dropped).
+    //
+    // The passes of the step (updateTraps, updateProjectiles, updateParticles) and
+    // burstCreatureDebris are declared with the creatures block; these files define them. Each
+    // pass may end early: the trap pass when a trap reaches its last frame, the projectile pass at
+    // an explosion, the particle pass when a particle hits terrain inside a block zone.
+
+    // Completes the set-up of trap index at load: its animations, the shared trap images and, for
+    // a carrier, its latch.
+    void setUpTrap(int32_t index);
+    // The carrier whose id is trapIndex, or -1.
+    int32_t findCarrier(int32_t trapIndex) const;
+    // The other carrier of carrier's pair (it may not exist: check against myCarriers).
+    static int32_t carrierPartner(int32_t carrier);
+    // The creature contact test's part for carrier trap t and creature i: an idle carrier with
+    // nothing on its way starts sending when its pick-up point lies in the creature's box. True
+    // when it did (the contact test ends); a trap without a carrier is passed over.
+    bool carrierContact(int32_t t, int32_t i);
+
+    // The first free particle slot gets (x, y) in pixels, the speeds and the colour; false when
+    // every slot is taken.
+    bool addParticle(int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t colour);
+    // Ten particles from (x, y) in the theme's colour, to the left for direction 3.
+    void burstTerrainDebris(int32_t x, int32_t y, int32_t direction);
+    // 0 to n, both included, from the random service (0 without one).
+    int32_t randomUpTo(int32_t n);
+    // The theme's debris colour 0xRRGGBB.
+    int32_t particleColor() const;
+    // A projectile from (x, y) in pixels, of kind ProjectileKind_Left or ProjectileKind_Right;
+    // dropped when ProjectileSlots are in flight.
+    void addProjectile(int32_t x, int32_t y, int32_t kind);
+    // Debris, a crater carved with myStencilMaskC, and the projectile marked exploded.
+    void explodeProjectile(int32_t index);
+    // Moves the later projectiles down one entry.
+    void removeProjectile(int32_t index);
+
+    Array<ValueLatch*> myCarriers;
+    // ---- end of traps, particles and projectiles ----
+
     Random* myRandom;
 
     // ---- Creatures and the step of the level ----
@@ -435,7 +490,8 @@ public:
     // floor(sqrt((x1 - x2)^2 + (y1 - y2)^2)), saturating for points very far apart.
     static int32_t distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
-    // Still to be built by the trap, particle and projectile code: no-ops until then.
+    // The trap, projectile and particle passes and the creature debris (LevelTraps.cpp,
+    // LevelEffects.cpp).
     void updateTraps();
     void updateProjectiles();
     void updateParticles();
@@ -527,7 +583,8 @@ private:
     bool stencilsCoverCarveImages() const;
     void stepMusic();
     void sizeCreatureArrays();
-    Animation* newAnimation(int32_t resourceId, int32_t sheetImageId, int32_t list);
+    // list -1: an empty image-id list; group: the data-table group the animation unloads.
+    Animation* newAnimation(int32_t resourceId, int32_t sheetImageId, int32_t list, int32_t group = 0);
     void deleteAnimationCache();
     // What the load stages build: lists, animations, images made while loading.
     void discardLevelData();

@@ -443,19 +443,6 @@ void MatrixStack2D::reset()
     entries[0].setIdentity();
 }
 
-void MatrixStack2D::push()
-{
-    assert(depth >= 1 && depth < MatrixStack_Capacity && "2D matrix stack overflow");
-    entries[depth] = entries[depth - 1];
-    ++depth;
-}
-
-void MatrixStack2D::pop()
-{
-    assert(depth > 1 && "2D matrix stack popped below its base entry");
-    --depth;
-}
-
 void MatrixStack3D::reset()
 {
     depth = 1;

@@ -13,6 +13,8 @@
 // 1 <= depth <= 20 (a debug build asserts).
 #pragma once
 
+#include <cassert>
+
 #include "core/Fixed.h"
 
 #include <cstdint>
@@ -111,8 +113,18 @@ struct MatrixStack2D {
     void reset();
     Affine2D& top() { return entries[depth - 1]; }
     const Affine2D& top() const { return entries[depth - 1]; }
-    void push();
-    void pop();
+    // Inline: the 2D drawing code pushes and pops around nearly every draw.
+    void push()
+    {
+        assert(depth >= 1 && depth < MatrixStack_Capacity && "2D matrix stack overflow");
+        entries[depth] = entries[depth - 1];
+        ++depth;
+    }
+    void pop()
+    {
+        assert(depth > 1 && "2D matrix stack popped below its base entry");
+        --depth;
+    }
     void translate(int32_t x, int32_t y) { top().translate(x, y); }
     void multiply(const int32_t g[4]) { top().multiply(g); }
     void scale(int32_t sx, int32_t sy) { top().scale(sx, sy); }

@@ -3,6 +3,7 @@
 #include "core/Fixed.h"
 #include "renderer/DisplayTarget.h"
 #include "renderer/Rasterizer.h"
+#include "renderer/SpanInterpreter.h"
 #include "surface/Blitters.h"
 #include "surface/PixelFormat.h"
 
@@ -216,7 +217,9 @@ void mapDivided(RasterContext& context, int32_t* v)
     context.reciprocal(w, d, c);
     v[9] = add(fixedMul16(fixedMulShift(d, v[4], c), context.myMapXScale), context.myMapXOffset);
     v[10] = add(fixedMul16(fixedMulShift(d, v[5], c), context.myMapYScale), context.myMapYOffset);
-    if (context.mySpanPerspAttr >= 0) {
+    // Sets validate the attribute at load; a record installed from elsewhere is held to its
+    // own attribute count here.
+    if (context.mySpanPerspAttr >= 0 && context.mySpanPerspAttr < context.mySpanAttrCount) {
         if (context.myProjectionOrtho == 1) {
             v[11] = sub(context.myMapZOffset,
                         fixedMul16(v[6], fixedMulShift(d, context.myMapZScale, c)));
@@ -440,6 +443,7 @@ void mapVerticesPerspective(RasterContext* context, PolygonList* list, int32_t i
 void drawImageQuad(RasterContext& context, int32_t width, int32_t height, const int32_t s[4],
                    const int32_t t[4], int32_t flipY)
 {
+    const SpanDrawScope draw(context);
     setMode2D(context, 1);
     setWholePolygons(context, 1);
     select2DStages(context);
@@ -465,6 +469,7 @@ void drawImageQuad(RasterContext& context, int32_t width, int32_t height, const 
 
 void drawPolygon(RasterContext& context, int32_t first, int32_t count, int32_t flipY)
 {
+    const SpanDrawScope draw(context);
     if (count < 0 || count > PolygonList_Capacity) {
         return;
     }
@@ -485,6 +490,7 @@ void drawPolygon(RasterContext& context, int32_t first, int32_t count, int32_t f
 
 void drawRects(RasterContext& context, int32_t first, int32_t count, int32_t flipY)
 {
+    const SpanDrawScope draw(context);
     if (count < 0) {
         return;
     }
@@ -682,6 +688,7 @@ void drawLines3D(RasterContext& context, int32_t lineCount, LineRoutine lineRout
 void drawIndexedPolygons(RasterContext& context, int32_t verticesPerPolygon, int32_t vertexCount,
                          int32_t polygonCount)
 {
+    const SpanDrawScope draw(context);
     if (verticesPerPolygon < 1 || verticesPerPolygon > PolygonList_Capacity || vertexCount < 0) {
         return;
     }
@@ -723,6 +730,7 @@ void drawIndexedPolygons(RasterContext& context, int32_t verticesPerPolygon, int
 
 void drawTriangleStrip(RasterContext& context, int32_t vertexCount)
 {
+    const SpanDrawScope draw(context);
     if (vertexCount < 3) {
         return;
     }
@@ -770,6 +778,7 @@ void drawTriangleStrip(RasterContext& context, int32_t vertexCount)
 
 void drawQuadStrip(RasterContext& context, int32_t vertexCount)
 {
+    const SpanDrawScope draw(context);
     if (vertexCount < 4) {
         return;
     }
@@ -821,6 +830,7 @@ void transformVertices(RasterContext& context, int32_t* records, int32_t n)
 void drawPolygons(RasterContext& context, int32_t verticesPerPolygon, int32_t vertexCount,
                   int32_t polygonCount)
 {
+    const SpanDrawScope draw(context);
     if (verticesPerPolygon < 1 || verticesPerPolygon > PolygonList_Capacity || vertexCount < 0) {
         return;
     }

@@ -146,6 +146,7 @@ void callSpan(RasterContext& context, int32_t a, int32_t b)
 
 void walkEdges(RasterContext* context, PolygonList* list)
 {
+    const SpanDrawScope draw(*context);
     RasterContext& c = *context;
     if (list->count < 3 || list->count > PolygonList_Capacity) {
         return;
@@ -188,6 +189,7 @@ void walkEdges(RasterContext* context, PolygonList* list)
 
 void rasterisePlanes(RasterContext* context, PolygonList* list)
 {
+    const SpanDrawScope draw(*context);
     if (list->count < 3 || list->count > PolygonList_Capacity) {
         return;
     }
@@ -207,6 +209,7 @@ void rasterisePlanes(RasterContext* context, PolygonList* list)
 
 void rasteriseTriangle(RasterContext* context, PolygonList* list)
 {
+    const SpanDrawScope draw(*context);
     RasterContext& c = *context;
     if (list->count < 3 || list->count > PolygonList_Capacity) {
         return;

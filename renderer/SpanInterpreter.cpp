@@ -3,6 +3,7 @@
 #include "renderer/SpanRoutine.h"
 
 #include <cstring>
+#include <utility>
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "guest memory is little-endian and is read in host order");
@@ -58,6 +59,17 @@ uint8_t* SpanMemory::search(uint32_t guest, uint32_t size, bool write) const
         if ((!write || region.writable) && regionHolds(region, guest, size)) {
             (write ? myLastWrite : myLastRead) = i;
             return region.host + (guest - region.guest);
+        }
+    }
+    return nullptr;
+}
+
+const SpanRegion* SpanMemory::find(uint32_t guest, uint32_t size, bool write) const
+{
+    for (int i = 0; i < myCount; ++i) {
+        const SpanRegion& region = myRegions[i];
+        if ((!write || region.writable) && regionHolds(region, guest, size)) {
+            return &region;
         }
     }
     return nullptr;
@@ -277,7 +289,11 @@ ArmOp armDecode(uint32_t instruction)
     return decodeOp(instruction);
 }
 
-// ---- the loop ----------------------------------------------------------------------------
+// ---- decoded programs --------------------------------------------------------------------
+
+static_assert(SpanProgram::Capacity == SpanRoutine::CodeWords, "a program holds a record's code");
+
+namespace {
 
 static inline uint32_t popCount16(uint32_t v)
 {
@@ -301,261 +317,838 @@ static inline uint16_t load16(const uint8_t* p)
     return v;
 }
 
-// One data-processing instruction of group G (bits 27-20, below 0x40), specialised so that the
-// operand form, the opcode and S are known at compile time. True when the group ends the routine.
-template <uint32_t G>
-static inline bool dataProcessing(uint32_t w, uint32_t* r, uint32_t& flags)
+// Operand-2 forms of data processing, decided when the word is decoded. A shift by an immediate
+// that means a shift by 32 becomes the form with the same value: LSR #32 the immediate 0, ASR #32
+// an ASR by 31. RRX and shifts by a register are formed from the word when they run.
+enum DpForm { Form_IMM, Form_REG, Form_LSL, Form_LSR, Form_ASR, Form_ROR, Form_GEN };
+constexpr uint32_t DpOps = 28;
+
+#define QV_DP_FORMS(Y, X) Y(X, IMM) Y(X, REG) Y(X, LSL) Y(X, LSR) Y(X, ASR) Y(X, ROR) Y(X, GEN)
+
+// The operations in the order dpIndex numbers them; opcodes 8 to 11 exist only with S.
+#define QV_DP_OPS(X, F)                                   \
+    X(F, AND, d = a & b)                                  \
+    X(F, ANDS, d = logicFlags(flags, a & b))              \
+    X(F, EOR, d = a ^ b)                                  \
+    X(F, EORS, d = logicFlags(flags, a ^ b))              \
+    X(F, SUB, d = a - b)                                  \
+    X(F, SUBS, d = subFlags(flags, a, b))                 \
+    X(F, RSB, d = b - a)                                  \
+    X(F, RSBS, d = subFlags(flags, b, a))                 \
+    X(F, ADD, d = a + b)                                  \
+    X(F, ADDS, d = addFlags(flags, a, b))                 \
+    X(F, ADC, d = a + b + ((flags >> 1) & 1))             \
+    X(F, ADCS, d = adcFlags(flags, a, b))                 \
+    X(F, SBC, d = a - b - (((flags >> 1) & 1) ^ 1))       \
+    X(F, SBCS, d = sbcFlags(flags, a, b))                 \
+    X(F, RSC, d = b - a - (((flags >> 1) & 1) ^ 1))       \
+    X(F, RSCS, d = sbcFlags(flags, b, a))                 \
+    X(F, TST, logicFlags(flags, a & b))                   \
+    X(F, TEQ, logicFlags(flags, a ^ b))                   \
+    X(F, CMP, subFlags(flags, a, b))                      \
+    X(F, CMN, addFlags(flags, a, b))                      \
+    X(F, ORR, d = a | b)                                  \
+    X(F, ORRS, d = logicFlags(flags, a | b))              \
+    X(F, MOV, d = b)                                      \
+    X(F, MOVS, d = logicFlags(flags, b))                  \
+    X(F, BIC, d = a & ~b)                                 \
+    X(F, BICS, d = logicFlags(flags, a & ~b))             \
+    X(F, MVN, d = ~b)                                     \
+    X(F, MVNS, d = logicFlags(flags, ~b))
+
+#define QV_DP_FORM_OPS(X, F) QV_DP_OPS(X, F)
+
+// Single and halfword transfers: load or store, size, addressing, immediate or register offset.
+enum Addressing { Addr_Pre, Addr_PreWb, Addr_Post };
+
+#define QV_XFER_MODES(X, NAME, LOAD, SIZE)                                                    \
+    X(NAME##PreImm, LOAD, SIZE, Addr_Pre, false) X(NAME##PreReg, LOAD, SIZE, Addr_Pre, true)  \
+    X(NAME##PreWbImm, LOAD, SIZE, Addr_PreWb, false)                                          \
+    X(NAME##PreWbReg, LOAD, SIZE, Addr_PreWb, true)                                           \
+    X(NAME##PostImm, LOAD, SIZE, Addr_Post, false) X(NAME##PostReg, LOAD, SIZE, Addr_Post, true)
+#define QV_XFERS(X)                                                                           \
+    QV_XFER_MODES(X, Ldr, true, 4) QV_XFER_MODES(X, Str, false, 4)                            \
+    QV_XFER_MODES(X, Ldrb, true, 1) QV_XFER_MODES(X, Strb, false, 1)                          \
+    QV_XFER_MODES(X, Ldrh, true, 2) QV_XFER_MODES(X, Strh, false, 2)
+
+#define QV_CONTROL_HANDLERS(X) \
+    X(Skip) X(End) X(Stop) X(Cond) X(Branch) X(BranchOut) X(Mul) X(Mla) X(MulS) X(MulLong) X(Block) \
+    QV_PAIR_HANDLERS(X)
+
+// Pairs run as one op: a compare and the conditional move or branch after it (clamps, loop
+// ends). The second word stays decoded on its own, for a branch to it and for a budget that
+// has room for only the first.
+#define QV_PAIR_HANDLERS(X) \
+    X(CmpImmMovImm) X(CmpImmMovReg) X(CmpRegMovImm) X(CmpRegMovReg) X(CmpImmBranch) X(CmpRegBranch) \
+    X(SubsImmBranch) X(CmpImmLtMovImm) X(CmpImmGtMovImm) X(CmpRegLtMovReg) X(CmpRegGtMovReg) \
+    X(ClampZeroToReg) X(AsrClampZeroToReg) X(AddLslLdrh) X(LdrAsrClampZeroToReg) X(StrhAddImm) \
+    X(SubsImmLoopGt) X(SubsImmLoopGe) X(SubsImmLoopNe) X(AddRegAddReg) X(MlaAddLslLdrh)
+
+#define QV_ENUM_CONTROL(NAME) H_##NAME,
+#define QV_ENUM_XFER(NAME, LOAD, SIZE, MODE, REG) H_##NAME,
+#define QV_ENUM_DP(F, NAME, BODY) H_##NAME##_##F,
+
+enum SpanHandler : uint16_t {
+    QV_CONTROL_HANDLERS(QV_ENUM_CONTROL)
+    H_XferFirst,
+    H_XferBefore = H_XferFirst - 1,
+    QV_XFERS(QV_ENUM_XFER)
+    H_DpFirst,
+    H_DpBefore = H_DpFirst - 1,
+    QV_DP_FORMS(QV_DP_FORM_OPS, QV_ENUM_DP)
+    H_Count
+};
+
+static_assert(H_Count - H_DpFirst == 7 * DpOps, "seven forms of each operation");
+static_assert(H_DpFirst - H_XferFirst == 36, "36 transfer forms");
+
+uint32_t dpIndex(uint32_t opcode, uint32_t s)
 {
-    if constexpr ((G & 0xD9) == 0x10) {
-        // Opcodes 8-11 without S: status-register transfers are skipped, 0x12 is BX.
-        return G == 0x12;
+    if (opcode < 8) {
+        return opcode * 2 + s;
+    }
+    if (opcode < 12) {
+        return 16 + (opcode - 8);
+    }
+    return 20 + (opcode - 12) * 2 + s;
+}
+
+// size 4, 1 or 2; addressing by P and W.
+uint16_t transferHandler(bool load, uint32_t size, uint32_t w, bool registerOffset)
+{
+    const uint32_t group = (size == 4 ? 0 : size == 1 ? 2 : 4) + (load ? 0 : 1);
+    const bool pre = (w >> 24) & 1;
+    const uint32_t mode = pre ? (((w >> 21) & 1) ? Addr_PreWb : Addr_Pre) : Addr_Post;
+    return static_cast<uint16_t>(H_XferFirst + group * 6 + mode * 2 + (registerOffset ? 1 : 0));
+}
+
+uint16_t decodeHandler(uint32_t w, uint32_t index, uint32_t words, SpanOp& op)
+{
+    op.rd = static_cast<uint8_t>((w >> 12) & 0xF);
+    op.rn = static_cast<uint8_t>((w >> 16) & 0xF);
+    op.rm = static_cast<uint8_t>(w & 0xF);
+    op.rs = static_cast<uint8_t>((w >> 8) & 0xF);
+    const bool up = (w >> 23) & 1;
+    switch (decodeOp(w)) {
+    case ArmOp_Skip:
+        return H_Skip;
+    case ArmOp_End:
+        return H_End;
+    case ArmOp_DataProc: {
+        uint32_t form = Form_GEN;
+        if (w & (1u << 25)) {
+            form = Form_IMM;
+            op.imm = rotatedImmediate(w);
+        } else if ((w & 0x10) == 0) {
+            const uint32_t amount = (w >> 7) & 0x1F;
+            op.amount = static_cast<uint8_t>(amount);
+            switch ((w >> 5) & 3) {
+            case 0:
+                form = amount != 0 ? Form_LSL : Form_REG;
+                break;
+            case 1:
+                form = amount != 0 ? Form_LSR : Form_IMM;   // LSR #32: 0
+                op.imm = 0;
+                break;
+            case 2:
+                form = Form_ASR;
+                op.amount = static_cast<uint8_t>(amount != 0 ? amount : 31);
+                break;
+            default:
+                form = amount != 0 ? Form_ROR : Form_GEN;   // ROR #0 is RRX
+                break;
+            }
+        }
+        return static_cast<uint16_t>(H_DpFirst + form * DpOps + dpIndex((w >> 21) & 0xF, (w >> 20) & 1));
+    }
+    case ArmOp_Multiply:
+        // Rd is bits 19-16, the accumulator bits 15-12.
+        std::swap(op.rd, op.rn);
+        if (w & (1u << 20)) {
+            return H_MulS;
+        }
+        return (w & (1u << 21)) ? H_Mla : H_Mul;
+    case ArmOp_MultiplyLong:
+        return H_MulLong;
+    case ArmOp_Halfword:
+        if (w & (1u << 22)) {
+            const uint32_t offset = ((w >> 4) & 0xF0) | (w & 0xF);
+            op.imm = up ? offset : 0u - offset;
+            return transferHandler((w >> 20) & 1, 2, w, false);
+        }
+        return transferHandler((w >> 20) & 1, 2, w, true);
+    case ArmOp_Single:
+        if ((w & (1u << 25)) == 0) {
+            op.imm = up ? (w & 0xFFF) : 0u - (w & 0xFFF);
+            return transferHandler((w >> 20) & 1, ((w >> 22) & 1) ? 1 : 4, w, false);
+        }
+        return transferHandler((w >> 20) & 1, ((w >> 22) & 1) ? 1 : 4, w, true);
+    case ArmOp_Block:
+        return H_Block;
+    case ArmOp_Branch:
+        op.imm = index + 2 + static_cast<uint32_t>(static_cast<int32_t>(w << 8) >> 8);
+        return op.imm < words ? H_Branch : H_BranchOut;
+    }
+    return H_Skip;
+}
+
+// Slots of the region cache of a call (Windows below).
+constexpr uint32_t kWindowSlots = 8;
+
+SpanOp decodeWord(uint32_t w, uint32_t index, uint32_t words)
+{
+    SpanOp op{};
+    op.word = w;
+    op.cond = static_cast<uint8_t>(w >> 28);
+    const uint16_t handler = decodeHandler(w, index, words, op);
+    if (op.cond == 14 || handler == H_Skip) {
+        op.handler = handler;
+    } else if (op.cond == 15) {
+        op.handler = H_Skip;   // never passes
     } else {
-        constexpr bool immediate = (G & 0x20) != 0;
-        constexpr uint32_t opcode = (G >> 1) & 0xF;
-        constexpr bool s = (G & 1) != 0;
-        const uint32_t b = immediate ? rotatedImmediate(w) : shiftedOperand(w, r, flags);
-        const uint32_t a = r[(w >> 16) & 0xF];
-        uint32_t& d = r[(w >> 12) & 0xF];
-        const uint32_t c = (flags >> 1) & 1;
-        if constexpr (opcode == 0x0) { d = s ? logicFlags(flags, a & b) : a & b; }
-        if constexpr (opcode == 0x1) { d = s ? logicFlags(flags, a ^ b) : a ^ b; }
-        if constexpr (opcode == 0x2) { d = s ? subFlags(flags, a, b) : a - b; }
-        if constexpr (opcode == 0x3) { d = s ? subFlags(flags, b, a) : b - a; }
-        if constexpr (opcode == 0x4) { d = s ? addFlags(flags, a, b) : a + b; }
-        if constexpr (opcode == 0x5) { d = s ? adcFlags(flags, a, b) : a + b + c; }
-        if constexpr (opcode == 0x6) { d = s ? sbcFlags(flags, a, b) : a - b - (c ^ 1); }
-        if constexpr (opcode == 0x7) { d = s ? sbcFlags(flags, b, a) : b - a - (c ^ 1); }
-        if constexpr (opcode == 0x8) { logicFlags(flags, a & b); }
-        if constexpr (opcode == 0x9) { logicFlags(flags, a ^ b); }
-        if constexpr (opcode == 0xA) { subFlags(flags, a, b); }
-        if constexpr (opcode == 0xB) { addFlags(flags, a, b); }
-        if constexpr (opcode == 0xC) { d = s ? logicFlags(flags, a | b) : a | b; }
-        if constexpr (opcode == 0xD) { d = s ? logicFlags(flags, b) : b; }
-        if constexpr (opcode == 0xE) { d = s ? logicFlags(flags, a & ~b) : a & ~b; }
-        if constexpr (opcode == 0xF) { d = s ? logicFlags(flags, ~b) : ~b; }
-        (void)c;
-        (void)a;
+        op.handler = H_Cond;
+        op.real = handler;
+    }
+    return op;
+}
+
+// The regions a call's transfers last went through, reads or writes: each transfer word checks
+// the one slot the decoder gave it (SpanOp::window), as a word nearly always reaches the same
+// region again. The slots stay in memory (the miss path takes their address), which leaves the
+// registers to the dispatch loop.
+struct Windows {
+    SpanRegionCache::Side* side;
+    bool write;
+
+    inline uint8_t* at(uint32_t slot, const SpanMemory& memory, uint32_t address, uint32_t n);
+};
+
+__attribute__((noinline)) uint8_t* windowMiss(Windows& windows, uint32_t slot, const SpanMemory& memory,
+                                              uint32_t address, uint32_t n)
+{
+    const SpanRegion* region = memory.find(address, n, windows.write);
+    if (region == nullptr) {
+        return nullptr;
+    }
+    SpanRegionCache::Side& side = *windows.side;
+    side.guest[slot] = region->guest;
+    side.size[slot] = region->size;
+    side.host[slot] = region->host;
+    return region->host + (address - region->guest);
+}
+
+inline uint8_t* Windows::at(uint32_t slot, const SpanMemory& memory, uint32_t address, uint32_t n)
+{
+    const uint32_t offset = address - side->guest[slot];
+    if (static_cast<uint64_t>(offset) + n <= side->size[slot]) {
+        return side->host[slot] + offset;
+    }
+    return windowMiss(*this, slot, memory, address, n);
+}
+
+static_assert(SpanRegionCache::Slots == kWindowSlots, "a cache slot for every window slot");
+
+template <bool Load, uint32_t Size, int Mode, bool RegisterOffset>
+inline bool transfer(const SpanOp* op, uint32_t* r, uint32_t& flags, Windows& window,
+                     const SpanMemory& memory, uint32_t& faultAddress)
+{
+    uint32_t offset = op->imm;
+    if (RegisterOffset) {
+        // Halfwords take Rm as it is; words and bytes shift it as operand 2 does (RRX sets C).
+        const uint32_t raw = Size == 2 ? r[op->rm] : shiftedOffset(op->word, r, flags);
+        offset = (op->word & (1u << 23)) ? raw : 0u - raw;
+    }
+    const uint32_t base = r[op->rn];
+    const uint32_t moved = base + offset;
+    const uint32_t address = Mode == Addr_Post ? base : moved;
+    uint8_t* host = window.at(op->window, memory, address, Size);
+    if (host == nullptr) {
+        faultAddress = address;
         return false;
+    }
+    const uint32_t stored = r[op->rd];
+    if (Mode != Addr_Pre) {
+        r[op->rn] = moved;
+    }
+    if (Load) {
+        r[op->rd] = Size == 4 ? load32(host) : Size == 2 ? load16(host) : host[0];
+    } else if (Size == 4) {
+        std::memcpy(host, &stored, 4);
+    } else if (Size == 2) {
+        const uint16_t half = static_cast<uint16_t>(stored);
+        std::memcpy(host, &half, 2);
+    } else {
+        host[0] = static_cast<uint8_t>(stored);
+    }
+    return true;
+}
+
+}  // namespace
+
+static SpanResult runOps(const SpanProgram& program, SpanMachine& machine, const SpanMemory& memory,
+                         uint32_t budget, SpanRegionCache* cache, const void* const** entries);
+
+bool SpanProgram::decode(const uint32_t* code, uint32_t words)
+{
+    mySize = 0;
+    if (code == nullptr || words == 0 || words > Capacity) {
+        return false;
+    }
+    // Transfers take the cache slots in turn, so a loop of up to eight never shares one.
+    uint32_t transfers = 0;
+    for (uint32_t i = 0; i < words; ++i) {
+        myOps[i] = decodeWord(code[i], i, words);
+        const uint16_t h = myOps[i].handler == H_Cond ? myOps[i].real : myOps[i].handler;
+        if (h == H_Block || (h >= H_XferFirst && h < H_DpFirst)) {
+            myOps[i].window = static_cast<uint8_t>(transfers++ % kWindowSlots);
+        }
+    }
+    myOps[words] = SpanOp{};
+    myOps[words].handler = H_Stop;
+    myOps[words].cond = 14;
+    mySize = words;
+    fusePairs();
+    const void* const* entries = nullptr;
+    SpanMachine unused{};
+    runOps(*this, unused, SpanMemory(), 0, nullptr, &entries);
+    for (uint32_t i = 0; i <= words; ++i) {
+        myOps[i].entry = entries[myOps[i].handler];
+    }
+    return true;
+}
+
+namespace {
+
+// How a decoded op uses the flags: it may read them (a condition, a carry-in, an RRX, or the
+// end of the routine, where they are the result), and it may replace all four.
+void flagUse(const SpanOp& op, bool& reads, bool& replaces)
+{
+    const bool conditional = op.handler == H_Cond;
+    const uint16_t h = conditional ? op.real : op.handler;
+    reads = conditional || h == H_End;
+    replaces = false;
+    if (h >= H_DpFirst) {
+        const uint32_t form = (h - H_DpFirst) / DpOps;
+        const uint32_t index = (h - H_DpFirst) % DpOps;
+        reads = reads || form == Form_GEN || (index >= 10 && index <= 15);   // ADC, SBC, RSC
+        replaces = !conditional && (index >= 16 ? (index < 20 || (index & 1) != 0) : (index & 1) != 0);
+    } else if (h >= H_XferFirst) {
+        reads = reads || ((h - H_XferFirst) & 1) != 0;   // a register offset may be an RRX
+    } else if (h == H_MulS || (h == H_MulLong && (op.word & (1u << 20)) != 0)) {
+        replaces = !conditional;
     }
 }
 
-#define QV_DP_CASE(n)                                    \
-    case n:                                              \
-        if (dataProcessing<n>(w, r, flags)) {            \
-            result.status = SpanStatus_Done;             \
-            result.faultIndex = at;                      \
-            goto stop;                                   \
-        }                                                \
-        continue;
-#define QV_DP_CASES4(n) QV_DP_CASE(n) QV_DP_CASE(n + 1) QV_DP_CASE(n + 2) QV_DP_CASE(n + 3)
-#define QV_DP_CASES16(n) QV_DP_CASES4(n) QV_DP_CASES4(n + 4) QV_DP_CASES4(n + 8) QV_DP_CASES4(n + 12)
+}  // namespace
 
-SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& machine,
-                       const SpanMemory& memory, uint32_t budget)
+void SpanProgram::fusePairs()
 {
+    // Whether the flags may still be read when word i starts (index mySize: past the end).
+    bool live[Capacity + 1] = {};
+    bool reads[Capacity];
+    bool replaces[Capacity];
+    for (uint32_t i = 0; i < mySize; ++i) {
+        flagUse(myOps[i], reads[i], replaces[i]);
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (uint32_t i = mySize; i-- > 0;) {
+            const SpanOp& op = myOps[i];
+            const bool conditional = op.handler == H_Cond;
+            const uint16_t h = conditional ? op.real : op.handler;
+            bool after = false;
+            if (h == H_Branch) {
+                after = live[op.imm] || (conditional && live[i + 1]);
+            } else if (h == H_End || h == H_BranchOut) {
+                after = conditional && live[i + 1];
+            } else {
+                after = live[i + 1];
+            }
+            const bool in = reads[i] || (after && !replaces[i]);
+            if (in != live[i]) {
+                live[i] = in;
+                changed = true;
+            }
+        }
+    }
+
+    // A branch to the second word still finds it decoded on its own.
+    for (uint32_t i = 0; i + 1 < mySize; ++i) {
+        SpanOp& first = myOps[i];
+        const SpanOp& second = myOps[i + 1];
+        if (second.handler != H_Cond) {
+            continue;
+        }
+        // Flags that nothing reads after a clamp need not be formed: the move tests the
+        // operands themselves.
+        const bool flagsDead = !live[i + 2];
+        const bool lt = second.cond == 11;
+        const bool gt = second.cond == 12;
+        uint16_t pair = H_Count;
+        if (first.handler == H_CMP_IMM || first.handler == H_CMP_REG) {
+            const bool immediate = first.handler == H_CMP_IMM;
+            if (flagsDead && (lt || gt) && immediate && second.real == H_MOV_IMM) {
+                pair = lt ? H_CmpImmLtMovImm : H_CmpImmGtMovImm;
+            } else if (flagsDead && (lt || gt) && !immediate && second.real == H_MOV_REG) {
+                pair = lt ? H_CmpRegLtMovReg : H_CmpRegGtMovReg;
+            } else if (second.real == H_MOV_IMM) {
+                pair = immediate ? H_CmpImmMovImm : H_CmpRegMovImm;
+            } else if (second.real == H_MOV_REG) {
+                pair = immediate ? H_CmpImmMovReg : H_CmpRegMovReg;
+            } else if (second.real == H_Branch) {
+                pair = immediate ? H_CmpImmBranch : H_CmpRegBranch;
+            }
+        } else if (first.handler == H_SUBS_IMM && second.real == H_Branch) {
+            // A loop's count: where nothing at the loop's head reads the flags, they are formed
+            // only when the loop ends.
+            const bool headReads = live[second.imm];
+            pair = !headReads && second.cond == 12   ? H_SubsImmLoopGt
+                   : !headReads && second.cond == 10 ? H_SubsImmLoopGe
+                   : !headReads && second.cond == 1  ? H_SubsImmLoopNe
+                                                     : H_SubsImmBranch;
+        }
+        if (pair != H_Count) {
+            first.real = first.handler;
+            first.handler = pair;
+        }
+    }
+    // Two such clamps of one register, below to 0 and above to another register: one op.
+    for (uint32_t i = 0; i + 3 < mySize; ++i) {
+        SpanOp& low = myOps[i];
+        const SpanOp& high = myOps[i + 2];
+        const uint32_t x = low.rn;
+        if (low.handler == H_CmpImmLtMovImm && low.imm == 0 && myOps[i + 1].imm == 0 &&
+            myOps[i + 1].rd == x && high.handler == H_CmpRegGtMovReg && high.rn == x && high.rm != x &&
+            myOps[i + 3].rd == x && myOps[i + 3].rm == high.rm) {
+            low.handler = H_ClampZeroToReg;
+        }
+    }
+    // A coordinate taken from 16.16 and clamped (mov x, s, asr #k, then the clamp above), and an
+    // address formed just for a halfword load (add a, b, c, lsl #k; ldrh d, [a]): one op each.
+    for (uint32_t i = 0; i + 1 < mySize; ++i) {
+        SpanOp& op = myOps[i];
+        const SpanOp& next = myOps[i + 1];
+        if (op.handler == H_MOV_ASR && next.handler == H_ClampZeroToReg && next.rn == op.rd) {
+            op.handler = H_AsrClampZeroToReg;
+        } else if (op.handler == H_ADD_LSL && next.handler == H_LdrhPreImm && next.imm == 0 && next.rn == op.rd) {
+            op.handler = H_AddLslLdrh;
+        }
+    }
+    // A texel's index formed by MLA just before its address and load.
+    for (uint32_t i = 0; i + 1 < mySize; ++i) {
+        if (myOps[i].handler == H_Mla && myOps[i + 1].handler == H_AddLslLdrh) {
+            myOps[i].handler = H_MlaAddLslLdrh;
+        }
+    }
+    // The clamp's bound loaded just before it (ldr y, [b, #k]), and a halfword store followed by
+    // the step of its address (strh v, [a]; add a, a, #k): one op each.
+    for (uint32_t i = 0; i + 1 < mySize; ++i) {
+        SpanOp& op = myOps[i];
+        const SpanOp& next = myOps[i + 1];
+        if (op.handler == H_LdrPreImm && next.handler == H_AsrClampZeroToReg && myOps[i + 4].rm == op.rd) {
+            op.handler = H_LdrAsrClampZeroToReg;
+        } else if (op.handler == H_StrhPreImm && op.imm == 0 && next.handler == H_ADD_IMM && next.rd == op.rn &&
+                   next.rn == op.rn) {
+            op.handler = H_StrhAddImm;
+        } else if (op.handler == H_ADD_REG && next.handler == H_ADD_REG) {
+            op.handler = H_AddRegAddReg;   // two steps of interpolated values
+            ++i;
+        }
+    }
+}
+
+// Each handler ends by dispatching the next op itself (one indirect jump per instruction, at a
+// place of its own for the branch predictor); the budget counts every word fetched.
+#define QV_DISPATCH()                   \
+    do {                                \
+        if (left == 0) {                \
+            goto stopBudget;            \
+        }                               \
+        --left;                         \
+        goto* op->entry;                \
+    } while (0)
+
+#define QV_OPERAND_IMM op->imm
+#define QV_OPERAND_REG r[op->rm]
+#define QV_OPERAND_LSL (r[op->rm] << op->amount)
+#define QV_OPERAND_LSR (r[op->rm] >> op->amount)
+#define QV_OPERAND_ASR static_cast<uint32_t>(static_cast<int32_t>(r[op->rm]) >> op->amount)
+#define QV_OPERAND_ROR rotateRight(r[op->rm], op->amount)
+#define QV_OPERAND_GEN shiftedOperand(op->word, r, flags)
+
+#define QV_LABEL_CONTROL(NAME) &&L_##NAME,
+#define QV_LABEL_XFER(NAME, LOAD, SIZE, MODE, REG) &&L_##NAME,
+#define QV_LABEL_DP(F, NAME, BODY) &&L_##NAME##_##F,
+
+#define QV_BODY_XFER(NAME, LOAD, SIZE, MODE, REG)                                           \
+    L_##NAME:                                                                               \
+    if (!transfer<LOAD, SIZE, MODE, REG>(op, r, flags, LOAD ? reads : writes, memory,       \
+                                         result.faultAddress)) {                            \
+        goto stopAccess;                                                                    \
+    }                                                                                       \
+    ++op;                                                                                   \
+    QV_DISPATCH();
+
+#define QV_BODY_DP(F, NAME, BODY)                 \
+    L_##NAME##_##F : {                            \
+        const uint32_t b = QV_OPERAND_##F;        \
+        const uint32_t a = r[op->rn];             \
+        uint32_t& d = r[op->rd];                  \
+        (void)a;                                  \
+        (void)d;                                  \
+        BODY;                                     \
+        ++op;                                     \
+        QV_DISPATCH();                            \
+    }
+
+// The interpreter proper. Called with entries set, it only hands out the handlers' entries
+// (which exist only inside it) for the decoder to store in the ops.
+static SpanResult runOps(const SpanProgram& program, SpanMachine& machine, const SpanMemory& memory,
+                         uint32_t budget, SpanRegionCache* cache, const void* const** entries)
+{
+    static const void* const kLabels[] = {
+        QV_CONTROL_HANDLERS(QV_LABEL_CONTROL)
+        QV_XFERS(QV_LABEL_XFER)
+        QV_DP_FORMS(QV_DP_FORM_OPS, QV_LABEL_DP)
+    };
+    static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == H_Count, "a label for every handler");
+    if (entries != nullptr) {
+        *entries = kLabels;
+        return SpanResult{SpanStatus_NoCode, 0, 0, 0};
+    }
+
     SpanResult result{SpanStatus_NoCode, 0, 0, 0};
-    if (code == nullptr || codeWords == 0) {
+    if (program.size() == 0) {
         return result;
     }
     // Registers live in a local array so that stores to guest memory cannot alias them.
     uint32_t r[16];
     std::memcpy(r, machine.r, sizeof(r));
     uint32_t flags = machine.flags & 0xF;
-    uint32_t ip = 0;
+    const SpanOp* const ops = program.ops();
+    const SpanOp* op = ops;
     uint32_t left = budget;
+    SpanRegionCache local;
+    SpanRegionCache& regions = cache != nullptr ? *cache : local;
+    Windows reads{&regions.reads, false};
+    Windows writes{&regions.writes, true};
 
-    for (;;) {
-        if (ip >= codeWords) {
-            result.status = SpanStatus_OffCode;
-            result.faultIndex = ip;
-            break;
+    QV_DISPATCH();
+
+L_Skip:
+    ++op;
+    QV_DISPATCH();
+L_End:
+    result.status = SpanStatus_Done;
+    result.faultIndex = static_cast<uint32_t>(op - ops);
+    goto stop;
+L_Stop:
+    // Past the last word: nothing was fetched there.
+    ++left;
+    result.status = SpanStatus_OffCode;
+    result.faultIndex = program.size();
+    goto stop;
+L_Cond:
+    if (((kArmConditionMasks[op->cond] >> flags) & 1) == 0) {
+        ++op;
+        QV_DISPATCH();
+    }
+    goto* kLabels[op->real];
+L_Branch:
+    op = ops + op->imm;
+    QV_DISPATCH();
+    // The second word of a pair counts as fetched; without budget for it the first runs alone.
+#define QV_PAIR(NAME, FLAGS, SECOND)                               \
+    L_##NAME : {                                                   \
+        if (left == 0) {                                           \
+            goto* kLabels[op->real];                               \
+        }                                                          \
+        --left;                                                    \
+        FLAGS;                                                     \
+        const SpanOp* next = op + 1;                               \
+        if (((kArmConditionMasks[next->cond] >> flags) & 1) == 0) { \
+            op += 2;                                               \
+            QV_DISPATCH();                                         \
+        }                                                          \
+        SECOND;                                                    \
+        QV_DISPATCH();                                             \
+    }
+    QV_PAIR(CmpImmMovImm, subFlags(flags, r[op->rn], op->imm), r[next->rd] = next->imm; op += 2)
+    QV_PAIR(CmpImmMovReg, subFlags(flags, r[op->rn], op->imm), r[next->rd] = r[next->rm]; op += 2)
+    QV_PAIR(CmpRegMovImm, subFlags(flags, r[op->rn], r[op->rm]), r[next->rd] = next->imm; op += 2)
+    QV_PAIR(CmpRegMovReg, subFlags(flags, r[op->rn], r[op->rm]), r[next->rd] = r[next->rm]; op += 2)
+    QV_PAIR(CmpImmBranch, subFlags(flags, r[op->rn], op->imm), op = ops + next->imm)
+    QV_PAIR(CmpRegBranch, subFlags(flags, r[op->rn], r[op->rm]), op = ops + next->imm)
+    QV_PAIR(SubsImmBranch, r[op->rd] = subFlags(flags, r[op->rn], op->imm), op = ops + next->imm)
+#undef QV_PAIR
+    // GT, GE and NE after a SUBS are the signed order and the inequality of its operands.
+#define QV_LOOP(NAME, TAKEN)                                 \
+    L_##NAME : {                                             \
+        if (left == 0) {                                     \
+            goto* kLabels[op->real];                         \
+        }                                                    \
+        --left;                                              \
+        const uint32_t a = r[op->rn];                        \
+        const uint32_t b = op->imm;                          \
+        if (TAKEN) {                                         \
+            r[op->rd] = a - b;                               \
+            op = ops + op[1].imm;                            \
+        } else {                                             \
+            r[op->rd] = subFlags(flags, a, b);               \
+            op += 2;                                         \
+        }                                                    \
+        QV_DISPATCH();                                       \
+    }
+    QV_LOOP(SubsImmLoopGt, static_cast<int32_t>(a) > static_cast<int32_t>(b))
+    QV_LOOP(SubsImmLoopGe, static_cast<int32_t>(a) >= static_cast<int32_t>(b))
+    QV_LOOP(SubsImmLoopNe, a != b)
+#undef QV_LOOP
+    // Clamps whose flags nothing reads: LT and GT of a compare are the signed order of its
+    // operands.
+#define QV_CLAMP(NAME, TEST, VALUE)        \
+    L_##NAME : {                           \
+        if (left == 0) {                   \
+            goto* kLabels[op->real];       \
+        }                                  \
+        --left;                            \
+        const SpanOp* next = op + 1;       \
+        if (TEST) {                        \
+            r[next->rd] = VALUE;           \
+        }                                  \
+        op += 2;                           \
+        QV_DISPATCH();                     \
+    }
+    QV_CLAMP(CmpImmLtMovImm, static_cast<int32_t>(r[op->rn]) < static_cast<int32_t>(op->imm), next->imm)
+    QV_CLAMP(CmpImmGtMovImm, static_cast<int32_t>(r[op->rn]) > static_cast<int32_t>(op->imm), next->imm)
+    QV_CLAMP(CmpRegLtMovReg, static_cast<int32_t>(r[op->rn]) < static_cast<int32_t>(r[op->rm]), r[next->rm])
+    QV_CLAMP(CmpRegGtMovReg, static_cast<int32_t>(r[op->rn]) > static_cast<int32_t>(r[op->rm]), r[next->rm])
+#undef QV_CLAMP
+L_AsrClampZeroToReg: {
+    // Five words: mov x, s, asr #k and the four of the clamp.
+    if (left < 4) {
+        goto L_MOV_ASR;
+    }
+    left -= 4;
+    int32_t x = static_cast<int32_t>(r[op->rm]) >> op->amount;
+    x = x < 0 ? 0 : x;
+    const int32_t y = static_cast<int32_t>(r[op[3].rm]);
+    r[op->rd] = static_cast<uint32_t>(x > y ? y : x);
+    op += 5;
+    QV_DISPATCH();
+}
+L_LdrAsrClampZeroToReg: {
+    // Six words: ldr y, [b, #k], then the coordinate clamp against y.
+    if (left < 5) {
+        goto L_LdrPreImm;
+    }
+    const uint32_t address = r[op->rn] + op->imm;
+    const uint8_t* host = reads.at(op->window, memory, address, 4);
+    if (host == nullptr) {
+        result.faultAddress = address;
+        goto stopAccess;
+    }
+    left -= 5;
+    r[op->rd] = load32(host);
+    const SpanOp* shift = op + 1;
+    int32_t x = static_cast<int32_t>(r[shift->rm]) >> shift->amount;
+    x = x < 0 ? 0 : x;
+    const int32_t y = static_cast<int32_t>(r[op->rd]);
+    r[shift->rd] = static_cast<uint32_t>(x > y ? y : x);
+    op += 6;
+    QV_DISPATCH();
+}
+L_AddRegAddReg:
+    if (left == 0) {
+        goto L_ADD_REG;
+    }
+    --left;
+    r[op->rd] = r[op->rn] + r[op->rm];
+    r[op[1].rd] = r[op[1].rn] + r[op[1].rm];
+    op += 2;
+    QV_DISPATCH();
+L_StrhAddImm: {
+    if (left == 0) {
+        goto L_StrhPreImm;
+    }
+    const uint32_t address = r[op->rn];
+    uint8_t* host = writes.at(op->window, memory, address, 2);
+    if (host == nullptr) {
+        result.faultAddress = address;
+        goto stopAccess;
+    }
+    --left;
+    const uint16_t half = static_cast<uint16_t>(r[op->rd]);
+    std::memcpy(host, &half, 2);
+    r[op->rn] = address + op[1].imm;
+    op += 2;
+    QV_DISPATCH();
+}
+L_MlaAddLslLdrh:
+    if (left == 0) {
+        goto L_Mla;
+    }
+    --left;
+    r[op->rd] = r[op->rm] * r[op->rs] + r[op->rn];
+    ++op;
+    // Then the address and the load, as they run alone.
+L_AddLslLdrh: {
+    if (left == 0) {
+        goto L_ADD_LSL;
+    }
+    --left;
+    const uint32_t address = r[op->rn] + (r[op->rm] << op->amount);
+    r[op->rd] = address;
+    ++op;   // a refused load stops at the load's own word
+    const uint32_t slot = op->window;
+    const uint8_t* host = reads.at(slot, memory, address, 2);
+    if (host == nullptr) {
+        result.faultAddress = address;
+        goto stopAccess;
+    }
+    r[op->rd] = load16(host);
+    ++op;
+    QV_DISPATCH();
+}
+L_ClampZeroToReg: {
+    // Four words: cmp x, #0; movlt x, #0; cmp x, y; movgt x, y.
+    if (left < 3) {
+        goto L_CmpImmLtMovImm;
+    }
+    left -= 3;
+    int32_t x = static_cast<int32_t>(r[op->rn]);
+    x = x < 0 ? 0 : x;
+    const int32_t y = static_cast<int32_t>(r[op[2].rm]);
+    r[op->rn] = static_cast<uint32_t>(x > y ? y : x);
+    op += 4;
+    QV_DISPATCH();
+}
+
+L_BranchOut:
+    result.status = SpanStatus_OffCode;
+    result.faultIndex = op->imm;
+    goto stop;
+L_Mul:
+    r[op->rd] = r[op->rm] * r[op->rs];
+    ++op;
+    QV_DISPATCH();
+L_Mla:
+    r[op->rd] = r[op->rm] * r[op->rs] + r[op->rn];
+    ++op;
+    QV_DISPATCH();
+L_MulS: {
+    uint32_t product = r[op->rm] * r[op->rs];
+    if (op->word & (1u << 21)) {
+        product += r[op->rn];
+    }
+    r[op->rd] = product;
+    flags = nzFlags(product);
+    ++op;
+    QV_DISPATCH();
+}
+L_MulLong: {
+    const uint32_t w = op->word;
+    const uint32_t hi = (w >> 16) & 0xF;
+    const uint32_t lo = (w >> 12) & 0xF;
+    uint64_t product;
+    if (w & (1u << 22)) {
+        product = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(r[w & 0xF])) *
+                                        static_cast<int32_t>(r[(w >> 8) & 0xF]));
+    } else {
+        product = static_cast<uint64_t>(r[w & 0xF]) * r[(w >> 8) & 0xF];
+    }
+    if (w & (1u << 21)) {
+        product += (static_cast<uint64_t>(r[hi]) << 32) | r[lo];
+    }
+    r[lo] = static_cast<uint32_t>(product);
+    r[hi] = static_cast<uint32_t>(product >> 32);
+    if (w & (1u << 20)) {
+        flags = (product == 0 ? ArmFlag_Z : 0) | static_cast<uint32_t>((product >> 63) << 3);
+    }
+    ++op;
+    QV_DISPATCH();
+}
+L_Block: {
+    const uint32_t w = op->word;
+    const uint32_t list = w & 0xFFFF;
+    const uint32_t rn = op->rn;
+    const uint32_t bytes = popCount16(list) * 4;
+    const uint32_t base = r[rn];
+    const bool up = (w >> 23) & 1;
+    const bool before = (w >> 24) & 1;
+    // The lowest register always goes to the lowest address.
+    const uint32_t low = up ? (before ? base + 4 : base) : (before ? base - bytes : base - bytes + 4);
+    const bool isLoad = (w >> 20) & 1;
+    if (bytes != 0) {
+        uint8_t* host = (isLoad ? reads : writes).at(op->window, memory, low, bytes);
+        if (host == nullptr) {
+            result.faultAddress = low;
+            goto stopAccess;
         }
-        if (left == 0) {
-            result.status = SpanStatus_Budget;
-            result.faultIndex = ip;
-            break;
-        }
-        --left;
-        const uint32_t at = ip++;
-        const uint32_t w = code[at];
-        if (((kArmConditionMasks[w >> 28] >> flags) & 1) == 0) {
-            continue;
-        }
-        // Data processing, the bulk of span code, dispatches once on its whole group.
-        if ((w & 0x0C000000u) == 0 && (w & 0x0E000090u) != 0x00000090u) {
-            switch ((w >> 20) & 0x3F) {
-                QV_DP_CASES16(0x00)
-                QV_DP_CASES16(0x10)
-                QV_DP_CASES16(0x20)
-                QV_DP_CASES16(0x30)
-            }
-        }
-        switch (decodeOp(w)) {
-        case ArmOp_Skip:
-            break;
-        case ArmOp_End:
-            result.status = SpanStatus_Done;
-            result.faultIndex = at;
-            goto stop;
-        case ArmOp_DataProc: {
-            uint32_t b = (w & (1u << 25)) ? rotatedImmediate(w) : shiftedOperand(w, r, flags);
-            uint32_t a = r[(w >> 16) & 0xF];
-            uint32_t rd = (w >> 12) & 0xF;
-            bool s = (w >> 20) & 1;
-            uint32_t c = (flags >> 1) & 1;
-            switch ((w >> 21) & 0xF) {
-            case 0x0: r[rd] = s ? logicFlags(flags, a & b) : a & b; break;
-            case 0x1: r[rd] = s ? logicFlags(flags, a ^ b) : a ^ b; break;
-            case 0x2: r[rd] = s ? subFlags(flags, a, b) : a - b; break;
-            case 0x3: r[rd] = s ? subFlags(flags, b, a) : b - a; break;
-            case 0x4: r[rd] = s ? addFlags(flags, a, b) : a + b; break;
-            case 0x5: r[rd] = s ? adcFlags(flags, a, b) : a + b + c; break;
-            case 0x6: r[rd] = s ? sbcFlags(flags, a, b) : a - b - (c ^ 1); break;
-            case 0x7: r[rd] = s ? sbcFlags(flags, b, a) : b - a - (c ^ 1); break;
-            case 0x8: logicFlags(flags, a & b); break;
-            case 0x9: logicFlags(flags, a ^ b); break;
-            case 0xA: subFlags(flags, a, b); break;
-            case 0xB: addFlags(flags, a, b); break;
-            case 0xC: r[rd] = s ? logicFlags(flags, a | b) : a | b; break;
-            case 0xD: r[rd] = s ? logicFlags(flags, b) : b; break;
-            case 0xE: r[rd] = s ? logicFlags(flags, a & ~b) : a & ~b; break;
-            default: r[rd] = s ? logicFlags(flags, ~b) : ~b; break;
-            }
-            break;
-        }
-        case ArmOp_Multiply: {
-            uint32_t product = r[w & 0xF] * r[(w >> 8) & 0xF];
-            if (w & (1u << 21)) {
-                product += r[(w >> 12) & 0xF];
-            }
-            r[(w >> 16) & 0xF] = product;
-            if (w & (1u << 20)) {
-                flags = nzFlags(product);
-            }
-            break;
-        }
-        case ArmOp_MultiplyLong: {
-            uint32_t hi = (w >> 16) & 0xF;
-            uint32_t lo = (w >> 12) & 0xF;
-            uint64_t product;
-            if (w & (1u << 22)) {
-                product = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(r[w & 0xF])) *
-                                                static_cast<int32_t>(r[(w >> 8) & 0xF]));
-            } else {
-                product = static_cast<uint64_t>(r[w & 0xF]) * r[(w >> 8) & 0xF];
-            }
-            if (w & (1u << 21)) {
-                product += (static_cast<uint64_t>(r[hi]) << 32) | r[lo];
-            }
-            r[lo] = static_cast<uint32_t>(product);
-            r[hi] = static_cast<uint32_t>(product >> 32);
-            if (w & (1u << 20)) {
-                flags = (product == 0 ? ArmFlag_Z : 0) | static_cast<uint32_t>((product >> 63) << 3);
-            }
-            break;
-        }
-        case ArmOp_Halfword: {
-            uint32_t offset = (w & (1u << 22)) ? (((w >> 4) & 0xF0) | (w & 0xF)) : r[w & 0xF];
-            uint32_t rn = (w >> 16) & 0xF;
-            uint32_t rd = (w >> 12) & 0xF;
-            uint32_t moved = (w & (1u << 23)) ? r[rn] + offset : r[rn] - offset;
-            bool pre = (w >> 24) & 1;
-            uint32_t address = pre ? moved : r[rn];
-            bool isLoad = (w >> 20) & 1;
-            uint8_t* host = memory.translate(address, 2, !isLoad);
-            if (host == nullptr) {
-                result.status = SpanStatus_BadAccess;
-                result.faultIndex = at;
-                result.faultAddress = address;
-                goto stop;
-            }
-            uint32_t stored = r[rd];
-            if (!pre || (w & (1u << 21))) {
-                r[rn] = moved;
-            }
+        // Ascending register order, one word each.
+        for (uint32_t rest = list; rest != 0; rest &= rest - 1) {
+            const uint32_t i = static_cast<uint32_t>(__builtin_ctz(rest));
             if (isLoad) {
-                r[rd] = load16(host);
+                r[i] = load32(host);
             } else {
-                uint16_t half = static_cast<uint16_t>(stored);
-                std::memcpy(host, &half, 2);
+                std::memcpy(host, &r[i], 4);
             }
-            break;
+            host += 4;
         }
-        case ArmOp_Single: {
-            uint32_t offset = (w & (1u << 25)) ? shiftedOffset(w, r, flags) : (w & 0xFFF);
-            uint32_t rn = (w >> 16) & 0xF;
-            uint32_t rd = (w >> 12) & 0xF;
-            uint32_t moved = (w & (1u << 23)) ? r[rn] + offset : r[rn] - offset;
-            bool pre = (w >> 24) & 1;
-            uint32_t address = pre ? moved : r[rn];
-            bool isLoad = (w >> 20) & 1;
-            bool isByte = (w >> 22) & 1;
-            uint8_t* host = memory.translate(address, isByte ? 1 : 4, !isLoad);
-            if (host == nullptr) {
-                result.status = SpanStatus_BadAccess;
-                result.faultIndex = at;
-                result.faultAddress = address;
-                goto stop;
-            }
-            uint32_t stored = r[rd];
-            if (!pre || (w & (1u << 21))) {
-                r[rn] = moved;
-            }
-            if (isLoad) {
-                r[rd] = isByte ? host[0] : load32(host);
-            } else if (isByte) {
-                host[0] = static_cast<uint8_t>(stored);
-            } else {
-                std::memcpy(host, &stored, 4);
-            }
-            break;
-        }
-        case ArmOp_Block: {
-            uint32_t list = w & 0xFFFF;
-            uint32_t rn = (w >> 16) & 0xF;
-            uint32_t bytes = popCount16(list) * 4;
-            uint32_t base = r[rn];
-            bool up = (w >> 23) & 1;
-            bool before = (w >> 24) & 1;
-            // The lowest register always goes to the lowest address.
-            uint32_t low = up ? (before ? base + 4 : base) : (before ? base - bytes : base - bytes + 4);
-            bool isLoad = (w >> 20) & 1;
-            if (bytes != 0) {
-                uint8_t* host = memory.translate(low, bytes, !isLoad);
-                if (host == nullptr) {
-                    result.status = SpanStatus_BadAccess;
-                    result.faultIndex = at;
-                    result.faultAddress = low;
-                    goto stop;
-                }
-                // Ascending register order, one word each.
-                for (uint32_t rest = list; rest != 0; rest &= rest - 1) {
-                    const uint32_t i = static_cast<uint32_t>(__builtin_ctz(rest));
-                    if (isLoad) {
-                        r[i] = load32(host);
-                    } else {
-                        std::memcpy(host, &r[i], 4);
-                    }
-                    host += 4;
-                }
-            }
-            if (w & (1u << 21)) {
-                r[rn] = up ? base + bytes : base - bytes;
-            }
-            break;
-        }
-        case ArmOp_Branch: {
-            uint32_t offset = static_cast<uint32_t>(static_cast<int32_t>(w << 8) >> 8);
-            ip = at + 2 + offset;  // outside the code words the next fetch stops the call
-            break;
-        }
-        }
+    }
+    if (w & (1u << 21)) {
+        r[rn] = up ? base + bytes : base - bytes;
+    }
+    ++op;
+    QV_DISPATCH();
+}
+
+    QV_XFERS(QV_BODY_XFER)
+    QV_DP_FORMS(QV_DP_FORM_OPS, QV_BODY_DP)
+
+stopAccess:
+    result.status = SpanStatus_BadAccess;
+    result.faultIndex = static_cast<uint32_t>(op - ops);
+    goto stop;
+stopBudget:
+    if (op->handler == H_Stop) {
+        result.status = SpanStatus_OffCode;
+        result.faultIndex = program.size();
+    } else {
+        result.status = SpanStatus_Budget;
+        result.faultIndex = static_cast<uint32_t>(op - ops);
     }
 stop:
     std::memcpy(machine.r, r, sizeof(r));
     machine.flags = flags;
     result.steps = budget - left;
     return result;
+}
+
+SpanResult runSpanProgram(const SpanProgram& program, SpanMachine& machine,
+                          const SpanMemory& memory, uint32_t budget, SpanRegionCache* cache)
+{
+    return runOps(program, machine, memory, budget, cache, nullptr);
+}
+
+void SpanRegionCache::clear()
+{
+    for (Side* side : {&reads, &writes}) {
+        for (uint32_t i = 0; i < Slots; ++i) {
+            side->guest[i] = 0;
+            side->size[i] = 0;
+            side->host[i] = nullptr;
+        }
+    }
+}
+
+SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& machine,
+                       const SpanMemory& memory, uint32_t budget)
+{
+    SpanProgram program;
+    if (!program.decode(code, codeWords)) {
+        return SpanResult{SpanStatus_NoCode, 0, 0, 0};
+    }
+    return runSpanProgram(program, machine, memory, budget);
 }
 
 SpanResult runSpanRoutine(const SpanRoutine& routine, const SpanMemory& memory, uint32_t a0,

@@ -12,7 +12,18 @@
 // Every guest address is a 32-bit value that a SpanMemory translates to host memory; an access
 // that is not wholly inside one permitted region stops the call before anything is touched.
 // The instruction pointer must stay inside the code words, and each call has an instruction
-// budget. The interpreter allocates nothing and keeps its state in the caller's SpanMachine.
+// budget; the span calls of one draw (SpanDrawScope) share a budget of their own too.
+//
+// Code runs from a SpanProgram: every word decoded once into a handler and its operand fields,
+// so a call dispatches straight to the handler of each instruction. A record's program is made
+// when its set loads it (a loaded record's code does not change); a draw builds its memory map
+// once, at its first interpreted span. Short sequences of compiled span code run as one op: a
+// compare and the conditional move or branch after it, a clamp of a register (with the shift
+// that forms it and the load of its bound), an index and address formed for a halfword load, a
+// halfword store and the step of its address, two register adds, a loop's SUBS and branch.
+// Flags that no later instruction reads (the end of the routine counts as reading them) are not
+// formed, so after a stop that is not a BX the flags may be those of an earlier instruction.
+// The interpreter allocates nothing per call.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +68,8 @@ public:
     // Host address of [guest, guest + size) when it lies wholly inside one region that permits
     // the access; null otherwise. size is at least 1.
     uint8_t* translate(uint32_t guest, uint32_t size, bool write) const;
+    // The first region holding [guest, guest + size) that permits the access, or null.
+    const SpanRegion* find(uint32_t guest, uint32_t size, bool write) const;
 
 private:
     uint8_t* search(uint32_t guest, uint32_t size, bool write) const;
@@ -91,9 +104,68 @@ struct SpanResult {
 // Instructions one span call may execute: a full-width textured row of the largest target
 // needs well under a tenth of this.
 constexpr uint32_t kSpanInstructionBudget = 1u << 22;
+// Instructions all span calls of one draw may execute together: several full-screen textured
+// layers, and a small fraction of a second at the interpreter's speed.
+constexpr uint32_t kSpanDrawBudget = 1u << 25;
 
-// Runs code[0 .. codeWords) from word 0 on the machine (registers and flags as given) until a
-// BX passes, a violation occurs or the budget is spent.
+// One decoded instruction word.
+struct SpanOp {
+    const void* entry;  // where the interpreter runs it
+    uint16_t handler;   // what runs
+    uint16_t real;      // for a conditional instruction: what runs when the condition passes
+    uint8_t cond;
+    uint8_t rd, rn, rm, rs;
+    uint8_t amount;     // immediate shift amount
+    uint8_t window;     // for a transfer: the slot of the region cache it keeps its last region in
+    uint8_t pad;
+    uint32_t imm;       // immediate operand, signed offset or branch target
+    uint32_t word;      // the instruction word, for the forms decoded when they run
+};
+
+// Code words decoded once for the interpreter.
+class SpanProgram {
+public:
+    static constexpr uint32_t Capacity = 608;   // the code words of a record
+
+    SpanProgram() : mySize(0) {}
+    // Decodes code[0 .. words); false (and empty) for null code, no words or more than Capacity.
+    bool decode(const uint32_t* code, uint32_t words);
+    uint32_t size() const { return mySize; }
+    const SpanOp* ops() const { return myOps; }
+
+private:
+    void fusePairs();
+
+    SpanOp myOps[Capacity + 1];   // the words, then a stop for running past the last one
+    uint32_t mySize;
+};
+
+// The regions recent transfers went through, by the cache slot of each transfer word. A draw
+// keeps one across its spans; it serves only the memory map it was filled from, and clear()
+// empties it when that map changes.
+struct SpanRegionCache {
+    static constexpr uint32_t Slots = 8;
+    struct Side {
+        uint32_t guest[Slots];
+        uint32_t size[Slots];
+        uint8_t* host[Slots];
+    };
+    Side reads;
+    Side writes;
+
+    SpanRegionCache() { clear(); }
+    void clear();
+};
+
+// Runs a program from word 0 on the machine (registers and flags as given) until a BX passes, a
+// violation occurs or the budget is spent; with cache given, transfers look up and keep their
+// regions there.
+SpanResult runSpanProgram(const SpanProgram& program, SpanMachine& machine,
+                          const SpanMemory& memory, uint32_t budget = kSpanInstructionBudget,
+                          SpanRegionCache* cache = nullptr);
+
+// Decodes code[0 .. codeWords) (at most SpanProgram::Capacity words) and runs it as
+// runSpanProgram does.
 SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& machine,
                        const SpanMemory& memory, uint32_t budget = kSpanInstructionBudget);
 
@@ -104,17 +176,41 @@ SpanResult runSpanRoutine(const SpanRoutine& routine, const SpanMemory& memory, 
                           uint32_t budget = kSpanInstructionBudget);
 
 // The memory of the current draw of a context: the bound colour, depth and stencil planes
-// (read-write), the context (its work areas read-write, the rest read-only), the record, the
-// lookup tables and the levels and palettes of the bound texture units (read-only).
+// (read-write); the context, of which a routine may write
+//   - its work areas: myScratch, myParams, myTexelAddresses, myPerspA to myAttrSpan (and the
+//     reserved bytes after them), myInterpreterStack;
+//   - its plain value fields: the mode bytes myCullEnabled to myDepthTest, myPerspective, the
+//     current colour myColorA to myColorB and the clear values myClearA to myClearDepth;
+// and nothing else (addresses, pitches, the target height, the clip rectangle, counts, sizes,
+// stage and span slots, texture units, matrix stacks stay read-only, as the host derives this
+// map and its own bounds from them); the record, the lookup tables and the buffers of the bound
+// texture units (read-only).
 void spanDrawMemory(const RasterContext& context, const SpanRoutine& record, SpanMemory& memory);
 
 // Runs the stored routine whose code starts at the 32-bit address code, as the rasteriser does
 // for each span row: r0-r2 from a0-a2, r13 at the end of the context's interpreter stack, over
 // the memory of the current draw. Null, unknown or disabled code returns at once. A routine that
-// accesses memory outside the draw, leaves its code or exhausts the budget is stopped and
-// disabled: it is not run again, and the context's span code is cleared. Returns the status.
+// accesses memory outside the draw, leaves its code or exhausts the budget of the call or of the
+// draw is stopped and disabled: it is not run again, and the context's span code is cleared.
+// Returns the status.
 SpanStatus interpretSpanRoutine(RasterContext* context, uint32_t code, uint32_t a0, uint32_t a1,
                                 uint32_t a2);
+
+// One draw of a context: while a scope is open, the interpreted spans of the context share one
+// memory map, built at the first of them, and one budget (kSpanDrawBudget). The drawing entries
+// of the pipeline and the raster stages open one; an inner scope of the same draw joins the
+// outer. Nothing between the spans of a draw may change what the map derives from (the planes,
+// the target height, the texture units and the store's buffers, the installed record).
+class SpanDrawScope {
+public:
+    explicit SpanDrawScope(RasterContext& context);
+    ~SpanDrawScope();
+    SpanDrawScope(const SpanDrawScope&) = delete;
+    SpanDrawScope& operator=(const SpanDrawScope&) = delete;
+
+private:
+    bool myOpened;
+};
 
 // Operand helpers; each flag helper replaces all four flags.
 uint32_t armRotatedImmediate(uint32_t instruction);

@@ -3,49 +3,59 @@
 #include "core/DataInput.h"
 #include "core/DataOutput.h"
 #include "core/Memory.h"
+#include "renderer/SpanInterpreter.h"
 
 #include <new>
 
 namespace {
 
-// Every live record, so the interpreter can tell a record address from anything else a routine
-// may have left in the context. Sets hold at most 30 records each; the renderer has three sets.
+// Every live record with its decoded code, so the interpreter can tell a record address from
+// anything else a routine may have left in the context. Sets hold at most 30 records each; the
+// renderer has three sets.
 constexpr int kLiveCapacity = 256;
-const SpanRoutine* gLiveRecords[kLiveCapacity];
+struct LiveRecord {
+    const SpanRoutine* record;
+    SpanProgram* program;
+};
+LiveRecord gLiveRecords[kLiveCapacity];
 
-bool registerRecord(const SpanRoutine* record)
+bool registerRecord(const SpanRoutine* record, SpanProgram* program)
 {
-    for (const SpanRoutine*& slot : gLiveRecords) {
-        if (slot == nullptr) {
-            slot = record;
+    for (LiveRecord& slot : gLiveRecords) {
+        if (slot.record == nullptr) {
+            slot = LiveRecord{record, program};
             return true;
         }
     }
     return false;
 }
 
-void unregisterRecord(const SpanRoutine* record)
+LiveRecord* liveEntry(const SpanRoutine* record)
 {
-    for (const SpanRoutine*& slot : gLiveRecords) {
-        if (slot == record) {
-            slot = nullptr;
-            return;
+    for (LiveRecord& slot : gLiveRecords) {
+        if (slot.record == record) {
+            return &slot;
         }
     }
+    return nullptr;
 }
 
 // Records live in pixel memory (memAllocBytes), which the platform keeps below 4 GB, because
-// their code and parameters are reached through 32-bit addresses.
+// their code and parameters are reached through 32-bit addresses. Their programs are host
+// memory of the interpreter's own.
 SpanRoutine* newRecord()
 {
-    void* block = memAllocBytes(sizeof(SpanRoutine));
+    SpanProgram* program = new (std::nothrow) SpanProgram();
+    void* block = program != nullptr ? memAllocBytes(sizeof(SpanRoutine)) : nullptr;
     if (block == nullptr) {
+        delete program;
         return nullptr;
     }
     SpanRoutine* record = new (block) SpanRoutine();
-    if (!registerRecord(record)) {
+    if (!registerRecord(record, program)) {
         record->~SpanRoutine();
         memFreeBlock(block);
+        delete program;
         return nullptr;
     }
     return record;
@@ -54,7 +64,10 @@ SpanRoutine* newRecord()
 void deleteRecord(SpanRoutine* record)
 {
     if (record != nullptr) {
-        unregisterRecord(record);
+        if (LiveRecord* entry = liveEntry(record)) {
+            delete entry->program;
+            *entry = LiveRecord{nullptr, nullptr};
+        }
         record->~SpanRoutine();
         memFreeBlock(record);
     }
@@ -62,11 +75,14 @@ void deleteRecord(SpanRoutine* record)
 
 }  // namespace
 
-const SpanRoutine* liveSpanRoutineAt(uint32_t codeAddress)
+const SpanRoutine* liveSpanRoutineAt(uint32_t codeAddress, const SpanProgram** program)
 {
-    for (const SpanRoutine* record : gLiveRecords) {
-        if (record != nullptr && reinterpret_cast<uintptr_t>(record->code()) == codeAddress) {
-            return record;
+    for (const LiveRecord& entry : gLiveRecords) {
+        if (entry.record != nullptr && reinterpret_cast<uintptr_t>(entry.record->code()) == codeAddress) {
+            if (program != nullptr) {
+                *program = entry.program;
+            }
+            return entry.record;
         }
     }
     return nullptr;
@@ -138,10 +154,13 @@ bool SpanRoutineSet::fitsContext(const SpanRoutine& routine)
         extras > MaxRowValues - attributes) {
         return false;
     }
-    if (kind < 1 || kind > 4 || (kind <= 2 && attributes > MaxEdgeAttributes)) {
+    // Any rasteriser kind is taken: one outside 1 to 4 leaves the raster stage as it was, and
+    // both stages bound their attribute loops. The edge walker's records hold six attributes.
+    if ((kind == 1 || kind == 2) && attributes > MaxEdgeAttributes) {
         return false;
     }
-    return perspective >= -1 && perspective < MaxRowValues;
+    // The vertex stage writes the perspective attribute into records of 14 + attributes words.
+    return perspective == -1 || (perspective >= 0 && perspective < attributes);
 }
 
 bool SpanRoutineSet::loadRoutine(DataInput& stream)
@@ -160,6 +179,8 @@ bool SpanRoutineSet::loadRoutine(DataInput& stream)
         deleteRecord(routine);
         return false;
     }
+    // A loaded record's code is fixed: decode it once for the interpreter.
+    liveEntry(routine)->program->decode(routine->code(), SpanRoutine::CodeWords);
     myRoutines[free] = routine;
     return true;
 }

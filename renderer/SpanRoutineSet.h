@@ -4,9 +4,9 @@
 // three header bytes and the data of its own entry, which nothing interprets and save writes
 // back. load takes one piece of data from a stream: with DataType_SpanRoutine one record blob
 // (copied byte for byte into a zeroed record; at most one record long), with any other data type
-// the entry. A record is refused when the set is full or when its attribute and extra counts,
-// perspective attribute or rasteriser kind do not fit the raster context's work areas, so the
-// rasteriser can trust them. select picks the first record, in load order, whose six selection
+// the entry. A record is refused when the set is full, when its attribute and extra counts do
+// not fit the raster context's work areas or its perspective attribute is not one of its own
+// attributes, so the pipeline can trust them; its rasteriser kind may be any value. select picks the first record, in load order, whose six selection
 // parameters equal the keys exactly. Records live as long as the set; unload (and the
 // destructor) frees them all, so selected() and any record installed elsewhere die with it.
 // Sets are used from the main thread only.
@@ -19,6 +19,7 @@
 #include <cstdint>
 
 class DataInput;
+class SpanProgram;
 class DataOutput;
 
 // Abstract base: the interface the resource layer sees.
@@ -82,9 +83,10 @@ private:
     SpanRoutine* myRoutines[MaxRoutines];
 };
 
-// The live record of some set whose code starts at that 32-bit address, or null. Records are
-// kept in pixel memory (memAllocBytes) so that their addresses fit 32 bits.
-const SpanRoutine* liveSpanRoutineAt(uint32_t codeAddress);
+// The live record of some set whose code starts at that 32-bit address, or null; with program
+// given, also the record's code as the interpreter decoded it at load. Records are kept in pixel
+// memory (memAllocBytes) so that their addresses fit 32 bits.
+const SpanRoutine* liveSpanRoutineAt(uint32_t codeAddress, const SpanProgram** program = nullptr);
 
 // A new, empty set; null when memory runs out. (core's createSpanRoutineSet makes sets through
 // the create hook below, which calls this.)

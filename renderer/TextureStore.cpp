@@ -393,6 +393,22 @@ void TextureStore::freeSlot(int32_t n)
     mySlots[n].myLevels[0] = Addr32::null();
 }
 
+uint32_t TextureStore::slotBytes(int32_t n) const
+{
+    if (n < 0 || n >= mySlotCount || mySlots[n].myLevels[0].isNull()) {
+        return 0;
+    }
+    const TextureSlot& s = mySlots[n];
+    if (s.myLayout != TextureLayout_MipChain) {
+        return static_cast<uint32_t>(plainBytes(s.myWidth, s.myHeight, s.myFormat));
+    }
+    uint64_t total = 0;
+    for (int32_t i = 0; i <= s.myLevelCount; ++i) {
+        total += levelBytes(s.myWidth, s.myHeight, bytesPerTexel(s.myFormat), i);
+    }
+    return total > UINT32_MAX ? 0 : static_cast<uint32_t>(total);
+}
+
 void* TextureStore::resize(int32_t n, int32_t width, int32_t height)
 {
     return respecify(n, mySlots[n].myFormat, width, height);

@@ -86,6 +86,9 @@ public:
     int32_t slotLayout(int32_t n) const { return mySlots[n].myLayout; }
     int32_t slotLevelCount(int32_t n) const { return mySlots[n].myLevelCount; }
     Addr32 slotLevel(int32_t n, int32_t level) const { return mySlots[n].myLevels[level]; }
+    // Bytes of slot n's buffer (every level of a chain); 0 for a free slot or an index outside
+    // the store.
+    uint32_t slotBytes(int32_t n) const;
 
     void getPixel(int32_t n, int32_t x, int32_t y, uint8_t& alpha, uint8_t& red, uint8_t& green,
                   uint8_t& blue) const;

@@ -16,6 +16,7 @@ packages=(
   zlib1g-dev libvorbisidec-dev libsdl2-dev libpng-dev
   libpixman-1-dev libunicorn-dev binutils-arm-none-eabi
   xvfb xdotool imagemagick
+  libfreetype-dev fonts-dejavu-core libvorbis-dev
 )
 
 install_deps() {
@@ -71,7 +72,8 @@ case "${1:-}" in
     install_deps
     configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     if [ -x "$root/build/platform/wince/quorvel" ]; then
-      exec "$root/build/platform/wince/quorvel" "${@:2}"
+      # The build writes the game's archive to build/quorvel.big.
+      QUORVEL_APP_DIR="${QUORVEL_APP_DIR:-$root/build}" exec "$root/build/platform/wince/quorvel" "${@:2}"
     fi
     echo "the game program is not built yet" >&2
     exit 1

@@ -10,6 +10,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 inline const BlitParams& record(void* params) { return *static_cast<const BlitParams*>(params); }
@@ -195,8 +199,9 @@ constexpr int32_t ChunkPixels = 128;
 // returns the old value for a pixel it leaves as it was, so the inner loops have no branch and
 // vectorise. Forward rows are read in place (reading a row forward in pairs takes its pixels in
 // memory order); mirrored rows are read by the paired reader into a row buffer first.
-template <class Op>
-inline void select16From16(const BlitParams& p, Op op)
+// rowOp(source pixels, destination, n) does a whole row (or a part of one) at a time.
+template <class RowOp>
+inline void select16From16Rows(const BlitParams& p, RowOp rowOp)
 {
     if (p.width <= 0 || p.height <= 0) {
         return;
@@ -211,19 +216,13 @@ inline void select16From16(const BlitParams& p, Op op)
     const bool flipX = p.flipX != 0;
     for (int32_t y = 0; y < height; ++y) {
         if (!flipX) {
-            for (int32_t i = 0; i < width; ++i) {
-                uint8_t* d = dstRow + 2 * i;
-                storeU16(d, static_cast<uint16_t>(op(loadU16(srcRow + 2 * i), loadU16(d))));
-            }
+            rowOp(srcRow, dstRow, width);
         } else {
             for (int32_t x0 = 0; x0 < width; x0 += ChunkPixels) {
                 const int32_t n = width - x0 < ChunkPixels ? width - x0 : ChunkPixels;
                 pairedRow<2>(srcRow - 2 * x0, n, true, reinterpret_cast<uint8_t*>(buffer),
                              [](uint16_t px, uint8_t* d) { storeU16(d, px); });
-                uint8_t* dst = dstRow + 2 * x0;
-                for (int32_t i = 0; i < n; ++i) {
-                    storeU16(dst + 2 * i, static_cast<uint16_t>(op(buffer[i], loadU16(dst + 2 * i))));
-                }
+                rowOp(reinterpret_cast<const uint8_t*>(buffer), dstRow + 2 * x0, n);
             }
         }
         srcRow += rowStep;
@@ -231,10 +230,129 @@ inline void select16From16(const BlitParams& p, Op op)
     }
 }
 
-// The same for 8-bit palettised sources: a row's palette entries are looked up into a buffer,
-// then op(entry, old value) runs over it.
 template <class Op>
-inline void select16FromP256(const BlitParams& p, Op op)
+inline void select16From16(const BlitParams& p, Op op)
+{
+    select16From16Rows(p, [op](const uint8_t* src, uint8_t* dst, int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            uint8_t* d = dst + 2 * i;
+            storeU16(d, static_cast<uint16_t>(op(loadU16(src + 2 * i), loadU16(d))));
+        }
+    });
+}
+
+// The constant-alpha mix of 8-bit channels in 16-bit lanes: s * a + d * (255 - a) is at most
+// 255 * 255, so no term needs more than 16 bits and the result of the shift is below 256; the
+// value is that of blendChannel.
+inline uint16_t blendChannel16(uint16_t s, uint16_t d, uint16_t a, uint16_t inverse)
+{
+    return static_cast<uint16_t>(static_cast<uint16_t>(static_cast<uint16_t>(s * a) + static_cast<uint16_t>(d * inverse)) >> 8);
+}
+
+#if defined(__SSE2__)
+// The lane forms of the R5G6B5 widening and packing (PixelChannels.h), eight pixels at a time.
+inline __m128i widen5Lanes(__m128i c) { return _mm_or_si128(_mm_slli_epi16(c, 3), _mm_srli_epi16(c, 2)); }
+inline __m128i widen6Lanes(__m128i c) { return _mm_or_si128(_mm_slli_epi16(c, 2), _mm_srli_epi16(c, 3)); }
+
+inline __m128i blendLanes(__m128i s, __m128i d, __m128i a, __m128i inverse)
+{
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, inverse)), 8);
+}
+
+// Eight R5G6B5 pixels from 8-bit channels in 16-bit lanes.
+inline __m128i pack565Lanes(__m128i r, __m128i g, __m128i b)
+{
+    const __m128i r5 = _mm_slli_epi16(_mm_srli_epi16(r, 3), 11);
+    const __m128i g6 = _mm_slli_epi16(_mm_srli_epi16(g, 2), 5);
+    return _mm_or_si128(_mm_or_si128(r5, g6), _mm_srli_epi16(b, 3));
+}
+
+// Eight destination pixels mixed with the 8-bit channels sr, sg, sb at alpha a.
+inline __m128i blend565Lanes(__m128i sr, __m128i sg, __m128i sb, __m128i dst, __m128i a, __m128i inverse)
+{
+    const __m128i low5 = _mm_set1_epi16(0x1F), low6 = _mm_set1_epi16(0x3F);
+    const __m128i dr = widen5Lanes(_mm_srli_epi16(dst, 11));
+    const __m128i dg = widen6Lanes(_mm_and_si128(_mm_srli_epi16(dst, 5), low6));
+    const __m128i db = widen5Lanes(_mm_and_si128(dst, low5));
+    return pack565Lanes(blendLanes(sr, dr, a, inverse), blendLanes(sg, dg, a, inverse), blendLanes(sb, db, a, inverse));
+}
+
+// keep: all ones where the destination pixel stays as it was.
+inline __m128i selectLanes(__m128i keep, __m128i old, __m128i mixed)
+{
+    return _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, mixed));
+}
+#endif
+
+// One row of R5G6B5 pixels mixed into an R5G6B5 row at constant alpha a, key pixels skipped.
+inline void blendRowKeyed565(const uint8_t* src, uint8_t* dst, int32_t n, uint16_t a)
+{
+    const uint16_t inverse = static_cast<uint16_t>(255 - a);
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi16(static_cast<int16_t>(a)), vinv = _mm_set1_epi16(static_cast<int16_t>(inverse));
+    const __m128i key = _mm_set1_epi16(static_cast<int16_t>(KeyR5G6B5));
+    const __m128i low5 = _mm_set1_epi16(0x1F), low6 = _mm_set1_epi16(0x3F);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 2 * i));
+        const __m128i sr = widen5Lanes(_mm_srli_epi16(s, 11));
+        const __m128i sg = widen6Lanes(_mm_and_si128(_mm_srli_epi16(s, 5), low6));
+        const __m128i sb = widen5Lanes(_mm_and_si128(s, low5));
+        const __m128i mixed = blend565Lanes(sr, sg, sb, d, va, vinv);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i), selectLanes(_mm_cmpeq_epi16(s, key), d, mixed));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint16_t px = loadU16(src + 2 * i);
+        if (px != KeyR5G6B5) {
+            const uint16_t old = loadU16(dst + 2 * i);
+            const uint16_t r = blendChannel16(static_cast<uint16_t>(redOf565(px)), static_cast<uint16_t>(redOf565(old)), a, inverse);
+            const uint16_t g = blendChannel16(static_cast<uint16_t>(greenOf565(px)), static_cast<uint16_t>(greenOf565(old)), a, inverse);
+            const uint16_t b = blendChannel16(static_cast<uint16_t>(blueOf565(px)), static_cast<uint16_t>(blueOf565(old)), a, inverse);
+            storeU16(dst + 2 * i, pack565(r, g, b));
+        }
+    }
+}
+
+// One row of palette entries mixed into an R5G6B5 row at constant alpha a, key entries skipped.
+inline void blendRowKeyedEntries(const uint32_t* entries, uint8_t* dst, int32_t n, uint16_t a)
+{
+    const uint16_t inverse = static_cast<uint16_t>(255 - a);
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi16(static_cast<int16_t>(a)), vinv = _mm_set1_epi16(static_cast<int16_t>(inverse));
+    const __m128i rgb = _mm_set1_epi32(0xFFFFFF), key = _mm_set1_epi32(static_cast<int32_t>(KeyRgb24));
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i e0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries + i));
+        const __m128i e1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries + i + 4));
+        // Channels are below 256, so the signed narrowing keeps them as they are.
+        const __m128i sr = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(e0, 16), byte), _mm_and_si128(_mm_srli_epi32(e1, 16), byte));
+        const __m128i sg = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(e0, 8), byte), _mm_and_si128(_mm_srli_epi32(e1, 8), byte));
+        const __m128i sb = _mm_packs_epi32(_mm_and_si128(e0, byte), _mm_and_si128(e1, byte));
+        const __m128i keep = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_and_si128(e0, rgb), key),
+                                             _mm_cmpeq_epi32(_mm_and_si128(e1, rgb), key));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 2 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i), selectLanes(keep, d, blend565Lanes(sr, sg, sb, d, va, vinv)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t e = entries[i];
+        if ((e & 0xFFFFFF) != KeyRgb24) {
+            const uint16_t old = loadU16(dst + 2 * i);
+            const uint16_t r = blendChannel16(static_cast<uint16_t>(redOf8888(e)), static_cast<uint16_t>(redOf565(old)), a, inverse);
+            const uint16_t g = blendChannel16(static_cast<uint16_t>(greenOf8888(e)), static_cast<uint16_t>(greenOf565(old)), a, inverse);
+            const uint16_t b = blendChannel16(static_cast<uint16_t>(blueOf8888(e)), static_cast<uint16_t>(blueOf565(old)), a, inverse);
+            storeU16(dst + 2 * i, pack565(r, g, b));
+        }
+    }
+}
+
+// The same for 8-bit palettised sources: a row's palette entries are looked up into a buffer,
+// then rowOp(entries, destination, n) runs over it.
+template <class RowOp>
+inline void select16FromP256Rows(const BlitParams& p, RowOp rowOp)
 {
     if (p.width <= 0 || p.height <= 0) {
         return;
@@ -250,17 +368,32 @@ inline void select16FromP256(const BlitParams& p, Op op)
         for (int32_t x0 = 0; x0 < width; x0 += ChunkPixels) {
             const int32_t n = width - x0 < ChunkPixels ? width - x0 : ChunkPixels;
             const uint8_t* s = srcRow + x0 * pixelStep;
-            for (int32_t i = 0; i < n; ++i) {
-                buffer[i] = palette[s[i * pixelStep]];
+            if (pixelStep == 1) {
+                // The common forward row, with a constant step the compiler can unroll.
+                for (int32_t i = 0; i < n; ++i) {
+                    buffer[i] = palette[s[i]];
+                }
+            } else {
+                for (int32_t i = 0; i < n; ++i) {
+                    buffer[i] = palette[s[i * pixelStep]];
+                }
             }
-            uint8_t* dst = dstRow + 2 * x0;
-            for (int32_t i = 0; i < n; ++i) {
-                storeU16(dst + 2 * i, static_cast<uint16_t>(op(buffer[i], loadU16(dst + 2 * i))));
-            }
+            rowOp(buffer, dstRow + 2 * x0, n);
         }
         srcRow += rowStep;
         dstRow += dstPitch;
     }
+}
+
+// Per pixel: op(entry, old value).
+template <class Op>
+inline void select16FromP256(const BlitParams& p, Op op)
+{
+    select16FromP256Rows(p, [op](const uint32_t* entries, uint8_t* dst, int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            storeU16(dst + 2 * i, static_cast<uint16_t>(op(entries[i], loadU16(dst + 2 * i))));
+        }
+    });
 }
 
 }  // namespace
@@ -300,10 +433,8 @@ void blitR5G6B5KeyedAlpha(void* params)
     if (a == 0) {
         return;
     }
-    select16From16(p, [a](uint32_t px, uint32_t old) {
-        const uint32_t mixed = blend565(redOf565(px), greenOf565(px), blueOf565(px), old, a);
-        return px != KeyR5G6B5 ? mixed : old;
-    });
+    const uint16_t a16 = static_cast<uint16_t>(a);
+    select16From16Rows(p, [a16](const uint8_t* src, uint8_t* dst, int32_t n) { blendRowKeyed565(src, dst, n, a16); });
 }
 
 void blitP256ToR5G6B5(void* params)
@@ -324,9 +455,9 @@ void blitP256ToR5G6B5KeyedAlpha(void* params)
     if (a == 0) {
         return;
     }
-    select16FromP256(p, [a](uint32_t e, uint32_t old) {
-        const uint32_t mixed = blend565(redOf8888(e), greenOf8888(e), blueOf8888(e), old, a);
-        return isKeyEntry(e) ? old : mixed;
+    const uint16_t a16 = static_cast<uint16_t>(a);
+    select16FromP256Rows(p, [a16](const uint32_t* entries, uint8_t* dst, int32_t n) {
+        blendRowKeyedEntries(entries, dst, n, a16);
     });
 }
 

@@ -58,10 +58,41 @@ inline void fillRows16Body(const FillParams& p, uint16_t pixel)
     }
 }
 
-// Wide rows are worth the widest stores the processor has; the choice costs one indirect call.
+// Wide rows: as a memset does, one unaligned 32-byte store at each end of the row and aligned
+// 32-byte stores between them, four to an iteration. Every pixel is the same, so the overlapping
+// stores write the same bytes again; this holds while the row starts at an even address, which
+// keeps each store at a pixel boundary (the caller checks). Rows of at least 16 pixels only. The
+// processor's widest stores are chosen once per call, not per row.
+typedef uint16_t PixelLanes __attribute__((vector_size(32), may_alias, aligned(1)));
+typedef uint16_t AlignedPixelLanes __attribute__((vector_size(32), may_alias));
+
 __attribute__((target_clones("avx2", "default"))) void fillRows16Wide(const FillParams& p, uint16_t pixel)
 {
-    fillRows16Body(p, pixel);
+    PixelLanes lanes;
+    for (int i = 0; i < 16; ++i) {
+        lanes[i] = pixel;
+    }
+    uint8_t* row = static_cast<uint8_t*>(p.dst);
+    const int32_t height = p.height;
+    const size_t bytes = static_cast<size_t>(p.width) * 2;
+    const intptr_t pitch = p.dstPitch;
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* const end = row + bytes;
+        *reinterpret_cast<PixelLanes*>(row) = lanes;
+        uint8_t* a = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(row) + 32) & ~uintptr_t{31});
+        for (; a + 128 <= end; a += 128) {
+            AlignedPixelLanes* v = reinterpret_cast<AlignedPixelLanes*>(a);
+            v[0] = lanes;
+            v[1] = lanes;
+            v[2] = lanes;
+            v[3] = lanes;
+        }
+        for (; a + 32 <= end; a += 32) {
+            *reinterpret_cast<AlignedPixelLanes*>(a) = lanes;
+        }
+        *reinterpret_cast<PixelLanes*>(end - 32) = lanes;
+        row += pitch;
+    }
 }
 
 // Stores the pixel pairs of a row of at most 32 bytes: all pixels are equal, so 8-byte stores of
@@ -110,7 +141,7 @@ void fillRows16(const FillParams& p, uint16_t pixel)
     if (p.width <= 0 || p.height <= 0) {
         return;
     }
-    if (p.width >= 64) {
+    if (p.width >= 64 && (reinterpret_cast<uintptr_t>(p.dst) & 1) == 0 && (p.dstPitch & 1) == 0) {
         fillRows16Wide(p, pixel);
     } else if (p.width <= 17) {
         fillRows16Short(p, pixel);

@@ -2,7 +2,10 @@
 // doubled size and pixman's 2x nearest scale; a frame of 300 16 x 16 colour-keyed sprites and 500
 // 8 x 12 glyph-sized keyed copies through drawImage against the same copies made by the bare
 // registry routine (the context's overhead). Goals: doubled copy within 2x of the memcpy; context
-// overhead under 1.5x.
+// overhead at most 1.5x. Prints each ratio as the median of paired rounds (bench/PairedRounds.h);
+// --once runs each side once untimed (for callgrind); any --benchmark_* argument also runs Google
+// Benchmark's table of the single programs.
+#include "bench/PairedRounds.h"
 #include "draw2d/GraphicsDisplay.h"
 #include "draw2d/SoftwareGraphicsContext.h"
 #include "renderer/DisplayTarget.h"
@@ -17,6 +20,7 @@
 #include <pixman.h>
 
 #include <cstring>
+#include <string>
 #include <memory>
 #include <new>
 #include <vector>
@@ -112,6 +116,49 @@ std::vector<Copy> frameCopies()
     return out;
 }
 
+// One frame of the copies through the context, as a game draws them: each at its own translation.
+void contextFrame(World& w, const std::vector<Copy>& copies)
+{
+    for (const Copy& c : copies) {
+        w.gc->pushMatrix();
+        w.gc->translate(c.x * 65536, c.y * 65536);
+        const Rect16 r(c.sx, c.sy, c.w, c.h);
+        w.gc->drawImage(w.sheet.get(), 0, &r);
+        w.gc->popMatrix();
+    }
+    benchmark::ClobberMemory();
+}
+
+// The same copies made by the bare registry routine on the locked pixels.
+struct BareCopies {
+    void* dst = nullptr;
+    int32_t dstPitch = 0;
+    void* src = nullptr;
+    int32_t srcPitch = 0;
+    BlitterKey key{TeskFormat_R5G6B5, TeskFormat_R5G6B5, BlitKeyMode_ColorKey, 0, BlitBlend_None, BlitKind_Copy, nullptr};
+
+    explicit BareCopies(World& w)
+    {
+        w.frame->lock(&dst, &dstPitch, 0, nullptr);
+        w.sheet->lock(&src, &srcPitch, 0, nullptr);
+        BlitterRegistry::find(key);
+    }
+    void frame(const std::vector<Copy>& copies) const
+    {
+        for (const Copy& c : copies) {
+            BlitParams p{};
+            p.srcPitch = static_cast<int16_t>(srcPitch);
+            p.src = static_cast<uint8_t*>(src) + c.sy * srcPitch + c.sx * 2;
+            p.dstPitch = static_cast<int16_t>(dstPitch);
+            p.dst = static_cast<uint8_t*>(dst) + c.y * dstPitch + c.x * 2;
+            p.width = c.w;
+            p.height = c.h;
+            key.routine(&p);
+        }
+        benchmark::ClobberMemory();
+    }
+};
+
 void BM_BlitDoubled(benchmark::State& state)
 {
     World w;
@@ -163,14 +210,7 @@ void BM_ContextFrameOfCopies(benchmark::State& state)
     w.gc->beginFrame();
     w.gc->enable(DrawFlag_ColorKey);
     for (auto _ : state) {
-        for (const Copy& c : copies) {
-            w.gc->pushMatrix();
-            w.gc->translate(c.x * 65536, c.y * 65536);
-            const Rect16 r(c.sx, c.sy, c.w, c.h);
-            w.gc->drawImage(w.sheet.get(), 0, &r);
-            w.gc->popMatrix();
-        }
-        benchmark::ClobberMemory();
+        contextFrame(w, copies);
     }
     w.gc->endFrame();
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(copies.size()));
@@ -181,26 +221,9 @@ void BM_RegistryFrameOfCopies(benchmark::State& state)
 {
     World w;
     const std::vector<Copy> copies = frameCopies();
-    void* dst = nullptr;
-    int32_t dstPitch = 0;
-    w.frame->lock(&dst, &dstPitch, 0, nullptr);
-    void* src = nullptr;
-    int32_t srcPitch = 0;
-    w.sheet->lock(&src, &srcPitch, 0, nullptr);
-    BlitterKey key{TeskFormat_R5G6B5, TeskFormat_R5G6B5, BlitKeyMode_ColorKey, 0, BlitBlend_None, BlitKind_Copy, nullptr};
-    BlitterRegistry::find(key);
+    const BareCopies bare(w);
     for (auto _ : state) {
-        for (const Copy& c : copies) {
-            BlitParams p{};
-            p.srcPitch = static_cast<int16_t>(srcPitch);
-            p.src = static_cast<uint8_t*>(src) + c.sy * srcPitch + c.sx * 2;
-            p.dstPitch = static_cast<int16_t>(dstPitch);
-            p.dst = static_cast<uint8_t*>(dst) + c.y * dstPitch + c.x * 2;
-            p.width = c.w;
-            p.height = c.h;
-            key.routine(&p);
-        }
-        benchmark::ClobberMemory();
+        bare.frame(copies);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(copies.size()));
 }
@@ -208,4 +231,50 @@ BENCHMARK(BM_RegistryFrameOfCopies);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    bool table = false;
+    bool once = false;
+    for (int i = 1; i < argc; ++i) {
+        table = table || std::strncmp(argv[i], "--benchmark_", 12) == 0;
+        once = once || std::string(argv[i]) == "--once";
+    }
+    benchmark::Initialize(&argc, argv);
+    if (table) {
+        benchmark::RunSpecifiedBenchmarks();
+    }
+    printRatioHeader();
+    {
+        World w;
+        w.display.myTarget = w.screen.get();
+        std::vector<uint8_t> src(480 * 640 * 2, 1);
+        std::vector<uint8_t> dst(480 * 640 * 2);
+        const PairedResult r = pairedRatio(
+            once,
+            [&w] {
+                w.gc->blitDoubled(w.frame.get());
+                benchmark::ClobberMemory();
+            },
+            [&] {
+                std::memcpy(dst.data(), src.data(), dst.size());
+                benchmark::ClobberMemory();
+            },
+            31, 0.004);
+        if (!once)
+            printRatio("blitDoubled/240x320", "memcpy of 480x640x2", r, "<= 2.0", 2.0);
+    }
+    {
+        World w;
+        const std::vector<Copy> copies = frameCopies();
+        const BareCopies bare(w);
+        w.gc->beginFrame();
+        w.gc->enable(DrawFlag_ColorKey);
+        const PairedResult r = pairedRatio(
+            once, [&] { contextFrame(w, copies); }, [&] { bare.frame(copies); }, 31, 0.004);
+        w.gc->endFrame();
+        if (!once)
+            printRatio("drawImage frame/300 sprites+500 glyphs", "bare registry routine", r, "<= 1.5", 1.5);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,7 +4,7 @@
 #include "draw2d/FontFace.h"
 #include "draw2d/GlyphCanvas.h"
 #include "draw2d/TextLayout.h"
-#include "tests/support/ArchiveWriter.h"
+#include "tools/writer/ArchiveWriter.h"
 
 #include <benchmark/benchmark.h>
 

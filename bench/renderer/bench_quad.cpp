@@ -1,8 +1,11 @@
-// A 240x320 image drawn as a quad turned by 30 degrees into a 480x480 R5G6B5 target: textured
-// through the native textured span (nearest), filled through the native flat span and through the
-// stored flat-fill routine run by the interpreter, and the same image turned by pixman's
-// nearest-filter transform over the quad's bounding box. Ratios of interest: textured native /
-// pixman, interpreted flat / native flat, interpreted flat / pixman.
+// A 240x320 R5G6B5 image drawn as a quad turned by 30 degrees into a 480x480 R5G6B5 target, as
+// the graphics context draws a turned image (unit 0 bound to the image, nearest texel, clamped):
+// through the stored image-copy routine run by the interpreter, through the engine's native
+// textured span, and by pixman's nearest-filter transform clipped to the rows the quad covers
+// (one rectangle a row, taken from the quad's own coverage), so every side writes the same
+// pixels. After the Google Benchmark rows the program prints interpreted / pixman and
+// native / pixman as the median of paired rounds.
+#include "bench/PairedRounds.h"
 #include "core/MemoryInputStream.h"
 #include "renderer/DisplayTarget.h"
 #include "renderer/LowArena.h"
@@ -21,9 +24,7 @@
 #include <string>
 #include <vector>
 
-#ifdef QV_HAVE_PIXMAN
 #include <pixman.h>
-#endif
 
 namespace {
 
@@ -97,7 +98,7 @@ struct Scene {
         m.tx = static_cast<int32_t>(std::lround((C - (c * cx - s * cy)) * kOne));
         m.ty = static_cast<int32_t>(std::lround((C - (s * cx + c * cy)) * kOne));
 
-        const std::string path = std::string(QV_SPAN_DIR) + "/flat_fill_r5g6b5.span";
+        const std::string path = std::string(QV_SPAN_DIR) + "/image_copy_r5g6b5.span";
         std::vector<uint8_t> bytes(SpanRoutine::ByteSize);
         if (FILE* f = std::fopen(path.c_str(), "rb")) {
             bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
@@ -121,21 +122,38 @@ struct Scene {
         drawImageQuad(*context, kImageW * kOne, kImageH * kOne, s, t, 0);
     }
 
-    void drawFlat(bool interpreted)
+    void drawInterpreted()
     {
-        if (interpreted) {
-            context->setSpanRoutine(set->routine(0));
-        } else {
-            context->setSpanRoutine(nullptr);
-            context->setNativeSpan(flatSpan);
-        }
+        context->setSpanRoutine(set->routine(0));
+        context->myVertexCount = 0;
+        const int32_t s[4] = {0, 0, kImageW * kOne, kImageW * kOne};
+        const int32_t t[4] = {0, kImageH * kOne, kImageH * kOne, 0};
+        drawImageQuad(*context, kImageW * kOne, kImageH * kOne, s, t, 0);
+    }
+
+    // The quad's rows: the columns a native flat fill of it covers, one box a row.
+    std::vector<pixman_box32_t> quadRows()
+    {
+        std::memset(target, 0, kTarget * kTarget * 2);
+        context->setSpanRoutine(nullptr);
+        context->setNativeSpan(flatSpan);
         context->myRasterKind = 4;
-        context->myColorR = 200;
-        context->myColorG = 100;
-        context->myColorB = 50;
+        context->myColorR = context->myColorG = context->myColorB = 255;
         context->myVertexCount = 0;
         const int32_t st[4] = {0, 0, 0, 0};
         drawImageQuad(*context, kImageW * kOne, kImageH * kOne, st, st, 0);
+        std::vector<pixman_box32_t> rows;
+        for (int32_t y = 0; y < kTarget; ++y) {
+            int32_t x0 = -1, x1 = -1;
+            for (int32_t x = 0; x < kTarget; ++x) {
+                if (target[y * kTarget + x] != 0) {
+                    if (x0 < 0) x0 = x;
+                    x1 = x + 1;
+                }
+            }
+            if (x0 >= 0) rows.push_back(pixman_box32_t{x0, y, x1, y + 1});
+        }
+        return rows;
     }
 };
 
@@ -150,7 +168,69 @@ int64_t quadPixels()
     return int64_t(kImageW) * kImageH;
 }
 
-void quadTexturedNative(benchmark::State& state)
+// pixman's side: the same image turned about the centres, clipped to the quad's rows.
+struct PixmanQuad {
+    std::vector<uint16_t> source, destination;
+    pixman_image_t* src = nullptr;
+    pixman_image_t* dst = nullptr;
+    pixman_region32_t clip;
+
+    explicit PixmanQuad(const std::vector<pixman_box32_t>& rows)
+        : source(kImageW * kImageH), destination(kTarget * kTarget)
+    {
+        for (int32_t y = 0; y < kImageH; ++y)
+            for (int32_t x = 0; x < kImageW; ++x) source[y * kImageW + x] = imagePixel(x, y);
+        src = pixman_image_create_bits(PIXMAN_r5g6b5, kImageW, kImageH,
+                                       reinterpret_cast<uint32_t*>(source.data()), kImageW * 2);
+        dst = pixman_image_create_bits(PIXMAN_r5g6b5, kTarget, kTarget,
+                                       reinterpret_cast<uint32_t*>(destination.data()), kTarget * 2);
+        // Destination to source: the inverse turn about the centres.
+        const double c = std::cos(kAngle), s = std::sin(kAngle);
+        const double cx = kImageW / 2.0, cy = kImageH / 2.0, C = kTarget / 2.0;
+        pixman_transform_t transform;
+        pixman_transform_init_identity(&transform);
+        transform.matrix[0][0] = pixman_double_to_fixed(c);
+        transform.matrix[0][1] = pixman_double_to_fixed(s);
+        transform.matrix[0][2] = pixman_double_to_fixed(cx - (c * C + s * C));
+        transform.matrix[1][0] = pixman_double_to_fixed(-s);
+        transform.matrix[1][1] = pixman_double_to_fixed(c);
+        transform.matrix[1][2] = pixman_double_to_fixed(cy - (-s * C + c * C));
+        pixman_image_set_transform(src, &transform);
+        pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        pixman_region32_init_rects(&clip, rows.data(), static_cast<int>(rows.size()));
+        pixman_image_set_clip_region32(dst, &clip);
+    }
+    ~PixmanQuad()
+    {
+        pixman_region32_fini(&clip);
+        pixman_image_unref(src);
+        pixman_image_unref(dst);
+    }
+    void draw()
+    {
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kTarget, kTarget);
+        benchmark::ClobberMemory();
+    }
+};
+
+PixmanQuad& pixmanQuad()
+{
+    static PixmanQuad p(scene().quadRows());
+    return p;
+}
+
+void quadImageInterpreted(benchmark::State& state)
+{
+    Scene& sc = scene();
+    if (!sc.ok) return state.SkipWithError("scene not built");
+    for (auto _ : state) {
+        sc.drawInterpreted();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * quadPixels());
+}
+
+void quadImageNativeTexturedSpan(benchmark::State& state)
 {
     Scene& sc = scene();
     if (!sc.ok) return state.SkipWithError("scene not built");
@@ -161,71 +241,35 @@ void quadTexturedNative(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * quadPixels());
 }
 
-void quadFlatNative(benchmark::State& state)
+void quadPixmanNearestQuadRows(benchmark::State& state)
 {
-    Scene& sc = scene();
-    if (!sc.ok) return state.SkipWithError("scene not built");
+    if (!scene().ok) return state.SkipWithError("scene not built");
+    PixmanQuad& p = pixmanQuad();
     for (auto _ : state) {
-        sc.drawFlat(false);
-        benchmark::ClobberMemory();
+        p.draw();
     }
     state.SetItemsProcessed(state.iterations() * quadPixels());
 }
 
-void quadFlatInterpreted(benchmark::State& state)
-{
-    Scene& sc = scene();
-    if (!sc.ok) return state.SkipWithError("scene not built");
-    for (auto _ : state) {
-        sc.drawFlat(true);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * quadPixels());
-}
-
-BENCHMARK(quadTexturedNative);
-BENCHMARK(quadFlatNative);
-BENCHMARK(quadFlatInterpreted);
-
-#ifdef QV_HAVE_PIXMAN
-void quadPixmanNearest(benchmark::State& state)
-{
-    std::vector<uint16_t> source(kImageW * kImageH), destination(kTarget * kTarget);
-    for (int32_t y = 0; y < kImageH; ++y)
-        for (int32_t x = 0; x < kImageW; ++x) source[y * kImageW + x] = imagePixel(x, y);
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_r5g6b5, kImageW, kImageH,
-                                                   reinterpret_cast<uint32_t*>(source.data()), kImageW * 2);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_r5g6b5, kTarget, kTarget,
-                                                   reinterpret_cast<uint32_t*>(destination.data()), kTarget * 2);
-    // Destination to source: the inverse turn about the centres.
-    const double c = std::cos(kAngle), s = std::sin(kAngle);
-    const double cx = kImageW / 2.0, cy = kImageH / 2.0, C = kTarget / 2.0;
-    pixman_transform_t transform;
-    pixman_transform_init_identity(&transform);
-    transform.matrix[0][0] = pixman_double_to_fixed(c);
-    transform.matrix[0][1] = pixman_double_to_fixed(s);
-    transform.matrix[0][2] = pixman_double_to_fixed(cx - (c * C + s * C));
-    transform.matrix[1][0] = pixman_double_to_fixed(-s);
-    transform.matrix[1][1] = pixman_double_to_fixed(c);
-    transform.matrix[1][2] = pixman_double_to_fixed(cy - (-s * C + c * C));
-    pixman_image_set_transform(src, &transform);
-    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
-    // The quad's bounding box in the target.
-    const double halfW = (std::fabs(c) * kImageW + std::fabs(s) * kImageH) / 2;
-    const double halfH = (std::fabs(s) * kImageW + std::fabs(c) * kImageH) / 2;
-    const int32_t x0 = static_cast<int32_t>(C - halfW), y0 = static_cast<int32_t>(C - halfH);
-    const int32_t w = static_cast<int32_t>(2 * halfW) + 1, h = static_cast<int32_t>(2 * halfH) + 1;
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, x0, y0, 0, 0, x0, y0, w, h);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * quadPixels());
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
-}
-BENCHMARK(quadPixmanNearest);
-#endif
+BENCHMARK(quadImageInterpreted);
+BENCHMARK(quadImageNativeTexturedSpan);
+BENCHMARK(quadPixmanNearestQuadRows);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    Scene& sc = scene();
+    if (!sc.ok) {
+        return 1;
+    }
+    PixmanQuad& p = pixmanQuad();
+    printRatioHeader();
+    printRatio("turned 240x320 image, interpreted copy", "pixman nearest on the quad's rows",
+               pairedRatio([&] { sc.drawInterpreted(); }, [&] { p.draw(); }, 31), "<= 2", 2);
+    printRatio("turned 240x320 image, native textured", "pixman nearest on the quad's rows",
+               pairedRatio([&] { sc.drawTextured(); }, [&] { p.draw(); }, 31));
+    return 0;
+}

@@ -1,105 +1,145 @@
-// The flat-fill span routine run by the interpreter against the native loop it replaces.
-// Compare the rows of the same width: interpreted time / native time is the interpreter's cost.
-// The draw rows go through interpretSpanRoutine on a raster context in the low arena, so they
-// include checking the code address and building the draw's memory for every row.
+// Span rows of the stored flat-fill routine run by the interpreter against the engine's own
+// native flat span (flatSpan), both on a raster context in the low arena over a 320 x 64 R5G6B5
+// plane. The interpreted rows go through interpretSpanRoutine as the rasteriser calls it: 64
+// rows to a draw (SpanDrawScope), the draw's memory map built at its first row. After the
+// Google Benchmark rows the program prints interpreted / native as the median of paired rounds.
+#include "bench/PairedRounds.h"
 #include "core/MemoryInputStream.h"
+#include "renderer/DisplayTarget.h"
 #include "renderer/LowArena.h"
 #include "renderer/RasterContext.h"
 #include "renderer/SpanInterpreter.h"
-#include "renderer/SpanRoutine.h"
 #include "renderer/SpanRoutineSet.h"
+#include "renderer/Spans.h"
+#include "surface/PixelFormat.h"
 #include "tests/renderer/arena/arena_region.h"
 #include "tests/renderer/span_fixture.h"
 
 #include <benchmark/benchmark.h>
 
-using namespace spanfix;
+namespace {
 
-static void flatFillNativeR5G6B5(benchmark::State& state)
-{
-    const uint32_t width = static_cast<uint32_t>(state.range(0));
-    Scene scene(width);
-    for (auto _ : state) {
-        flatFillNative(scene.plane(), 0, static_cast<int32_t>(width), 0x8000,
-                       static_cast<int32_t>(width << 16) - 0x8000, 200, 100, 50);
-        benchmark::DoNotOptimize(scene.pixels.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * width);
-}
+constexpr int32_t kWidth = 320;
+constexpr int32_t kRows = 64;
 
-static void flatFillInterpretedR5G6B5(benchmark::State& state)
-{
-    const uint32_t width = static_cast<uint32_t>(state.range(0));
-    SpanRoutine record;
-    if (!readRecord(spanDir() + "/flat_fill_r5g6b5.span", record)) {
-        state.SkipWithError("flat_fill_r5g6b5.span not found");
-        return;
-    }
-    Scene scene(width);
-    scene.setColor(200, 100, 50);
-    SpanMemory memory;
-    scene.permit(memory, record);
-    for (auto _ : state) {
-        SpanResult result = runSpanRoutine(record, memory, kContextGuest, 0x8000, (width << 16) - 0x8000,
-                                           kContextGuest + kStack + kStackSize);
-        benchmark::DoNotOptimize(result);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * width);
-}
-
-static void flatFillDrawRowR5G6B5(benchmark::State& state)
-{
-    const int32_t width = static_cast<int32_t>(state.range(0));
-    LowArena arena;
-    if (!arena.init(lowTestRegions(), 4 << 20)) {
-        state.SkipWithError("no memory below 4 GB");
-        return;
-    }
-    installLowArena(&arena);
+class RowTarget : public RasterTarget, public DisplayTarget {
+public:
+    explicit RowTarget(uint16_t* pixels) : myPixels(pixels) {}
+    uint32_t surfaceFlags() const override { return RasterTargetFlag_Addressable | RasterTargetFlag_HasColor; }
+    bool plane(int32_t index, TargetPlane& out) const override
     {
-        SpanRoutine blob;
-        RasterContext* context = RasterContext::create();
-        SpanRoutineSet set;
-        MemoryInputStream stream;
-        uint16_t* plane = static_cast<uint16_t*>(arena.alloc(static_cast<size_t>(width) * 2));
-        if (context == nullptr || plane == nullptr || !context->init(100) ||
-            !readRecord(spanDir() + "/flat_fill_r5g6b5.span", blob) ||
-            !stream.setBuffer(blob.myWords, SpanRoutine::ByteSize) || !set.load(stream, DataType_SpanRoutine)) {
-            state.SkipWithError("set-up failed");
-        } else {
-            context->setSpanRoutine(set.routine(0));
-            context->myColorBase = Addr32::fromPointer(plane);
-            context->myColorRow = context->myColorBase;
-            context->myColorPitch = width * 2;
-            context->myTargetHeight = 1;
-            context->myClipX0 = 0;
-            context->myClipX1 = width;
-            context->myColorR = 200;
-            context->myColorG = 100;
-            context->myColorB = 50;
-            const uint32_t self = Addr32::fromPointer(context).value();
-            for (auto _ : state) {
-                SpanStatus status = interpretSpanRoutine(context, context->mySpanCode, self, 0x8000,
-                                                         static_cast<uint32_t>(width << 16) - 0x8000);
-                benchmark::DoNotOptimize(status);
-                benchmark::ClobberMemory();
-            }
-            state.SetItemsProcessed(state.iterations() * width);
-        }
-        set.unload();
-        arena.free(plane);
-        if (context != nullptr) {
-            RasterContext::destroy(context);
-        }
+        if (index != TargetPlane_Color) return false;
+        out = TargetPlane{myPixels, kWidth * 2, TeskFormat_R5G6B5};
+        return true;
     }
-    installLowArena(nullptr);
-    arena.shutdown();
+    RasterTarget* rasterTarget() override { return this; }
+    void setRasterContext(RasterContext*) override {}
+    uint16_t* myPixels;
+};
+
+struct Scene {
+    LowArena arena;
+    uint16_t* plane = nullptr;
+    RowTarget* display = nullptr;
+    RasterContext* context = nullptr;
+    SpanRoutineSet* set = nullptr;
+    uint32_t code = 0;
+    bool ok = false;
+
+    Scene()
+    {
+        if (!arena.init(lowTestRegions(), 4 << 20)) return;
+        installLowArena(&arena);
+        plane = static_cast<uint16_t*>(arena.alloc(kWidth * kRows * 2));
+        context = RasterContext::create();
+        if (plane == nullptr || context == nullptr || !context->init(100)) return;
+        display = new RowTarget(plane);
+        setTestDisplayTarget(display);
+        context->bindTargetBuffers();
+        context->myTargetHeight = kRows;
+        context->myClipX0 = 0;
+        context->myClipX1 = kWidth;
+        context->myColorR = 200;
+        context->myColorG = 100;
+        context->myColorB = 50;
+        SpanRoutine blob;
+        MemoryInputStream stream;
+        set = newSpanRoutineSet();
+        if (set == nullptr || !spanfix::readRecord(spanfix::spanDir() + "/flat_fill_r5g6b5.span", blob) ||
+            !stream.setBuffer(blob.myWords, SpanRoutine::ByteSize) || !set->load(stream, DataType_SpanRoutine)) {
+            return;
+        }
+        context->setSpanRoutine(set->routine(0));
+        code = context->mySpanCode;
+        ok = true;
+    }
+
+    // One draw of kRows rows of width columns, interpreted or native.
+    void rows(int32_t width, bool interpreted)
+    {
+        const uint32_t self = Addr32::fromPointer(context).value();
+        const int32_t right = (width << 16) - 0x8000;
+        if (interpreted) {
+            const SpanDrawScope draw(*context);
+            for (int32_t k = 0; k < kRows; ++k) {
+                context->myColorRow = Addr32::fromPointer(plane + k * kWidth);
+                interpretSpanRoutine(context, code, self, 0x8000, static_cast<uint32_t>(right));
+            }
+        } else {
+            for (int32_t k = 0; k < kRows; ++k) {
+                context->myColorRow = Addr32::fromPointer(plane + k * kWidth);
+                flatSpan(context, 0x8000, right);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+};
+
+Scene& scene()
+{
+    static Scene s;
+    return s;
 }
 
-BENCHMARK(flatFillNativeR5G6B5)->Arg(64)->Arg(320);
-BENCHMARK(flatFillInterpretedR5G6B5)->Arg(64)->Arg(320);
-BENCHMARK(flatFillDrawRowR5G6B5)->Arg(64)->Arg(320);
+void flatFillRowsInterpreted(benchmark::State& state)
+{
+    Scene& sc = scene();
+    if (!sc.ok) return state.SkipWithError("scene not built");
+    for (auto _ : state) {
+        sc.rows(static_cast<int32_t>(state.range(0)), true);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows * state.range(0));
+}
 
-BENCHMARK_MAIN();
+void flatFillRowsNativeFlatSpan(benchmark::State& state)
+{
+    Scene& sc = scene();
+    if (!sc.ok) return state.SkipWithError("scene not built");
+    for (auto _ : state) {
+        sc.rows(static_cast<int32_t>(state.range(0)), false);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows * state.range(0));
+}
+
+BENCHMARK(flatFillRowsInterpreted)->Arg(64)->Arg(320);
+BENCHMARK(flatFillRowsNativeFlatSpan)->Arg(64)->Arg(320);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    Scene& sc = scene();
+    if (!sc.ok) {
+        return 1;
+    }
+    printRatioHeader();
+    for (int32_t width : {64, 320}) {
+        const PairedResult r = pairedRatio([&] { sc.rows(width, true); }, [&] { sc.rows(width, false); });
+        char what[64];
+        std::snprintf(what, sizeof(what), "flat fill %d px x %d rows, interpreted", width, kRows);
+        printRatio(what, "native flatSpan", r, width == 320 ? "<= 20" : "", width == 320 ? 20 : 0);
+    }
+    return 0;
+}

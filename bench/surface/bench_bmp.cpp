@@ -8,8 +8,8 @@
 #include "surface/ImageSource.h"
 #include "surface/PixelBuffer.h"
 #include "surface/Surface.h"
-#include "tests/support/ArchiveWriter.h"
-#include "tests/support/ImageWriter.h"
+#include "tools/writer/ArchiveWriter.h"
+#include "tools/writer/ImageWriter.h"
 #include "tests/support/TestRoot.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 
 #include "core/ResourceArchive.h"
 #include "core/ResourceManager.h"
-#include "tests/support/ArchiveWriter.h"
+#include "tools/writer/ArchiveWriter.h"
 #include "tests/support/MemoryFileSystem.h"
 
 #include <memory>

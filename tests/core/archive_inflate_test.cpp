@@ -1,7 +1,7 @@
 // The windowed inflater against zlib's own one-call uncompress.
 #include "core/InflateInputStream.h"
 #include "core/MemoryInputStream.h"
-#include "tests/support/ArchiveWriter.h"
+#include "tools/writer/ArchiveWriter.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -123,11 +123,16 @@ TEST(Inflate, FailuresAreStickyAndZeroFill)
     truncated.resize(truncated.size() / 2);
     Bytes badHeader = deflateBytes(payload);
     badHeader[0] = 0x00;
+    Bytes presetDictionary = deflateBytes(payload);
+    // The dictionary flag set and the five check bits made right again.
+    presetDictionary[1] = static_cast<uint8_t>((presetDictionary[1] | 0x20) & 0xE0);
+    presetDictionary[1] = static_cast<uint8_t>(presetDictionary[1] + (31 - (presetDictionary[0] * 256 + presetDictionary[1]) % 31) % 31);
     const Case cases[] = {
         {"corrupt data", corrupt, 3000},
         {"packed bytes end early", truncated, 3000},
         {"not a zlib header", badHeader, 3000},
         {"stream ends before the announced size", deflateBytes(payload), 3001},
+        {"header asks for a preset dictionary", presetDictionary, 3000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.myName);
@@ -143,6 +148,28 @@ TEST(Inflate, FailuresAreStickyAndZeroFill)
         uint8_t after = 0xAA;
         in.read(&after, 1);
         EXPECT_EQ(0, after);
+    }
+}
+
+TEST(Inflate, ChecksumThatDoesNotMatchFailsTheRead)
+{
+    // Small enough for one input window, so the read that makes the last byte meets the trailer.
+    const Bytes payload(100, 0x3C);
+    Bytes packed = deflateBytes(payload);
+    ASSERT_LT(packed.size(), InflateInputWindow);
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged trailer" : "intact trailer");
+        Bytes bytes = packed;
+        if (damaged)
+            bytes.back() ^= 0x01;
+        MemoryInputStream source;
+        source.setBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        InflateInputStream in;
+        ASSERT_TRUE(in.open(&source, static_cast<uint32_t>(bytes.size()), 100));
+        Bytes got(100, 0xAA);
+        in.read(got.data(), 100);
+        EXPECT_EQ(damaged, in.hasError());
+        EXPECT_EQ(damaged ? Bytes(100, 0) : payload, got);
     }
 }
 

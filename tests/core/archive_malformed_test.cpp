@@ -1,7 +1,7 @@
 // Malformed archives, entries, packs, directories and sounds fail cleanly (the sanitizer build
 // shows there is no memory fault on the way).
 #include "tests/core/archive_fixture.h"
-#include "tests/support/ByteWriter.h"
+#include "tools/writer/ByteWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "tests/core/archive_fixture.h"
 #include "core/ListenerList.h"
 #include "core/ResourceReader.h"
-#include "tests/support/ByteWriter.h"
+#include "tools/writer/ByteWriter.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-// File input streams over the file-system service: refused opens, reads to the end, and
-// several streams sharing one open file.
+// File input streams over the file-system service: refused opens, reads to the end, several
+// streams sharing one open file, and reads through the stream's buffer.
 #include "core/FileInputStream.h"
 #include "core/FileSystem.h"
-#include "tests/support/ByteWriter.h"
+#include "tools/writer/ByteWriter.h"
 #include "tests/support/MemoryFileSystem.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +74,41 @@ TEST_F(FileInputStreams, StreamsSharingOneFileKeepTheirOwnPositions)
     // Neither stream owned the file.
     EXPECT_EQ(myFs.openStreams(), 1);
     myFs.close(file);
+}
+
+TEST_F(FileInputStreams, SmallReadsComeFromTheBufferAndLargeOnesStraightFromTheFile)
+{
+    std::vector<uint8_t> bytes(3 * FileReadBuffer + 123);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
+    myFs.put(u"big.bin", bytes);
+    FileInputStream in;
+    ASSERT_TRUE(in.open(u"big.bin", &myFs));
+    std::vector<uint8_t> got(bytes.size(), 0xEE);
+    uint32_t at = 0;
+    auto read = [&](uint32_t n) {
+        in.read(got.data() + at, n);
+        at += n;
+    };
+    // One buffer's worth in 128-byte pieces asks the file once.
+    const int64_t before = myFs.myReads;
+    for (uint32_t i = 0; i < FileReadBuffer / 128; ++i)
+        read(128);
+    EXPECT_EQ(myFs.myReads - before, 1);
+    read(100);                        // past the buffer: a refill
+    in.skip(FileReadBuffer - 200);    // over the rest of the refilled bytes and beyond them
+    std::copy(bytes.begin() + at, bytes.begin() + at + FileReadBuffer - 200, got.begin() + at);
+    at += FileReadBuffer - 200;
+    read(50);                         // from the buffer's tail into a refill
+    read(FileReadBuffer + 10);        // larger than the buffer: part buffered, the rest direct
+    read(static_cast<uint32_t>(bytes.size()) - at);   // exactly to the end
+    EXPECT_FALSE(in.hasError());
+    EXPECT_EQ(got, bytes);
+    EXPECT_EQ(in.available(), 0u);
+    uint8_t past = 0xEE;
+    in.read(&past, 1);
+    EXPECT_TRUE(in.hasError());
+    EXPECT_EQ(past, 0);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "core/MemoryInputStream.h"
 #include "core/Properties.h"
 #include "core/String.h"
-#include "tests/support/ByteWriter.h"
+#include "tools/writer/ByteWriter.h"
 #include "tests/support/MemoryFileSystem.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The resource reader: big-endian reads over blobs and byte arrays, and the use it holds.
 #include "core/ResourceReader.h"
 #include "tests/core/archive_fixture.h"
-#include "tests/support/ByteWriter.h"
+#include "tools/writer/ByteWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "core/SoundResource.h"
 #include "core/String.h"
 #include "tests/core/archive_fixture.h"
-#include "tests/support/ByteWriter.h"
+#include "tools/writer/ByteWriter.h"
 
 #include <gtest/gtest.h>
 

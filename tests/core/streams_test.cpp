@@ -3,7 +3,7 @@
 #include "core/DataInput.h"
 #include "core/MemoryInputStream.h"
 #include "core/MemoryOutputStream.h"
-#include "tests/support/ByteWriter.h"
+#include "tools/writer/ByteWriter.h"
 
 #include <gtest/gtest.h>
 

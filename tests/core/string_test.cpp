@@ -3,7 +3,7 @@
 #include "core/MemoryInputStream.h"
 #include "core/String.h"
 #include "core/ValueString.h"
-#include "tests/support/ByteWriter.h"
+#include "tools/writer/ByteWriter.h"
 
 #include <gtest/gtest.h>
 

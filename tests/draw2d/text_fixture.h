@@ -8,7 +8,7 @@
 #include "draw2d/FontFace.h"
 #include "draw2d/FontService.h"
 #include "draw2d/GlyphCanvas.h"
-#include "tests/support/ArchiveWriter.h"
+#include "tools/writer/ArchiveWriter.h"
 #include "tests/support/MemoryFileSystem.h"
 #include "tests/support/TestRoot.h"
 

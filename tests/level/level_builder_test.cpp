@@ -1,6 +1,6 @@
 // The level builder's bytes against the level format written out by hand: the layout contract
 // that both the loader tests and the generated content rely on.
-#include "tests/support/LevelBuilder.h"
+#include "tools/writer/LevelBuilder.h"
 
 #include <gtest/gtest.h>
 

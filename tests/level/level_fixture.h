@@ -9,7 +9,7 @@
 #include "draw2d/Image.h"
 #include "level/LevelWorld.h"
 #include "tests/level/test_level_host.h"
-#include "tests/support/LevelBuilder.h"
+#include "tools/writer/LevelBuilder.h"
 #include "tests/surface/surface_world.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "tests/level/level_fixture.h"
 
 #include "draw2d/Image.h"
-#include "tests/support/ByteWriter.h"
+#include "tools/writer/ByteWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -182,3 +182,129 @@ TEST(InterpSemantics, ConditionMasksFollowTheFlags)
         }
     }
 }
+
+TEST(InterpSemantics, WordsRunAsOneOpBehaveAsTheWordsOneByOne)
+{
+    struct Row {
+        const char* name;
+        std::vector<uint32_t> code;
+        uint32_t r1, r2;
+        uint32_t budget;
+        SpanStatus status;
+        uint32_t expectR0, expectR1;
+        uint32_t expectFlags;
+        uint32_t steps;
+    };
+    const Row rows[] = {
+        {"clamp taken", {cmp(1, imm(10)), mov(1, imm(10), false, GT), bx(14)}, 20, 0, 100, SpanStatus_Done, 0, 10,
+         ArmFlag_C, 3},
+        {"clamp not taken", {cmp(1, imm(10)), mov(1, imm(10), false, GT), bx(14)}, 5, 0, 100, SpanStatus_Done, 0, 5,
+         ArmFlag_N, 3},
+        {"register clamp", {cmp(1, reg(2)), mov(1, reg(2), false, LT), bx(14)}, 3, 9, 100, SpanStatus_Done, 0, 9,
+         ArmFlag_N, 3},
+        {"count-down loop", {mov(0, imm(0)), dp(ADD, false, 0, 0, imm(2)), dp(SUB, true, 1, 1, imm(1)), b(-4, GT), bx(14)},
+         4, 0, 100, SpanStatus_Done, 8, 0, ArmFlag_Z | ArmFlag_C, 14},
+        {"compare and branch", {cmp(1, reg(2)), b(0, EQ), mov(0, imm(1)), bx(14)}, 6, 6, 100, SpanStatus_Done, 0, 6,
+         ArmFlag_Z | ArmFlag_C, 3},
+        {"branch to the conditional word of a pair",
+         {cmp(1, imm(5)), b(0), cmp(1, imm(100)), mov(0, imm(7), false, GT), bx(14)}, 20, 0, 100, SpanStatus_Done, 7,
+         20, ArmFlag_C, 4},
+        // Flags replaced before anything reads them: the move is decided by the operands alone.
+        {"unread flags, signed order across the overflow",
+         {cmp(1, imm(0xFF000000u)), mov(1, imm(1), false, GT), cmp(2, imm(0)), bx(14)}, 0x7FFFFFFFu, 0, 100,
+         SpanStatus_Done, 0, 1, ArmFlag_Z | ArmFlag_C, 4},
+        {"unread flags, a negative value is not above",
+         {cmp(1, imm(10)), mov(1, imm(10), false, GT), cmp(2, imm(0)), bx(14)}, 0x80000000u, 0, 100,
+         SpanStatus_Done, 0, 0x80000000u, ArmFlag_Z | ArmFlag_C, 4},
+        {"unread flags, register clamp from below",
+         {cmp(1, reg(2)), mov(1, reg(2), false, LT), cmp(2, imm(0)), bx(14)}, 0xFFFFFFFBu, 3, 100,
+         SpanStatus_Done, 0, 3, ArmFlag_C, 4},
+        {"range clamp from below",
+         {cmp(1, imm(0)), mov(1, imm(0), false, LT), cmp(1, reg(2)), mov(1, reg(2), false, GT), cmp(3, imm(0)), bx(14)},
+         0xFFFFFFF0u, 9, 100, SpanStatus_Done, 0, 0, ArmFlag_Z | ArmFlag_C, 6},
+        {"range clamp from above",
+         {cmp(1, imm(0)), mov(1, imm(0), false, LT), cmp(1, reg(2)), mov(1, reg(2), false, GT), cmp(3, imm(0)), bx(14)},
+         50, 9, 100, SpanStatus_Done, 0, 9, ArmFlag_Z | ArmFlag_C, 6},
+        {"range clamp of a register against itself",
+         {cmp(1, imm(0)), mov(1, imm(0), false, LT), cmp(1, reg(1)), mov(1, reg(1), false, GT), cmp(3, imm(0)), bx(14)},
+         0xFFFFFFF0u, 0, 100, SpanStatus_Done, 0, 0, ArmFlag_Z | ArmFlag_C, 6},
+        {"coordinate clamp against the register it forms",
+         {mov(1, reg(2, ASR, 16)), cmp(1, imm(0)), mov(1, imm(0), false, LT), cmp(1, reg(1)),
+          mov(1, reg(1), false, GT), cmp(3, imm(0)), bx(14)},
+         0x80000000u, 0xFFF00000u, 100, SpanStatus_Done, 0, 0, ArmFlag_Z | ArmFlag_C, 7},
+        {"budget ends inside a range clamp",
+         {cmp(1, imm(0)), mov(1, imm(0), false, LT), cmp(1, reg(2)), mov(1, reg(2), false, GT), cmp(3, imm(0)), bx(14)},
+         50, 9, 3, SpanStatus_Budget, 0, 50, ArmFlag_C, 3},
+        {"coordinate clamp from below",
+         {mov(1, reg(1, ASR, 16)), cmp(1, imm(0)), mov(1, imm(0), false, LT), cmp(1, reg(2)),
+          mov(1, reg(2), false, GT), cmp(3, imm(0)), bx(14)},
+         0xFFF00000u, 9, 100, SpanStatus_Done, 0, 0, ArmFlag_Z | ArmFlag_C, 7},
+        {"coordinate clamp from above",
+         {mov(1, reg(1, ASR, 16)), cmp(1, imm(0)), mov(1, imm(0), false, LT), cmp(1, reg(2)),
+          mov(1, reg(2), false, GT), cmp(3, imm(0)), bx(14)},
+         0x00140000u, 9, 100, SpanStatus_Done, 0, 9, ArmFlag_Z | ArmFlag_C, 7},
+        {"budget ends inside a coordinate clamp",
+         {mov(1, reg(1, ASR, 16)), cmp(1, imm(0)), mov(1, imm(0), false, LT), cmp(1, reg(2)),
+          mov(1, reg(2), false, GT), cmp(3, imm(0)), bx(14)},
+         0x00140000u, 9, 2, SpanStatus_Budget, 0, 20, ArmFlag_C, 2},
+        {"address formed for a halfword load", {dp(ADD, false, 1, 1, reg(2, LSL, 1)), half(true, 0, 1, 0), bx(14)},
+         kDataGuest, 3, 100, SpanStatus_Done, 0x1213, kDataGuest + 6, 0, 3},
+        {"refused halfword load after its address", {dp(ADD, false, 1, 1, reg(2, LSL, 1)), half(true, 0, 1, 0), bx(14)},
+         0x7FFF0000u, 3, 100, SpanStatus_BadAccess, 0, 0x7FFF0006u, 0, 2},
+        {"clamp bound loaded just before it",
+         {mov(4, imm(kDataGuest)), ldr(2, 4, 0), mov(1, reg(1, ASR, 16)), cmp(1, imm(0)), mov(1, imm(0), false, LT),
+          cmp(1, reg(2)), mov(1, reg(2), false, GT), cmp(3, imm(0)), bx(14)},
+         0x7FFF0000u, 77, 100, SpanStatus_Done, 0, 0, ArmFlag_Z | ArmFlag_C, 9},
+        {"refused load of a clamp bound",
+         {mov(4, imm(0x70000000u)), ldr(2, 4, 0), mov(1, reg(1, ASR, 16)), cmp(1, imm(0)), mov(1, imm(0), false, LT),
+          cmp(1, reg(2)), mov(1, reg(2), false, GT), cmp(3, imm(0)), bx(14)},
+         0x7FFF0000u, 77, 100, SpanStatus_BadAccess, 0, 0x7FFF0000u, 0, 2},
+        {"halfword store and the step of its address",
+         {mov(4, imm(kDataGuest)), half(false, 1, 4, 0), dp(ADD, false, 4, 4, imm(2)), half(true, 0, 4, -2), bx(14)},
+         0x12345678u, 0, 100, SpanStatus_Done, 0x5678, 0x12345678u, 0, 5},
+        {"refused halfword store does not step",
+         {mov(4, imm(0x70000000u)), half(false, 1, 4, 0), dp(ADD, false, 4, 4, imm(2)), bx(14)},
+         0x12345678u, 0, 100, SpanStatus_BadAccess, 0, 0x12345678u, 0, 2},
+        {"NE loop", {mov(0, imm(0)), dp(ADD, false, 0, 0, imm(3)), dp(SUB, true, 1, 1, imm(1)), b(-4, NE), bx(14)},
+         5, 0, 100, SpanStatus_Done, 15, 0, ArmFlag_Z | ArmFlag_C, 17},
+        {"GE loop ends below zero", {mov(0, imm(0)), dp(ADD, false, 0, 0, imm(3)), dp(SUB, true, 1, 1, imm(1)), b(-4, GE), bx(14)},
+         2, 0, 100, SpanStatus_Done, 9, 0xFFFFFFFFu, ArmFlag_N, 11},
+        {"GT loop of a negative count", {mov(0, imm(0)), dp(ADD, false, 0, 0, imm(3)), dp(SUB, true, 1, 1, imm(1)), b(-4, GT), bx(14)},
+         0x80000001u, 0, 100, SpanStatus_Done, 3, 0x80000000u, ArmFlag_N | ArmFlag_C, 5},
+        {"loop whose head reads the flags",
+         {mov(0, imm(0)), dp(ADD, false, 0, 0, imm(1), GT), dp(SUB, true, 1, 1, imm(1)), b(-4, GT), bx(14)},
+         3, 0, 100, SpanStatus_Done, 3, 0, ArmFlag_Z | ArmFlag_C, 11},
+        {"two adds, the second reading the first", {dp(ADD, false, 1, 1, reg(2)), dp(ADD, false, 0, 1, reg(1)), bx(14)},
+         3, 4, 100, SpanStatus_Done, 14, 7, 0, 3},
+        {"budget ends between two adds", {dp(ADD, false, 1, 1, reg(2)), dp(ADD, false, 0, 1, reg(1)), bx(14)},
+         3, 4, 1, SpanStatus_Budget, 0, 7, 0, 1},
+        {"texel index, address and load",
+         {mov(4, imm(kDataGuest)), mov(3, imm(1)), mla(1, 1, 2, 3), dp(ADD, false, 1, 4, reg(1, LSL, 1)),
+          half(true, 0, 1, 0), bx(14)},
+         1, 2, 100, SpanStatus_Done, 0x1213, kDataGuest + 6, 0, 6},
+        {"budget ends after the texel index",
+         {mov(4, imm(kDataGuest)), mov(3, imm(1)), mla(1, 1, 2, 3), dp(ADD, false, 1, 4, reg(1, LSL, 1)),
+          half(true, 0, 1, 0), bx(14)},
+         1, 2, 3, SpanStatus_Budget, 0, 3, 0, 3},
+        {"budget ends after the texel address",
+         {mov(4, imm(kDataGuest)), mov(3, imm(1)), mla(1, 1, 2, 3), dp(ADD, false, 1, 4, reg(1, LSL, 1)),
+          half(true, 0, 1, 0), bx(14)},
+         1, 2, 4, SpanStatus_Budget, 0, kDataGuest + 6, 0, 4},
+        {"budget ends between the two", {cmp(1, imm(10)), mov(1, imm(10), false, GT), bx(14)}, 20, 0, 1,
+         SpanStatus_Budget, 0, 20, ArmFlag_C, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Harness h;
+        SpanMachine m{};
+        m.r[1] = row.r1;
+        m.r[2] = row.r2;
+        const SpanResult result = runSpanCode(row.code.data(), static_cast<uint32_t>(row.code.size()), m, h.myMemory,
+                                              row.budget);
+        EXPECT_EQ(result.status, row.status);
+        EXPECT_EQ(result.steps, row.steps);
+        EXPECT_EQ(m.r[0], row.expectR0);
+        EXPECT_EQ(m.r[1], row.expectR1);
+        EXPECT_EQ(m.flags, row.expectFlags);
+    }
+}

@@ -105,8 +105,18 @@ TEST(SpanSet, RecordLoadRefusesWhatDoesNotFit)
     SpanRoutine edgeWalkerOverfull = makeRecord(kR5G6B5, 0, 1);
     edgeWalkerOverfull.setParam(SpanRoutine::Param_RasterKind, 2);
     edgeWalkerOverfull.setParam(SpanRoutine::Param_AttributeCount, 7);
-    SpanRoutine badKind = makeRecord(kR5G6B5, 0, 1);
-    badKind.setParam(SpanRoutine::Param_RasterKind, 5);
+    SpanRoutine kindZero = makeRecord(kR5G6B5, 0, 1);
+    kindZero.setParam(SpanRoutine::Param_RasterKind, 0);
+    SpanRoutine kindFive = makeRecord(kR5G6B5, 0, 1);
+    kindFive.setParam(SpanRoutine::Param_RasterKind, 5);
+    // Perspective attribute 19 of a record without attributes: the vertex stage would write
+    // word 33 of 14-word records.
+    SpanRoutine perspectivePastCount = makeRecord(kR5G6B5, 0, 1, 2, 0, 0);
+    perspectivePastCount.setParam(SpanRoutine::Param_AttributeCount, 0);
+    perspectivePastCount.setParam(SpanRoutine::Param_PerspectiveAttribute, 128 + 19);
+    SpanRoutine perspectiveAtCount = makeRecord(kR5G6B5, 0, 1, 2, 0, 0);
+    perspectiveAtCount.setParam(SpanRoutine::Param_AttributeCount, 3);
+    perspectiveAtCount.setParam(SpanRoutine::Param_PerspectiveAttribute, 128 + 3);
     SpanRoutine badPerspective = makeRecord(kR5G6B5, 0, 1, 2, 0, 0);
     badPerspective.setParam(SpanRoutine::Param_PerspectiveAttribute, 128 + 20);
     SpanRoutine negativePerspective = makeRecord(kR5G6B5, 0, 1, 2, 0, 0);
@@ -114,7 +124,7 @@ TEST(SpanSet, RecordLoadRefusesWhatDoesNotFit)
     SpanRoutine fullRow = makeRecord(kR5G6B5, 0, 1, 2, 0, 0);
     fullRow.setParam(SpanRoutine::Param_AttributeCount, 12);
     fullRow.setParam(SpanRoutine::Param_ExtraCount, 8);
-    fullRow.setParam(SpanRoutine::Param_PerspectiveAttribute, 128 + 19);
+    fullRow.setParam(SpanRoutine::Param_PerspectiveAttribute, 128 + 11);
 
     struct Row {
         const char* name;
@@ -128,7 +138,10 @@ TEST(SpanSet, RecordLoadRefusesWhatDoesNotFit)
         {"attributes and extras past 20", bytesOf(tooManyExtras), false},
         {"negative extra count", bytesOf(negativeCount), false},
         {"edge walker with 7 attributes", bytesOf(edgeWalkerOverfull), false},
-        {"rasteriser kind 5", bytesOf(badKind), false},
+        {"rasteriser kind 0", bytesOf(kindZero), true},
+        {"rasteriser kind 5", bytesOf(kindFive), true},
+        {"perspective attribute past an empty attribute list", bytesOf(perspectivePastCount), false},
+        {"perspective attribute equal to the count", bytesOf(perspectiveAtCount), false},
         {"perspective attribute 20", bytesOf(badPerspective), false},
         {"perspective attribute -128", bytesOf(negativePerspective), false},
         {"exactly full work area", bytesOf(fullRow), true},

@@ -25,6 +25,7 @@ public:
     int32_t tell() override { return static_cast<int32_t>(myPosition); }
     uint32_t read(void* buffer, uint32_t count) override
     {
+        ++myOwner.myReads;
         if (myWritable)
             return 0;
         int64_t left = static_cast<int64_t>(myBytes->size()) - myPosition;

@@ -32,6 +32,7 @@ public:
     bool myFailRename = false;
     bool myFailRemove = false;
     std::vector<std::u16string> myWriteOpens;   // every path opened for writing, in order
+    int64_t myReads = 0;                        // reads asked of this system's streams
 
     const char16_t* appDirectory() const override { return myDirectory.c_str(); }
     const char16_t* dataDirectory() const override { return myDirectory.c_str(); }

@@ -7,7 +7,7 @@
 #include "surface/PixelBuffer.h"
 #include "surface/PixelChannels.h"
 #include "surface/Surface.h"
-#include "tests/support/ArchiveWriter.h"
+#include "tools/writer/ArchiveWriter.h"
 #include "tests/surface/surface_world.h"
 
 #include <gtest/gtest.h>

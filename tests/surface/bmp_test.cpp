@@ -9,7 +9,7 @@
 #include "surface/PixelBuffer.h"
 #include "surface/PixelDecoders.h"
 #include "surface/PixelChannels.h"
-#include "tests/support/ImageWriter.h"
+#include "tools/writer/ImageWriter.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "surface/PixelDecoders.h"
 
 #include "core/MemoryInputStream.h"
-#include "tests/support/ByteWriter.h"
+#include "tools/writer/ByteWriter.h"
 #include "tests/support/TestRoot.h"
 #include "tests/surface/Canvas.h"
 

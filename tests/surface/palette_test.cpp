@@ -4,7 +4,7 @@
 #include "core/MemoryInputStream.h"
 #include "core/Resource.h"
 #include "surface/PixelFormat.h"
-#include "tests/support/ByteWriter.h"
+#include "tools/writer/ByteWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "surface/ImageSource.h"
 #include "surface/PixelBuffer.h"
 #include "surface/PixelChannels.h"
-#include "tests/support/ByteWriter.h"
-#include "tests/support/ImageWriter.h"
+#include "tools/writer/ByteWriter.h"
+#include "tools/writer/ImageWriter.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "surface/ImageSource.h"
 #include "surface/PixelBuffer.h"
 #include "surface/PixelChannels.h"
-#include "tests/support/ImageWriter.h"
+#include "tools/writer/ImageWriter.h"
 #include "tests/surface/surface_world.h"
 
 #include <gtest/gtest.h>

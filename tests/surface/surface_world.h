@@ -11,7 +11,7 @@
 #include "surface/Surface.h"
 #include "surface/SurfaceDisplay.h"
 #include "surface/SurfaceTypes.h"
-#include "tests/support/ArchiveWriter.h"
+#include "tools/writer/ArchiveWriter.h"
 #include "tests/support/MemoryFileSystem.h"
 #include "tests/support/TestRoot.h"
 

@@ -11,7 +11,7 @@
 #include "platform/ceapi/ceHeadless.h"
 #include "platform/ceapi/ceSystem.h"
 #include "platform/ceapi/ceWave.h"
-#include "tests/support/ByteWriter.h"
+#include "tools/writer/ByteWriter.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>

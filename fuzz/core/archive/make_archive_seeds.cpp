@@ -1,6 +1,6 @@
 // Writes the seed corpus of the archive fuzz target: small archives of every entry kind, stored
 // and deflated, with plain keys and with ranges. Arguments: output folder, Ogg Vorbis fixture.
-#include "tests/support/ArchiveWriter.h"
+#include "tools/writer/ArchiveWriter.h"
 
 #include <filesystem>
 #include <fstream>

@@ -9,7 +9,7 @@
 #include "draw2d/Graphics.h"
 #include "surface/Surface.h"
 #include "surface/SurfaceTypes.h"
-#include "tests/support/ArchiveWriter.h"
+#include "tools/writer/ArchiveWriter.h"
 #include "tests/support/MemoryFileSystem.h"
 #include "tests/support/TestRoot.h"
 

@@ -1,6 +1,6 @@
 // Writes seed animation resources (sheet rectangles in both sizes, icons, separate images,
 // frames with boxes, sequences) for the fuzzer.
-#include "tests/support/ArchiveWriter.h"
+#include "tools/writer/ArchiveWriter.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,5 @@
 // Writes seed font resources (both record formats, specials, a cut resource) for the fuzzer.
-#include "tests/support/ArchiveWriter.h"
+#include "tools/writer/ArchiveWriter.h"
 
 #include <filesystem>
 #include <fstream>

@@ -11,7 +11,7 @@
 #include "surface/Surface.h"
 #include "surface/SurfaceTypes.h"
 #include "tests/level/test_level_host.h"
-#include "tests/support/LevelBuilder.h"
+#include "tools/writer/LevelBuilder.h"
 #include "tests/support/MemoryFileSystem.h"
 #include "tests/support/TestRoot.h"
 

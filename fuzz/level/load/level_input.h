@@ -2,7 +2,7 @@
 // big-endian 16-bit length, then the solid mask (the rest). Short inputs give empty parts.
 #pragma once
 
-#include "tests/support/ArchiveWriter.h"
+#include "tools/writer/ArchiveWriter.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Writes seed levels (every theme, pieces that make zones, steel, traps, skills) for the fuzzer.
 #include "fuzz/level/load/level_input.h"
-#include "tests/support/LevelBuilder.h"
+#include "tools/writer/LevelBuilder.h"
 
 #include <filesystem>
 #include <fstream>

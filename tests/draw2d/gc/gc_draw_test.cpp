@@ -3,6 +3,7 @@
 #include "tests/draw2d/gc/gc_fixture.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -271,6 +272,98 @@ TEST_F(DrawTest, TargetReleasedRemadeOrSwappedWithinAFrameIsDrawnWhereItNowIs)
     EXPECT_EQ(pixelAt(*other, 4, 2), sourceValue(0, 0));
     EXPECT_EQ(pixelAt(*other, 19, 17), sourceValue(15, 15));
     EXPECT_EQ(targetPixels(), remade.pixels);
+}
+
+// Within a frame the context keeps what it resolved for the last image draw; each change between
+// two draws (state, colour, matrix, image format, target, clip) must still show in the pixels.
+TEST_F(DrawTest, ChangesBetweenDrawsOfAFrameShowInThePixels)
+{
+    setPixel(*myImage, 1, 1, kKey);
+    std::vector<uint32_t> palette(256);
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = 0xFF000000u | (i * 0x030507u);
+    auto indexed = makeSurface(TeskFormat_P256X8R8G8B8, 16, 16, palette.data());
+    fillSurface(*indexed, [](int32_t x, int32_t y) { return static_cast<uint32_t>(3 + x + 6 * y); });
+    std::unique_ptr<SoftwareSurface> other = makeSurface(TeskFormat_R5G6B5, 64, 48);
+    fillSurface(*other, [](int32_t, int32_t) { return kBackground; });
+    const Rect16 source(0, 0, 6, 5);
+    const auto copy = [](uint32_t s, uint32_t) { return s; };
+    const auto keyed = [](uint32_t s, uint32_t old) { return s == kKey ? old : s; };
+    const auto mixed = [](uint32_t a) {
+        return [a](uint32_t s, uint32_t old) { return s == kKey ? old : uint32_t{blend565(static_cast<uint16_t>(s), static_cast<uint16_t>(old), a)}; };
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        Surface* image;
+        std::function<uint32_t(uint32_t, uint32_t)> pixel;   // (source value, old value): new value
+        Surface* target;                                      // where the draw lands; null: nothing drawn
+        int32_t x, y;
+        Rect16 clip;
+    };
+    SoftwareSurface* const main = myTarget.get();
+    const Rect16 whole(0, 0, 64, 48);
+    auto place = [this](int32_t x, int32_t y) {
+        const int32_t m[4] = {0x10000, 0, 0, 0x10000};
+        const int32_t t[2] = {x << 16, y << 16};
+        myGc->loadMatrix(m, t);
+    };
+    const Step steps[] = {
+        {"first draw", [&] { place(1, 1); }, myImage.get(), copy, main, 1, 1, whole},
+        {"same state, new translation", [&] { myGc->translate(8 << 16, 0); }, myImage.get(), copy, main, 9, 1, whole},
+        {"colour key on", [&] { place(17, 1); myGc->enable(DrawFlag_ColorKey); }, myImage.get(), keyed, main, 17, 1, whole},
+        {"constant alpha", [&] { place(25, 1); myGc->enable(DrawFlag_Blend); myGc->setMode(BlendMode_ConstantAlpha);
+                                 myGc->setColorArgb32(0x60FFFFFFu); }, myImage.get(), mixed(0x60), main, 25, 1, whole},
+        {"new colour alpha", [&] { place(33, 1); myGc->setColorArgb32(0xC0FFFFFFu); }, myImage.get(), mixed(0xC0), main, 33, 1, whole},
+        {"pushed, then popped state", [&] { place(41, 1); myGc->pushState(DrawFlag_Blend); myGc->disable(DrawFlag_Blend);
+                                            myGc->popState(DrawFlag_Blend); }, myImage.get(), mixed(0xC0), main, 41, 1, whole},
+        {"blend and key off", [&] { place(49, 1); myGc->disable(DrawFlag_Blend); myGc->disable(DrawFlag_ColorKey); },
+         myImage.get(), copy, main, 49, 1, whole},
+        {"palettised image", [&] { place(1, 10); }, indexed.get(), copy, main, 1, 10, whole},
+        {"another target", [&] { place(9, 10); myDisplay.myTarget = other.get(); }, myImage.get(), copy, other.get(), 9, 10, whole},
+        {"the first target again", [&] { place(17, 10); myDisplay.myTarget = main; }, myImage.get(), copy, main, 17, 10, whole},
+        {"clipped", [&] { place(25, 10); myGc->setClip(27, 10, 3, 3); }, myImage.get(), copy, main, 25, 10, Rect16(27, 10, 3, 3)},
+        {"rotated: no span set, nothing drawn", [&] { myGc->setClip(0, 0, 64, 48); place(33, 10); myGc->rotate(90 << 16); },
+         myImage.get(), copy, nullptr, 33, 10, whole},
+        {"translated again", [&] { place(41, 10); }, myImage.get(), copy, main, 41, 10, whole},
+        {"image remade with other pixels", [&] {
+             place(49, 10);
+             myImage->release();
+             // Another size, so a kept pitch or address of the old plane would show.
+             const SurfaceAttribute list[] = {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5},
+                                              {SurfaceAttr_Width, 20},
+                                              {SurfaceAttr_Height, 18},
+                                              {0, 0}};
+             ASSERT_TRUE(myImage->create(list));
+             fillSurface(*myImage, [](int32_t x, int32_t y) { return static_cast<uint32_t>(0x4000 + x * 3 + y * 5); });
+         }, myImage.get(), copy, main, 49, 10, whole},
+    };
+    Model expectedMain = background();
+    Model expectedOther = background();
+    for (const Step& step : steps) {
+        step.change();
+        myGc->drawImage(step.image, 0, &source);
+        if (step.target != nullptr) {
+            Model& m = step.target == main ? expectedMain : expectedOther;
+            for (int32_t j = 0; j < source.h; ++j) {
+                for (int32_t i = 0; i < source.w; ++i) {
+                    const int32_t dx = step.x + i, dy = step.y + j;
+                    if (dx < step.clip.x || dy < step.clip.y || dx >= step.clip.x + step.clip.w || dy >= step.clip.y + step.clip.h)
+                        continue;
+                    uint32_t s = pixelAt(*step.image, i, j);
+                    if (step.image == indexed.get()) {
+                        const uint32_t e = palette[s];
+                        s = (((e >> 19) & 31) << 11) | (((e >> 10) & 63) << 5) | ((e >> 3) & 31);
+                    }
+                    m.at(dx, dy) = step.pixel(s, m.at(dx, dy));
+                }
+            }
+        }
+        ASSERT_EQ(targetPixels(), expectedMain.pixels) << step.name;
+        std::vector<uint32_t> otherPixels;
+        for (int32_t y = 0; y < 48; ++y)
+            for (int32_t x = 0; x < 64; ++x) otherPixels.push_back(pixelAt(*other, x, y));
+        ASSERT_EQ(otherPixels, expectedOther.pixels) << step.name;
+    }
 }
 
 TEST_F(DrawTest, BlitterCacheKeepsTheKeyOfTheLastLookup)

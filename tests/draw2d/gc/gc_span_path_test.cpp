@@ -111,7 +111,7 @@ TEST_F(SpanPathTest, QuarterTurnsPermuteTheSource)
 #include "core/ResourceArchive.h"
 #include "core/ResourceManager.h"
 #include "surface/SurfaceTypes.h"
-#include "tests/support/ArchiveWriter.h"
+#include "tools/writer/ArchiveWriter.h"
 #include "tests/support/MemoryFileSystem.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "core/ResourceTypes.h"
 #include "renderer/DisplayDevice.h"
 #include "renderer/SpanRoutineSet.h"
-#include "tests/support/ArchiveWriter.h"
+#include "tools/writer/ArchiveWriter.h"
 
 SpanRoutineSet* makeSpanSet(const std::vector<std::string>& names)
 {

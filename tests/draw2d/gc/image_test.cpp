@@ -8,7 +8,7 @@
 #include "draw2d/Graphics.h"
 #include "draw2d/Image.h"
 #include "surface/SurfaceTypes.h"
-#include "tests/support/ArchiveWriter.h"
+#include "tools/writer/ArchiveWriter.h"
 #include "tests/support/MemoryFileSystem.h"
 
 #include <new>

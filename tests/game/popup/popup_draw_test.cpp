@@ -13,7 +13,7 @@
 #include "surface/SurfaceTypes.h"
 #include "tests/draw2d/gc/gc_fixture.h"
 #include "tests/game/popup/popup_fixture.h"
-#include "tests/support/ArchiveWriter.h"
+#include "tools/writer/ArchiveWriter.h"
 #include "tests/support/MemoryFileSystem.h"
 
 #include <memory>

@@ -16,7 +16,7 @@
 #include "platform/ceapi/ceSystem.h"
 #include "platform/wince/WinCEHost.h"
 #include "platform/wince/WinMain.h"
-#include "tests/support/ArchiveWriter.h"
+#include "tools/writer/ArchiveWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "draw2d/Image.h"
 #include "surface/SurfaceTypes.h"
 #include "tests/draw2d/gc/gc_fixture.h"
-#include "tests/support/ArchiveWriter.h"
+#include "tools/writer/ArchiveWriter.h"
 #include "tests/support/MemoryFileSystem.h"
 
 #include <functional>

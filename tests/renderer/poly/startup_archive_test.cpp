@@ -7,7 +7,7 @@
 #include "core/ResourceManager.h"
 #include "core/ResourceTypes.h"
 #include "renderer/DisplayDevice.h"
-#include "tests/support/ArchiveWriter.h"
+#include "tools/writer/ArchiveWriter.h"
 #include "tests/support/MemoryFileSystem.h"
 #include "tests/support/TestRoot.h"
 

@@ -1,6 +1,7 @@
 // Span routines run by interpretSpanRoutine on a raster context in the low arena.
 #include "core/MemoryInputStream.h"
 #include "renderer/RasterContext.h"
+#include "renderer/Rasterizer.h"
 #include "renderer/SpanInterpreter.h"
 #include "renderer/SpanRoutineSet.h"
 #include "tests/renderer/interp_encoder.h"
@@ -226,4 +227,91 @@ TEST(SpanDrawLayout, AssemblyOffsetsMatchTheContext)
     EXPECT_EQ(spanfix::kColorR, offsetof(RasterContext, myColorR));
     EXPECT_EQ(spanfix::kSpanCode, offsetof(RasterContext, mySpanCode));
     EXPECT_EQ(spanfix::kStack, offsetof(RasterContext, myInterpreterStack));
+}
+
+TEST_F(SpanDrawTest, FreedTextureSlotsAreNotTheRoutinesToRead)
+{
+    // ldr r3, [r0, #unit 0 level 0]; ldrh r3, [r3]; str r3, [r0, #myScratch]
+    const int32_t level0 = static_cast<int32_t>(offsetof(RasterContext, myTextureUnits) +
+                                                offsetof(TextureUnit, slot) + offsetof(TextureSlot, myLevels));
+    ASSERT_TRUE(install(crafted({ldr(3, 0, level0), half(true, 3, 3, 0), str(3, 0, 0), bx(14)})));
+    TextureStore* store = myContext->textures();
+    const int32_t slot = store->add(4, 4, kR5G6B5, 0);
+    ASSERT_GE(slot, 0);
+    store->slotLevel(slot, 0).as<uint16_t>()[0] = 0x1234;
+    myContext->bindTexture(0, slot);
+    ASSERT_EQ(row(0, 0), SpanStatus_Done);
+    EXPECT_EQ(myContext->myScratch[0], 0x1234);
+
+    store->freeSlot(slot);   // unit 0 still holds the freed block's address
+    myContext->myScratch[0] = 0;
+    EXPECT_EQ(row(0, 0), SpanStatus_BadAccess);
+    EXPECT_EQ(myContext->myScratch[0], 0);
+}
+
+TEST_F(SpanDrawTest, RoutinesWriteValueFieldsButNotAddressesOrBounds)
+{
+    struct Row {
+        const char* name;
+        size_t offset;
+        bool writable;
+    };
+    const Row rows[] = {
+        {"scratch", offsetof(RasterContext, myScratch), true},
+        {"current colour", offsetof(RasterContext, myColorR), true},
+        {"depth write flag", offsetof(RasterContext, myDepthWrite), true},
+        {"cull flag", offsetof(RasterContext, myCullEnabled), true},
+        {"perspective flag", offsetof(RasterContext, myPerspective), true},
+        {"texel addresses", offsetof(RasterContext, myTexelAddresses), true},
+        {"clear depth", offsetof(RasterContext, myClearDepth), true},
+        {"attribute steps", offsetof(RasterContext, myAttrDy), true},
+        {"clip end column", offsetof(RasterContext, myClipX1), false},
+        {"target height", offsetof(RasterContext, myTargetHeight), false},
+        {"colour pitch", offsetof(RasterContext, myColorPitch), false},
+        {"texture unit width",
+         offsetof(RasterContext, myTextureUnits) + offsetof(TextureUnit, slot) + offsetof(TextureSlot, myWidth), false},
+        {"vertex buffer size", offsetof(RasterContext, myVertexBufferWords), false},
+        {"span attribute count", offsetof(RasterContext, mySpanAttrCount), false},
+        {"span native flag", offsetof(RasterContext, mySpanNative), false},
+        {"raster stage", offsetof(RasterContext, myRasterStage), false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        mySet.unload();
+        // r4 := context + the offset above its low byte; strb r3, [r4, #low byte]
+        const uint32_t offset = static_cast<uint32_t>(r.offset);
+        ASSERT_TRUE(install(crafted({mov(3, imm(0x5A)), dp(ADD, false, 4, 0, imm(offset & 0xF000)),
+                                     dp(ADD, false, 4, 4, imm(offset & 0x0F00)),
+                                     single(false, true, 3, 4, static_cast<int32_t>(offset & 0xFF)), bx(14)})));
+        const uint8_t before = reinterpret_cast<const uint8_t*>(myContext)[offset];
+        EXPECT_EQ(row(0, 0), r.writable ? SpanStatus_Done : SpanStatus_BadAccess);
+        EXPECT_EQ(reinterpret_cast<const uint8_t*>(myContext)[offset], r.writable ? 0x5A : before);
+    }
+}
+
+TEST_F(SpanDrawTest, OneDrawHasABudgetOfItsOwn)
+{
+    // Counts its calls in myScratch[0], then loops 2 x 0x1F0000 instructions: just under the
+    // budget of one call, so only the draw's budget can stop it.
+    ASSERT_TRUE(install(crafted({ldr(4, 0, 0), dp(ADD, false, 4, 4, imm(1)), str(4, 0, 0), mov(3, imm(0x1F0000)),
+                                 dp(SUB, true, 3, 3, imm(1)), b(-3, GT), bx(14)})));
+    ASSERT_LT(2u * 0x1F0000u + 8u, kSpanInstructionBudget);
+    // A triangle over 58 rows, every one inside the clip rows.
+    myContext->myClipY0 = 0;
+    myContext->myClipY1 = 64;
+    int32_t* v = myContext->myVertexBuffer.as<int32_t>();
+    const int32_t corners[3][2] = {{0, 0}, {10, 0}, {0, 58}};
+    PolygonList list{};
+    list.count = 3;
+    for (int32_t i = 0; i < 3; ++i) {
+        v[i * 20 + 9] = corners[i][0] << 16;
+        v[i * 20 + 10] = corners[i][1] << 16;
+        list.vertices[i] = Addr32::fromPointer(v + i * 20);
+    }
+    rasterisePlanes(myContext, &list);
+    const int32_t calls = myContext->myScratch[0];
+    EXPECT_LE(static_cast<uint32_t>(calls), kSpanDrawBudget / (2u * 0x1F0000u) + 1);
+    EXPECT_GT(calls, 1);   // the spans of one draw share the budget, not one span
+    EXPECT_EQ(myContext->mySpanCode, 0u);   // stopped and no longer installed
+    EXPECT_TRUE(onlyRowOneTouched());
 }

@@ -1,4 +1,4 @@
-#include "tests/support/ImageWriter.h"
+#include "tools/writer/ImageWriter.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,6 @@
-#include "tests/support/LevelBuilder.h"
+#include "tools/writer/LevelBuilder.h"
 
-#include "tests/support/ByteWriter.h"
+#include "tools/writer/ByteWriter.h"
 
 #include <algorithm>
 

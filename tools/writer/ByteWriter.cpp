@@ -1,4 +1,4 @@
-#include "tests/support/ByteWriter.h"
+#include "tools/writer/ByteWriter.h"
 
 ByteWriter& ByteWriter::uint(uint64_t v, int width)
 {

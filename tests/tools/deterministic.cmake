@@ -1,0 +1,16 @@
+# Runs the content generator twice into fresh files and fails unless both are byte for byte equal.
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+foreach(run a b)
+  execute_process(COMMAND ${GENERATOR} --content ${CONTENT} --spans ${SPANS} --font ${FONT} --out ${OUT}/${run}.big
+                  RESULT_VARIABLE result OUTPUT_QUIET)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the generator failed: ${result}")
+  endif()
+endforeach()
+file(SHA256 ${OUT}/a.big first)
+file(SHA256 ${OUT}/b.big second)
+if(NOT first STREQUAL second)
+  message(FATAL_ERROR "two generator runs wrote different archives")
+endif()
+file(REMOVE_RECURSE ${OUT})
