@@ -279,7 +279,7 @@ void LevelWorld::drawProjectiles(Graphics& graphics)
             break;
         const int32_t px = (*x >> 16) - myViewX;
         const int32_t py = (*y >> 16) - myViewY;
-        if (*kind == 1) {
+        if (*kind == ProjectileKind_Exploded) {
             if (myCarveImageC)
                 drawImage(myCarveImageC, graphics, px - (myCarveImageC->width() >> 1),
                           py - (myCarveImageC->height() >> 1));
