@@ -546,7 +546,9 @@ public:
     // level holds one use of it from its first frame until reset.
     Surface* terrainSurface();
 
-    // Player control, once per tick: keys, then (after the cursor moved by its speed) the camera.
+    // Player control. The tick runs, in this order: the hot spot set to the cursor + 8, the
+    // steps, handleKeys, the cursor moved by its speeds (>> 16), updateCamera; while the intro
+    // popup is up, handleKeys alone.
     void handleKeys();
     void updateCamera();
     // The held stylus (screen pixels): moves the free cursor; a press off the locked creature
