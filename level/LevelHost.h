@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+class Image;
 class Random;
 
 // The game flow's sound-loading thread, as the level loader sees it.
@@ -80,4 +81,27 @@ public:
     // The level has ended: the game flow loads its menu images and the popup box gets the game
     // flow's default font and loses its plain frame, ready for the results.
     virtual void levelEnded() = 0;
+
+    // Play control and drawing. Each has a neutral answer (no keys, no stylus, no bar, no
+    // arrow) for hosts that do not play levels.
+    // KeyState::wasPressed and KeyState::isHeld of this tick: every bit of the mask set.
+    virtual bool keysPressed(uint32_t) { return false; }
+    virtual bool keysHeld(uint32_t) { return false; }
+    // The stylus press position not yet consumed, and the held position; -1, -1 for none.
+    virtual void pointerPress(int32_t* x, int32_t* y)
+    {
+        *x = -1;
+        *y = -1;
+    }
+    virtual void pointerHeld(int32_t* x, int32_t* y)
+    {
+        *x = -1;
+        *y = -1;
+    }
+    // The height of the soft-key icon strip at the bottom of the screen.
+    virtual int32_t softKeyBarHeight() { return 0; }
+    // Hides the popup box: its drawing and shown flags cleared.
+    virtual void hidePopup() { setPopupShown(false); }
+    // The game flow's up-arrow image, turned for the four scroll markers; null when not loaded.
+    virtual const Image* scrollArrowImage() { return nullptr; }
 };

@@ -237,6 +237,7 @@ void LevelWorld::discardLevelData()
 void LevelWorld::releaseLevel()
 {
     discardLevelData();
+    releaseDrawing();
     // The cursor animation shares no frames with the cache; the rest are preparePlay's.
     deleteAndNull(myCursorAnimation);
     deleteAndNull(mySlotImage);

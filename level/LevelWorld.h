@@ -32,8 +32,10 @@
 
 class Font;
 class Image;
+struct Graphics;
 class LevelHost;
 class Random;
+class Surface;
 class ValueLatch;
 
 // Stages of loadStep; 6 is done, 7 waits for the theme's music.
@@ -555,7 +557,73 @@ public:
     void crawlerFalls(int32_t i, int32_t dir);
     // ---- end of the terrain-working states, jumps and zone crawl ----
 
+    // ---- Play-field drawing, the HUD and player control (LevelDraw.cpp, LevelHud.cpp,
+    // LevelControl.cpp) ----
+
+    // The frame's drawing, into the current render target at the logical screen size. It changes
+    // nothing of the level but the view (adjustView) and the cursor's frame.
+    void draw(Graphics& graphics);
+    // The view as the drawing needs it: a negative x raised to 0, a level narrower than a 320,
+    // 400 or 440 wide screen centred (a negative x), and on 458-high screens the level's bottom
+    // pinned to the top of the skill panel. The control runs it too, so a run that never draws
+    // sees the same view as one that does.
+    void adjustView();
+    void drawPlayField(Graphics& graphics);
+    void drawBackdrop(Graphics& graphics);
+    // The terrain rebuilt on the terrain surface (pieces, bricks, carved runs erased in the key
+    // colour) and laid over the play field.
+    void drawTerrain(Graphics& graphics);
+    void drawTrapsBack(Graphics& graphics);
+    void drawTrapOverlays(Graphics& graphics);
+    void drawCreatures(Graphics& graphics);
+    void drawParticles(Graphics& graphics);
+    void drawProjectiles(Graphics& graphics);
+    void drawTrapsFront(Graphics& graphics);
+    void drawHud(Graphics& graphics);
+    void drawScrollMarkers(Graphics& graphics);
+    void drawPanelMarker(Graphics& graphics);
+    void drawFastForwardMarker(Graphics& graphics);
+    void drawCursor(Graphics& graphics);
+    // The HUD text of a number: prepared for 0 to 20, 99 and 999, else formatNumber.
+    ValueString numberString(int32_t n);
+    // n as "%d" through myFormatBuffer into myNumberScratch.
+    ValueString formatNumber(int32_t n);
+    // The terrain surface of the screen width (image 892 on 320-wide screens, else 394); the
+    // level holds one use of it from its first frame until reset.
+    Surface* terrainSurface();
+
+    // Player control. The tick runs, in this order: the hot spot set to the cursor + 8, the
+    // steps, handleKeys, the cursor moved by its speeds (>> 16), updateCamera; while the intro
+    // popup is up, handleKeys alone.
+    void handleKeys();
+    void updateCamera();
+    // The held stylus (screen pixels): moves the free cursor; a press off the locked creature
+    // drops the lock.
+    void setCursorFromPointer(int32_t x, int32_t y);
+    // A tap or Fire: the panel strip selects a slot; else the selected skill goes to the creature
+    // under the tap box, or to the locked one.
+    void applySkillAtCursor();
+    // Keypad: the nearest other creature in direction 0 up, 1 down, 2 right, 3 left, 4 up-left,
+    // 5 up-right, 6 down-left, 7 down-right becomes the selected one.
+    void nearestCreatureInDirection(int32_t direction);
+    // The released creature not gone whose centre lies nearest the cursor point (ties to the
+    // lowest index; 0 when none).
+    int32_t nearestCreatureToCursor() const;
+    // Closes the tutorial box and the intro popup together.
+    void closePopups();
+    // Whether the screen point lies in the screen box of a released creature that is not gone.
+    bool creatureUnderPoint(int32_t x, int32_t y) const;
+
+    // The tutorial box is up.
+    uint8_t myTutorialShowing = 0;
+    // The terrain surface's handle (one use of its resource while the level is played).
+    Image* myTerrainImage = nullptr;
+
 private:
+    // What reset frees of the drawing.
+    void releaseDrawing();
+    void drawNumber(Graphics& graphics, Font* font, int32_t n, int32_t x, int32_t y);
+
     bool refuse(LevelLoadResult result);
     bool readDescription(class ResourceReader& reader);
     bool readObjects(class ResourceReader& reader);

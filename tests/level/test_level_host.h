@@ -6,6 +6,8 @@
 #include "core/Random.h"
 #include "level/LevelHost.h"
 
+class Image;
+
 #include <map>
 #include <new>
 #include <vector>
@@ -67,6 +69,25 @@ public:
     void setGameFlowState(int32_t state) override { myStates.push_back(state); }
     void vibrate(int32_t durationMs) override { myVibrations.push_back(durationMs); }
     void levelEnded() override { ++myLevelEnds; }
+    bool keysPressed(uint32_t mask) override { return (myPressed & mask) == mask; }
+    bool keysHeld(uint32_t mask) override { return (myHeld & mask) == mask; }
+    void pointerPress(int32_t* x, int32_t* y) override
+    {
+        *x = myPressX;
+        *y = myPressY;
+    }
+    void pointerHeld(int32_t* x, int32_t* y) override
+    {
+        *x = myHeldX;
+        *y = myHeldY;
+    }
+    int32_t softKeyBarHeight() override { return myBarHeight; }
+    void hidePopup() override
+    {
+        myPopupShown = false;
+        ++myPopupHides;
+    }
+    const Image* scrollArrowImage() override { return myArrow; }
 
     int32_t myScreenWidth = 240;
     int32_t myScreenHeight = 320;
@@ -88,4 +109,14 @@ public:
     std::vector<int32_t> myStates;
     std::vector<int32_t> myVibrations;
     int32_t myLevelEnds = 0;
+    // Keys of this tick and keys down, the stylus (-1: none), the soft-key bar, the arrow.
+    uint32_t myPressed = 0;
+    uint32_t myHeld = 0;
+    int32_t myPressX = -1;
+    int32_t myPressY = -1;
+    int32_t myHeldX = -1;
+    int32_t myHeldY = -1;
+    int32_t myBarHeight = 0;
+    int32_t myPopupHides = 0;
+    const Image* myArrow = nullptr;
 };

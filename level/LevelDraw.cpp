@@ -1,0 +1,357 @@
+// The play field, drawn from scratch every frame: backdrop, entrances and exits, the terrain
+// rebuilt on its own surface, steel and traps, creatures, particles and projectiles, the HUD,
+// the markers and last the cursor. Level points are drawn at their position minus the view.
+#include "level/LevelWorld.h"
+
+#include "core/Service.h"
+#include "draw2d/Font.h"
+#include "draw2d/Graphics.h"
+#include "draw2d/GraphicsContext.h"
+#include "draw2d/GraphicsDisplay.h"
+#include "draw2d/Image.h"
+#include "level/LevelArrays.h"
+#include "level/LevelHost.h"
+#include "renderer/DisplayDevice.h"
+#include "surface/Surface.h"
+
+#include <new>
+
+namespace {
+
+constexpr uint32_t ColorKey_Transparent = 0xFFFF00FF;
+constexpr uint32_t Colour_Brick = 0xFFFFFF;
+constexpr uint32_t Colour_Projectile = 0xF3F27C;
+constexpr uint32_t Colour_White = 0xFFFFFFFF;
+constexpr int32_t TerrainImage320 = 892;
+constexpr int32_t TerrainImage = 394;
+constexpr int32_t TallScreenHeight = 458;
+constexpr int32_t FuseSecondsShown = 5;
+constexpr int32_t CursorFrame_Free = 0;
+constexpr int32_t CursorFrame_OverCreature = 6;
+
+// Trap types as the drawing layers them.
+constexpr int32_t TrapType_Crusher = 3;
+constexpr int32_t TrapType_Snapper = 2;
+
+bool drawnBehind(int32_t type)
+{
+    return type == 3 || type == 5 || type == 11;
+}
+
+void drawImage(const Image* image, Graphics& graphics, int32_t x, int32_t y)
+{
+    if (image)
+        image->draw(&graphics, x, y);
+}
+
+void drawAnimation(const Animation* animation, Graphics& graphics, int32_t x, int32_t y)
+{
+    if (animation)
+        animation->draw(graphics, x, y);
+}
+
+template <typename T>
+const T* entry(const Array<T>& array, int32_t i)
+{
+    return i >= 0 && i < array.length() ? array.at(i) : nullptr;
+}
+
+bool changedBit(const ByteArray& mask, int64_t p)
+{
+    const int64_t byte = p >> 3;
+    if (p < 0 || byte >= mask.length())
+        return false;
+    return ((*mask.at(static_cast<int32_t>(byte)) >> (p & 7)) & 1) != 0;
+}
+
+}   // namespace
+
+void LevelWorld::adjustView()
+{
+    if (!myHost)
+        return;
+    const int32_t w = myHost->screenWidth();
+    const int32_t h = myHost->screenHeight();
+    if (h == TallScreenHeight)
+        myViewY = myLevelHeight - (h - myPanelHeight);
+    if (myViewX < 0)
+        myViewX = 0;
+    if ((w == 320 || w == 440 || w == 400) && myLevelWidth < w)
+        myViewX = (myLevelWidth - w) / 2;
+}
+
+void LevelWorld::draw(Graphics& graphics)
+{
+    adjustView();
+    if (myPlayState != PlayState_Running)
+        return;
+    drawPlayField(graphics);
+    if (myTutorialLevel || !myIntroShowing)
+        drawCursor(graphics);
+}
+
+void LevelWorld::drawPlayField(Graphics& graphics)
+{
+    drawBackdrop(graphics);
+    for (int32_t i = 0; i < myEntranceX.length() && i < myEntranceY.length(); ++i)
+        drawAnimation(myEntranceAnimation, graphics, *myEntranceX.at(i) - myViewX, *myEntranceY.at(i) - myViewY);
+    for (int32_t i = 0; i < myExitX.length() && i < myExitY.length(); ++i)
+        drawImage(myExitImage, graphics, *myExitX.at(i) - myViewX, *myExitY.at(i) - myViewY);
+    drawTerrain(graphics);
+    for (int32_t i = 0; i < mySteelX.length() && i < mySteelY.length(); ++i)
+        drawImage(mySteelImage, graphics, *mySteelX.at(i) - myViewX, *mySteelY.at(i) - myViewY);
+    for (int32_t i = 0; i < myTrapMarkX.length() && i < myTrapMarkY.length(); ++i)
+        drawImage(myTrapImage2, graphics, *myTrapMarkX.at(i) - myViewX, *myTrapMarkY.at(i) - myViewY);
+    drawTrapsBack(graphics);
+    drawTrapOverlays(graphics);
+    drawCreatures(graphics);
+    drawParticles(graphics);
+    drawProjectiles(graphics);
+    drawTrapsFront(graphics);
+    drawHud(graphics);
+    drawScrollMarkers(graphics);
+    if (myPanelOpen)
+        drawPanelMarker(graphics);
+    else if (myFastForward)
+        drawFastForwardMarker(graphics);
+}
+
+void LevelWorld::drawBackdrop(Graphics& graphics)
+{
+    const bool narrow = myHost && myHost->screenWidth() == 320;
+    drawImage(narrow ? myBackdropImage320 : myBackdropImage, graphics, 0, 0);
+}
+
+Surface* LevelWorld::terrainSurface()
+{
+    const uint32_t id = myHost && myHost->screenWidth() == 320 ? TerrainImage320 : TerrainImage;
+    // One handle, so one use of the resource, for the whole level; a new screen width binds the
+    // other image in its place.
+    if (myTerrainImage && myTerrainImage->resourceId() != id)
+        deleteAndNull(myTerrainImage);
+    if (!myTerrainImage)
+        myTerrainImage = new (std::nothrow) Image(id);
+    return myTerrainImage ? myTerrainImage->surface() : nullptr;
+}
+
+void LevelWorld::drawTerrain(Graphics& graphics)
+{
+    GraphicsDisplay* seam = graphicsDisplay();
+    Surface* previous = seam ? seam->renderTarget() : nullptr;
+    Surface* terrain = terrainSurface();
+    GraphicsContext* gc = findGraphicsContext();
+    // Without a surface to rebuild the terrain on, carved pixels could not be erased: the
+    // terrain is left out rather than drawn whole.
+    if (!previous || !terrain || !gc || !myHost)
+        return;
+    // Found, never made: the drawing does not start a display.
+    DisplayDevice* display = dynamic_cast<DisplayDevice*>(findService(ServiceId_Display));
+    const int32_t w = myHost->screenWidth();
+    const int32_t h = myHost->screenHeight();
+
+    terrain->makeCurrent();
+    if (display)
+        display->beginFrame();
+    gc->beginFrame();
+    fillRectCorners(0, 0, w, h, ColorKey_Transparent);
+    adjustView();
+    for (int32_t k = 0; k < myPieceType.length() && k < myPieceX.length() && k < myPieceY.length(); ++k) {
+        const Image* const* piece = entry(myPieceImages, *myPieceType.at(k));
+        if (piece)
+            drawImage(*piece, graphics, *myPieceX.at(k) - myViewX, *myPieceY.at(k) - myViewY);
+    }
+    if (myBrickX.length() > 0) {
+        graphics.setColor(Colour_Brick);
+        for (int32_t i = 0; i < myBrickX.length() && i < myBrickY.length(); ++i) {
+            if (*myBrickX.at(i) != -1)
+                graphics.fillRect(*myBrickX.at(i) - myViewX, *myBrickY.at(i) - 1 - myViewY, 12, 2);
+        }
+    }
+    // Runs of carved pixels, row by row over the dirty rectangle (both ends included); a run
+    // still open at the rectangle's right edge is not drawn.
+    for (int32_t m = myDirtyRect[1]; m <= myDirtyRect[3]; ++m) {
+        bool inRun = false;
+        int32_t start = 0;
+        for (int32_t n = myDirtyRect[0]; n <= myDirtyRect[2]; ++n) {
+            const int64_t p = static_cast<int64_t>(n) + static_cast<int64_t>(m) * myLevelWidth;
+            const bool carved = changedBit(myChangedMask, p);
+            if (carved && !inRun) {
+                inRun = true;
+                start = n;
+            } else if (!carved && inRun) {
+                inRun = false;
+                drawLineColored(start - myViewX, m - myViewY, n - myViewX, m - myViewY, ColorKey_Transparent);
+            }
+        }
+    }
+    gc->endFrame();
+    if (display)
+        display->endFrame();
+
+    previous->makeCurrent();
+    if (display)
+        display->beginFrame();
+    gc->beginFrame();
+    gc->drawImage(terrain, DrawFlip_None, nullptr);
+    gc->endFrame();
+    if (display)
+        display->endFrame();
+}
+
+void LevelWorld::drawTrapsBack(Graphics& graphics)
+{
+    for (int32_t i = 0; i < myTrapType.length() && i < myTrapX.length() && i < myTrapY.length(); ++i) {
+        Animation* const* main = entry(myTrapAnimations, i);
+        if (drawnBehind(*myTrapType.at(i)) && main)
+            drawAnimation(*main, graphics, *myTrapX.at(i) - myViewX, *myTrapY.at(i) - myViewY);
+    }
+}
+
+void LevelWorld::drawTrapOverlays(Graphics& graphics)
+{
+    for (int32_t i = 0; i < myTrapType.length() && i < myTrapX.length() && i < myTrapY.length(); ++i) {
+        Animation* const* main = entry(myTrapAnimations, i);
+        Animation* const* second = entry(myTrapAnimations2, i);
+        if (!main || !*main || !second)
+            continue;
+        const int32_t type = *myTrapType.at(i);
+        const int32_t frame = (*main)->frame();
+        if ((type == TrapType_Crusher && frame >= 4 && frame <= 12) ||
+            (type == TrapType_Snapper && frame >= 2 && frame <= 6))
+            drawAnimation(*second, graphics, *myTrapX.at(i) - myViewX, *myTrapY.at(i) - myViewY);
+    }
+}
+
+void LevelWorld::drawCreatures(Graphics& graphics)
+{
+    for (int32_t i = 0; i < myCreaturesReleased; ++i) {
+        if (!isCreature(i))
+            break;
+        const int32_t state = *myCreatureState.at(i);
+        // A creature that has left play shows nothing, not even a bomb counter it still carries.
+        if (state == CreatureState_Gone || state == CreatureState_Carried)
+            continue;
+        const int32_t x = *myCreatureX.at(i) - myViewX;
+        const int32_t y = *myCreatureY.at(i) - myViewY;
+        if (state == CreatureState_Explode) {
+            if (myCarveImageA)
+                drawImage(myCarveImageA, graphics, x + 6 - (myCarveImageA->width() >> 1),
+                          y - ((myCarveImageA->height() >> 1) + 8));
+        } else {
+            Animation* const* anim = entry(myCreatureAnims, i);
+            if (anim)
+                drawAnimation(*anim, graphics, x, y);
+        }
+        const uint8_t* bomb = entry(myCreatureBomb, i);
+        const int16_t* seconds = entry(myFuseSeconds, i);
+        const int32_t left = seconds ? FuseSecondsShown - *seconds : 0;
+        if (bomb && *bomb && left > 0 && myTextFont) {
+            graphics.setColor(Colour_White);
+            myTextFont->drawString(graphics, formatNumber(left), x + 6 - (myTextFont->charWidth(u'X') >> 1),
+                                   y - 17 - myTextFont->lineHeight());
+        }
+    }
+}
+
+void LevelWorld::drawParticles(Graphics& graphics)
+{
+    for (int32_t i = 0; i < myParticleVX.length(); ++i) {
+        if (*myParticleVX.at(i) == -1)
+            continue;
+        const int32_t* x = entry(myParticleX, i);
+        const int32_t* y = entry(myParticleY, i);
+        const int32_t* colour = entry(myParticleColor, i);
+        if (!x || !y || !colour)
+            continue;
+        graphics.setColor(static_cast<uint32_t>(*colour));
+        graphics.fillRect((*x >> 16) - myViewX, (*y >> 16) - myViewY, 1, 1);
+    }
+}
+
+void LevelWorld::drawProjectiles(Graphics& graphics)
+{
+    graphics.setColor(Colour_Projectile);
+    for (int32_t i = 0; i < myProjectileCount; ++i) {
+        const int32_t* x = entry(myProjectileX, i);
+        const int32_t* y = entry(myProjectileY, i);
+        const int32_t* kind = entry(myProjectileKind, i);
+        if (!x || !y || !kind)
+            break;
+        const int32_t px = (*x >> 16) - myViewX;
+        const int32_t py = (*y >> 16) - myViewY;
+        if (*kind == ProjectileKind_Exploded) {
+            if (myCarveImageC)
+                drawImage(myCarveImageC, graphics, px - (myCarveImageC->width() >> 1),
+                          py - (myCarveImageC->height() >> 1));
+        } else {
+            graphics.fillRect(px, py, 2, 2);
+        }
+    }
+}
+
+void LevelWorld::drawTrapsFront(Graphics& graphics)
+{
+    for (int32_t i = 0; i < myTrapType.length() && i < myTrapX.length() && i < myTrapY.length(); ++i) {
+        const int32_t type = *myTrapType.at(i);
+        const int32_t x = *myTrapX.at(i) - myViewX;
+        const int32_t y = *myTrapY.at(i) - myViewY;
+        if (type == TrapType_Crusher) {
+            drawImage(myTrapImage, graphics, x + 15, y + 8);
+        } else if (!drawnBehind(type)) {
+            Animation* const* main = entry(myTrapAnimations, i);
+            if (main)
+                drawAnimation(*main, graphics, x, y);
+        }
+    }
+}
+
+void LevelWorld::drawScrollMarkers(Graphics& graphics)
+{
+    const Image* arrow = myHost ? myHost->scrollArrowImage() : nullptr;
+    if (!arrow)
+        return;
+    const int32_t w = myHost->screenWidth();
+    const int32_t h = myHost->screenHeight();
+    const int32_t p = h - myPanelHeight;
+    const int32_t a = arrow->height();
+    if (myViewY > 0)
+        arrow->drawTransformed(&graphics, w >> 1, 1, ImageTransform_None);
+    if (myViewY + p < myLevelHeight)
+        arrow->drawTransformed(&graphics, w >> 1, h - a - 1, ImageTransform_Rot180);
+    if (myViewX > 0)
+        arrow->drawTransformed(&graphics, 1, p >> 1, ImageTransform_Rot270);
+    if (myViewX + w < myLevelWidth)
+        arrow->drawTransformed(&graphics, w - a - 1, p >> 1, ImageTransform_Rot90);
+}
+
+void LevelWorld::drawPanelMarker(Graphics& graphics)
+{
+    drawImage(myPanelOpenImage, graphics, 0, (myCounterImage ? myCounterImage->height() : 0) + 11);
+}
+
+void LevelWorld::drawFastForwardMarker(Graphics& graphics)
+{
+    drawImage(myFastForwardImage, graphics, 0, (myCounterImage ? myCounterImage->height() : 0) + 11);
+}
+
+void LevelWorld::drawCursor(Graphics& graphics)
+{
+    if (!myCursorAnimation)
+        return;
+    const bool freeLook = myControlMode == 0 || myPanelOpen;
+    if (freeLook) {
+        if ((myCursorOverCreature && !myCursorAnimating) || myCreatureLocked)
+            myCursorAnimation->setFrame(CursorFrame_OverCreature);
+        else if (!myCursorOverCreature && !myCursorAnimating)
+            myCursorAnimation->setFrame(CursorFrame_Free);
+    } else if (myCreaturesReleased > 0 && !myCursorAnimating) {
+        myCursorAnimation->setFrame(CursorFrame_OverCreature);
+    }
+    myCursorAnimation->draw(graphics, myCursorX, myCursorY);
+}
+
+void LevelWorld::releaseDrawing()
+{
+    deleteAndNull(myTerrainImage);
+    myTutorialShowing = 0;
+}
