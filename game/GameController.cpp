@@ -7,6 +7,7 @@
 #include "core/SaveFile.h"
 #include "core/String.h"
 #include "game/DataTables.h"
+#include "game/GameFlow.h"
 #include "game/GameRoot.h"
 #include "game/GameServices.h"
 #include "game/KeyState.h"
@@ -67,12 +68,12 @@ GameController::GameController()
     // A member that cannot be made stays null; every use checks.
     myKeyState = new (std::nothrow) KeyState();
     myPointerState = new (std::nothrow) PointerState();
-    // The game flow and the popup box are made here once they exist.
+    myGameFlow = new (std::nothrow) GameFlow(this);
     myPopupBox = new (std::nothrow) PopupBox();
     myTimerBank = new (std::nothrow) TimerBank();
     myDataTables = new (std::nothrow) DataTables();
     myLevelWorld = gLevelWorldFactory != nullptr ? gLevelWorldFactory() : nullptr;
-    mySoundController = new (std::nothrow) SoundController(&myFlowValues, &mySoundPaused);
+    mySoundController = new (std::nothrow) SoundController(flowValues(), &mySoundPaused);
 }
 
 GameController::~GameController()
@@ -83,6 +84,8 @@ GameController::~GameController()
     delete myPointerState;
     myKeyState = nullptr;
     myPointerState = nullptr;
+    delete myGameFlow;
+    myGameFlow = nullptr;
     delete myPopupBox;
     myPopupBox = nullptr;
     delete myTimerBank;
@@ -140,13 +143,15 @@ void GameController::clearTarget()
     myGraphics.fill(myClearColor);
 }
 
-bool GameController::tick(int32_t)
+bool GameController::tick(int32_t elapsedMs)
 {
     if (!myPaused) {
         if (myKeyState != nullptr) {
             myKeyState->beginTick();
         }
-        // The game flow's update runs here once the game flow exists.
+        if (myGameFlow != nullptr) {
+            myGameFlow->update(elapsedMs);
+        }
     }
     if (myClearOnTick) {
         clearTarget();
@@ -161,7 +166,10 @@ bool GameController::draw()
         clearTarget();
         myClearOnDraw = false;
     }
-    // The game flow draws the screen and the popup box here once it exists; the soft keys last.
+    // The game flow draws the screen and the popup box; the soft keys last.
+    if (myGameFlow != nullptr) {
+        myGameFlow->draw(myGraphics);
+    }
     if (myKeyState != nullptr) {
         GameRoot* root = gameRoot();
         SoftKeyPositions positions = {-1, -1, -1, -1};
@@ -190,7 +198,7 @@ void GameController::updateScreenSize()
 
 void GameController::fitLevelToScreen()
 {
-    if (myLevelWorld == nullptr || myFlowValues.myState < GameFlowState_FirstPlayState) {
+    if (myLevelWorld == nullptr || flowValues()->myState < GameFlowState_FirstPlayState) {
         return;
     }
     int32_t viewX = myLevelWorld->viewX();
@@ -237,7 +245,7 @@ void GameController::pause()
     if (!myPaused) {
         myPaused = true;
         mySoundPaused = true;
-        if (myLevelWorld != nullptr && myFlowValues.myState >= GameFlowState_FirstPlayState) {
+        if (myLevelWorld != nullptr && flowValues()->myState >= GameFlowState_FirstPlayState) {
             myLevelWorld->requestPause();
         }
         if (myKeyState != nullptr) {
@@ -245,7 +253,7 @@ void GameController::pause()
         }
         myClearOnDraw = true;
         // The popup box's drawing is enabled here once the popup box exists.
-        if (myFlowValues.myPendingTrack == -1 && mySoundController != nullptr) {
+        if (flowValues()->myPendingTrack == -1 && mySoundController != nullptr) {
             mySoundController->stopMusic();
         }
     }
@@ -281,7 +289,7 @@ bool GameController::storageWritable()
 
 void GameController::init()
 {
-    myFlowValues.myStorageWritable = storageWritable();
+    flowValues()->myStorageWritable = storageWritable();
     GameRoot* root = gameRoot();
     const char16_t* version = root != nullptr ? root->versionNumber() : nullptr;
     myVersionText = ValueString(version != nullptr ? version : DefaultVersionText);
@@ -306,12 +314,12 @@ void GameController::loadSettings()
     if (myLevelWorld != nullptr) {
         myLevelWorld->setControlMode(settings.myControlMode);
     }
-    myFlowValues.myCompletedTheme0 = settings.myCompletedTheme0;
-    myFlowValues.myCompletedTheme2 = settings.myCompletedTheme2;
-    myFlowValues.myCompletedTheme1 = settings.myCompletedTheme1;
-    myFlowValues.myMasteredTheme0 = settings.myMasteredTheme0;
-    myFlowValues.myMasteredTheme2 = settings.myMasteredTheme2;
-    myFlowValues.myMasteredTheme1 = settings.myMasteredTheme1;
+    flowValues()->myCompletedTheme0 = settings.myCompletedTheme0;
+    flowValues()->myCompletedTheme2 = settings.myCompletedTheme2;
+    flowValues()->myCompletedTheme1 = settings.myCompletedTheme1;
+    flowValues()->myMasteredTheme0 = settings.myMasteredTheme0;
+    flowValues()->myMasteredTheme2 = settings.myMasteredTheme2;
+    flowValues()->myMasteredTheme1 = settings.myMasteredTheme1;
 }
 
 void GameController::saveSettings()
@@ -319,31 +327,39 @@ void GameController::saveSettings()
     GameSettings settings;
     settings.myVibrationOn = mySoundController != nullptr ? mySoundController->vibrationOn() : true;
     settings.myControlMode = myLevelWorld != nullptr ? myLevelWorld->controlMode() : 0;
-    settings.myCompletedTheme0 = myFlowValues.myCompletedTheme0;
-    settings.myCompletedTheme2 = myFlowValues.myCompletedTheme2;
-    settings.myCompletedTheme1 = myFlowValues.myCompletedTheme1;
-    settings.myMasteredTheme0 = myFlowValues.myMasteredTheme0;
-    settings.myMasteredTheme2 = myFlowValues.myMasteredTheme2;
-    settings.myMasteredTheme1 = myFlowValues.myMasteredTheme1;
+    settings.myCompletedTheme0 = flowValues()->myCompletedTheme0;
+    settings.myCompletedTheme2 = flowValues()->myCompletedTheme2;
+    settings.myCompletedTheme1 = flowValues()->myCompletedTheme1;
+    settings.myMasteredTheme0 = flowValues()->myMasteredTheme0;
+    settings.myMasteredTheme2 = flowValues()->myMasteredTheme2;
+    settings.myMasteredTheme1 = flowValues()->myMasteredTheme1;
     saveSettingsFile(settings);
 }
 
 void GameController::loadProgress(int32_t set)
 {
     LevelProgress progress;
-    loadProgressFile(set, myFlowValues.myLevelDescriptionIds.length(), progress);
-    myFlowValues.myLevelCompleted.assign(progress.myLevelCompleted);
-    myFlowValues.myLevelUnlocked.assign(progress.myLevelUnlocked);
-    myFlowValues.myLevelMastered.assign(progress.myLevelMastered);
+    loadProgressFile(set, flowValues()->myLevelDescriptionIds.length(), progress);
+    flowValues()->myLevelCompleted.assign(progress.myLevelCompleted);
+    flowValues()->myLevelUnlocked.assign(progress.myLevelUnlocked);
+    flowValues()->myLevelMastered.assign(progress.myLevelMastered);
 }
 
 void GameController::saveProgress(int32_t set)
 {
     // The hidden unlock of every level must never reach the save files.
-    if (myFlowValues.myAllLevelsUnlocked) {
+    if (flowValues()->myAllLevelsUnlocked) {
         return;
     }
-    saveProgressFile(set, myFlowValues.myLevelCompleted, myFlowValues.myLevelUnlocked, myFlowValues.myLevelMastered);
+    saveProgressFile(set, flowValues()->myLevelCompleted, flowValues()->myLevelUnlocked, flowValues()->myLevelMastered);
+}
+
+GameFlowValues* GameController::flowValues()
+{
+    if (myGameFlow != nullptr) {
+        return myGameFlow;
+    }
+    return &myFlowValues;
 }
 
 PtrArray* GameController::animationCache()

@@ -89,7 +89,8 @@ public:
     LevelWorldLink* levelWorld() const { return myLevelWorld; }
     DataTables* dataTables() const { return myDataTables; }
     SoundController* soundController() const { return mySoundController; }
-    GameFlowValues* flowValues() { return &myFlowValues; }
+    // The game flow's values; the controller's own record only while there is no game flow.
+    GameFlowValues* flowValues();
 
     GameController(const GameController&) = delete;
     GameController& operator=(const GameController&) = delete;
