@@ -192,7 +192,7 @@ public:
     void enterPlayState(int32_t state) override
     {
         myLog += "enter" + std::to_string(state) + ",";
-        GameController* controller = myController;
+        GameController* controller = myController != nullptr ? myController : gameController();
         if (controller == nullptr || controller->gameFlow() == nullptr)
             return;
         if (state == 100)

@@ -1,0 +1,412 @@
+// The game flow through the real host and root on the headless substitute: the boot sequence's
+// trace tick by tick, the quit question, the options' save and the storage message, deleting
+// the save files, the level sets and lists with progress, a level of the scripted level world
+// with its pause menu, the power bit and its results, and the back stack's bound.
+//
+// A script drives each run: every step waits until the flow reaches its state, then presses
+// keys through the host (one every 60 ms, so that each lands in a tick of its own and the menu
+// has taken the selection before the next) or runs a check.
+#include "root_fixture.h"
+
+#include "core/SaveFile.h"
+#include "game/GameFlow.h"
+#include "game/KeyState.h"
+#include "game/PopupBox.h"
+#include "tests/game/flow/flow_fixture.h"
+
+#include <array>
+#include <map>
+#include <sstream>
+
+namespace {
+
+constexpr UINT VkEnter = 0x0D;
+constexpr UINT VkEscape = 0x1B;
+constexpr UINT VkUp = 0x26;
+constexpr UINT VkDown = 0x28;
+constexpr UINT VkSoftLeft = 0x70;
+constexpr UINT VkSoftRight = 0x71;
+
+struct FlowStep {
+    int32_t myState;
+    std::vector<UINT> myKeys;
+    std::function<void(GameController&)> myAction;
+};
+
+struct FlowScript {
+    std::deque<FlowStep> mySteps;
+    // One entry per tick: state, popup kind, left and right soft-key icons.
+    std::vector<std::array<int32_t, 4>> myTrace;
+    bool myArmed = true;
+    int32_t myActedIn = -1;
+};
+
+FlowScript*& flowScript()
+{
+    static FlowScript* script = nullptr;
+    return script;
+}
+
+class ScriptedController : public RecordingController {
+public:
+    bool tick(int32_t elapsedMs) override
+    {
+        const bool result = RecordingController::tick(elapsedMs);
+        FlowScript* script = flowScript();
+        GameFlow* flow = gameFlow();
+        if (script == nullptr || flow == nullptr)
+            return result;
+        const int32_t state = flow->myState;
+        const int32_t kind = popupBox() != nullptr ? popupBox()->myKind : -1;
+        script->myTrace.push_back({state, kind, keyState()->leftIcon(), keyState()->rightIcon()});
+        if (!script->myArmed && state != script->myActedIn)
+            script->myArmed = true;
+        if (script->myArmed && !script->mySteps.empty() && script->mySteps.front().myState == state) {
+            FlowStep step = script->mySteps.front();
+            script->mySteps.pop_front();
+            if (step.myAction)
+                step.myAction(*this);
+            const DWORD now = systemTickCount();
+            for (size_t i = 0; i < step.myKeys.size(); ++i) {
+                ceHeadlessKey(now + 10 + static_cast<DWORD>(60 * i), step.myKeys[i], true);
+                ceHeadlessKey(now + 15 + static_cast<DWORD>(60 * i), step.myKeys[i], false);
+            }
+            script->myArmed = false;
+            script->myActedIn = state;
+        }
+        return result;
+    }
+};
+
+class ScriptedRoot : public GameRoot {
+protected:
+    GameController* createController() override { return new (std::nothrow) ScriptedController(); }
+};
+
+// The program's archive: the span routines, every text of the flow, and one splash screen.
+Bytes flowArchive()
+{
+    ArchiveWriter writer;
+    EXPECT_TRUE(addImageSpanSets(writer, QV_SPAN_DIR));
+    addFlowTexts(writer);
+    writer.addIntList(0x102, {0x300});
+    return writer.build();
+}
+
+class FlowRootTest : public RootTest {
+protected:
+    void SetUp() override
+    {
+        RootTest::SetUp();
+        setGameRootFactory([]() -> GameRootBase* { return new (std::nothrow) ScriptedRoot(); });
+        flowScript() = &myScript;
+        myPreviousFactory = setLevelWorldFactory(TestLevelWorld::make);
+        writeAppFile("quorvel.big", flowArchive());
+    }
+    void TearDown() override
+    {
+        setLevelWorldFactory(myPreviousFactory);
+        flowScript() = nullptr;
+        ceClearFaults();
+        RootTest::TearDown();
+    }
+    void step(int32_t state, std::vector<UINT> keys, std::function<void(GameController&)> action = nullptr)
+    {
+        myScript.mySteps.push_back(FlowStep{state, std::move(keys), std::move(action)});
+    }
+    // Past the boot into the main menu: "no" to the sound question, a key for the logo and
+    // the wipe, the left soft key on the splash screen.
+    void bootToMenu()
+    {
+        step(GameFlowState_Confirm, {VkEnter});
+        step(GameFlowState_LogoHold, {VkEnter});
+        step(GameFlowState_LogoWipe, {VkEnter});
+        step(GameFlowState_SplashScreen, {VkSoftLeft});
+    }
+    // The distinct entries of the trace, in order.
+    std::string collapsedTrace() const
+    {
+        std::ostringstream out;
+        const std::array<int32_t, 4>* last = nullptr;
+        for (const auto& entry : myScript.myTrace) {
+            if (last != nullptr && *last == entry)
+                continue;
+            out << entry[0] << ":" << entry[1] << ":" << entry[2] << ":" << entry[3] << " ";
+            last = &entry;
+        }
+        return out.str();
+    }
+    bool appFileExists(const std::string& name) const { return std::filesystem::exists(appDir() / name); }
+
+    FlowScript myScript;
+    LevelWorldFactory myPreviousFactory = nullptr;
+};
+
+TEST_F(FlowRootTest, TheBootRunsFromTheFirstSplashThroughTheSoundQuestionToTheMainMenu)
+{
+    bootToMenu();
+    bool reached = false;
+    step(GameFlowState_MainMenu, {}, [&](GameController& controller) {
+        reached = true;
+        EXPECT_TRUE(controller.gameFlow()->myMenuEntered);
+        EXPECT_FALSE(controller.soundController()->soundOn());
+        EXPECT_EQ(controller.gameFlow()->myBackDepth, 0);
+    });
+    EXPECT_EQ(runProgram(6000), 0);
+    EXPECT_TRUE(reached);
+    EXPECT_TRUE(myScript.mySteps.empty());
+    // state:popup kind:left icon:right icon, one entry per change. State 2 ends within the first
+    // tick, before any labels were set (both icons 0); the boot steps show no labels; the sound question has select; the logo states none; the splash screen select;
+    // the main menu select and no back.
+    EXPECT_EQ(collapsedTrace(),
+              "3:0:0:0 4:0:-1:-1 5:0:-1:-1 8:0:-1:-1 34:1:0:-1 11:1:-1:-1 12:1:-1:-1 13:1:-1:-1 14:1:-1:-1 "
+              "15:3:-1:-1 16:3:-1:-1 17:4:0:-1 17:6:0:-1 20:6:-1:-1 21:1:0:-1 ");
+}
+
+TEST_F(FlowRootTest, TheBootStepsTakeTheirTimesWithoutKeys)
+{
+    // Yes to the sound question; then no key until the main menu.
+    step(GameFlowState_Confirm, {VkUp, VkEnter});
+    bool reached = false;
+    step(GameFlowState_MainMenu, {}, [&](GameController& controller) {
+        reached = true;
+        EXPECT_TRUE(controller.soundController()->soundOn());
+    });
+    EXPECT_EQ(runProgram(12000), 0);
+    ASSERT_TRUE(reached);
+    std::map<int32_t, int32_t> ticks;
+    for (const auto& entry : myScript.myTrace)
+        ++ticks[entry[0]];
+    EXPECT_GT(ticks[GameFlowState_SoundYes], 0);
+    EXPECT_EQ(ticks[GameFlowState_SoundNo], 0);
+    // Three reveal steps of 250 ms, the 800 ms hold, the 1000 ms wipe and the 3000 ms splash,
+    // 20 ms a tick (a tick or two more at each edge).
+    EXPECT_NEAR(ticks[GameFlowState_LogoReveal], 750 / 20, 2);
+    EXPECT_NEAR(ticks[GameFlowState_LogoHold], 800 / 20, 2);
+    EXPECT_NEAR(ticks[GameFlowState_LogoWipe], 1000 / 20, 2);
+    EXPECT_NEAR(ticks[GameFlowState_SplashScreen], 3000 / 20, 3);
+}
+
+TEST_F(FlowRootTest, BackDuringTheBootQuits)
+{
+    for (int32_t state : {GameFlowState_Confirm, GameFlowState_LogoReveal, GameFlowState_SplashScreen}) {
+        SCOPED_TRACE(state);
+        myScript = FlowScript();
+        myLog.myCalls.clear();
+        ceShutdown();
+        ASSERT_TRUE(ceInitialize(CeConfig()));
+        if (state != GameFlowState_Confirm)
+            step(GameFlowState_Confirm, {VkEnter});
+        step(state, {VkEscape});
+        EXPECT_EQ(runProgram(10000), 0);
+        ASSERT_FALSE(myScript.myTrace.empty());
+        EXPECT_TRUE(myScript.mySteps.empty());
+        EXPECT_LE(myScript.myTrace.back()[0], state);
+        EXPECT_LT(myLog.tickTimes().back(), 8000u);
+    }
+}
+
+TEST_F(FlowRootTest, TheQuitQuestionGoesBackOnNoAndQuitsOnYes)
+{
+    bootToMenu();
+    step(GameFlowState_MainMenu, {VkEscape});
+    step(GameFlowState_Confirm, {VkEnter});
+    bool back = false;
+    step(GameFlowState_MainMenu, {VkEscape}, [&](GameController& controller) {
+        back = true;
+        EXPECT_EQ(controller.gameFlow()->myBackDepth, 0);
+    });
+    step(GameFlowState_Confirm, {VkUp, VkEnter});
+    EXPECT_EQ(runProgram(20000), 0);
+    EXPECT_TRUE(back);
+    EXPECT_EQ(myScript.myTrace.back()[0], GameFlowState_Quit);
+    EXPECT_LT(myLog.tickTimes().back(), 18000u);
+}
+
+TEST_F(FlowRootTest, LeavingTheOptionsSavesTheSettingsAndDeletingTheSavesRemovesThem)
+{
+    for (const char* name : {"save1", "save2", "save3"})
+        writeAppFile(name, Bytes(6, 1));
+    bootToMenu();
+    step(GameFlowState_MainMenu, {VkDown, VkEnter});
+    // Options: down to the delete entry, yes.
+    step(GameFlowState_Options, {VkDown, VkEnter});
+    step(GameFlowState_Confirm, {VkUp, VkEnter});
+    bool deleted = false;
+    step(GameFlowState_Options, {VkSoftRight}, [&](GameController&) {
+        deleted = true;
+        for (const char* name : {"save0", "save1", "save2", "save3"})
+            EXPECT_FALSE(appFileExists(name)) << name;
+    });
+    bool saved = false;
+    step(GameFlowState_MainMenu, {}, [&](GameController&) {
+        saved = true;
+        EXPECT_TRUE(appFileExists("save0"));
+    });
+    EXPECT_EQ(runProgram(20000), 0);
+    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(saved);
+}
+
+TEST_F(FlowRootTest, UnwritableStorageShowsTheStorageMessageWhenLeavingTheOptions)
+{
+    // Every file write fails from the start: the boot's storage test finds it out.
+    at(1, [](GameRoot&) { ceInjectFault(CeCall_WriteFile, 5, -1); });
+    bootToMenu();
+    step(GameFlowState_MainMenu, {VkDown, VkEnter});
+    step(GameFlowState_Options, {VkEscape});
+    bool asked = false;
+    step(GameFlowState_Confirm, {VkEnter}, [&](GameController& controller) {
+        asked = true;
+        EXPECT_FALSE(controller.gameFlow()->myStorageWritable);
+        EXPECT_TRUE(controller.gameFlow()->questionIsStorageMessage());
+    });
+    bool back = false;
+    step(GameFlowState_MainMenu, {}, [&](GameController&) { back = true; });
+    EXPECT_EQ(runProgram(20000), 0);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(back);
+    EXPECT_FALSE(appFileExists("save0"));
+}
+
+TEST_F(FlowRootTest, LevelSetsAndListsShowTheSavedProgress)
+{
+    // Set 0 (14 levels): level 0 won and mastered, level 1 won, five open.
+    Bytes progress(3 * 14, 0);
+    progress[0] = progress[1] = 1;
+    for (int i = 0; i < 5; ++i)
+        progress[14 + i] = 1;
+    progress[28] = 1;
+    writeAppFile("save1", progress);
+    bootToMenu();
+    step(GameFlowState_MainMenu, {VkEnter});
+    step(GameFlowState_LevelSetMenu, {VkDown, VkEnter});
+    bool listed = false;
+    step(GameFlowState_LevelList, {VkEscape}, [&](GameController& controller) {
+        listed = true;
+        PopupHost* host = controller.popupBox()->host();
+        ASSERT_NE(host, nullptr);
+        const PopupLevelState first = host->levelState(0);
+        EXPECT_TRUE(first.myUnlocked && first.myCompleted && first.myMastered);
+        const PopupLevelState second = host->levelState(1);
+        EXPECT_TRUE(second.myUnlocked && second.myCompleted && !second.myMastered);
+        EXPECT_TRUE(host->levelState(4).myUnlocked);
+        EXPECT_FALSE(host->levelState(5).myUnlocked);
+        EXPECT_EQ(controller.popupBox()->myRows.length(), 14);
+    });
+    bool back = false;
+    step(GameFlowState_LevelSetMenu, {VkEscape}, [&](GameController&) { back = true; });
+    step(GameFlowState_MainMenu, {VkEscape});
+    step(GameFlowState_Confirm, {VkUp, VkEnter});
+    EXPECT_EQ(runProgram(20000), 0);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(back);
+    EXPECT_EQ(myScript.myTrace.back()[0], GameFlowState_Quit);
+}
+
+TEST_F(FlowRootTest, ALevelLoadsPausesOnThePowerBitAndEndsInItsResults)
+{
+    bootToMenu();
+    step(GameFlowState_MainMenu, {VkEnter});
+    step(GameFlowState_LevelSetMenu, {VkDown, VkEnter});
+    step(GameFlowState_LevelList, {VkEnter}, [](GameController& controller) {
+        auto* level = static_cast<TestLevelWorld*>(controller.levelWorld());
+        level->myOutcome.myCreatureCount = 10;
+        level->myOutcome.mySaveTarget = 5;
+        level->myOutcome.myBonusTarget = 9;
+        level->myOutcome.myTimeLeft = 20;
+        level->myOutcome.myTheme = 0;
+    });
+    // Playing: the power notification opens the pause menu.
+    step(GameFlowState_Playing, {}, [](GameController&) { ceHeadlessPower(systemTickCount() + 10, 0x400000u); });
+    bool paused = false;
+    step(GameFlowState_PauseMenu, {VkEscape}, [&](GameController& controller) {
+        paused = true;
+        EXPECT_EQ(controller.popupBox()->myKind, PopupKind_Menu);
+    });
+    // Back in play: the level answers the results (all saved).
+    step(GameFlowState_Playing, {}, [](GameController& controller) {
+        auto* level = static_cast<TestLevelWorld*>(controller.levelWorld());
+        level->myOutcome.myCreaturesSaved = 6;
+        level->myTickAnswers = {GameFlowState_LevelResults};
+    });
+    bool results = false;
+    step(GameFlowState_LevelResults, {VkEnter}, [&](GameController& controller) {
+        results = true;
+        EXPECT_EQ(*controller.gameFlow()->myLevelCompleted.at(0), 1);
+        EXPECT_EQ(*controller.gameFlow()->myLevelUnlocked.at(3), 1);
+    });
+    bool listed = false;
+    step(GameFlowState_LevelList, {}, [&](GameController& controller) {
+        listed = true;
+        EXPECT_FALSE(static_cast<TestLevelWorld*>(controller.levelWorld())->myLoaded);
+    });
+    EXPECT_EQ(runProgram(30000), 0);
+    EXPECT_TRUE(paused);
+    EXPECT_TRUE(results);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(appFileExists("save1"));
+}
+
+TEST_F(FlowRootTest, AFailedLevelOffersARetryThatLoadsItAgainOrLeavesToTheList)
+{
+    bootToMenu();
+    step(GameFlowState_MainMenu, {VkEnter});
+    step(GameFlowState_LevelSetMenu, {VkDown, VkEnter});
+    step(GameFlowState_LevelList, {VkEnter}, [](GameController& controller) {
+        auto* level = static_cast<TestLevelWorld*>(controller.levelWorld());
+        level->myOutcome.myCreatureCount = 10;
+        level->myOutcome.mySaveTarget = 5;
+        level->myOutcome.myTimeLeft = 0;
+        level->myOutcome.myCreaturesSaved = 1;
+    });
+    step(GameFlowState_Playing, {}, [](GameController& controller) {
+        static_cast<TestLevelWorld*>(controller.levelWorld())->myTickAnswers = {GameFlowState_LevelResults};
+    });
+    step(GameFlowState_LevelResults, {VkEnter});
+    // Yes: the level loads again.
+    step(GameFlowState_Confirm, {VkUp, VkEnter});
+    step(GameFlowState_Playing, {}, [](GameController& controller) {
+        static_cast<TestLevelWorld*>(controller.levelWorld())->myTickAnswers = {GameFlowState_LevelResults};
+    });
+    step(GameFlowState_LevelResults, {VkEnter});
+    // No: the level list.
+    step(GameFlowState_Confirm, {VkEnter});
+    bool listed = false;
+    step(GameFlowState_LevelList, {}, [&](GameController& controller) {
+        listed = true;
+        const std::string& log = static_cast<TestLevelWorld*>(controller.levelWorld())->myLog;
+        size_t prepares = 0;
+        for (size_t at = log.find("prepare"); at != std::string::npos; at = log.find("prepare", at + 1))
+            ++prepares;
+        EXPECT_EQ(prepares, 2u);
+    });
+    EXPECT_EQ(runProgram(30000), 0);
+    EXPECT_TRUE(listed);
+    EXPECT_FALSE(appFileExists("save1"));
+}
+
+TEST_F(FlowRootTest, RoundTripsBetweenTheLevelSetsAndAListStayWithinTheBackStack)
+{
+    bootToMenu();
+    step(GameFlowState_MainMenu, {VkEnter});
+    for (int trip = 0; trip < 12; ++trip) {
+        step(GameFlowState_LevelSetMenu, {VkEnter});
+        step(GameFlowState_LevelList, {VkEscape});
+    }
+    bool checked = false;
+    step(GameFlowState_LevelSetMenu, {VkEscape}, [&](GameController& controller) {
+        checked = true;
+        EXPECT_EQ(controller.gameFlow()->myBackDepth, BackStackSize);
+    });
+    bool menu = false;
+    step(GameFlowState_MainMenu, {}, [&](GameController& controller) {
+        menu = true;
+        EXPECT_EQ(controller.gameFlow()->myBackDepth, 0);
+    });
+    EXPECT_EQ(runProgram(40000), 0);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(menu);
+}
+
+}  // namespace
