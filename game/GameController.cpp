@@ -9,6 +9,7 @@
 #include "game/DataTables.h"
 #include "game/GameFlow.h"
 #include "game/GameRoot.h"
+#include "game/GameFlow.h"
 #include "game/GameServices.h"
 #include "game/KeyState.h"
 #include "game/LevelWorldLink.h"
@@ -128,8 +129,8 @@ bool GameController::onEvent(uint32_t eventId, int32_t a, int32_t b)
     case EventId_ScreenSizeChanged:
         updateScreenSize();
         fitLevelToScreen();
-        // The splash states re-centre the title logo and a shown popup box lays itself out
-        // again; both belong to the game flow and the popup box, which are not made yet.
+        // The splash states re-centre the title logo here once the game flow keeps it.
+        relayoutPopup();
         break;
     default:
         break;
@@ -233,6 +234,49 @@ void GameController::fitLevelToScreen()
     myLevelWorld->setCursor(cursorX, cursorY);
 }
 
+bool GameController::popupMovesDown(int32_t state)
+{
+    return state == 21 || state == 22 || state == 24 || state == 33 || state == 41 || state == 42;
+}
+
+void GameController::relayoutPopup()
+{
+    if (myPopupBox == nullptr || !myPopupBox->myShown) {
+        return;
+    }
+    const int32_t state = flowValues()->myState;
+    switch (myPopupBox->myKind) {
+    case PopupKind_Menu:
+        if (myGameFlow == nullptr) {
+            break;
+        }
+        myGameFlow->listAction(0, ListAction_Build, myGameFlow->myMenuSpec, myGameFlow->myMenuList);
+        if (state == GameFlowState_LevelList) {
+            myPopupBox->setLayout(myScreenCenterX, myScreenCenterY + 55, 0, myScreenCenterY - 60, 0x70);
+        } else {
+            myGameFlow->layoutList(0, myScreenCenterX, myScreenCenterY, 0, 0, 0xF0);
+        }
+        if (popupMovesDown(state)) {
+            myPopupBox->moveDown(55);
+        }
+        break;
+    case PopupKind_Message:
+        if (state == GameFlowState_FirstPlayState && myLevelWorld != nullptr && myLevelWorld->introShowing() &&
+            !myLevelWorld->tutorialLevel()) {
+            myPopupBox->setLayout(myScreenCenterX, myScreenCenterY + 55, myScreenWidth - 50, myScreenCenterY, 0xB0);
+        } else {
+            // A message shown in one orientation with a layout for the other follows every turn.
+            myPopupBox->swapResizeLayout();
+        }
+        break;
+    case PopupKind_Image:
+        myPopupBox->setLayout(myScreenCenterX, myScreenCenterY, 0, 0, 0xF0);
+        break;
+    default:
+        break;
+    }
+}
+
 void GameController::onShutdown()
 {
     if (mySoundController != nullptr) {
@@ -252,7 +296,9 @@ void GameController::pause()
             myKeyState->release(KeyBit_All);
         }
         myClearOnDraw = true;
-        // The popup box's drawing is enabled here once the popup box exists.
+        if (myPopupBox != nullptr) {
+            myPopupBox->myDrawEnabled = true;
+        }
         if (flowValues()->myPendingTrack == -1 && mySoundController != nullptr) {
             mySoundController->stopMusic();
         }
@@ -262,7 +308,9 @@ void GameController::pause()
 
 void GameController::resume()
 {
-    // The popup box's drawing is enabled here once the popup box exists.
+    if (myPopupBox != nullptr) {
+        myPopupBox->myDrawEnabled = true;
+    }
     if (myPaused) {
         myPaused = false;
         mySoundPaused = false;

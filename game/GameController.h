@@ -9,10 +9,10 @@
 // updateScreenSize on start and onShutdown on shutdown. Once per frame the root calls tick and
 // then draw.
 //
-// The game flow and the popup box arrive with their own classes; until then their pointers
-// stay null and every step that would call them is skipped. The level world lives in the layer
-// above and comes through LevelWorldLink's factory. The game-flow values the members share
-// (pending track, storage flag, level flags) are held in myFlowValues meanwhile.
+// The game flow arrives with the screens; until then its pointer stays null and every step that
+// would call it is skipped. The level world lives in the layer above and comes through
+// LevelWorldLink's factory. The game-flow values the members share (pending track, storage flag,
+// level flags) are the game flow's once it exists, held in myFlowValues meanwhile.
 //
 // The sound-loading thread is joined before the members are deleted and on shutdown, so no
 // member is freed while it decodes.
@@ -89,7 +89,7 @@ public:
     LevelWorldLink* levelWorld() const { return myLevelWorld; }
     DataTables* dataTables() const { return myDataTables; }
     SoundController* soundController() const { return mySoundController; }
-    // The game flow's values; the controller's own record only while there is no game flow.
+    // The game flow's shared values: the game flow itself once it exists, else the stand-in.
     GameFlowValues* flowValues();
 
     GameController(const GameController&) = delete;
@@ -106,6 +106,9 @@ public:
 private:
     void applyScreenSize();
     void fitLevelToScreen();
+    // A shown popup box laid out again for the new screen, by its kind.
+    void relayoutPopup();
+    static bool popupMovesDown(int32_t state);
     void clearTarget();
 
     KeyState* myKeyState;

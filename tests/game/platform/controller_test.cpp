@@ -3,12 +3,14 @@
 #include "game/GameController.h"
 #include "game/KeyState.h"
 #include "game/PointerState.h"
+#include "game/PopupBox.h"
 #include "game/SoundController.h"
 
 #include "core/EventMessage.h"
 #include "core/KeyCodes.h"
 #include "tests/game/platform/fake_level_world.h"
 #include "tests/game/platform/files_fixture.h"
+#include "tests/game/popup/popup_fixture.h"
 
 namespace {
 
@@ -183,6 +185,93 @@ TEST_F(ControllerTest, ANewScreenSizeKeepsTheViewInTheLevelAndTheCursorOnTheScre
     myController->onEvent(EventId_ScreenSizeChanged, 0, 0);
     EXPECT_EQ(myLevel->myViewX, 0);
     EXPECT_EQ(myLevel->myViewY, 0);
+}
+
+struct BoxRect {
+    int32_t myX, myY, myWidth, myHeight;
+    uint32_t myFlags;
+    bool operator==(const BoxRect& o) const
+    {
+        return myX == o.myX && myY == o.myY && myWidth == o.myWidth && myHeight == o.myHeight && myFlags == o.myFlags;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const BoxRect& r)
+{
+    return out << r.myX << "," << r.myY << " " << r.myWidth << "x" << r.myHeight << " flags " << r.myFlags;
+}
+
+BoxRect rectOf(const PopupBox& box)
+{
+    return BoxRect{box.myX, box.myY, box.myWidth, box.myHeight, box.myLayoutFlags};
+}
+
+TEST_F(ControllerTest, AShownPopupIsLaidOutAgainForANewScreenSize)
+{
+    FakePopupHost host;
+    PopupFont font;
+    PopupBox& box = *myController->popupBox();
+    box.setHost(&host);
+    box.myFont = &font.myFont;
+    auto turn = [&](int32_t width, int32_t height) {
+        host.myWidth = myController->myScreenWidth = width;
+        host.myHeight = myController->myScreenHeight = height;
+        myController->myScreenCenterX = width >> 1;
+        myController->myScreenCenterY = height >> 1;
+        myController->onEvent(EventId_ScreenSizeChanged, 0, 0);
+    };
+
+    // A message with a layout stored for the other orientation follows every turn.
+    turn(240, 320);
+    box.showMessage(ValueString(u"A MESSAGE THAT WRAPS OVER LINES"), ValueString(), ValueString());
+    box.setLayout(120, 160, 200, 0, 0xB0);
+    box.setResizeLayout(160, 120, 280, 0, 0xB0);
+    box.myShown = true;
+    const BoxRect portrait = rectOf(box);
+    turn(320, 240);
+    const BoxRect landscape = rectOf(box);
+    EXPECT_EQ(landscape.myWidth, 280);
+    EXPECT_FALSE(landscape == portrait);
+    turn(240, 320);
+    EXPECT_EQ(rectOf(box), portrait);
+    turn(320, 240);
+    EXPECT_EQ(rectOf(box), landscape);
+
+    // A message during a level's intro takes the intro's layout; not for a tutorial level.
+    myController->flowValues()->myState = 100;
+    myLevel->myIntroShowing = true;
+    turn(240, 320);
+    EXPECT_EQ(box.myWidth, 190);
+    EXPECT_EQ(box.myX, 25);   // centred on x = 120
+    myLevel->myTutorialLevel = true;
+    turn(320, 240);
+    EXPECT_NE(box.myWidth, 270);   // swapped instead
+
+    // A full-screen image is centred again; a plain box and a hidden box stay as they are.
+    box.showImage(nullptr, -1);
+    box.myShown = true;
+    turn(240, 320);
+    EXPECT_EQ(box.myX, 120);   // no picture: a box of no size at the centre
+    EXPECT_EQ(box.myY, 160);
+    box.showPlain(ValueString(u"TITLE"), ValueString());
+    box.setLayout(10, 20, 30, 40, 0);
+    box.myShown = true;
+    const BoxRect plain = rectOf(box);
+    turn(320, 240);
+    EXPECT_EQ(rectOf(box), plain);
+    box.myShown = false;
+    box.myKind = PopupKind_Image;
+    turn(240, 320);
+    EXPECT_EQ(rectOf(box), plain);
+
+    // Pause and resume both let the box draw again.
+    box.myDrawEnabled = false;
+    myController->pause();
+    EXPECT_TRUE(box.myDrawEnabled);
+    box.myDrawEnabled = false;
+    myController->resume();
+    EXPECT_TRUE(box.myDrawEnabled);
+    box.setHost(nullptr);
 }
 
 TEST_F(ControllerTest, TheBootStepTestsStorageAndLeavesNoFileBehind)

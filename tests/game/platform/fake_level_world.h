@@ -22,8 +22,8 @@ public:
     int32_t controlMode() const override { return myControlMode; }
     void setControlMode(int32_t mode) override { myControlMode = mode; }
     void requestPause() override { myPauseRequest = true; }
-    bool introShowing() const override { return false; }
-    bool tutorialLevel() const override { return false; }
+    bool introShowing() const override { return myIntroShowing; }
+    bool tutorialLevel() const override { return myTutorialLevel; }
     int32_t viewX() const override { return myViewX; }
     int32_t viewY() const override { return myViewY; }
     void setView(int32_t x, int32_t y) override
@@ -51,6 +51,8 @@ public:
 
     int32_t myControlMode = 0;
     bool myPauseRequest = false;
+    bool myIntroShowing = false;
+    bool myTutorialLevel = false;
     int32_t myViewX = 0;
     int32_t myViewY = 0;
     int32_t myLevelWidth = 0;

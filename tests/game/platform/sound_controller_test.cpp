@@ -110,7 +110,7 @@ TEST_F(SoundControllerTest, SilentPausedAndRefusedPlays)
     // without piling up uses.
     mySounds->play(1);
     ASSERT_TRUE(mySounds->isPlaying());
-    for (int32_t n : {4, 7, 4}) {
+    for (int32_t n : {4, 7, 8, 4, 8}) {
         mySounds->play(n);
         EXPECT_FALSE(mySounds->isPlaying()) << "sound " << n;
         EXPECT_FALSE(mySounds->isLoaded(n));
@@ -120,6 +120,13 @@ TEST_F(SoundControllerTest, SilentPausedAndRefusedPlays)
     mySounds->setSoundEnabled(false);
     EXPECT_FALSE(mySounds->soundOn());
     EXPECT_FALSE(mySound->isSoundEnabled());
+
+    // Switching on while the service is on already still turns the controller's switch on.
+    mySound->setSoundEnabled(true);
+    mySounds->setSoundEnabled(true);
+    EXPECT_TRUE(mySounds->soundOn());
+    mySounds->play(1);
+    EXPECT_TRUE(mySounds->isPlaying());
 }
 
 TEST_F(SoundControllerTest, VibrationFollowsTheRequestUnlessTheDeviceDisablesIt)

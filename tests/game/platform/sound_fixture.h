@@ -40,7 +40,7 @@ inline bool loaderEnds(SoundController& sounds, std::chrono::milliseconds limit 
 
 class SoundWorld : public ::testing::Test {
 protected:
-    // Sounds 0, 1, 2, 3 and 5 are real; 4 is missing, 7 does not decode.
+    // Sounds 0, 1, 2, 3 and 5 are real; 4 is missing, 7 does not decode, 8 is no sound at all.
     static Bytes soundArchive()
     {
         const Bytes ogg = fixtureBytes("tone8k.ogg");
@@ -50,6 +50,7 @@ protected:
             writer.addSound(soundKey(n), ogg);
         }
         writer.addSound(soundKey(7), Bytes(200, 0x55));
+        writer.addBlob(soundKey(8), Bytes(64, 1));
         return writer.build();
     }
 

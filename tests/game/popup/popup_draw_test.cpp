@@ -387,3 +387,26 @@ TEST_F(PopupDrawTest, MenuHeaderBannerAndStrip)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PopupDrawTest, LevelSetMenuOnA458HighScreenDrawsTheRows15Lower)
+{
+    struct Case {
+        int32_t height, state, shift;
+    };
+    const Case cases[] = {{458, 41, 15}, {320, 41, 0}, {458, 21, 0}};
+    const uint32_t marker = valueOf(MarkerSheetId);
+    noFrame();
+    for (const Case& c : cases) {
+        screen(240, c.height);
+        myWorld.myHost.myState = c.state;
+        myWorld.menu({u"AB", u"ABCD", u"A"});
+        myWorld.myBox.setLayout(120, c.height / 2, 0, 0, 0xF0);
+        myWorld.myBox.draw(myG);
+        const int32_t top = myWorld.myBox.myY + 3 + c.shift;
+        EXPECT_EQ(span(top, 4), rowsHolding(95, 0, c.height, marker)) << c.height << " " << c.state;
+    }
+}
+
+} // namespace

@@ -382,3 +382,39 @@ TEST(PopupMessage, WithoutAFontEveryLineFits)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PopupLayout, CompactMenuPageGeometry)
+{
+    struct Case {
+        int32_t width;
+        bool message;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {320, true, {6, 103, 219, 60}},  {320, false, {50, 103, 219, 60}}, {440, true, {104, 145, 92, 50}},
+        {440, false, {175, 145, 92, 50}}, {400, true, {84, 145, 92, 50}},  {400, false, {155, 145, 92, 50}},
+    };
+    for (const Case& c : cases) {
+        PopupWorld w;
+        w.myHost.myWidth = c.width;
+        w.myHost.myHeaderDrawn = true;
+        if (c.message)
+            w.myBox.showMessage(ValueString(u"AAAA BBBB CCCC"), ValueString(), ValueString());
+        else
+            w.menu({u"AB", u"ABCD", u"A"});
+        w.myBox.setLayout(c.width / 2, 160, 0, 0, 0xF0);
+        Graphics g{0, 0, c.width, 320, 0};
+        w.myBox.draw(g);
+        EXPECT_EQ(c.expected, rectOf(w.myBox)) << c.width << (c.message ? " message" : " menu");
+        EXPECT_EQ(2, w.myBox.myVisibleLines);
+        // Off a menu page the box keeps its own layout.
+        w.myHost.myHeaderDrawn = false;
+        w.myBox.setLayout(10, 20, 100, 80, 0x01);
+        w.myBox.draw(g);
+        EXPECT_EQ((Rect{10, 20, 100, 80}), rectOf(w.myBox));
+    }
+}
+
+} // namespace

@@ -1,6 +1,8 @@
 // The soft-key bar: the icon strip's cells at the bottom corners of the logical screen, placed
 // by the soft-key settings for portrait or landscape, trading sides when swapped, and nothing
-// before the first labels.
+// before the first labels; and the controller's frame: its clears as its flags say, the bar last.
+#include "game/GameController.h"
+#include "game/GameFlow.h"
 #include "game/KeyState.h"
 
 #include "core/ListenerList.h"
@@ -14,6 +16,7 @@
 #include "tests/support/ArchiveWriter.h"
 #include "tests/support/MemoryFileSystem.h"
 
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -156,6 +159,53 @@ TEST_F(SoftKeyDrawTest, LandscapeUsesItsOwnSettingsAndASwapTradesTheSides)
     drawOn(320, 240, {7, 3, 100, 100});
     EXPECT_EQ(columnsHolding(235, 0x101), span(7, CellWidth));
     EXPECT_EQ(columnsHolding(235, 0x104), std::vector<int32_t>());
+}
+
+TEST_F(SoftKeyDrawTest, TheControllerClearsAsItsFlagsSayAndDrawsTheBarLast)
+{
+    GameController controller;
+    controller.myScreenWidth = 240;
+    controller.myScreenHeight = 320;
+    // A game-flow state that neither changes on a tick nor draws anything here (no images, no box).
+    ASSERT_NE(controller.gameFlow(), nullptr);
+    controller.gameFlow()->myState = GameFlowState_HelpPageA;
+    KeyState& keys = *controller.keyState();
+    keys.setSoftKeysSwapped(false);
+    ASSERT_NE(keys.iconStrip()->surface(), nullptr);
+    fillSurface(*keys.iconStrip()->surface(),
+                [](int32_t x, int32_t) { return 0x100u + static_cast<uint32_t>(x / CellWidth); });
+    keys.setSoftKeyLabels(16 | 2);   // left cell 3, right cell 1
+    myScreen.myWidth = 240;
+    myScreen.myHeight = 320;
+    useTarget(240, 320, 0x1234);
+    auto frame = [&](const std::function<void()>& body) {
+        myGc->beginFrame();
+        body();
+        myGc->endFrame();
+    };
+
+    frame([&] { controller.draw(); });   // the first frame starts from a cleared target
+    EXPECT_EQ(target(100, 100), 0u);
+    EXPECT_EQ(columnsHolding(315, 0x103), span(0, CellWidth));
+    EXPECT_EQ(columnsHolding(315, 0x101), span(230, CellWidth));
+    EXPECT_EQ(columnsHolding(315, 0u).size(), static_cast<size_t>(240 - 2 * CellWidth));
+
+    fillSurface(*myTarget, [](int32_t, int32_t) { return 0x1234u; });
+    frame([&] { controller.draw(); });   // no clear asked: the screen stays, the bar goes on top
+    EXPECT_EQ(target(100, 100), 0x1234u);
+    EXPECT_EQ(target(5, 319), 0x103u);
+
+    frame([&] { controller.tick(20); });
+    EXPECT_EQ(target(100, 100), 0x1234u);
+    controller.pause();   // a paused tick still clears when asked
+    frame([&] { controller.tick(20); });
+    EXPECT_EQ(target(100, 100), 0u);
+    EXPECT_EQ(target(5, 319), 0u);
+    EXPECT_FALSE(controller.myClearOnTick);
+    fillSurface(*myTarget, [](int32_t, int32_t) { return 0x1234u; });
+    frame([&] { controller.draw(); });   // the pause asked for a clear on draw too
+    EXPECT_EQ(target(100, 100), 0u);
+    EXPECT_EQ(target(235, 319), 0x101u);
 }
 
 } // namespace
