@@ -9,6 +9,7 @@
 #include "root_fixture.h"
 
 #include "core/SaveFile.h"
+#include "platform/ceapi/ceapi.h"
 #include "game/GameFlow.h"
 #include "game/KeyState.h"
 #include "game/PopupBox.h"
@@ -31,6 +32,7 @@ struct FlowStep {
     int32_t myState;
     std::vector<UINT> myKeys;
     std::function<void(GameController&)> myAction;
+    DWORD myHoldMs = 5;
 };
 
 struct FlowScript {
@@ -39,6 +41,7 @@ struct FlowScript {
     std::vector<std::array<int32_t, 4>> myTrace;
     bool myArmed = true;
     int32_t myActedIn = -1;
+    DWORD myActedAt = 0;
 };
 
 FlowScript*& flowScript()
@@ -59,20 +62,23 @@ public:
         const int32_t state = flow->myState;
         const int32_t kind = popupBox() != nullptr ? popupBox()->myKind : -1;
         script->myTrace.push_back({state, kind, keyState()->leftIcon(), keyState()->rightIcon()});
-        if (!script->myArmed && state != script->myActedIn)
+        const DWORD now = systemTickCount();
+        // The next step waits for a new state, or 300 ms in the same one.
+        if (!script->myArmed && (state != script->myActedIn || now - script->myActedAt >= 300))
             script->myArmed = true;
         if (script->myArmed && !script->mySteps.empty() && script->mySteps.front().myState == state) {
             FlowStep step = script->mySteps.front();
             script->mySteps.pop_front();
             if (step.myAction)
                 step.myAction(*this);
-            const DWORD now = systemTickCount();
             for (size_t i = 0; i < step.myKeys.size(); ++i) {
-                ceHeadlessKey(now + 10 + static_cast<DWORD>(60 * i), step.myKeys[i], true);
-                ceHeadlessKey(now + 15 + static_cast<DWORD>(60 * i), step.myKeys[i], false);
+                const DWORD at = now + 10 + static_cast<DWORD>(60 * i);
+                ceHeadlessKey(at, step.myKeys[i], true);
+                ceHeadlessKey(at + step.myHoldMs, step.myKeys[i], false);
             }
             script->myArmed = false;
             script->myActedIn = state;
+            script->myActedAt = now;
         }
         return result;
     }
@@ -110,9 +116,10 @@ protected:
         ceClearFaults();
         RootTest::TearDown();
     }
-    void step(int32_t state, std::vector<UINT> keys, std::function<void(GameController&)> action = nullptr)
+    void step(int32_t state, std::vector<UINT> keys, std::function<void(GameController&)> action = nullptr,
+              DWORD holdMs = 5)
     {
-        myScript.mySteps.push_back(FlowStep{state, std::move(keys), std::move(action)});
+        myScript.mySteps.push_back(FlowStep{state, std::move(keys), std::move(action), holdMs});
     }
     // Past the boot into the main menu: "no" to the sound question, a key for the logo and
     // the wipe, the left soft key on the splash screen.
@@ -185,6 +192,49 @@ TEST_F(FlowRootTest, TheBootStepsTakeTheirTimesWithoutKeys)
     EXPECT_NEAR(ticks[GameFlowState_LogoHold], 800 / 20, 2);
     EXPECT_NEAR(ticks[GameFlowState_LogoWipe], 1000 / 20, 2);
     EXPECT_NEAR(ticks[GameFlowState_SplashScreen], 3000 / 20, 3);
+}
+
+TEST_F(FlowRootTest, TheIntroTextStaysUntilTheLeftSoftKeyIsHeldAndIsShownOnlyOnce)
+{
+    writeAppText("device.conf", "N=0\nAPP_INTRO_TEXT=Welcome\n");
+    // Select, a tap on the left soft-key area and a short left soft key leave it up.
+    step(GameFlowState_Intro, {VkEnter}, [](GameController& controller) {
+        EXPECT_EQ(controller.popupBox()->myKind, PopupKind_Message);
+        EXPECT_TRUE(controller.popupBox()->myShown);
+        EXPECT_EQ(controller.keyState()->leftIcon(), 0);
+    });
+    step(GameFlowState_Intro, {}, [](GameController&) {
+        ceHeadlessStylus(systemTickCount() + 10, CeStylus_Down, 4, 630);
+        ceHeadlessStylus(systemTickCount() + 15, CeStylus_Up, 4, 630);
+    });
+    step(GameFlowState_Intro, {VkSoftLeft});
+    step(GameFlowState_Intro, {VkSoftLeft}, [](GameController&) { EXPECT_FALSE(saveSlotExists(0)); }, 100);
+    bool on = false;
+    step(GameFlowState_Confirm, {VkEnter}, [&](GameController&) {
+        on = true;
+        EXPECT_TRUE(saveSlotExists(0));
+    });
+    EXPECT_EQ(runProgram(10000), 0);
+    EXPECT_TRUE(on);
+    std::map<int32_t, int32_t> ticks;
+    for (const auto& entry : myScript.myTrace)
+        ++ticks[entry[0]];
+    // Three inputs 300 ms apart found it still up.
+    EXPECT_TRUE(myScript.mySteps.empty());
+    EXPECT_GE(ticks[GameFlowState_Intro], 900 / 20);
+
+    // The next start has the settings file: no intro.
+    myScript = FlowScript();
+    ceShutdown();
+    ASSERT_TRUE(ceInitialize(CeConfig()));
+    bool asked = false;
+    step(GameFlowState_Confirm, {}, [&](GameController&) { asked = true; });
+    EXPECT_EQ(runProgram(3000), 0);
+    EXPECT_TRUE(asked);
+    ticks.clear();
+    for (const auto& entry : myScript.myTrace)
+        ++ticks[entry[0]];
+    EXPECT_LE(ticks[GameFlowState_Intro], 1);
 }
 
 TEST_F(FlowRootTest, BackDuringTheBootQuits)
@@ -346,6 +396,39 @@ TEST_F(FlowRootTest, ALevelLoadsPausesOnThePowerBitAndEndsInItsResults)
     EXPECT_TRUE(results);
     EXPECT_TRUE(listed);
     EXPECT_TRUE(appFileExists("save1"));
+}
+
+// Writes one message of the given bytes into the host's power queue.
+void writePowerMessage(const std::vector<uint8_t>& bytes)
+{
+    MSGQUEUEOPTIONS options = {};
+    options.dwSize = sizeof(MSGQUEUEOPTIONS);
+    options.cbMaxMessage = 1024;
+    options.bReadAccess = FALSE;
+    HANDLE writer = CreateMsgQueue(u"powerMsgQueue", &options);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_TRUE(WriteMsgQueue(writer, const_cast<uint8_t*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0, 0));
+    CloseMsgQueue(writer);
+}
+
+TEST_F(FlowRootTest, APowerMessageTooShortForItsFlagsWordIsDropped)
+{
+    bootToMenu();
+    step(GameFlowState_MainMenu, {VkEnter});
+    step(GameFlowState_LevelSetMenu, {VkDown, VkEnter});
+    step(GameFlowState_LevelList, {VkEnter});
+    // A whole message with the pause bit, then after resuming a short one.
+    step(GameFlowState_Playing, {}, [](GameController&) { writePowerMessage({0, 0, 0, 0, 0, 0, 0x40, 0}); });
+    step(GameFlowState_PauseMenu, {VkEscape});
+    int32_t ticksAfter = 0;
+    step(GameFlowState_Playing, {}, [&](GameController&) { writePowerMessage({0, 0, 0, 0, 0, 0}); });
+    EXPECT_EQ(runProgram(12000), 0);
+    EXPECT_TRUE(myScript.mySteps.empty());
+    // After the short message play went on to the end.
+    for (auto it = myScript.myTrace.rbegin(); it != myScript.myTrace.rend() && (*it)[0] == GameFlowState_Playing; ++it)
+        ++ticksAfter;
+    EXPECT_GT(ticksAfter, 50);
+    EXPECT_EQ(myScript.myTrace.back()[0], GameFlowState_Playing);
 }
 
 TEST_F(FlowRootTest, AFailedLevelOffersARetryThatLoadsItAgainOrLeavesToTheList)
