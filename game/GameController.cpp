@@ -129,7 +129,9 @@ bool GameController::onEvent(uint32_t eventId, int32_t a, int32_t b)
     case EventId_ScreenSizeChanged:
         updateScreenSize();
         fitLevelToScreen();
-        // The splash states re-centre the title logo here once the game flow keeps it.
+        if (myGameFlow != nullptr) {
+            myGameFlow->centreTitleLogo();
+        }
         relayoutPopup();
         break;
     default:

@@ -249,6 +249,8 @@ public:
     // Pushes (selection << 16 | state) of the current menu; a full stack drops its oldest entry.
     void pushHistory();
 
+    // In the logo states (12, 13, 14 and 16) the title logo is centred on the logical screen again.
+    void centreTitleLogo();
     void loadMenuImages();
     void unloadMenuImages();
     void reloadTexts();

@@ -96,6 +96,17 @@ IntArray loadIdList(uint32_t resourceId)
     return out;
 }
 
+void GameFlow::centreTitleLogo()
+{
+    if (myState != GameFlowState_LogoStart && myState != GameFlowState_LogoReveal && myState != GameFlowState_LogoHold &&
+        myState != GameFlowState_LogoWipe)
+        return;
+    if (myTitleImage == nullptr || myController == nullptr)
+        return;
+    myTitleX = (myController->myScreenWidth - myTitleImage->width()) / 2;
+    myTitleY = (myController->myScreenHeight - myTitleImage->height()) / 2;
+}
+
 void GameFlow::loadMenuImages()
 {
     makeImage(&myHeaderImage, ImageId_Header);

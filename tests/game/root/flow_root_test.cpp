@@ -9,6 +9,9 @@
 #include "root_fixture.h"
 
 #include "core/SaveFile.h"
+#include "draw2d/Image.h"
+#include "surface/PixelFormat.h"
+#include "surface/Surface.h"
 #include "platform/ceapi/ceapi.h"
 #include "game/GameFlow.h"
 #include "game/KeyState.h"
@@ -96,6 +99,9 @@ Bytes flowArchive()
     EXPECT_TRUE(addImageSpanSets(writer, QV_SPAN_DIR));
     addFlowTexts(writer);
     writer.addIntList(0x102, {0x300});
+    // The title logo, 100 x 40.
+    writer.addSurface(629, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 100},
+                            {SurfaceAttr_Height, 40}});
     return writer.build();
 }
 
@@ -235,6 +241,35 @@ TEST_F(FlowRootTest, TheIntroTextStaysUntilTheLeftSoftKeyIsHeldAndIsShownOnlyOnc
     for (const auto& entry : myScript.myTrace)
         ++ticks[entry[0]];
     EXPECT_LE(ticks[GameFlowState_Intro], 1);
+}
+
+TEST_F(FlowRootTest, TheLogoGrowsInThreeWidthsCentredAndIsCentredAgainOnANewScreenSize)
+{
+    step(GameFlowState_Confirm, {VkEnter});
+    std::vector<int32_t> widths;
+    step(GameFlowState_LogoReveal, {}, [&](GameController& controller) {
+        GameFlow* flow = controller.gameFlow();
+        ASSERT_NE(flow->myTitleImage, nullptr);
+        EXPECT_EQ(flow->myTitleImage->width(), 100);
+        EXPECT_EQ(flow->myTitleX, 70);
+        EXPECT_EQ(flow->myTitleY, 140);
+        ASSERT_EQ(flow->mySplashCount, 3);
+        for (int32_t i = 0; i < 3; ++i)
+            widths.push_back(flow->mySplashImages[i]->width());
+        EXPECT_EQ(flow->mySplashImages[2], flow->myTitleImage);
+    });
+    // A rotation during the hold: the logo is centred on the new logical screen (320 x 240).
+    step(GameFlowState_LogoHold, {}, [](GameController&) { ceHeadlessScreenSize(systemTickCount() + 10, 640, 480); });
+    bool centred = false;
+    step(GameFlowState_LogoHold, {VkEscape}, [&](GameController& controller) {
+        centred = true;
+        EXPECT_EQ(controller.gameFlow()->myTitleX, 110);
+        EXPECT_EQ(controller.gameFlow()->myTitleY, 100);
+        EXPECT_EQ(controller.gameFlow()->mySplashImage, controller.gameFlow()->myTitleImage);
+    });
+    EXPECT_EQ(runProgram(8000), 0);
+    EXPECT_EQ(widths, (std::vector<int32_t>{60, 79, 100}));
+    EXPECT_TRUE(centred);
 }
 
 TEST_F(FlowRootTest, BackDuringTheBootQuits)
