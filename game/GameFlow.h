@@ -1,4 +1,10 @@
-// GameFlow: the screen state machine of the game (only its menu lists and questions so far).
+// GameFlow: the screen state machine of the game.
+//
+// Every screen outside a running level is one of its states; setState leaves the current one,
+// may redirect the change, builds the new screen and sets the soft-key labels, and update runs
+// one tick. States 100 and above belong to the level world (LevelWorldLink). A bounded back stack
+// (selection << 16 | state, ten entries, the oldest dropped when full) lets Back return to the
+// menu the player came from with the same entry selected.
 //
 // Every menu of the front end is described by three small integer lists in myMenuSpec (item
 // text ids, the parameters {shown mask, shown mask, list kind, selected item}, title and subtitle

@@ -97,6 +97,7 @@ TEST_F(FlowTest, CancelTable)
          GameFlowState_AllCompleted},
         {"all mastered", GameFlowState_AllMastered, KeyCode_Back, 0, 0, false, GameFlowState_LevelList},
         {"results, right key", GameFlowState_LevelResults, KeyCode_SoftRight, 0, 0, true, GameFlowState_LevelResults},
+        {"results of a lost level, back", GameFlowState_LevelResults, KeyCode_Back, 0, 0, true, GameFlowState_Confirm},
         {"pause menu", GameFlowState_PauseMenu, KeyCode_SoftRight, 0, 0, true, GameFlowState_Playing},
         {"help page", GameFlowState_HelpPageA, KeyCode_SoftRight, 0, 1, false, GameFlowState_HelpMenu},
         {"help menu, empty stack", GameFlowState_HelpMenu, KeyCode_Back, 0, 0, false, GameFlowState_HelpMenu},
@@ -193,10 +194,29 @@ TEST_F(FlowTest, TheSoundEntryTogglesInPlaceAndPushesNothing)
     const ValueString& row = *popup()->myRows.at(0);
     EXPECT_EQ(std::u16string(row.chars(), static_cast<size_t>(row.length())),
               flowText(TextId_SoundOption) + u" " + flowText(TextId_Off));
+    EXPECT_FALSE(mySound->myVibration);
     tick({KeyCode_Select});
     EXPECT_TRUE(myController->soundController()->soundOn());
+    EXPECT_FALSE(mySound->myVibration);
     // Switched on outside a level: menu music.
     EXPECT_TRUE(flow()->myPendingTrack == 1 || flow()->myPendingTrack == 2);
+    EXPECT_TRUE(mySound->myPlaying);
+    // Switched off: the music stops at once.
+    tick({KeyCode_Select});
+    EXPECT_FALSE(mySound->myPlaying);
+    EXPECT_EQ(flow()->myModeTrack, -1);
+    // Switched on in a level: the short sound 0, nothing pending.
+    myLevel->myLoaded = true;
+    myLevel->myOutcome.myCreatureCount = 3;
+    const int32_t plays = mySound->myPlays;
+    tick({KeyCode_Select});
+    EXPECT_EQ(mySound->myPlays, plays + 1);
+    EXPECT_EQ(flow()->myPendingTrack, -1);
+    // A platform without sound: the entry changes nothing.
+    myPlatform.allowSound(false);
+    tick({KeyCode_Select});
+    EXPECT_TRUE(myController->soundController()->soundOn());
+    EXPECT_EQ(flow()->myState, GameFlowState_Options);
 }
 
 TEST_F(FlowTest, TheQuitQuestionReturnsToTheSameEntryOnNoAndQuitsOnYes)
