@@ -40,7 +40,8 @@ struct FlowStep {
 
 struct FlowScript {
     std::deque<FlowStep> mySteps;
-    // One entry per tick: state, popup kind, left and right soft-key icons.
+    // One entry before the first tick and one after each: state, popup kind, left and right
+    // soft-key icons.
     std::vector<std::array<int32_t, 4>> myTrace;
     bool myArmed = true;
     int32_t myActedIn = -1;
@@ -57,9 +58,12 @@ class ScriptedController : public RecordingController {
 public:
     bool tick(int32_t elapsedMs) override
     {
-        const bool result = RecordingController::tick(elapsedMs);
         FlowScript* script = flowScript();
         GameFlow* flow = gameFlow();
+        // The entry before the first tick: the state the flow starts in.
+        if (script != nullptr && flow != nullptr && script->myTrace.empty())
+            script->myTrace.push_back({flow->myState, popupBox()->myKind, keyState()->leftIcon(), keyState()->rightIcon()});
+        const bool result = RecordingController::tick(elapsedMs);
         if (script == nullptr || flow == nullptr)
             return result;
         const int32_t state = flow->myState;
@@ -168,11 +172,12 @@ TEST_F(FlowRootTest, TheBootRunsFromTheFirstSplashThroughTheSoundQuestionToTheMa
     EXPECT_EQ(runProgram(6000), 0);
     EXPECT_TRUE(reached);
     EXPECT_TRUE(myScript.mySteps.empty());
-    // state:popup kind:left icon:right icon, one entry per change. State 2 ends within the first
-    // tick, before any labels were set (both icons 0); the boot steps show no labels; the sound question has select; the logo states none; the splash screen select;
+    // state:popup kind:left icon:right icon, one entry per change, from before the first tick.
+    // State 2 ends within the first tick and 3 within the second, before any labels were set
+    // (both icons 0); the later boot steps show no labels; the sound question has select; the logo states none; the splash screen select;
     // the main menu select and no back.
     EXPECT_EQ(collapsedTrace(),
-              "3:0:0:0 4:0:-1:-1 5:0:-1:-1 8:0:-1:-1 34:1:0:-1 11:1:-1:-1 12:1:-1:-1 13:1:-1:-1 14:1:-1:-1 "
+              "2:0:0:0 3:0:0:0 4:0:-1:-1 5:0:-1:-1 8:0:-1:-1 34:1:0:-1 11:1:-1:-1 12:1:-1:-1 13:1:-1:-1 14:1:-1:-1 "
               "15:3:-1:-1 16:3:-1:-1 17:4:0:-1 17:6:0:-1 20:6:-1:-1 21:1:0:-1 ");
 }
 
