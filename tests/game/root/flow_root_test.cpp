@@ -10,8 +10,9 @@
 
 #include "core/SaveFile.h"
 #include "draw2d/Image.h"
-#include "surface/PixelFormat.h"
+#include "platform/ceapi/ceDDraw.h"
 #include "surface/Surface.h"
+#include "tests/support/ImageWriter.h"
 #include "platform/ceapi/ceapi.h"
 #include "game/GameFlow.h"
 #include "game/KeyState.h"
@@ -103,9 +104,15 @@ Bytes flowArchive()
     EXPECT_TRUE(addImageSpanSets(writer, QV_SPAN_DIR));
     addFlowTexts(writer);
     writer.addIntList(0x102, {0x300});
-    // The title logo, 100 x 40.
-    writer.addSurface(629, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 100},
-                            {SurfaceAttr_Height, 40}});
+    // The title logo: a white image of 100 x 40 from a palettised BMP.
+    BmpImage logo;
+    logo.width = 100;
+    logo.height = 40;
+    logo.bitsPerPixel = 8;
+    logo.palette = {0x00FFFFFF};
+    logo.pixels.assign(100 * 40, 0);
+    writer.addBmp(0x600, writeBmp(logo));
+    writer.addSurface(629, {{SurfaceAttr_ImageEntry, 0x600}, {SurfaceAttr_ColorFormat, 0xFFFFFFFFu}});
     return writer.build();
 }
 
@@ -275,6 +282,38 @@ TEST_F(FlowRootTest, TheLogoGrowsInThreeWidthsCentredAndIsCentredAgainOnANewScre
     EXPECT_EQ(runProgram(8000), 0);
     EXPECT_EQ(widths, (std::vector<int32_t>{60, 79, 100}));
     EXPECT_TRUE(centred);
+}
+
+TEST_F(FlowRootTest, TheWipeDrawsTenBandsOfBlindsThatThickenOverTheLogo)
+{
+    step(GameFlowState_Confirm, {VkEnter});
+    // Between frames, 400 ms into the wipe: the screen shows the frame of the current step.
+    std::vector<uint16_t> screen;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t wipeStep = -1;
+    step(GameFlowState_LogoWipe, {}, [&](GameController&) {
+        at(systemTickCount() + 410, [&](GameRoot& root) {
+            GameFlow* flow = root.gameController()->gameFlow();
+            ASSERT_EQ(flow->myState, GameFlowState_LogoWipe);
+            wipeStep = flow->mySplashStep;
+            ASSERT_TRUE(ceHeadlessScreen(screen, width, height));
+        });
+    });
+    EXPECT_EQ(runProgram(6000), 0);
+    ASSERT_GT(wipeStep, 300);
+    ASSERT_EQ(width, 480);
+    // Lines per band: ((h * step * 4) / 1000 / 10) / 3 + 1 with h = 40; a band is 4 rows.
+    const int32_t lines = ((40 * wipeStep * 4) / 1000 / 10) / 3 + 1;
+    ASSERT_LT(lines, 4);
+    // Logical column 120 of the logo at (70, 140); the screen shows it doubled.
+    auto logical = [&](int32_t y) { return screen[static_cast<size_t>(2 * y) * 480 + 2 * 120]; };
+    for (int32_t band = 0; band < 10; ++band) {
+        for (int32_t row = 0; row < 4; ++row) {
+            const uint16_t expected = row < lines ? 0x0000 : 0xFFFF;
+            EXPECT_EQ(logical(140 + 4 * band + row), expected) << band << " " << row;
+        }
+    }
 }
 
 TEST_F(FlowRootTest, BackDuringTheBootQuits)
