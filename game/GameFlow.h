@@ -297,8 +297,11 @@ private:
     void cancelStep(int32_t* next);
     void confirmStep(int32_t item, int32_t* next);
     void stateTick(int32_t ms, bool anyKey, int32_t popupKind, int32_t* next);
-    // Returns false when next was redirected to a state that is entered instead (state 1 pops).
+    // The redirecting steps of setState: next may become another state (1 pops the back stack
+    // and gives the selection to restore).
     void redirect(int32_t* next, int32_t* selection);
+    // The set-up of the state entered; returns its soft-key labels. The results may turn next
+    // into the storage message.
     int32_t setUpState(int32_t* next, int32_t selection);
     void musicRestart();
     void playMenuMusic();

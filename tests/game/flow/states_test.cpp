@@ -369,6 +369,22 @@ TEST_F(FlowTest, PendingMusicRestartsAfterThirtySixSilentTicks)
     EXPECT_EQ(mySound->myPlays, 3);
 }
 
+TEST_F(FlowTest, MenuScreensTellThePopupBoxTheyDrewTheHeader)
+{
+    struct Case {
+        int32_t myState;
+        bool myHeader;
+    } cases[] = {
+        {GameFlowState_MainMenu, true},  {GameFlowState_Options, true},   {GameFlowState_HelpPageA, true},
+        {GameFlowState_LevelSetMenu, true}, {GameFlowState_Confirm, false}, {GameFlowState_LoadSounds, false},
+    };
+    for (const Case& c : cases) {
+        enterMenu(c.myState);
+        flow()->draw(myController->myGraphics);
+        EXPECT_EQ(flow()->myHeaderDrawn, c.myHeader) << c.myState;
+    }
+}
+
 TEST_F(FlowTest, MenuMusicIsOneOrTwoByTheRandomService)
 {
     for (uint32_t seed : {1u, 2u, 3u, 4u}) {
