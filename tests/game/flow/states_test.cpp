@@ -3,6 +3,8 @@
 // restart.
 #include "tests/game/flow/flow_fixture.h"
 
+#include "draw2d/Image.h"
+
 #include <random>
 
 namespace {
@@ -383,6 +385,32 @@ TEST_F(FlowTest, MenuScreensTellThePopupBoxTheyDrewTheHeader)
         flow()->draw(myController->myGraphics);
         EXPECT_EQ(flow()->myHeaderDrawn, c.myHeader) << c.myState;
     }
+}
+
+TEST_F(FlowTest, SplashScreensShowOneByOneATapSkipsAndTheLastLeadsToTheMainMenu)
+{
+    // No splash screens: straight on.
+    flow()->setState(GameFlowState_SplashScreen);
+    EXPECT_EQ(flow()->myState, GameFlowState_MenuEntry);
+
+    flow()->mySplashImages = new Image*[2]{new Image(), new Image()};
+    flow()->mySplashCount = 2;
+    flow()->setState(GameFlowState_SplashScreen);
+    EXPECT_EQ(flow()->myState, GameFlowState_SplashScreen);
+    EXPECT_EQ(flow()->mySplashImage, flow()->mySplashImages[0]);
+    EXPECT_EQ(popup()->myKind, PopupKind_Image);
+    EXPECT_EQ(keys()->leftIcon(), 0);
+    tap(100, 100);
+    EXPECT_EQ(flow()->mySplashImage, flow()->mySplashImages[1]);
+    EXPECT_EQ(flow()->myState, GameFlowState_SplashScreen);
+    // The image's time runs out: the box closes, the next tick moves on.
+    for (int32_t i = 0; i < 3000 / 20 + 2 && flow()->myState == GameFlowState_SplashScreen; ++i)
+        tick();
+    EXPECT_EQ(flow()->myState, GameFlowState_MenuEntry);
+    EXPECT_EQ(flow()->mySplashImage, nullptr);
+    tick();
+    EXPECT_EQ(flow()->myState, GameFlowState_MainMenu);
+    EXPECT_TRUE(flow()->myMenuEntered);
 }
 
 TEST_F(FlowTest, MenuMusicIsOneOrTwoByTheRandomService)

@@ -179,6 +179,13 @@ TEST_F(FlowRootTest, TheBootRunsFromTheFirstSplashThroughTheSoundQuestionToTheMa
     EXPECT_EQ(runProgram(6000), 0);
     EXPECT_TRUE(reached);
     EXPECT_TRUE(myScript.mySteps.empty());
+    // A key ends the hold and the wipe at once, the left soft key the splash screen.
+    std::map<int32_t, int32_t> ticks;
+    for (const auto& entry : myScript.myTrace)
+        ++ticks[entry[0]];
+    EXPECT_LE(ticks[GameFlowState_LogoHold], 3);
+    EXPECT_LE(ticks[GameFlowState_LogoWipe], 3);
+    EXPECT_LE(ticks[GameFlowState_SplashScreen], 4);
     // state:popup kind:left icon:right icon, one entry per change, from before the first tick.
     // State 2 ends within the first tick and 3 within the second, before any labels were set
     // (both icons 0); the later boot steps show no labels; the sound question has select; the logo states none; the splash screen select;
