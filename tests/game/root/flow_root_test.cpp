@@ -484,6 +484,40 @@ TEST_F(FlowRootTest, ALevelLoadsPausesOnThePowerBitAndEndsInItsResults)
     EXPECT_TRUE(appFileExists("save1"));
 }
 
+TEST_F(FlowRootTest, LeavingALevelFromItsPauseMenuDropsItAndReturnsToTheMainMenu)
+{
+    bootToMenu();
+    step(GameFlowState_MainMenu, {VkEnter});
+    step(GameFlowState_LevelSetMenu, {VkDown, VkEnter});
+    step(GameFlowState_LevelList, {VkEnter}, [](GameController& controller) {
+        auto* level = static_cast<TestLevelWorld*>(controller.levelWorld());
+        level->myOutcome.myCreatureCount = 10;
+        level->myOutcome.myTheme = 2;
+    });
+    // The level's own pause request: it pushes the running state and answers the pause menu.
+    step(GameFlowState_Playing, {}, [](GameController& controller) {
+        auto* level = static_cast<TestLevelWorld*>(controller.levelWorld());
+        EXPECT_EQ(controller.gameFlow()->myModeTrack, 7);
+        level->myPauseRequest = true;
+        controller.gameFlow()->pushHistory();
+        level->myTickAnswers = {GameFlowState_PauseMenu};
+    });
+    // Up wraps to the last entry: leave the level; yes.
+    step(GameFlowState_PauseMenu, {VkUp, VkEnter});
+    step(GameFlowState_Confirm, {VkUp, VkEnter}, [](GameController& controller) {
+        EXPECT_TRUE(controller.gameFlow()->myCustomTexts.at(0)->equals(ValueString::fromTextId(TextId_LeaveQuestion)));
+    });
+    bool left = false;
+    step(GameFlowState_MainMenu, {}, [&](GameController& controller) {
+        left = true;
+        EXPECT_FALSE(static_cast<TestLevelWorld*>(controller.levelWorld())->myLoaded);
+        EXPECT_EQ(controller.gameFlow()->myBackDepth, 0);
+        EXPECT_EQ(controller.keyState()->rightIcon(), -1);
+    });
+    EXPECT_EQ(runProgram(20000), 0);
+    EXPECT_TRUE(left);
+}
+
 // Writes one message of the given bytes into the host's power queue.
 void writePowerMessage(const std::vector<uint8_t>& bytes)
 {
