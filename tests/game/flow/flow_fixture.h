@@ -220,7 +220,8 @@ public:
     void setFastForward(bool on) override { myFastForward = on; }
     bool panelOpen() const override { return myPanelOpen; }
     void setPanelOpen(bool open) override { myPanelOpen = open; }
-    bool tutorialShowing() const override { return false; }
+    bool tutorialShowing() const override { return myTutorialShowing; }
+    void showTutorialStepAgain() override { myLog += "tutorialstep,"; }
     Font* hudFont() const override { return myHudFont; }
 
     GameController* myController = nullptr;
@@ -229,6 +230,7 @@ public:
     bool myPauseRequest = false;
     bool myIntroShowing = false;
     bool myTutorial = false;
+    bool myTutorialShowing = false;
     bool myLoaded = false;
     bool myRefuse = false;
     int32_t myLevelIndex = 0;

@@ -159,6 +159,29 @@ TEST_F(LevelFlowTest, ThePauseMenuHidesTheNukeUntilACreatureIsOutAndResumesInFou
     EXPECT_TRUE(flow()->myPendingTrack == 1 || flow()->myPendingTrack == 2);
 }
 
+TEST_F(LevelFlowTest, ResumingATutorialLevelShowsItsHintAgainOrHidesTheIntro)
+{
+    myLevel->myOutcome.myTheme = 0;
+    myLevel->myOutcome.myCreatureCount = 4;
+    enterMenu(GameFlowState_LevelSetMenu);
+    choose(TextId_TutorialSet);
+    tick({KeyCode_Select});
+    loadToPlay();
+    ASSERT_TRUE(myLevel->myTutorial);
+    for (bool hint : {true, false}) {
+        SCOPED_TRACE(hint);
+        myLevel->myTutorialShowing = hint;
+        myLevel->myIntroShowing = true;
+        myLevel->myLog.clear();
+        flow()->setState(GameFlowState_PauseMenu);
+        tick({KeyCode_Back});
+        ASSERT_EQ(flow()->myState, GameFlowState_Playing);
+        EXPECT_EQ(myLevel->myLog.find("tutorialstep,") != std::string::npos, hint);
+        // A hint comes back in its plain box; a tutorial's intro is not shown again.
+        EXPECT_EQ(popup()->myShown, hint);
+    }
+}
+
 TEST_F(LevelFlowTest, ResultsOfAWonLostAndTimedOutLevel)
 {
     struct Case {
