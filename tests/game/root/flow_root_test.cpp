@@ -12,6 +12,8 @@
 #include "draw2d/Image.h"
 #include "platform/ceapi/ceDDraw.h"
 #include "surface/Surface.h"
+#include "draw2d/FontService.h"
+#include "tests/draw2d/text_fixture.h"
 #include "tests/support/ImageWriter.h"
 #include "platform/ceapi/ceapi.h"
 #include "game/GameFlow.h"
@@ -97,22 +99,32 @@ protected:
     GameController* createController() override { return new (std::nothrow) ScriptedController(); }
 };
 
-// The program's archive: the span routines, every text of the flow, and one splash screen.
-Bytes flowArchive()
+// A white image of the size at archive key, from a palettised BMP at bmpKey.
+void addWhiteImage(ArchiveWriter& writer, uint16_t key, uint16_t bmpKey, int32_t width, int32_t height)
+{
+    BmpImage image;
+    image.width = width;
+    image.height = height;
+    image.bitsPerPixel = 8;
+    image.palette = {0x00FFFFFF};
+    image.pixels.assign(static_cast<size_t>(width * height), 0);
+    writer.addBmp(bmpKey, writeBmp(image));
+    writer.addSurface(key, {{SurfaceAttr_ImageEntry, bmpKey}, {SurfaceAttr_ColorFormat, 0xFFFFFFFFu}});
+}
+
+// The program's archive: the span routines, every text of the flow, one splash screen, the
+// title logo (100 x 40) and, when asked, the front end's font (every glyph a white 6 x 8 cell).
+Bytes flowArchive(bool withFont = false)
 {
     ArchiveWriter writer;
     EXPECT_TRUE(addImageSpanSets(writer, QV_SPAN_DIR));
     addFlowTexts(writer);
     writer.addIntList(0x102, {0x300});
-    // The title logo: a white image of 100 x 40 from a palettised BMP.
-    BmpImage logo;
-    logo.width = 100;
-    logo.height = 40;
-    logo.bitsPerPixel = 8;
-    logo.palette = {0x00FFFFFF};
-    logo.pixels.assign(100 * 40, 0);
-    writer.addBmp(0x600, writeBmp(logo));
-    writer.addSurface(629, {{SurfaceAttr_ImageEntry, 0x600}, {SurfaceAttr_ColorFormat, 0xFFFFFFFFu}});
+    addWhiteImage(writer, 629, 0x600, 100, 40);
+    if (withFont) {
+        writer.addBlob(static_cast<uint16_t>(FontTable[0].myDataId & 0x7FFF), fixedFont().build());
+        addWhiteImage(writer, static_cast<uint16_t>(FontTable[0].myImageId), 0x601, 6 * 64, 8);
+    }
     return writer.build();
 }
 
@@ -516,6 +528,49 @@ TEST_F(FlowRootTest, LeavingALevelFromItsPauseMenuDropsItAndReturnsToTheMainMenu
     });
     EXPECT_EQ(runProgram(20000), 0);
     EXPECT_TRUE(left);
+}
+
+TEST_F(FlowRootTest, TheBootAndLoadingScreensShowTheirTextsInTheFrontEndFont)
+{
+    writeAppFile("quorvel.big", flowArchive(true));
+    // "..." on the boot screen (in the state after the settings), then the loading text.
+    std::vector<uint16_t> boot;
+    std::vector<uint16_t> loading;
+    int32_t width = 0;
+    int32_t height = 0;
+    auto capture = [&](std::vector<uint16_t>& out) {
+        at(systemTickCount() + 5, [&](GameRoot&) { ASSERT_TRUE(ceHeadlessScreen(out, width, height)); });
+    };
+    step(GameFlowState_InitSystem, {}, [&](GameController&) { capture(boot); });
+    step(GameFlowState_Confirm, {VkEnter});
+    step(GameFlowState_LogoHold, {VkEnter});
+    step(GameFlowState_LogoWipe, {VkEnter});
+    step(GameFlowState_SplashScreen, {VkSoftLeft});
+    step(GameFlowState_MainMenu, {VkEnter});
+    step(GameFlowState_LevelSetMenu, {VkDown, VkEnter});
+    step(GameFlowState_LevelList, {VkEnter}, [](GameController& controller) {
+        static_cast<TestLevelWorld*>(controller.levelWorld())->myLoadSteps = 20;
+    });
+    step(GameFlowState_LoadLevel, {}, [&](GameController&) { capture(loading); });
+    EXPECT_EQ(runProgram(20000), 0);
+    ASSERT_EQ(width, 480);
+    ASSERT_EQ(boot.size(), loading.size());
+    ASSERT_FALSE(boot.empty());
+    auto at2 = [&](const std::vector<uint16_t>& screen, int32_t x, int32_t y) {
+        return screen[static_cast<size_t>(2 * y) * 480 + static_cast<size_t>(2 * x)];
+    };
+    // "...": three cells of 6, centred on x 120 from y 160 on a black screen.
+    EXPECT_EQ(at2(boot, 111, 160), 0xFFFF);
+    EXPECT_EQ(at2(boot, 128, 167), 0xFFFF);
+    EXPECT_EQ(at2(boot, 110, 163), 0x0000);
+    EXPECT_EQ(at2(boot, 129, 163), 0x0000);
+    EXPECT_EQ(at2(boot, 120, 159), 0x0000);
+    EXPECT_EQ(at2(boot, 120, 168), 0x0000);
+    // The loading text "T2B4": four cells, left edge at 120 - 12.
+    EXPECT_EQ(at2(loading, 108, 160), 0xFFFF);
+    EXPECT_EQ(at2(loading, 131, 167), 0xFFFF);
+    EXPECT_EQ(at2(loading, 107, 163), 0x0000);
+    EXPECT_EQ(at2(loading, 132, 163), 0x0000);
 }
 
 // Writes one message of the given bytes into the host's power queue.
