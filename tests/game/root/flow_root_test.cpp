@@ -335,6 +335,22 @@ TEST_F(FlowRootTest, TheWipeDrawsTenBandsOfBlindsThatThickenOverTheLogo)
     }
 }
 
+TEST_F(FlowRootTest, WithoutTheLoadingThreadTheBootGoesOnWithoutTheFirstSound)
+{
+    at(1, [](GameRoot&) { ceInjectFault(CeCall_CreateThread, 8, -1); });
+    bool asked = false;
+    step(GameFlowState_Confirm, {}, [&](GameController& controller) {
+        asked = true;
+        EXPECT_FALSE(controller.soundController()->loaderRunning());
+    });
+    EXPECT_EQ(runProgram(3000), 0);
+    EXPECT_TRUE(asked);
+    std::map<int32_t, int32_t> ticks;
+    for (const auto& entry : myScript.myTrace)
+        ++ticks[entry[0]];
+    EXPECT_EQ(ticks[GameFlowState_LoadSounds], 1);
+}
+
 TEST_F(FlowRootTest, BackDuringTheBootQuits)
 {
     for (int32_t state : {GameFlowState_Confirm, GameFlowState_LogoReveal, GameFlowState_SplashScreen}) {
