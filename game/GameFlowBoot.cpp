@@ -279,8 +279,9 @@ void GameFlow::bootTick(int32_t ms, bool anyKey, int32_t popupKind, int32_t* nex
             c->init();
         myLanguageNames.resize(0);
         if (ResourceManager* manager = resourceManager()) {
-            const int32_t count = static_cast<int32_t>(manager->languageCount());
-            myLanguageNames.resize(count);
+            // The count comes from the archive's directory: one that does not fit gives no names.
+            const uint32_t languages = manager->languageCount();
+            myLanguageNames.resize(languages <= 0x7FFFu ? static_cast<int32_t>(languages) : 0);
             for (int32_t i = 0; i < myLanguageNames.length(); ++i) {
                 const char16_t* name = manager->languageName(static_cast<uint32_t>(i));
                 *myLanguageNames.at(i) = name != nullptr ? ValueString(name) : ValueString();
