@@ -184,6 +184,11 @@ TEST_F(FlowRootTest, TheBootRunsFromTheFirstSplashThroughTheSoundQuestionToTheMa
     bool reached = false;
     step(GameFlowState_MainMenu, {}, [&](GameController& controller) {
         reached = true;
+        // The boot's system step read the directory's languages and the storage test.
+        ASSERT_EQ(controller.gameFlow()->myLanguageNames.length(), 1);
+        EXPECT_TRUE(controller.gameFlow()->myLanguageNames.at(0)->equals(ValueString(u"English")));
+        EXPECT_TRUE(controller.gameFlow()->myStorageWritable);
+        EXPECT_FALSE(appFileExists("temp"));
         EXPECT_TRUE(controller.gameFlow()->myMenuEntered);
         EXPECT_FALSE(controller.soundController()->soundOn());
         EXPECT_EQ(controller.gameFlow()->myBackDepth, 0);
