@@ -128,7 +128,7 @@ public:
 };
 
 // A level that loads in a given number of steps and then runs; its tick answers what the test
-// scripts (0 stays). It records what the flow asks of it.
+// scripts (0 stays, the pause menu while a pause is requested). It records what the flow asks of it.
 class TestLevelWorld : public LevelWorldLink {
 public:
     TestLevelWorld() { theLast = this; }
@@ -200,11 +200,12 @@ public:
         else if (state == 101)
             controller->gameFlow()->setState(102);
     }
+    // A scripted answer first; else a pause request leads to the pause menu, as the level does.
     int32_t tick(int32_t) override
     {
         ++myTicks;
         if (myTickAnswers.empty())
-            return 0;
+            return myPauseRequest ? 33 : 0;
         const int32_t next = myTickAnswers.front();
         myTickAnswers.pop_front();
         return next;

@@ -594,6 +594,26 @@ TEST_F(FlowRootTest, TheBootAndLoadingScreensShowTheirTextsInTheFrontEndFont)
     EXPECT_EQ(at2(loading, 132, 163), 0x0000);
 }
 
+TEST_F(FlowRootTest, DeactivatingTheWindowDuringPlayLeavesToThePauseMenu)
+{
+    bootToMenu();
+    step(GameFlowState_MainMenu, {VkEnter});
+    step(GameFlowState_LevelSetMenu, {VkDown, VkEnter});
+    step(GameFlowState_LevelList, {VkEnter});
+    step(GameFlowState_Playing, {}, [](GameController&) {
+        ceHeadlessActivate(systemTickCount() + 10, false);
+        ceHeadlessActivate(systemTickCount() + 200, true);
+    });
+    bool paused = false;
+    step(GameFlowState_PauseMenu, {}, [&](GameController& controller) {
+        paused = true;
+        EXPECT_FALSE(controller.myPaused);
+        EXPECT_EQ(controller.popupBox()->myKind, PopupKind_Menu);
+    });
+    EXPECT_EQ(runProgram(20000), 0);
+    EXPECT_TRUE(paused);
+}
+
 // Writes one message of the given bytes into the host's power queue.
 void writePowerMessage(const std::vector<uint8_t>& bytes)
 {
