@@ -7,6 +7,7 @@
 #include "core/SaveFile.h"
 #include "core/String.h"
 #include "game/DataTables.h"
+#include "game/GameFlow.h"
 #include "game/GameRoot.h"
 #include "game/GameFlow.h"
 #include "game/GameServices.h"
@@ -68,7 +69,7 @@ GameController::GameController()
     // A member that cannot be made stays null; every use checks.
     myKeyState = new (std::nothrow) KeyState();
     myPointerState = new (std::nothrow) PointerState();
-    // The game flow is made here once it runs the screens.
+    myGameFlow = new (std::nothrow) GameFlow(this);
     myPopupBox = new (std::nothrow) PopupBox();
     myTimerBank = new (std::nothrow) TimerBank();
     myDataTables = new (std::nothrow) DataTables();
@@ -128,7 +129,9 @@ bool GameController::onEvent(uint32_t eventId, int32_t a, int32_t b)
     case EventId_ScreenSizeChanged:
         updateScreenSize();
         fitLevelToScreen();
-        // The splash states re-centre the title logo here once the game flow keeps it.
+        if (myGameFlow != nullptr) {
+            myGameFlow->centreTitleLogo();
+        }
         relayoutPopup();
         break;
     default:
@@ -143,13 +146,15 @@ void GameController::clearTarget()
     myGraphics.fill(myClearColor);
 }
 
-bool GameController::tick(int32_t)
+bool GameController::tick(int32_t elapsedMs)
 {
     if (!myPaused) {
         if (myKeyState != nullptr) {
             myKeyState->beginTick();
         }
-        // The game flow's update runs here once the game flow exists.
+        if (myGameFlow != nullptr) {
+            myGameFlow->update(elapsedMs);
+        }
     }
     if (myClearOnTick) {
         clearTarget();
@@ -164,7 +169,10 @@ bool GameController::draw()
         clearTarget();
         myClearOnDraw = false;
     }
-    // The game flow draws the screen and the popup box here once it exists; the soft keys last.
+    // The game flow draws the screen and the popup box; the soft keys last.
+    if (myGameFlow != nullptr) {
+        myGameFlow->draw(myGraphics);
+    }
     if (myKeyState != nullptr) {
         GameRoot* root = gameRoot();
         SoftKeyPositions positions = {-1, -1, -1, -1};

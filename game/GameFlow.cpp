@@ -50,6 +50,7 @@ GameFlow::GameFlow(GameController* controller)
 
 GameFlow::~GameFlow()
 {
+    destroyFlowState();
     delete myFont;
     Image* images[] = {myHeaderImage, myFullScreenImage, myBannerImage, myBannerImage320, myBannerStripImage,
                        myFrameTopImage, myFrameBottomImage, myFrameMiddleImage, myArrowUpImage, myArrowDownImage,

@@ -47,7 +47,7 @@ TEST_F(ControllerTest, ConstructionGivesEveryMemberAndTheStartingFlags)
     EXPECT_NE(myController->dataTables(), nullptr);
     EXPECT_NE(myController->soundController(), nullptr);
     EXPECT_EQ(myController->levelWorld(), myLevel);
-    EXPECT_EQ(myController->gameFlow(), nullptr);
+    EXPECT_NE(myController->gameFlow(), nullptr);
     EXPECT_NE(myController->popupBox(), nullptr);
     EXPECT_TRUE(myController->myClearOnDraw);
     EXPECT_FALSE(myController->myClearOnTick);

@@ -2,6 +2,7 @@
 // by the soft-key settings for portrait or landscape, trading sides when swapped, and nothing
 // before the first labels; and the controller's frame: its clears as its flags say, the bar last.
 #include "game/GameController.h"
+#include "game/GameFlow.h"
 #include "game/KeyState.h"
 
 #include "core/ListenerList.h"
@@ -165,6 +166,9 @@ TEST_F(SoftKeyDrawTest, TheControllerClearsAsItsFlagsSayAndDrawsTheBarLast)
     GameController controller;
     controller.myScreenWidth = 240;
     controller.myScreenHeight = 320;
+    // A game-flow state that neither changes on a tick nor draws anything here (no images, no box).
+    ASSERT_NE(controller.gameFlow(), nullptr);
+    controller.gameFlow()->myState = GameFlowState_HelpPageA;
     KeyState& keys = *controller.keyState();
     keys.setSoftKeysSwapped(false);
     ASSERT_NE(keys.iconStrip()->surface(), nullptr);
