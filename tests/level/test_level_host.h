@@ -10,6 +10,7 @@ class Image;
 
 #include <map>
 #include <new>
+#include <string>
 #include <vector>
 
 class TestLevelHost : public LevelHost {
@@ -88,6 +89,26 @@ public:
         ++myPopupHides;
     }
     const Image* scrollArrowImage() override { return myArrow; }
+    bool copyDataGroupRowAt(int32_t group, int32_t row, IntArray* out) override
+    {
+        myGroupsCopied.push_back(group);
+        const auto rows = myDataRows.find(group);
+        if (rows == myDataRows.end() || row < 0 || row >= static_cast<int32_t>(rows->second.size()))
+            return false;
+        const std::vector<int32_t>& values = rows->second[static_cast<size_t>(row)];
+        out->resize(static_cast<int32_t>(values.size()));
+        for (int32_t i = 0; i < out->length(); ++i)
+            *out->at(i) = values[static_cast<size_t>(i)];
+        return true;
+    }
+    bool tutorialIntroText(ValueString* out) override
+    {
+        if (myTutorialIntro.empty())
+            return false;
+        out->assignWide(myTutorialIntro.c_str());
+        return true;
+    }
+    PopupPlacement popupPlacement() override { return myPopupPlacement; }
 
     int32_t myScreenWidth = 240;
     int32_t myScreenHeight = 320;
@@ -119,4 +140,9 @@ public:
     int32_t myBarHeight = 0;
     int32_t myPopupHides = 0;
     const Image* myArrow = nullptr;
+    // Data-table groups by id, row by row; the configured tutorial text ("" for none); the popup
+    // box's placement.
+    std::map<int32_t, std::vector<std::vector<int32_t>>> myDataRows;
+    std::u16string myTutorialIntro;
+    PopupPlacement myPopupPlacement = {};
 };
