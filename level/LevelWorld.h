@@ -27,6 +27,7 @@
 #include "core/PtrArray.h"
 #include "core/ValueString.h"
 #include "draw2d/Animation.h"
+#include "game/DataTables.h"
 
 #include <cstdint>
 
@@ -86,7 +87,6 @@ constexpr int32_t StencilIdB = 0x30002F0;
 constexpr int32_t StencilIdC = 0x300018E;
 constexpr int32_t AnimationId_Creature = 0x3000391;
 constexpr int32_t AnimationId_Cursor = 0x3000294;
-constexpr int32_t DataGroup_LevelSetup = 715;
 
 // Play sub-states of the game flow.
 constexpr int32_t PlayState_Enter = 100;
