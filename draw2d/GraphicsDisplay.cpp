@@ -1,19 +1,12 @@
 #include "draw2d/GraphicsDisplay.h"
 
-namespace {
-GraphicsDisplay* theDisplay = nullptr;
-}
+GraphicsDisplay* theGraphicsDisplay = nullptr;
 
 GraphicsDisplay::~GraphicsDisplay() = default;
 
 GraphicsDisplay* setGraphicsDisplay(GraphicsDisplay* display)
 {
-    GraphicsDisplay* previous = theDisplay;
-    theDisplay = display;
+    GraphicsDisplay* previous = theGraphicsDisplay;
+    theGraphicsDisplay = display;
     return previous;
-}
-
-GraphicsDisplay* graphicsDisplay()
-{
-    return theDisplay;
 }
