@@ -4,9 +4,11 @@
 // delivers exactly unpackedSize bytes through a 256-byte output window, so an entry of any size
 // inflates in a fixed, small amount of memory. Reads big enough to fill a window are inflated
 // straight into the caller's buffer (the same bytes, one copy fewer). A read of the whole entry
-// at once (what a blob load does) runs one zlib call over the whole stream, still fed 128 bytes
-// at a time: zlib's per-call costs (its slow decoding of each window's last bytes, its window
-// copy) are then paid once, not once a window. Corrupt data, a source
+// at once (what a blob load does) runs one zlib call (inflateBack) over the whole stream, still
+// fed 128 bytes at a time, with a 32 KB window of its own (as big as the one inflate keeps;
+// without the memory the windowed path runs): zlib's per-call entry, exit and window copy are
+// then paid once, not once an input window. That path checks the header and the Adler-32
+// trailer itself, so a trailer that is damaged or cut off always fails it. Corrupt data, a source
 // error or data that end before unpackedSize set the sticky error flag at the refill that meets
 // them; bytes beyond unpackedSize are never delivered. The source is not owned.
 #pragma once
