@@ -1,12 +1,19 @@
 #include "draw2d/GraphicsDisplay.h"
 
-GraphicsDisplay* theGraphicsDisplay = nullptr;
+namespace {
+GraphicsDisplay* theDisplay = nullptr;
+}
 
 GraphicsDisplay::~GraphicsDisplay() = default;
 
 GraphicsDisplay* setGraphicsDisplay(GraphicsDisplay* display)
 {
-    GraphicsDisplay* previous = theGraphicsDisplay;
-    theGraphicsDisplay = display;
+    GraphicsDisplay* previous = theDisplay;
+    theDisplay = display;
     return previous;
+}
+
+GraphicsDisplay* graphicsDisplay()
+{
+    return theDisplay;
 }

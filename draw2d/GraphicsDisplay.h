@@ -20,11 +20,4 @@ public:
 
 // Installs the display (null: none); returns the one installed before.
 GraphicsDisplay* setGraphicsDisplay(GraphicsDisplay* display);
-
-// Set only by setGraphicsDisplay; read inline, since every draw asks for it.
-extern GraphicsDisplay* theGraphicsDisplay;
-
-inline GraphicsDisplay* graphicsDisplay()
-{
-    return theGraphicsDisplay;
-}
+GraphicsDisplay* graphicsDisplay();
