@@ -15,13 +15,14 @@ namespace {
 
 constexpr int32_t One = 0x10000;
 constexpr int32_t TableSize = 4096;
+constexpr int32_t CosEntries = 257;
+constexpr uint32_t CosStepRadiansBits = 0x3C8EFA33;   // pi / 180 in single precision
 
+// The texture store's release hook (RasterContext::init installs it).
 void forgetSlot(void* context, int32_t slot)
 {
     static_cast<RasterContext*>(context)->forgetTextureSlot(slot);
 }
-constexpr int32_t CosEntries = 257;
-constexpr uint32_t CosStepRadiansBits = 0x3C8EFA33;   // pi / 180 in single precision
 
 int32_t add(int32_t a, int32_t b)
 {

@@ -467,6 +467,9 @@ void flatSpan(RasterContext* context, int32_t xLeft, int32_t xRight)
 void texturedSpan(RasterContext* context, int32_t xLeft, int32_t xRight)
 {
     RasterContext& c = *context;
+    if (c.myTextureUnits[0].slot.myLevels[0].isNull()) {
+        return;   // no texture (never bound, or its slot was freed): nothing to sample
+    }
     int32_t c0 = 0, c1 = 0;
     if (!spanStart(c, xLeft, xRight, c0, c1)) {
         return;
@@ -487,9 +490,6 @@ void texturedSpan(RasterContext* context, int32_t xLeft, int32_t xRight)
         }
     }
     const TextureUnit& unit = c.myTextureUnits[0];
-    if (unit.slot.myLevels[0].isNull()) {
-        return;   // no texture (never bound, or its slot was freed): nothing to sample
-    }
     const int32_t lodLimit = mul(unit.slot.myLevelCount - 1, One);
     const int32_t affineLod = c.myPerspA[1] > c.myPerspA[2] ? c.myPerspA[1] : c.myPerspA[2];
     const bool test = depth != nullptr && c.myDepthTest != 0;
