@@ -50,18 +50,21 @@ Canvas popupMiddle(const ArtContext& art)
     return c;
 }
 
+// As tall as the top piece: a box of at most 170 rows shows both pieces back to back, centred on
+// its rows, and a taller one has its last 85 rows in this piece, so the rows end inside the frame.
 Canvas popupBottom(const ArtContext& art)
 {
-    Canvas c(226, 12);
+    Canvas c(226, 85);
     const uint32_t fill = art.c("popup_fill"), edge = art.c("popup_edge");
-    c.fill(0, 0, 226, 4, fill);
-    c.fill(0, 0, 3, 4, edge);
-    c.fill(223, 0, 3, 4, edge);
-    for (int32_t y = 4; y < 12; ++y) {
-        const int32_t inset = 8 - static_cast<int32_t>(std::sqrt(64.0 - (y - 3) * (y - 3)));
-        c.fill(inset, y, 226 - 2 * inset, 1, y > 8 ? edge : fill);
+    c.fill(0, 0, 226, 77, fill);
+    c.fill(0, 0, 3, 77, edge);
+    c.fill(223, 0, 3, 77, edge);
+    c.fill(3, 0, 1, 77, art.c("popup_light"));
+    for (int32_t y = 77; y < 85; ++y) {
+        const int32_t inset = 8 - static_cast<int32_t>(std::sqrt(64.0 - (y - 76) * (y - 76)));
+        c.fill(inset, y, 226 - 2 * inset, 1, y > 81 ? edge : fill);
     }
-    c.fill(8, 9, 210, 1, shadeColour(edge, 70));
+    c.fill(8, 82, 210, 1, shadeColour(edge, 70));
     return c;
 }
 
