@@ -6,6 +6,7 @@
 
 #include "root_fixture.h"
 
+#include "draw2d/Font.h"
 #include "draw2d/Image.h"
 #include "game/GameFlow.h"
 #include "platform/ceapi/ceDDraw.h"
@@ -31,6 +32,8 @@ struct BootDriver {
     int32_t myPopupX = 0, myPopupY = 0, myPopupW = 0, myPopupH = 0;
     int32_t myHeaderW = 0, myHeaderH = 0;
     int32_t myLogicalW = 0;
+    // The widest of the question's title and subtitle, which are drawn as single lines.
+    int32_t myQuestionTitleWidth = -1;
     BootFrame myQuestion;
     BootFrame myMenu;
     bool mySaved = false;
@@ -89,6 +92,10 @@ private:
                 } else if (now - myDriver.myQuestionAt >= 200) {
                     myDriver.myAnswered = true;
                     keep(myDriver.myQuestion);
+                    const PopupBox* popup = controller->popupBox();
+                    if (popup->myFont != nullptr)
+                        myDriver.myQuestionTitleWidth = std::max(popup->myFont->stringWidth(popup->myTitle),
+                                                                 popup->myFont->stringWidth(popup->mySubtitle));
                     ceHeadlessKey(now + 10, 0x0D, true);
                     ceHeadlessKey(now + 15, 0x0D, false);
                 }

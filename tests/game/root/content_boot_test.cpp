@@ -1,5 +1,5 @@
 // The real game on the generated archive: the boot runs through the sound question (answered
-// "no") and the splash screens to the main menu, whose frame is written as a PNG into the build
+// "no", its texts within the screen's width) and the splash screens to the main menu, whose frame is written as a PNG into the build
 // folder and shows the menu header at the top and the popup's frame around the whole menu.
 #include "content_boot.h"
 
@@ -23,6 +23,9 @@ TEST_F(ContentBootFrameTest, TheBootReachesTheMainMenuAndItsFrameShowsTheHeaderA
     std::filesystem::remove(QV_MENU_FRAME_PNG);
     EXPECT_EQ(runBoot(QV_MENU_FRAME_PNG), 0);
     ASSERT_TRUE(myDriver.myAnswered) << "the sound question was never asked";
+    // The question's title and subtitle are drawn on one line each: they fit the logical screen.
+    EXPECT_GT(myDriver.myQuestionTitleWidth, 0);
+    EXPECT_LE(myDriver.myQuestionTitleWidth, 240);
     ASSERT_TRUE(myDriver.myCaptured) << "the boot did not reach the main menu";
     EXPECT_EQ(myDriver.myPopupKind, PopupKind_Menu);
     EXPECT_TRUE(myDriver.myPopupShown);
