@@ -2,7 +2,8 @@
 // (step, slot, creature) on a coarse step grid, replaying the level from its start for every
 // candidate (the step is deterministic). Not a test: run it by hand, e.g.
 //   QV_CONTENT_ARCHIVE=build/quorvel.big QV_SOLVE=meadows/02-over-the-brook build/tests/tools/level_solver
-// (QV_SOLVE_GRID, default 8, is the step grid; QV_SOLVE_ROUNDS, default 6, the most assignments)
+// (QV_SOLVE_GRID, default 8, is the step grid; QV_SOLVE_ROUNDS, default 6, the most assignments;
+// QV_SOLVE_MORE=1 goes on after a win while another assignment saves more)
 // and copy the printed script into content/solutions/<set folder>/<level>.txt.
 #include "tests/tools/content_level_fixture.h"
 
@@ -55,11 +56,12 @@ TEST_F(LevelSolver, Search)
     ASSERT_NE(nullptr, mySet) << "no level " << wanted;
     const int32_t grid = envNumber("QV_SOLVE_GRID", 8);
     const int32_t rounds = envNumber("QV_SOLVE_ROUNDS", 6);
+    const bool more = envNumber("QV_SOLVE_MORE", 0) != 0;
 
     std::vector<Assignment> best;
     LevelOutcome bestOut = play(best);
     int64_t bestScore = score(bestOut);
-    for (int32_t round = 0; round < rounds && !bestOut.won(); ++round) {
+    for (int32_t round = 0; round < rounds && (more || !bestOut.won()); ++round) {
         // The released creatures at each step of the current best run, to name only those out.
         load(*mySet, myIndex);
         std::vector<int32_t> released;
@@ -92,7 +94,7 @@ TEST_F(LevelSolver, Search)
                         roundOut = out;
                     }
                 }
-            if (roundOut.won()) break;
+            if (roundOut.won() && !more) break;
         }
         if (roundScore <= bestScore) break;
         best = roundBest;
@@ -101,8 +103,8 @@ TEST_F(LevelSolver, Search)
         std::printf("round %d: saved %d of %d, %zu assignments\n", round + 1, bestOut.mySaved, bestOut.myTarget,
                     best.size());
     }
-    std::printf("# %s: %s, saved %d of %d\n", wanted.c_str(), bestOut.won() ? "won" : "not won", bestOut.mySaved,
-                bestOut.myTarget);
+    std::printf("# %s: %s, saved %d of %d, the target reached with %d time left\n", wanted.c_str(),
+                bestOut.won() ? "won" : "not won", bestOut.mySaved, bestOut.myTarget, bestOut.myTimeAtTarget);
     for (const Assignment& a : best) std::printf("%d %d %d\n", a.step, a.slot, a.creature);
     EXPECT_TRUE(bestOut.won());
 }
