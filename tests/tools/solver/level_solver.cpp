@@ -3,12 +3,14 @@
 // candidate (the step is deterministic). Not a test: run it by hand, e.g.
 //   QV_CONTENT_ARCHIVE=build/quorvel.big QV_SOLVE=meadows/02-over-the-brook build/tests/tools/level_solver
 // (QV_SOLVE_GRID, default 8, is the step grid; QV_SOLVE_ROUNDS, default 6, the most assignments;
-// QV_SOLVE_MORE=1 goes on after a win while another assignment saves more)
+// QV_SOLVE_MORE=1 goes on after a win while another assignment saves more; QV_SOLVE_FROM=1 starts
+// from the level's committed script)
 // and copy the printed script into content/solutions/<set folder>/<level>.txt.
 #include "tests/tools/content_level_fixture.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,12 @@ TEST_F(LevelSolver, Search)
     const bool more = envNumber("QV_SOLVE_MORE", 0) != 0;
 
     std::vector<Assignment> best;
+    if (envNumber("QV_SOLVE_FROM", 0) != 0) {
+        const size_t slash = wanted.find('/');
+        std::ifstream in(solutionPath(wanted.substr(0, slash), wanted.substr(slash + 1)));
+        std::string error;
+        ASSERT_TRUE(parseSolution(in, &best, &error)) << error;
+    }
     LevelOutcome bestOut = play(best);
     int64_t bestScore = score(bestOut);
     for (int32_t round = 0; round < rounds && (more || !bestOut.won()); ++round) {
