@@ -2,37 +2,11 @@
 // in the game: every one loads, and its geometry works for the creatures (they drop from the
 // entrance without splatting, the exit box holds walkable ground, the tutorial scripts' strips
 // lie on ground the creatures reach).
-#include "tests/tools/content_fixture.h"
-
-#include "core/Random.h"
-#include "tests/level/test_level_host.h"
-#include "level/LevelWorld.h"
-#include "tools/catalogue/Catalogue.h"
+#include "tests/tools/content_level_fixture.h"
 
 #include <string>
 
 namespace {
-
-// The controller's side of a level load: the catalogue's level ids, the water-zone table, and
-// every theme's music already loaded.
-class ContentLevelHost : public TestLevelHost {
-public:
-    ContentLevelHost()
-    {
-        myScreenWidth = Screen_Width;
-        myScreenHeight = Screen_Height;
-    }
-    const LevelSetRule* mySet = nullptr;
-    bool levelResourceIds(int32_t i, int32_t* d, int32_t* o, int32_t* m) override
-    {
-        if (mySet == nullptr || i < 0 || i >= mySet->myCount) return false;
-        *d = static_cast<int32_t>(mySet->myDescriptions[i]);
-        *o = static_cast<int32_t>(mySet->myObjects[i]);
-        *m = static_cast<int32_t>(mySet->myMasks[i]);
-        return true;
-    }
-    bool hasSound(int32_t) override { return true; }
-};
 
 // Creatures fall at most this far without splatting.
 constexpr int32_t SafeFall = 66;
@@ -69,23 +43,6 @@ bool walksToExit(const LevelWorld& w, int32_t x, int32_t y, int32_t exitX, int32
     }
     return false;
 }
-
-class ContentLevelTest : public ContentTest {
-protected:
-    // Loads level i of the set; the reason when it does not load.
-    std::string load(const LevelSetRule& set, int32_t i)
-    {
-        myHost.mySet = &set;
-        myWorld.preparePlay();
-        myWorld.myLoadStage = 0;
-        LevelLoadResult result = LevelLoad_InProgress;
-        for (int32_t step = 0; step < 20 && result == LevelLoad_InProgress; ++step) result = myWorld.loadStep(i);
-        return result == LevelLoad_Done ? std::string() : "load result " + std::to_string(result);
-    }
-
-    ContentLevelHost myHost;
-    LevelWorld myWorld{&myHost};
-};
 
 TEST_F(ContentLevelTest, EveryLevelLoadsAndItsCreaturesReachGroundAndExit)
 {

@@ -1,0 +1,157 @@
+// The generated levels loaded by the level world as a level starts in the game, and played to
+// their end with a script of skill assignments (content/solutions/<set folder>/<level>.txt).
+#pragma once
+
+#include "tests/tools/content_fixture.h"
+
+#include "core/Random.h"
+#include "level/LevelWorld.h"
+#include "tests/level/replay_fixture.h"
+#include "tests/level/test_level_host.h"
+#include "tools/catalogue/Catalogue.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The controller's side of a level load: the catalogue's level ids, the water-zone table, and
+// every theme's music already loaded.
+class ContentLevelHost : public TestLevelHost {
+public:
+    ContentLevelHost()
+    {
+        myScreenWidth = Screen_Width;
+        myScreenHeight = Screen_Height;
+    }
+    const LevelSetRule* mySet = nullptr;
+    bool levelResourceIds(int32_t i, int32_t* d, int32_t* o, int32_t* m) override
+    {
+        if (mySet == nullptr || i < 0 || i >= mySet->myCount) return false;
+        *d = static_cast<int32_t>(mySet->myDescriptions[i]);
+        *o = static_cast<int32_t>(mySet->myObjects[i]);
+        *m = static_cast<int32_t>(mySet->myMasks[i]);
+        return true;
+    }
+    bool hasSound(int32_t) override { return true; }
+};
+
+// The source folder of each catalogue level set, in catalogue order.
+inline const char* levelSetFolder(int32_t set)
+{
+    static const char* const folders[] = {"tutorial", "meadows", "caverns", "glacier"};
+    return set >= 0 && set < 4 ? folders[set] : "";
+}
+
+inline std::string projectRoot()
+{
+    const std::string file = __FILE__;
+    const std::string dir = file.substr(0, file.find_last_of('/'));
+    return dir.substr(0, dir.size() - std::string("/tests/tools").size());
+}
+
+// The level sources' file names of a set folder without ".txt", sorted as the generator numbers them.
+inline std::vector<std::string> levelSourceNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(projectRoot() + "/content/levels/" + folder, error))
+        if (entry.path().extension() == ".txt") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A solution script: one assignment a line, "step slot creature"; '#' starts a comment.
+// False when a line does not read as three numbers.
+inline bool parseSolution(std::istream& in, std::vector<Assignment>* script, std::string* error)
+{
+    int32_t number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        line = line.substr(0, line.find('#'));
+        std::istringstream fields(line);
+        Assignment a{};
+        std::string rest;
+        if (!(fields >> a.step)) {
+            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        } else if (fields >> a.slot >> a.creature && !(fields >> rest) && a.step > 0 && a.slot >= 0 && a.creature >= 0) {
+            script->push_back(a);
+            continue;
+        }
+        *error = "line " + std::to_string(number) + ": not \"step slot creature\"";
+        return false;
+    }
+    return true;
+}
+
+inline std::string solutionPath(const std::string& folder, const std::string& name)
+{
+    return projectRoot() + "/content/solutions/" + folder + "/" + name + ".txt";
+}
+
+struct LevelOutcome {
+    int32_t myResult = PlayState_Running;
+    int32_t mySteps = 0;
+    int32_t mySaved = 0;
+    int32_t myTarget = 0;
+    int32_t myTimeLeft = 0;
+    // The clock when the saved count first reached the target (0: never, or with the time out).
+    int32_t myTimeAtTarget = 0;
+    // Assignments that were refused, or had no use left, or named a creature not yet out.
+    int32_t myRefused = 0;
+    bool won() const { return myResult == FlowState_LevelResults && mySaved >= myTarget && myTimeAtTarget > 0; }
+};
+
+constexpr int32_t SolutionMaxSteps = 40000;
+
+// Plays the loaded level to its end: before step n the script's assignments for n are made as
+// player control makes them (the slot selected, then assignSkill while the slot has a use
+// left); tutorial boxes are closed as soon as they show.
+inline LevelOutcome playLevel(LevelWorld& w, const std::vector<Assignment>& script, int32_t maxSteps = SolutionMaxSteps)
+{
+    if (w.myRandom) w.myRandom->seed(1);
+    // As the game flow starts a level: the tutorial script set up, the level running.
+    w.enterPlayState(PlayState_Tutorial);
+    LevelOutcome out;
+    out.myTarget = w.mySaveTarget;
+    for (int32_t step = 1; out.myResult != FlowState_LevelResults && step <= maxSteps; ++step) {
+        if (w.myTutorialShowing) w.closePopups();
+        for (const Assignment& a : script) {
+            if (a.step != step) continue;
+            bool taken = false;
+            if (a.slot < w.mySkillSlotCount && a.creature < w.myCreaturesReleased) {
+                w.mySelectedSlot = static_cast<uint8_t>(w.mySkillSlotCount - 1 - a.slot);
+                const int32_t s = w.selectedSkillIndex();
+                taken = s >= 0 && *w.mySkillCounts.at(s) > 0 && w.assignSkill(a.creature);
+            }
+            if (!taken) ++out.myRefused;
+        }
+        out.myResult = w.step();
+        out.mySteps = step;
+        if (out.myTimeAtTarget == 0 && w.myCreaturesSaved >= out.myTarget) out.myTimeAtTarget = w.myTimeLeft;
+    }
+    out.mySaved = w.myCreaturesSaved;
+    out.myTimeLeft = w.myTimeLeft;
+    return out;
+}
+
+class ContentLevelTest : public ContentTest {
+protected:
+    // Loads level i of the set; the reason when it does not load.
+    std::string load(const LevelSetRule& set, int32_t i)
+    {
+        myHost.mySet = &set;
+        // As the game flow does between levels: the counters and lists of the last one go.
+        myWorld.reset();
+        myWorld.preparePlay();
+        myWorld.myLoadStage = 0;
+        LevelLoadResult result = LevelLoad_InProgress;
+        for (int32_t step = 0; step < 20 && result == LevelLoad_InProgress; ++step) result = myWorld.loadStep(i);
+        return result == LevelLoad_Done ? std::string() : "load result " + std::to_string(result);
+    }
+
+    ContentLevelHost myHost;
+    LevelWorld myWorld{&myHost};
+};

@@ -1,0 +1,120 @@
+// level_solver: searches a skill script that wins one generated level, by greedy rounds over
+// (step, slot, creature) on a coarse step grid, replaying the level from its start for every
+// candidate (the step is deterministic). Not a test: run it by hand, e.g.
+//   QV_CONTENT_ARCHIVE=build/quorvel.big QV_SOLVE=meadows/02-over-the-brook build/tests/tools/level_solver
+// (QV_SOLVE_GRID, default 8, is the step grid; QV_SOLVE_ROUNDS, default 6, the most assignments;
+// QV_SOLVE_MORE=1 goes on after a win while another assignment saves more; QV_SOLVE_FROM=1 starts
+// from the level's committed script)
+// and copy the printed script into content/solutions/<set folder>/<level>.txt.
+#include "tests/tools/content_level_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int32_t envNumber(const char* name, int32_t fallback)
+{
+    const char* v = std::getenv(name);
+    return v ? std::atoi(v) : fallback;
+}
+
+class LevelSolver : public ContentLevelTest {
+protected:
+    // What a candidate script scores: every creature saved counts most, then those still alive
+    // at the end, then the time left.
+    int64_t score(const LevelOutcome& out) const
+    {
+        const int64_t alive = int64_t(myWorld.myCreaturesReleased) - (int64_t(myWorld.myCreaturesGone) - out.mySaved);
+        return (out.won() ? int64_t(1) << 40 : 0) + int64_t(out.mySaved) * 100000 + alive * 1000 + out.myTimeAtTarget;
+    }
+
+    LevelOutcome play(const std::vector<Assignment>& script)
+    {
+        load(*mySet, myIndex);
+        return playLevel(myWorld, script);
+    }
+
+    const LevelSetRule* mySet = nullptr;
+    int32_t myIndex = 0;
+};
+
+TEST_F(LevelSolver, Search)
+{
+    const char* target = std::getenv("QV_SOLVE");
+    if (target == nullptr) GTEST_SKIP() << "QV_SOLVE names the level: <set folder>/<level source name>";
+    const std::string wanted = target;
+    for (int32_t s = 0; s < 4 && mySet == nullptr; ++s) {
+        const std::vector<std::string> names = levelSourceNames(levelSetFolder(s));
+        for (int32_t i = 0; i < static_cast<int32_t>(names.size()); ++i)
+            if (std::string(levelSetFolder(s)) + "/" + names[i] == wanted) {
+                mySet = &levelSetRules()[s];
+                myIndex = i;
+            }
+    }
+    ASSERT_NE(nullptr, mySet) << "no level " << wanted;
+    const int32_t grid = envNumber("QV_SOLVE_GRID", 8);
+    const int32_t rounds = envNumber("QV_SOLVE_ROUNDS", 6);
+    const bool more = envNumber("QV_SOLVE_MORE", 0) != 0;
+
+    std::vector<Assignment> best;
+    if (envNumber("QV_SOLVE_FROM", 0) != 0) {
+        const size_t slash = wanted.find('/');
+        std::ifstream in(solutionPath(wanted.substr(0, slash), wanted.substr(slash + 1)));
+        std::string error;
+        ASSERT_TRUE(parseSolution(in, &best, &error)) << error;
+    }
+    LevelOutcome bestOut = play(best);
+    int64_t bestScore = score(bestOut);
+    for (int32_t round = 0; round < rounds && (more || !bestOut.won()); ++round) {
+        // The released creatures at each step of the current best run, to name only those out.
+        load(*mySet, myIndex);
+        std::vector<int32_t> released;
+        {
+            LevelWorld& w = myWorld;
+            if (w.myRandom) w.myRandom->seed(1);
+            w.enterPlayState(PlayState_Tutorial);
+            int32_t result = PlayState_Running;
+            for (int32_t step = 1; result != FlowState_LevelResults && step <= bestOut.mySteps; ++step) {
+                released.push_back(w.myCreaturesReleased);
+                if (w.myTutorialShowing) w.closePopups();
+                result = w.step();
+            }
+        }
+        std::vector<Assignment> roundBest = best;
+        LevelOutcome roundOut = bestOut;
+        int64_t roundScore = bestScore;
+        const int32_t slots = myWorld.mySkillSlotCount;
+        for (int32_t step = grid; step <= static_cast<int32_t>(released.size()); step += grid) {
+            for (int32_t c = 0; c < released[step - 1]; ++c)
+                for (int32_t slot = 0; slot < slots; ++slot) {
+                    std::vector<Assignment> candidate = best;
+                    candidate.push_back({step, slot, c});
+                    const LevelOutcome out = play(candidate);
+                    if (out.myRefused > 0) continue;
+                    const int64_t sc = score(out);
+                    if (sc > roundScore) {
+                        roundScore = sc;
+                        roundBest = candidate;
+                        roundOut = out;
+                    }
+                }
+            if (roundOut.won() && !more) break;
+        }
+        if (roundScore <= bestScore) break;
+        best = roundBest;
+        bestOut = roundOut;
+        bestScore = roundScore;
+        std::printf("round %d: saved %d of %d, %zu assignments\n", round + 1, bestOut.mySaved, bestOut.myTarget,
+                    best.size());
+    }
+    std::printf("# %s: %s, saved %d of %d, the target reached with %d time left\n", wanted.c_str(),
+                bestOut.won() ? "won" : "not won", bestOut.mySaved, bestOut.myTarget, bestOut.myTimeAtTarget);
+    for (const Assignment& a : best) std::printf("%d %d %d\n", a.step, a.slot, a.creature);
+    EXPECT_TRUE(bestOut.won());
+}
+
+} // namespace
