@@ -2,19 +2,13 @@
 // images from a written archive, each filled with its own pixel value: where the frame pieces,
 // the selection marker, the level icons and the full-screen image land, and the scroll arrows'
 // stylus boxes.
-#include "core/ListenerList.h"
-#include "core/ResourceArchive.h"
-#include "core/ResourceManager.h"
-#include "core/ResourceTypes.h"
 #include "draw2d/Animation.h"
 #include "draw2d/Image.h"
 #include "game/GameController.h"
 #include "game/GameFlow.h"
-#include "surface/SurfaceTypes.h"
 #include "tests/draw2d/gc/gc_fixture.h"
 #include "tests/game/popup/popup_fixture.h"
-#include "tools/writer/ArchiveWriter.h"
-#include "tests/support/MemoryFileSystem.h"
+#include "tests/support/WrittenArchive.h"
 
 #include <memory>
 #include <new>
@@ -70,24 +64,14 @@ protected:
     void SetUp() override
     {
         GcTest::SetUp();
-        registerResourceTypes();
-        registerSurfaceTypes();
         ArchiveWriter w;
         for (const ImageSpec& s : theImages)
-            w.addSurface(s.myId, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, s.myWidth},
-                                  {SurfaceAttr_Height, s.myHeight}});
+            WrittenArchive::addSurface(w, s.myId, s.myWidth, s.myHeight);
         // The marker: one 4 x 4 part of its sheet at the frame's origin.
         AnimationWriter marker;
         marker.rect(0, 0, 4, 4).part(0, 0).frame({AnimationWriter::Entry{0, 0, 0}}).sequence({{0, 100}});
         w.addBlob(MarkerAnimationKey, marker.build());
-        w.addDirectory(DirectoryWriter());
-        myFiles.put(u"test.big", w.build());
-        ASSERT_TRUE(myArchive.open(u"test.big", &myFiles));
-        myManager = new (std::nothrow) ResourceManager();
-        myRoot.setResourceManager(myManager);
-        myArchiveEntry = new (std::nothrow) ListenerEntry(RegistryId_Archive, &myArchive, TypeId_ResourceArchive, 0);
-        myRoot.registry()->insert(myArchiveEntry);
-        ASSERT_TRUE(myManager->open(&myArchive, 500, 33, true));
+        ASSERT_TRUE(myData.open(myRoot, w));
         for (const ImageSpec& s : theImages) {
             myHandles.emplace_back(new Image(s.myId));
             ASSERT_NE(nullptr, myHandles.back()->surface()) << s.myId;
@@ -117,9 +101,7 @@ protected:
             myGc->endFrame();
             myMarker.reset();
             myHandles.clear();
-            myManager->close();
-            myRoot.registry()->remove(myArchiveEntry);
-            delete myArchiveEntry;
+            myData.close(myRoot);
         }
         GcTest::TearDown();
     }
@@ -170,10 +152,7 @@ protected:
         return out;
     }
 
-    MemoryFileSystem myFiles;
-    ResourceArchive myArchive;
-    ResourceManager* myManager = nullptr;
-    ListenerEntry* myArchiveEntry = nullptr;
+    WrittenArchive myData;
     std::vector<std::unique_ptr<Image>> myHandles;
     std::unique_ptr<Animation> myMarker;
     PopupWorld myWorld;

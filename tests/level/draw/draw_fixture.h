@@ -4,20 +4,14 @@
 // does), and a level world over the test host on a small logical screen.
 #pragma once
 
-#include "core/ListenerList.h"
-#include "core/ResourceArchive.h"
-#include "core/ResourceManager.h"
-#include "core/ResourceTypes.h"
 #include "draw2d/Graphics.h"
 #include "draw2d/Image.h"
 #include "level/LevelWorld.h"
 #include "surface/SurfaceDisplay.h"
-#include "surface/SurfaceTypes.h"
 #include "tests/draw2d/gc/gc_fixture.h"
 #include "tests/level/creature_spots.h"
 #include "tests/level/test_level_host.h"
-#include "tests/support/ArchiveWriter.h"
-#include "tests/support/MemoryFileSystem.h"
+#include "tests/support/WrittenArchive.h"
 
 #include <new>
 #include <vector>
@@ -111,12 +105,9 @@ protected:
     {
         GcTest::SetUp();
         myGc->enable(DrawFlag_ColorKey);
-        registerResourceTypes();
-        registerSurfaceTypes();
         ArchiveWriter w;
         for (const DrawImageSpec& s : theDrawImages)
-            w.addSurface(s.myId, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, s.myWidth},
-                                  {SurfaceAttr_Height, s.myHeight}});
+            WrittenArchive::addSurface(w, s.myId, s.myWidth, s.myHeight);
         // The cursor: seven frames, each one 4 x 4 cell of its sheet.
         AnimationWriter cursor;
         std::vector<std::pair<uint8_t, int16_t>> frames;
@@ -127,14 +118,7 @@ protected:
         }
         cursor.sequence(frames);
         w.addBlob(AnimationId_Cursor & 0x7FFF, cursor.build());
-        w.addDirectory(DirectoryWriter());
-        myFiles.put(u"test.big", w.build());
-        ASSERT_TRUE(myArchive.open(u"test.big", &myFiles));
-        myManager = new (std::nothrow) ResourceManager();
-        myRoot.setResourceManager(myManager);
-        myArchiveEntry = new (std::nothrow) ListenerEntry(RegistryId_Archive, &myArchive, TypeId_ResourceArchive, 0);
-        myRoot.registry()->insert(myArchiveEntry);
-        ASSERT_TRUE(myManager->open(&myArchive, 500, 33, true));
+        ASSERT_TRUE(myData.open(myRoot, w));
         // Every image holds its value; the loaded surfaces stay while a test holds them.
         for (const DrawImageSpec& s : theDrawImages) {
             myHeld.push_back(new Image(s.myId));
@@ -155,9 +139,7 @@ protected:
             delete myWorld;
             for (Image* image : myHeld)
                 delete image;
-            myManager->close();
-            myRoot.registry()->remove(myArchiveEntry);
-            delete myArchiveEntry;
+            myData.close(myRoot);
         }
         myDisplay.myTarget = nullptr;
         GcTest::TearDown();
@@ -188,11 +170,7 @@ protected:
         myGc->endFrame();
     }
 
-    int32_t uses(uint32_t id)
-    {
-        Resource* r = myManager->mapped(id);
-        return r != nullptr && r->isLoaded() ? r->useCount() : 0;
-    }
+    int32_t uses(uint32_t id) { return myData.uses(id); }
 
     static Image* image(uint16_t id) { return new Image(id); }
 
@@ -224,10 +202,7 @@ protected:
         }
     }
 
-    MemoryFileSystem myFiles;
-    ResourceArchive myArchive;
-    ResourceManager* myManager = nullptr;
-    ListenerEntry* myArchiveEntry = nullptr;
+    WrittenArchive myData;
     std::vector<Image*> myHeld;
     TargetSwitchingDisplay mySwitcher{&myDisplay};
     TestLevelHost myHost;

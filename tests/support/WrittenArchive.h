@@ -1,0 +1,35 @@
+// WrittenArchive: a resource archive written in memory and opened the way the game's start-up
+// opens its data file, for tests that load images and other resources by id.
+//
+// open() registers the resource and surface types, ends the writer with its directory, opens the
+// archive as "test.big" on a memory file system, hands a new resource manager to the root (the
+// root deletes it) and enters the archive in the root registry. close() closes the manager and
+// takes the archive out of the registry again; call it only after open() succeeded.
+#pragma once
+
+#include "core/ListenerList.h"
+#include "core/ResourceArchive.h"
+#include "core/ResourceManager.h"
+#include "tests/support/MemoryFileSystem.h"
+#include "tools/writer/ArchiveWriter.h"
+
+#include <cstdint>
+
+class GameRootBase;
+
+class WrittenArchive {
+public:
+    // An R5G6B5 surface resource of the size under the key.
+    static void addSurface(ArchiveWriter& writer, uint16_t key, uint32_t width, uint32_t height);
+
+    bool open(GameRootBase& root, ArchiveWriter& writer);
+    void close(GameRootBase& root);
+
+    // Uses of the loaded resource with the id; 0 when it is not loaded.
+    int32_t uses(uint32_t id) const;
+
+    MemoryFileSystem myFiles;
+    ResourceArchive myArchive;
+    ResourceManager* myManager = nullptr;
+    ListenerEntry* myArchiveEntry = nullptr;
+};
