@@ -4,6 +4,7 @@
 // stylus boxes.
 #include "draw2d/Animation.h"
 #include "draw2d/Image.h"
+#include "surface/PixelChannels.h"
 #include "game/GameController.h"
 #include "game/GameFlow.h"
 #include "tests/draw2d/gc/gc_fixture.h"
@@ -56,7 +57,7 @@ uint16_t valueOf(uint16_t id)
 
 uint16_t rgb565(uint32_t rgb)
 {
-    return static_cast<uint16_t>((((rgb >> 19) & 0x1F) << 11) | (((rgb >> 10) & 0x3F) << 5) | ((rgb >> 3) & 0x1F));
+    return pack565(redOf8888(rgb), greenOf8888(rgb), blueOf8888(rgb));
 }
 
 class PopupDrawTest : public GcTest {

@@ -6,6 +6,7 @@
 
 #include "draw2d/Graphics.h"
 #include "draw2d/Image.h"
+#include "surface/PixelChannels.h"
 #include "level/LevelWorld.h"
 #include "surface/SurfaceDisplay.h"
 #include "tests/draw2d/gc/gc_fixture.h"
@@ -71,7 +72,7 @@ inline uint16_t drawValueOf(uint16_t id)
 
 inline uint16_t rgb565(uint32_t rgb)
 {
-    return static_cast<uint16_t>((((rgb >> 19) & 0x1F) << 11) | (((rgb >> 10) & 0x3F) << 5) | ((rgb >> 3) & 0x1F));
+    return pack565(redOf8888(rgb), greenOf8888(rgb), blueOf8888(rgb));
 }
 
 // makeCurrent of a surface makes it the context's target.
