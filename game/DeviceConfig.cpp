@@ -47,36 +47,33 @@ public:
     }
 
     // The key up to "="; true when "=" ended it.
-    bool readKey(ConfigKey& out)
+    bool readKey(ConfigKey& key)
     {
-        char (&key)[GameRoot::ConfigKeyCapacity] = out.myText;
-        int32_t& length = out.myLength;
-        bool& overlong = out.myOverlong;
-        uint8_t& last = out.myLast;
-        uint8_t& beforeLast = out.myBeforeLast;
-        length = 0;
-        overlong = false;
-        last = 0;
-        beforeLast = 0;
+        constexpr int32_t capacity = GameRoot::ConfigKeyCapacity;
+        key.myLength = 0;
+        key.myOverlong = false;
+        key.myLast = 0;
+        key.myBeforeLast = 0;
         uint8_t byte = 0;
+        bool ended = false;
         while (readByte(byte)) {
             if (byte == '=') {
-                key[length < GameRoot::ConfigKeyCapacity ? length : GameRoot::ConfigKeyCapacity - 1] = 0;
-                return true;
+                ended = true;
+                break;
             }
-            if (length < GameRoot::ConfigKeyCapacity - 1) {
-                key[length] = static_cast<char>(byte);
+            if (key.myLength < capacity - 1) {
+                key.myText[key.myLength] = static_cast<char>(byte);
             } else {
-                overlong = true;
+                key.myOverlong = true;
             }
-            beforeLast = last;
-            last = byte;
-            if (length < GameRoot::ConfigKeyCapacity) {
-                ++length;
+            key.myBeforeLast = key.myLast;
+            key.myLast = byte;
+            if (key.myLength < capacity) {
+                ++key.myLength;
             }
         }
-        key[length < GameRoot::ConfigKeyCapacity ? length : GameRoot::ConfigKeyCapacity - 1] = 0;
-        return false;
+        key.myText[key.myLength < capacity ? key.myLength : capacity - 1] = 0;
+        return ended;
     }
 
     // The bytes up to the line end, each through the sink; after a CR one more byte goes.
