@@ -37,10 +37,23 @@ bool WrittenArchive::open(GameRootBase& root, ArchiveWriter& writer)
 
 void WrittenArchive::close(GameRootBase& root)
 {
-    myManager->close();
-    root.registry()->remove(myArchiveEntry);
-    delete myArchiveEntry;
-    myArchiveEntry = nullptr;
+    if (myManager != nullptr)
+        myManager->close();
+    if (myArchiveEntry != nullptr) {
+        root.registry()->remove(myArchiveEntry);
+        delete myArchiveEntry;
+        myArchiveEntry = nullptr;
+    }
+}
+
+void WrittenArchive::discard(GameRootBase& root)
+{
+    close(root);
+    if (myManager != nullptr) {
+        root.setResourceManager(nullptr);
+        delete myManager;
+        myManager = nullptr;
+    }
 }
 
 int32_t WrittenArchive::uses(uint32_t id) const

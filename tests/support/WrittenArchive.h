@@ -4,7 +4,8 @@
 // open() registers the resource and surface types, ends the writer with its directory, opens the
 // archive as "test.big" on a memory file system, hands a new resource manager to the root (the
 // root deletes it) and enters the archive in the root registry. close() closes the manager and
-// takes the archive out of the registry again; call it only after open() succeeded.
+// takes the archive out of the registry again, however far open() came; discard() also takes
+// the manager back from the root and deletes it, for a caller that opens one archive a run.
 #pragma once
 
 #include "core/ListenerList.h"
@@ -24,6 +25,7 @@ public:
 
     bool open(GameRootBase& root, ArchiveWriter& writer);
     void close(GameRootBase& root);
+    void discard(GameRootBase& root);
 
     // Uses of the loaded resource with the id; 0 when it is not loaded.
     int32_t uses(uint32_t id) const;
