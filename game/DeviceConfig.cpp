@@ -31,10 +31,26 @@ struct ConfigKey {
     bool is(const char* name) const { return !myOverlong && std::strcmp(myText, name) == 0; }
 };
 
+FileStream* openConfig(const char16_t* name, FileSystem*& files);
+
+// Reads one configuration file of the data directory, open while the scanner lives; a missing
+// file leaves it closed.
 class ConfigScanner {
 public:
-    explicit ConfigScanner(FileStream* stream) : myStream(stream), myEnded(false) {}
+    explicit ConfigScanner(const char16_t* name) : myFiles(nullptr), myStream(nullptr), myEnded(false)
+    {
+        myStream = openConfig(name, myFiles);
+    }
+    ~ConfigScanner()
+    {
+        if (myStream != nullptr) {
+            myFiles->close(myStream);
+        }
+    }
+    ConfigScanner(const ConfigScanner&) = delete;
+    ConfigScanner& operator=(const ConfigScanner&) = delete;
 
+    bool isOpen() const { return myStream != nullptr; }
     bool ended() const { return myEnded; }
 
     bool readByte(uint8_t& out)
@@ -107,6 +123,7 @@ public:
     }
 
 private:
+    FileSystem* myFiles;
     FileStream* myStream;
     bool myEnded;
 };
@@ -232,12 +249,10 @@ void GameRoot::readDeviceConf()
     myDisableNumpad = 0;
     myDisableVibration = 0;
 
-    FileSystem* files = nullptr;
-    FileStream* stream = openConfig(u"device.conf", files);
-    if (stream == nullptr) {
+    ConfigScanner scanner(u"device.conf");
+    if (!scanner.isOpen()) {
         return;
     }
-    ConfigScanner scanner(stream);
     ConfigKey key;
     char value[ConfigKeyCapacity];
 
@@ -323,7 +338,6 @@ void GameRoot::readDeviceConf()
         }
         // Any other key consumes nothing more: the next key starts after its "=".
     }
-    files->close(stream);
 }
 
 void GameRoot::readSoftkeyConf()
@@ -333,12 +347,10 @@ void GameRoot::readSoftkeyConf()
     myLskLandscapeX = -1;
     myRskLandscapeX = -1;
 
-    FileSystem* files = nullptr;
-    FileStream* stream = openConfig(u"softkey.conf", files);
-    if (stream == nullptr) {
+    ConfigScanner scanner(u"softkey.conf");
+    if (!scanner.isOpen()) {
         return;
     }
-    ConfigScanner scanner(stream);
     ConfigKey key;
     char value[ConfigKeyCapacity];
     const std::pair<const char*, int32_t*> positions[] = {
@@ -354,5 +366,4 @@ void GameRoot::readSoftkeyConf()
             *field = parseInt(value);
         }
     }
-    files->close(stream);
 }
