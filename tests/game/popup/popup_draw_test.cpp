@@ -33,13 +33,7 @@ constexpr uint16_t BannerStripId = 364;
 constexpr uint16_t MarkerSheetId = 0x10;
 constexpr uint16_t MarkerAnimationKey = 0x40;
 
-struct ImageSpec {
-    uint16_t myId;
-    uint32_t myWidth, myHeight;
-    uint16_t myValue;   // every pixel
-};
-
-const ImageSpec theImages[] = {
+const FilledImageSpec theImages[] = {
     {FrameTopId, 226, 10, 0x1111},   {FrameBottomId, 226, 6, 0x2222}, {FrameMiddleId, 226, 1, 0x3333},
     {ArrowUpId, 8, 3, 0x4444},       {ArrowDownId, 6, 4, 0x5555},     {LockedId, 4, 4, 0x6666},
     {MasteredId, 4, 4, 0x7777},      {CompletedId, 4, 4, 0x8888},     {FullScreenId, 20, 10, 0x9999},
@@ -47,13 +41,7 @@ const ImageSpec theImages[] = {
     {Banner320Id, 50, 14, 0xDDDD},   {BannerStripId, 30, 5, 0xEEEE},
 };
 
-uint16_t valueOf(uint16_t id)
-{
-    for (const ImageSpec& s : theImages)
-        if (s.myId == id)
-            return s.myValue;
-    return 0;
-}
+uint16_t valueOf(uint16_t id) { return WrittenArchive::valueOf(theImages, id); }
 
 uint16_t rgb565(uint32_t rgb)
 {
@@ -66,14 +54,13 @@ protected:
     {
         GcTest::SetUp();
         ArchiveWriter w;
-        for (const ImageSpec& s : theImages)
-            WrittenArchive::addSurface(w, s.myId, s.myWidth, s.myHeight);
+        WrittenArchive::addSurfaces(w, theImages);
         // The marker: one 4 x 4 part of its sheet at the frame's origin.
         AnimationWriter marker;
         marker.rect(0, 0, 4, 4).part(0, 0).frame({AnimationWriter::Entry{0, 0, 0}}).sequence({{0, 100}});
         w.addBlob(MarkerAnimationKey, marker.build());
         ASSERT_TRUE(myData.open(myRoot, w));
-        for (const ImageSpec& s : theImages) {
+        for (const FilledImageSpec& s : theImages) {
             myHandles.emplace_back(new Image(s.myId));
             ASSERT_NE(nullptr, myHandles.back()->surface()) << s.myId;
             const uint16_t value = s.myValue;

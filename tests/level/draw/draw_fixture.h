@@ -43,13 +43,7 @@ constexpr int32_t SlotWidth = 12;
 constexpr int32_t SlotHeight = 30;
 constexpr int32_t PanelHeight = SlotHeight + 16;
 
-struct DrawImageSpec {
-    uint16_t myId;
-    uint32_t myWidth, myHeight;
-    uint16_t myValue;   // every pixel
-};
-
-const DrawImageSpec theDrawImages[] = {
+const FilledImageSpec theDrawImages[] = {
     {ImageId_Terrain, 440, 100, 0x1234},      {ImageId_Backdrop, 440, 100, 0x0101},
     {ImageId_Counter, 40, 8, 0x2222},         {ImageId_Slot, SlotWidth, SlotHeight, 0x3333},
     {ImageId_SlotSelected, SlotWidth, SlotHeight, 0x4444},
@@ -62,13 +56,7 @@ const DrawImageSpec theDrawImages[] = {
     {ImageId_OtherSheet, 7 * 4, 4, 0xCCCC},   {ImageId_TrapTop, 3, 3, 0xDDDD},
 };
 
-inline uint16_t drawValueOf(uint16_t id)
-{
-    for (const DrawImageSpec& s : theDrawImages)
-        if (s.myId == id)
-            return s.myValue;
-    return 0;
-}
+inline uint16_t drawValueOf(uint16_t id) { return WrittenArchive::valueOf(theDrawImages, id); }
 
 inline uint16_t rgb565(uint32_t rgb)
 {
@@ -107,8 +95,7 @@ protected:
         GcTest::SetUp();
         myGc->enable(DrawFlag_ColorKey);
         ArchiveWriter w;
-        for (const DrawImageSpec& s : theDrawImages)
-            WrittenArchive::addSurface(w, s.myId, s.myWidth, s.myHeight);
+        WrittenArchive::addSurfaces(w, theDrawImages);
         // The cursor: seven frames, each one 4 x 4 cell of its sheet.
         AnimationWriter cursor;
         std::vector<std::pair<uint8_t, int16_t>> frames;
@@ -121,7 +108,7 @@ protected:
         w.addBlob(AnimationId_Cursor & 0x7FFF, cursor.build());
         ASSERT_TRUE(myData.open(myRoot, w));
         // Every image holds its value; the loaded surfaces stay while a test holds them.
-        for (const DrawImageSpec& s : theDrawImages) {
+        for (const FilledImageSpec& s : theDrawImages) {
             myHeld.push_back(new Image(s.myId));
             ASSERT_NE(nullptr, myHeld.back()->surface()) << s.myId;
             const uint16_t value = s.myValue;
