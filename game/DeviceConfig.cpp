@@ -15,13 +15,42 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
+// One key as read: cut to 31 characters (and then marked overlong, so it matches no setting),
+// with the last two bytes of the whole key and its length (at most 32) for the remap key codes.
+struct ConfigKey {
+    char myText[GameRoot::ConfigKeyCapacity];
+    bool myOverlong = false;
+    uint8_t myLast = 0;
+    uint8_t myBeforeLast = 0;
+    int32_t myLength = 0;
+
+    bool is(const char* name) const { return !myOverlong && std::strcmp(myText, name) == 0; }
+};
+
+FileStream* openConfig(const char16_t* name, FileSystem*& files);
+
+// Reads one configuration file of the data directory, open while the scanner lives; a missing
+// file leaves it closed.
 class ConfigScanner {
 public:
-    explicit ConfigScanner(FileStream* stream) : myStream(stream), myEnded(false) {}
+    explicit ConfigScanner(const char16_t* name) : myFiles(nullptr), myStream(nullptr), myEnded(false)
+    {
+        myStream = openConfig(name, myFiles);
+    }
+    ~ConfigScanner()
+    {
+        if (myStream != nullptr) {
+            myFiles->close(myStream);
+        }
+    }
+    ConfigScanner(const ConfigScanner&) = delete;
+    ConfigScanner& operator=(const ConfigScanner&) = delete;
 
+    bool isOpen() const { return myStream != nullptr; }
     bool ended() const { return myEnded; }
 
     bool readByte(uint8_t& out)
@@ -33,34 +62,34 @@ public:
         return true;
     }
 
-    // The key up to "=" into a 32-byte buffer; true when "=" ended it. Over-long keys are cut
-    // and marked; the last two bytes of the whole key are kept for the remap key codes.
-    bool readKey(char (&key)[GameRoot::ConfigKeyCapacity], bool& overlong, uint8_t& last, uint8_t& beforeLast,
-                 int32_t& length)
+    // The key up to "="; true when "=" ended it.
+    bool readKey(ConfigKey& key)
     {
-        length = 0;
-        overlong = false;
-        last = 0;
-        beforeLast = 0;
+        constexpr int32_t capacity = GameRoot::ConfigKeyCapacity;
+        key.myLength = 0;
+        key.myOverlong = false;
+        key.myLast = 0;
+        key.myBeforeLast = 0;
         uint8_t byte = 0;
+        bool ended = false;
         while (readByte(byte)) {
             if (byte == '=') {
-                key[length < GameRoot::ConfigKeyCapacity ? length : GameRoot::ConfigKeyCapacity - 1] = 0;
-                return true;
+                ended = true;
+                break;
             }
-            if (length < GameRoot::ConfigKeyCapacity - 1) {
-                key[length] = static_cast<char>(byte);
+            if (key.myLength < capacity - 1) {
+                key.myText[key.myLength] = static_cast<char>(byte);
             } else {
-                overlong = true;
+                key.myOverlong = true;
             }
-            beforeLast = last;
-            last = byte;
-            if (length < GameRoot::ConfigKeyCapacity) {
-                ++length;
+            key.myBeforeLast = key.myLast;
+            key.myLast = byte;
+            if (key.myLength < capacity) {
+                ++key.myLength;
             }
         }
-        key[length < GameRoot::ConfigKeyCapacity ? length : GameRoot::ConfigKeyCapacity - 1] = 0;
-        return false;
+        key.myText[key.myLength < capacity ? key.myLength : capacity - 1] = 0;
+        return ended;
     }
 
     // The bytes up to the line end, each through the sink; after a CR one more byte goes.
@@ -94,13 +123,21 @@ public:
     }
 
 private:
+    FileSystem* myFiles;
     FileStream* myStream;
     bool myEnded;
 };
 
-bool keyIs(const char* key, bool overlong, const char* name)
+// The field a setting line's key names in the table; null for any other key.
+template <typename T, size_t N>
+T* settingNamed(const ConfigKey& key, const std::pair<const char*, T*> (&settings)[N])
 {
-    return !overlong && std::strcmp(key, name) == 0;
+    for (const std::pair<const char*, T*>& setting : settings) {
+        if (key.is(setting.first)) {
+            return setting.second;
+        }
+    }
+    return nullptr;
 }
 
 // The engine key code a remap line's key name gives by its last characters; 0 maps nothing.
@@ -212,21 +249,15 @@ void GameRoot::readDeviceConf()
     myDisableNumpad = 0;
     myDisableVibration = 0;
 
-    FileSystem* files = nullptr;
-    FileStream* stream = openConfig(u"device.conf", files);
-    if (stream == nullptr) {
+    ConfigScanner scanner(u"device.conf");
+    if (!scanner.isOpen()) {
         return;
     }
-    ConfigScanner scanner(stream);
-    char key[ConfigKeyCapacity];
+    ConfigKey key;
     char value[ConfigKeyCapacity];
-    bool overlong = false;
-    uint8_t last = 0;
-    uint8_t beforeLast = 0;
-    int32_t keyLength = 0;
 
     // First line: any key, "=", the number of remap records.
-    bool reading = scanner.readKey(key, overlong, last, beforeLast, keyLength);
+    bool reading = scanner.readKey(key);
     if (reading) {
         scanner.readShortValue(value);
         int32_t count = parseInt(value);
@@ -261,7 +292,7 @@ void GameRoot::readDeviceConf()
     // Remap lines: a key name whose last characters choose the key code, "=", two prefix
     // characters and the virtual key in hex.
     for (int32_t filled = 0; reading && myKeyRemaps != nullptr && filled < myKeyRemapCount; ++filled) {
-        reading = scanner.readKey(key, overlong, last, beforeLast, keyLength);
+        reading = scanner.readKey(key);
         if (!reading) {
             break;
         }
@@ -269,21 +300,18 @@ void GameRoot::readDeviceConf()
         const size_t valueLength = std::strlen(value);
         KeyRemapPair* record = myKeyRemaps[filled];
         record->myVirtualKey = static_cast<uint16_t>(valueLength >= 2 ? parseHex(value + 2) : 0);
-        record->myKeyCode = remapKeyCode(last, keyLength >= 2 ? beforeLast : 0);
+        record->myKeyCode = remapKeyCode(key.myLast, key.myLength >= 2 ? key.myBeforeLast : 0);
     }
 
     // Setting lines.
+    const std::pair<const char*, uint8_t*> flags[] = {
+        {"EXIT_ON_CLAMSHELL", &myExitOnClamshell},
+        {"DISABLE_NUMPAD", &myDisableNumpad},
+        {"DISABLE_VIBRATION", &myDisableVibration},
+    };
     while (reading && !scanner.ended()) {
-        scanner.readKey(key, overlong, last, beforeLast, keyLength);
-        uint8_t* flag = nullptr;
-        if (keyIs(key, overlong, "EXIT_ON_CLAMSHELL")) {
-            flag = &myExitOnClamshell;
-        } else if (keyIs(key, overlong, "DISABLE_NUMPAD")) {
-            flag = &myDisableNumpad;
-        } else if (keyIs(key, overlong, "DISABLE_VIBRATION")) {
-            flag = &myDisableVibration;
-        }
-        if (flag != nullptr) {
+        scanner.readKey(key);
+        if (uint8_t* flag = settingNamed(key, flags)) {
             uint8_t byte = 0;
             if (scanner.readByte(byte)) {
                 *flag = byte == '0' ? 0 : 1;
@@ -295,22 +323,21 @@ void GameRoot::readDeviceConf()
             }
             continue;
         }
-        if (keyIs(key, overlong, "APP_INTRO_TEXT")) {
+        if (key.is("APP_INTRO_TEXT")) {
             replaceText(myAppIntroText, readText(scanner));
             toUpperInPlace(myAppIntroText);
-        } else if (keyIs(key, overlong, "CONTROL_TEXT")) {
+        } else if (key.is("CONTROL_TEXT")) {
             replaceText(myControlText, readText(scanner));
             toUpperInPlace(myControlText);
-        } else if (keyIs(key, overlong, "SPLASH_TEXT")) {
+        } else if (key.is("SPLASH_TEXT")) {
             replaceText(mySplashText, readText(scanner));
-        } else if (keyIs(key, overlong, "TUTORIAL_TEXT_LEVEL_2_INTRO")) {
+        } else if (key.is("TUTORIAL_TEXT_LEVEL_2_INTRO")) {
             replaceText(myTutorialTextLevel2Intro, readText(scanner));
-        } else if (keyIs(key, overlong, "VERSION_NUMBER")) {
+        } else if (key.is("VERSION_NUMBER")) {
             replaceText(myVersionNumber, readText(scanner));
         }
         // Any other key consumes nothing more: the next key starts after its "=".
     }
-    files->close(stream);
 }
 
 void GameRoot::readSoftkeyConf()
@@ -320,34 +347,23 @@ void GameRoot::readSoftkeyConf()
     myLskLandscapeX = -1;
     myRskLandscapeX = -1;
 
-    FileSystem* files = nullptr;
-    FileStream* stream = openConfig(u"softkey.conf", files);
-    if (stream == nullptr) {
+    ConfigScanner scanner(u"softkey.conf");
+    if (!scanner.isOpen()) {
         return;
     }
-    ConfigScanner scanner(stream);
-    char key[ConfigKeyCapacity];
+    ConfigKey key;
     char value[ConfigKeyCapacity];
-    bool overlong = false;
-    uint8_t last = 0;
-    uint8_t beforeLast = 0;
-    int32_t keyLength = 0;
+    const std::pair<const char*, int32_t*> positions[] = {
+        {"LSK_PORTRAIT_X", &myLskPortraitX},
+        {"RSK_PORTRAIT_X", &myRskPortraitX},
+        {"LSK_LANDSCAPE_X", &myLskLandscapeX},
+        {"RSK_LANDSCAPE_X", &myRskLandscapeX},
+    };
     while (!scanner.ended()) {
-        scanner.readKey(key, overlong, last, beforeLast, keyLength);
-        int32_t* field = nullptr;
-        if (keyIs(key, overlong, "LSK_PORTRAIT_X")) {
-            field = &myLskPortraitX;
-        } else if (keyIs(key, overlong, "RSK_PORTRAIT_X")) {
-            field = &myRskPortraitX;
-        } else if (keyIs(key, overlong, "LSK_LANDSCAPE_X")) {
-            field = &myLskLandscapeX;
-        } else if (keyIs(key, overlong, "RSK_LANDSCAPE_X")) {
-            field = &myRskLandscapeX;
-        }
-        if (field != nullptr) {
+        scanner.readKey(key);
+        if (int32_t* field = settingNamed(key, positions)) {
             scanner.readShortValue(value);
             *field = parseInt(value);
         }
     }
-    files->close(stream);
 }

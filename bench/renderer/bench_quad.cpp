@@ -6,15 +6,9 @@
 // pixels. After the Google Benchmark rows the program prints interpreted / pixman and
 // native / pixman as the median of paired rounds.
 #include "bench/PairedRounds.h"
-#include "core/MemoryInputStream.h"
-#include "renderer/DisplayTarget.h"
-#include "renderer/LowArena.h"
+#include "bench/renderer/bench_raster_scene.h"
 #include "renderer/Pipeline.h"
-#include "renderer/RasterContext.h"
-#include "renderer/SpanRoutineSet.h"
 #include "renderer/Spans.h"
-#include "surface/PixelFormat.h"
-#include "tests/renderer/arena/arena_region.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,46 +26,20 @@ constexpr int32_t kOne = 0x10000;
 constexpr int32_t kImageW = 240, kImageH = 320, kTarget = 480;
 const double kAngle = 30.0 * 3.14159265358979323846 / 180.0;
 
-class BenchTarget : public RasterTarget, public DisplayTarget {
-public:
-    explicit BenchTarget(uint16_t* pixels) : myPixels(pixels) {}
-    uint32_t surfaceFlags() const override { return RasterTargetFlag_Addressable | RasterTargetFlag_HasColor; }
-    bool plane(int32_t index, TargetPlane& out) const override
-    {
-        if (index != TargetPlane_Color) return false;
-        out = TargetPlane{myPixels, kTarget * 2, TeskFormat_R5G6B5};
-        return true;
-    }
-    RasterTarget* rasterTarget() override { return this; }
-    void setRasterContext(RasterContext*) override {}
-    uint16_t* myPixels;
-};
-
 uint16_t imagePixel(int32_t x, int32_t y)
 {
     return static_cast<uint16_t>(((x * 7) & 31) << 11 | ((y * 5) & 63) << 5 | ((x + y) & 31));
 }
 
 // Everything a draw needs, made once.
-struct Scene {
-    LowArena arena;
-    uint16_t* target = nullptr;
-    BenchTarget* display = nullptr;
-    RasterContext* context = nullptr;
+struct Scene : ArenaRaster {
     int32_t slot = -1;
     SpanRoutineSet* set = nullptr;
     bool ok = false;
 
     Scene()
     {
-        if (!arena.init(lowTestRegions(), 16 << 20)) return;
-        installLowArena(&arena);
-        target = static_cast<uint16_t*>(arena.alloc(kTarget * kTarget * 2));
-        display = new BenchTarget(target);
-        setTestDisplayTarget(display);
-        context = RasterContext::create();
-        if (target == nullptr || context == nullptr || !context->init(100)) return;
-        context->bindTargetBuffers();
+        if (!init(16 << 20, kTarget, kTarget)) return;
         context->myClipX0 = context->myClipY0 = 0;
         context->myClipX1 = context->myClipY1 = kTarget;
         context->myClipLeft = context->myClipBottom = 0;
@@ -98,16 +66,8 @@ struct Scene {
         m.tx = static_cast<int32_t>(std::lround((C - (c * cx - s * cy)) * kOne));
         m.ty = static_cast<int32_t>(std::lround((C - (s * cx + c * cy)) * kOne));
 
-        const std::string path = std::string(QV_SPAN_DIR) + "/image_copy_r5g6b5.span";
-        std::vector<uint8_t> bytes(SpanRoutine::ByteSize);
-        if (FILE* f = std::fopen(path.c_str(), "rb")) {
-            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-            std::fclose(f);
-        }
-        set = newSpanRoutineSet();
-        MemoryInputStream stream;
-        ok = set != nullptr && stream.setBuffer(bytes.data(), static_cast<uint32_t>(bytes.size())) &&
-             set->load(stream, DataType_SpanRoutine) && set->count() == 1;
+        set = loadSpanRoutineSet("image_copy_r5g6b5");
+        ok = set != nullptr && set->count() == 1;
     }
 
     void drawTextured()
@@ -134,7 +94,7 @@ struct Scene {
     // The quad's rows: the columns a native flat fill of it covers, one box a row.
     std::vector<pixman_box32_t> quadRows()
     {
-        std::memset(target, 0, kTarget * kTarget * 2);
+        std::memset(plane, 0, kTarget * kTarget * 2);
         context->setSpanRoutine(nullptr);
         context->setNativeSpan(flatSpan);
         context->myRasterKind = 4;
@@ -146,7 +106,7 @@ struct Scene {
         for (int32_t y = 0; y < kTarget; ++y) {
             int32_t x0 = -1, x1 = -1;
             for (int32_t x = 0; x < kTarget; ++x) {
-                if (target[y * kTarget + x] != 0) {
+                if (plane[y * kTarget + x] != 0) {
                     if (x0 < 0) x0 = x;
                     x1 = x + 1;
                 }

@@ -4,16 +4,9 @@
 // rows to a draw (SpanDrawScope), the draw's memory map built at its first row. After the
 // Google Benchmark rows the program prints interpreted / native as the median of paired rounds.
 #include "bench/PairedRounds.h"
-#include "core/MemoryInputStream.h"
-#include "renderer/DisplayTarget.h"
-#include "renderer/LowArena.h"
-#include "renderer/RasterContext.h"
+#include "bench/renderer/bench_raster_scene.h"
 #include "renderer/SpanInterpreter.h"
-#include "renderer/SpanRoutineSet.h"
 #include "renderer/Spans.h"
-#include "surface/PixelFormat.h"
-#include "tests/renderer/arena/arena_region.h"
-#include "tests/renderer/span_fixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,53 +15,22 @@ namespace {
 constexpr int32_t kWidth = 320;
 constexpr int32_t kRows = 64;
 
-class RowTarget : public RasterTarget, public DisplayTarget {
-public:
-    explicit RowTarget(uint16_t* pixels) : myPixels(pixels) {}
-    uint32_t surfaceFlags() const override { return RasterTargetFlag_Addressable | RasterTargetFlag_HasColor; }
-    bool plane(int32_t index, TargetPlane& out) const override
-    {
-        if (index != TargetPlane_Color) return false;
-        out = TargetPlane{myPixels, kWidth * 2, TeskFormat_R5G6B5};
-        return true;
-    }
-    RasterTarget* rasterTarget() override { return this; }
-    void setRasterContext(RasterContext*) override {}
-    uint16_t* myPixels;
-};
-
-struct Scene {
-    LowArena arena;
-    uint16_t* plane = nullptr;
-    RowTarget* display = nullptr;
-    RasterContext* context = nullptr;
+struct Scene : ArenaRaster {
     SpanRoutineSet* set = nullptr;
     uint32_t code = 0;
     bool ok = false;
 
     Scene()
     {
-        if (!arena.init(lowTestRegions(), 4 << 20)) return;
-        installLowArena(&arena);
-        plane = static_cast<uint16_t*>(arena.alloc(kWidth * kRows * 2));
-        context = RasterContext::create();
-        if (plane == nullptr || context == nullptr || !context->init(100)) return;
-        display = new RowTarget(plane);
-        setTestDisplayTarget(display);
-        context->bindTargetBuffers();
+        if (!init(4 << 20, kWidth, kRows)) return;
         context->myTargetHeight = kRows;
         context->myClipX0 = 0;
         context->myClipX1 = kWidth;
         context->myColorR = 200;
         context->myColorG = 100;
         context->myColorB = 50;
-        SpanRoutine blob;
-        MemoryInputStream stream;
-        set = newSpanRoutineSet();
-        if (set == nullptr || !spanfix::readRecord(spanfix::spanDir() + "/flat_fill_r5g6b5.span", blob) ||
-            !stream.setBuffer(blob.myWords, SpanRoutine::ByteSize) || !set->load(stream, DataType_SpanRoutine)) {
-            return;
-        }
+        set = loadSpanRoutineSet("flat_fill_r5g6b5");
+        if (set == nullptr) return;
         context->setSpanRoutine(set->routine(0));
         code = context->mySpanCode;
         ok = true;

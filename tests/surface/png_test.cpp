@@ -71,6 +71,33 @@ PngImage paletted(uint8_t depth)
     return img;
 }
 
+// A truecolour image of the size with seeded random pixels.
+PngImage randomTruecolour(int width, int height, std::mt19937::result_type seed)
+{
+    PngImage img;
+    img.width = width;
+    img.height = height;
+    img.colourType = 2;
+    std::mt19937 rng(seed);
+    for (int i = 0; i < img.width * img.height; ++i) img.pixels.push_back(rng() & 0xFFFFFF);
+    return img;
+}
+
+// Decodes the truecolour file as R5G6B5 straight into the caller's plane; the decode's result.
+bool decodePngIntoPlane(PixelBuffer& buffer, const std::vector<uint8_t>& file, uint8_t* plane)
+{
+    MemoryInputStream stream;
+    stream.setBuffer(file.data(), static_cast<uint32_t>(file.size()));
+    ImageSource src;
+    src.stream = &stream;
+    src.formatTable[0] = {TeskFormat_R8G8B8, TeskFormat_R5G6B5};
+    uint32_t scratch[256];
+    uint32_t* palette = nullptr;
+    const bool ok = buffer.decodePng(scratch, &palette, &src, PitchMode_Natural, 0, plane);
+    memFreeBlock(palette);
+    return ok;
+}
+
 class PngDecodeTest : public ::testing::Test {
 protected:
     void SetUp() override { registerBlitters(); }
@@ -204,25 +231,11 @@ TEST_F(PngDecodeTest, VariantsOutsideTheHandledSubsetAreRefused)
 // are never written (here they keep the caller's fill), however tall the header says it is.
 TEST_F(PngDecodeTest, CutImageDataStopsTheDecode)
 {
-    PngImage img;
-    img.width = 16;
-    img.height = 512;
-    img.colourType = 2;
-    std::mt19937 rng(5);
-    for (int i = 0; i < img.width * img.height; ++i) img.pixels.push_back(rng() & 0xFFFFFF);
-    std::vector<uint8_t> file = writePng(img);
+    std::vector<uint8_t> file = writePng(randomTruecolour(16, 512, 5));
     file.resize(file.size() / 4);
     std::vector<uint8_t> plane(64 * 512, 0xAB);
-    MemoryInputStream stream;
-    stream.setBuffer(file.data(), static_cast<uint32_t>(file.size()));
-    ImageSource src;
-    src.stream = &stream;
-    src.formatTable[0] = {TeskFormat_R8G8B8, TeskFormat_R5G6B5};
-    uint32_t scratch[256];
-    uint32_t* palette = nullptr;
     PixelBuffer buffer;
-    EXPECT_FALSE(buffer.decodePng(scratch, &palette, &src, PitchMode_Natural, 0, plane.data()));
-    memFreeBlock(palette);
+    EXPECT_FALSE(decodePngIntoPlane(buffer, file, plane.data()));
     const size_t lastRow = static_cast<size_t>(buffer.pitch()) * 511;
     ASSERT_GT(buffer.pitch(), 0);
     for (size_t k = 0; k < 32; ++k) {
@@ -235,13 +248,7 @@ TEST_F(PngDecodeTest, CutImageDataStopsTheDecode)
 // chunk says it is short or claims more bytes than the file has left.
 TEST_F(PngDecodeTest, ImageDataTooShortForTheHeaderIsRefusedAtOnce)
 {
-    PngImage img;
-    img.width = 16;
-    img.height = 2;
-    img.colourType = 2;
-    std::mt19937 rng(9);
-    for (int i = 0; i < img.width * img.height; ++i) img.pixels.push_back(rng() & 0xFFFFFF);
-    const std::vector<uint8_t> written = writePng(img);
+    const std::vector<uint8_t> written = writePng(randomTruecolour(16, 2, 9));
     for (bool claimsMore : {false, true}) {
         SCOPED_TRACE(claimsMore ? "chunk claims more than the file has" : "chunk is short");
         std::vector<uint8_t> file = written;
@@ -251,16 +258,8 @@ TEST_F(PngDecodeTest, ImageDataTooShortForTheHeaderIsRefusedAtOnce)
             file[34] = 0xFF;   // the data chunk's length (bytes 33 to 36): about 16 MB
         }
         std::vector<uint8_t> plane(64 * 4096, 0xAB);
-        MemoryInputStream stream;
-        stream.setBuffer(file.data(), static_cast<uint32_t>(file.size()));
-        ImageSource src;
-        src.stream = &stream;
-        src.formatTable[0] = {TeskFormat_R8G8B8, TeskFormat_R5G6B5};
-        uint32_t scratch[256];
-        uint32_t* palette = nullptr;
         PixelBuffer buffer;
-        EXPECT_FALSE(buffer.decodePng(scratch, &palette, &src, PitchMode_Natural, 0, plane.data()));
-        memFreeBlock(palette);
+        EXPECT_FALSE(decodePngIntoPlane(buffer, file, plane.data()));
         for (size_t k = 0; k < 32; ++k) {
             ASSERT_EQ(plane[k], 0xAB) << k;
         }

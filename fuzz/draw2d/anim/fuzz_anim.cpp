@@ -2,16 +2,10 @@
 // loaded against a 64 x 32 sheet (one-byte rectangles) or a 300 x 20 sheet (two-byte ones) with
 // an override list, shared once through the host's list, then played and drawn.
 #include "core/PtrArray.h"
-#include "core/ResourceArchive.h"
-#include "core/ResourceManager.h"
-#include "core/ResourceTypes.h"
 #include "draw2d/Animation.h"
 #include "draw2d/Graphics.h"
-#include "surface/Surface.h"
-#include "surface/SurfaceTypes.h"
-#include "tools/writer/ArchiveWriter.h"
-#include "tests/support/MemoryFileSystem.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/WrittenArchive.h"
 
 #include <cstdint>
 #include <new>
@@ -31,27 +25,16 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static TestRoot root;
-    static bool registered = registerResourceTypes() && (registerSurfaceTypes(), true);
     static ListHost host;
-    (void)registered;
     setAnimationHost(&host);
 
     ArchiveWriter w;
-    w.addSurface(0x10, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 64}, {SurfaceAttr_Height, 32}});
-    w.addSurface(0x11, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 300}, {SurfaceAttr_Height, 20}});
-    w.addSurface(0x14, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 8}, {SurfaceAttr_Height, 4}});
+    WrittenArchive::addSurface(w, 0x10, 64, 32);
+    WrittenArchive::addSurface(w, 0x11, 300, 20);
+    WrittenArchive::addSurface(w, 0x14, 8, 4);
     w.addBlob(0x40, Bytes(data, data + size));
-    w.addDirectory(DirectoryWriter());
-    MemoryFileSystem files;
-    files.put(u"test.big", w.build());
-    ResourceArchive archive;
-    if (!archive.open(u"test.big", &files))
-        return 0;
-    ResourceManager* manager = new (std::nothrow) ResourceManager();
-    if (!manager)
-        return 0;
-    root.setResourceManager(manager);
-    if (manager->open(&archive, 500, 33, true)) {
+    WrittenArchive archive;
+    if (archive.open(root, w)) {
         IntArray overrides(4);
         for (int32_t i = 0; i < overrides.length(); ++i)
             *overrides.at(i) = i == 1 ? 0x03000014 : -1;
@@ -83,9 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             delete owner;
         }
     }
-    manager->close();
-    root.setResourceManager(nullptr);
-    delete manager;
+    archive.discard(root);
     setAnimationHost(nullptr);
     return 0;
 }

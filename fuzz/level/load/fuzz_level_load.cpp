@@ -1,29 +1,18 @@
 // Level loading from arbitrary level resources: the description, object list, solid mask and
 // stencil A of the input go into an archive with the piece sheets and carve images, the level is
 // loaded stage by stage, and a loaded level is probed, carved and reset.
-#include "core/ListenerList.h"
-#include "core/ResourceArchive.h"
-#include "core/ResourceManager.h"
-#include "core/ResourceTypes.h"
 #include "draw2d/Image.h"
 #include "fuzz/level/load/level_input.h"
 #include "level/LevelWorld.h"
-#include "surface/Surface.h"
-#include "surface/SurfaceTypes.h"
 #include "tests/level/test_level_host.h"
-#include "tools/writer/LevelBuilder.h"
-#include "tests/support/MemoryFileSystem.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/WrittenArchive.h"
+#include "tools/writer/LevelBuilder.h"
 
 #include <cstdint>
 #include <new>
 
 namespace {
-
-void addSurface(ArchiveWriter& w, uint16_t key, uint32_t width, uint32_t height)
-{
-    w.addSurface(key, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, width}, {SurfaceAttr_Height, height}});
-}
 
 void probe(LevelWorld& world)
 {
@@ -52,41 +41,27 @@ void probe(LevelWorld& world)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static TestRoot root;
-    static bool registered = registerResourceTypes() && (registerSurfaceTypes(), true);
-    (void)registered;
 
     const LevelInput input = splitLevelInput(data, size);
     ArchiveWriter w;
-    addSurface(w, 751, 24 * 32, 32);
-    addSurface(w, 494, 8 * 32, 32);
-    addSurface(w, 640, 32 * 32, 32);
-    addSurface(w, 883, 24 * 32, 32);
-    addSurface(w, 408, 8 * 32, 32);
-    addSurface(w, 333, 32, 32);
-    addSurface(w, 670, 6, 4);
-    addSurface(w, 473, 5, 5);
-    addSurface(w, 451, 7, 7);
-    addSurface(w, 773, 9, 9);
+    WrittenArchive::addSurface(w, 751, 24 * 32, 32);
+    WrittenArchive::addSurface(w, 494, 8 * 32, 32);
+    WrittenArchive::addSurface(w, 640, 32 * 32, 32);
+    WrittenArchive::addSurface(w, 883, 24 * 32, 32);
+    WrittenArchive::addSurface(w, 408, 8 * 32, 32);
+    WrittenArchive::addSurface(w, 333, 32, 32);
+    WrittenArchive::addSurface(w, 670, 6, 4);
+    WrittenArchive::addSurface(w, 473, 5, 5);
+    WrittenArchive::addSurface(w, 451, 7, 7);
+    WrittenArchive::addSurface(w, 773, 9, 9);
     w.addBlob(StencilIdA & 0x7FFF, input.myStencil);
     w.addBlob(StencilIdB & 0x7FFF, stencilPayload(LevelArt(5, "#####")));
     w.addBlob(StencilIdC & 0x7FFF, stencilPayload(LevelArt(7, "#######")));
     w.addBlob(0x2000, input.myDescription);
     w.addBlob(0x2001, input.myObjects);
     w.addBlob(0x2002, input.myMask);
-    w.addDirectory(DirectoryWriter());
-    MemoryFileSystem files;
-    files.put(u"test.big", w.build());
-    ResourceArchive archive;
-    if (!archive.open(u"test.big", &files))
-        return 0;
-    ResourceManager* manager = new (std::nothrow) ResourceManager();
-    if (!manager)
-        return 0;
-    root.setResourceManager(manager);
-    ListenerEntry* entry = new (std::nothrow) ListenerEntry(RegistryId_Archive, &archive, TypeId_ResourceArchive, 0);
-    if (entry)
-        root.registry()->insert(entry);
-    if (manager->open(&archive, 500, 33, true)) {
+    WrittenArchive archive;
+    if (archive.open(root, w)) {
         TestLevelHost host;
         host.myLevels.push_back({0x03002000, 0x03002001, 0x03002002});
         host.mySounds = {{3, true}, {5, true}, {7, true}};
@@ -103,12 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             delete world;
         }
     }
-    manager->close();
-    if (entry) {
-        root.registry()->remove(entry);
-        delete entry;
-    }
-    root.setResourceManager(nullptr);
-    delete manager;
+    archive.discard(root);
     return 0;
 }

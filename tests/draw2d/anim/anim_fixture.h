@@ -3,19 +3,13 @@
 // list tests fill.
 #pragma once
 
-#include "core/ListenerList.h"
 #include "core/PtrArray.h"
-#include "core/ResourceArchive.h"
-#include "core/ResourceManager.h"
+#include "core/ResourceTypes.h"
 #include "draw2d/Animation.h"
 #include "draw2d/Graphics.h"
 #include "draw2d/Image.h"
-#include "surface/SurfaceTypes.h"
 #include "tests/draw2d/gc/gc_fixture.h"
-#include "tools/writer/ArchiveWriter.h"
-#include "tests/support/MemoryFileSystem.h"
-
-#include <new>
+#include "tests/support/WrittenArchive.h"
 #include <vector>
 
 constexpr int32_t SheetId = 0x03000010;        // 64 x 32
@@ -53,12 +47,8 @@ protected:
 
     void open()
     {
-        registerResourceTypes();
-        registerSurfaceTypes();
         ArchiveWriter w;
-        auto surface = [&w](uint16_t key, uint32_t width, uint32_t height) {
-            w.addSurface(key, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, width}, {SurfaceAttr_Height, height}});
-        };
+        auto surface = [&w](uint16_t key, uint32_t width, uint32_t height) { WrittenArchive::addSurface(w, key, width, height); };
         surface(0x10, 64, 32);
         surface(0x11, 256, 256);
         surface(0x12, 257, 8);
@@ -71,14 +61,7 @@ protected:
             w.addBlob(0x35B, myFontData);
         for (size_t i = 0; i < myAnimations.size(); ++i)
             w.addBlob(static_cast<uint16_t>(FirstAnimationKey + i), myAnimations[i]);
-        w.addDirectory(DirectoryWriter());
-        myFiles.put(u"test.big", w.build());
-        ASSERT_TRUE(myArchive.open(u"test.big", &myFiles));
-        myManager = new (std::nothrow) ResourceManager();
-        myRoot.setResourceManager(myManager);
-        myArchiveEntry = new (std::nothrow) ListenerEntry(RegistryId_Archive, &myArchive, TypeId_ResourceArchive, 0);
-        myRoot.registry()->insert(myArchiveEntry);
-        ASSERT_TRUE(myManager->open(&myArchive, 500, 33, true));
+        ASSERT_TRUE(myData.open(myRoot, w));
         mySheet = new Image(static_cast<uint32_t>(SheetId));
         ASSERT_NE(nullptr, mySheet->surface());
         fillSurface(*mySheet->surface(), sheetValue);
@@ -93,19 +76,13 @@ protected:
         if (myOpen) {
             myGc->endFrame();
             delete mySheet;
-            myManager->close();
-            myRoot.registry()->remove(myArchiveEntry);
-            delete myArchiveEntry;
+            myData.close(myRoot);
             setResourcePayloadHooks(nullptr);
         }
         GcTest::TearDown();
     }
 
-    int32_t uses(int32_t id)
-    {
-        Resource* r = myManager->mapped(static_cast<uint32_t>(id));
-        return r != nullptr && r->isLoaded() ? r->useCount() : 0;
-    }
+    int32_t uses(int32_t id) { return myData.uses(static_cast<uint32_t>(id)); }
     void clear() { fillSurface(*myTarget, [](int32_t, int32_t) { return 0u; }); }
     bool targetIsClear()
     {
@@ -117,10 +94,7 @@ protected:
 
     std::vector<Bytes> myAnimations;
     Bytes myFontData;   // font 0's data resource, when set before open
-    MemoryFileSystem myFiles;
-    ResourceArchive myArchive;
-    ResourceManager* myManager = nullptr;
-    ListenerEntry* myArchiveEntry = nullptr;
+    WrittenArchive myData;
     Image* mySheet = nullptr;   // holds the sheet's surface with its pixels for the whole test
     RecordingHost myHost;
     Graphics myG{0, 0, 64, 48, 0};

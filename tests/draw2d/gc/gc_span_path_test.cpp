@@ -107,12 +107,8 @@ TEST_F(SpanPathTest, QuarterTurnsPermuteTheSource)
 
 // ---- the sets as the renderer's start-up loads them from an archive
 
-#include "core/ListenerList.h"
-#include "core/ResourceArchive.h"
-#include "core/ResourceManager.h"
-#include "surface/SurfaceTypes.h"
-#include "tools/writer/ArchiveWriter.h"
-#include "tests/support/MemoryFileSystem.h"
+#include "core/ResourceTypes.h"
+#include "tests/support/WrittenArchive.h"
 
 namespace {
 
@@ -121,28 +117,17 @@ protected:
     void SetUp() override
     {
         GcTest::SetUp();
-        registerResourceTypes();
-        registerSurfaceTypes();
         installSpanSetHooks();
         ArchiveWriter writer;
         ASSERT_TRUE(addImageSpanSets(writer, QV_SPAN_DIR));
-        writer.addSurface(0x20, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 12}, {SurfaceAttr_Height, 7}});
-        writer.addDirectory(DirectoryWriter());
-        myFiles.put(u"test.big", writer.build());
-        ASSERT_TRUE(myArchive.open(u"test.big", &myFiles));
-        myManager = new (std::nothrow) ResourceManager();
-        myRoot.setResourceManager(myManager);
-        myArchiveEntry = new (std::nothrow) ListenerEntry(RegistryId_Archive, &myArchive, TypeId_ResourceArchive, 0);
-        myRoot.registry()->insert(myArchiveEntry);
-        ASSERT_TRUE(myManager->open(&myArchive, 500, 33, true));
+        WrittenArchive::addSurface(writer, 0x20, 12, 7);
+        ASSERT_TRUE(myData.open(myRoot, writer));
         ASSERT_EQ(loadImageSpanSets(), 6);
     }
     void TearDown() override
     {
         releaseImageSpanSets();
-        myManager->close();
-        myRoot.registry()->remove(myArchiveEntry);
-        delete myArchiveEntry;
+        myData.close(myRoot);
         setResourcePayloadHooks(nullptr);
         GcTest::TearDown();
     }
@@ -157,10 +142,7 @@ protected:
         return targetPixels();
     }
 
-    MemoryFileSystem myFiles;
-    ResourceArchive myArchive;
-    ResourceManager* myManager = nullptr;
-    ListenerEntry* myArchiveEntry = nullptr;
+    WrittenArchive myData;
 };
 
 TEST_F(ArchiveSpanTest, TurnedImagesOfEverySetArePermutationsOfTheDirectDraw)

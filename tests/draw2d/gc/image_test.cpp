@@ -2,16 +2,10 @@
 // its resource that each handle holds (counted by the resource manager over a written archive).
 #include "tests/draw2d/gc/gc_fixture.h"
 
-#include "core/ListenerList.h"
-#include "core/ResourceArchive.h"
-#include "core/ResourceManager.h"
+#include "core/ResourceTypes.h"
 #include "draw2d/Graphics.h"
 #include "draw2d/Image.h"
-#include "surface/SurfaceTypes.h"
-#include "tools/writer/ArchiveWriter.h"
-#include "tests/support/MemoryFileSystem.h"
-
-#include <new>
+#include "tests/support/WrittenArchive.h"
 
 namespace {
 
@@ -27,41 +21,23 @@ protected:
     void SetUp() override
     {
         GcTest::SetUp();
-        registerResourceTypes();
-        registerSurfaceTypes();
         ArchiveWriter writer;
-        writer.addSurface(0x10, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 64}, {SurfaceAttr_Height, 8}});
-        writer.addSurface(0x11, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 20}, {SurfaceAttr_Height, 10}});
-        writer.addDirectory(DirectoryWriter());
-        myFiles.put(u"test.big", writer.build());
-        ASSERT_TRUE(myArchive.open(u"test.big", &myFiles));
-        myManager = new (std::nothrow) ResourceManager();
-        myRoot.setResourceManager(myManager);
-        myArchiveEntry = new (std::nothrow) ListenerEntry(RegistryId_Archive, &myArchive, TypeId_ResourceArchive, 0);
-        myRoot.registry()->insert(myArchiveEntry);
-        ASSERT_TRUE(myManager->open(&myArchive, 500, 33, true));
+        WrittenArchive::addSurface(writer, 0x10, 64, 8);
+        WrittenArchive::addSurface(writer, 0x11, 20, 10);
+        ASSERT_TRUE(myData.open(myRoot, writer));
         myGc->beginFrame();
     }
     void TearDown() override
     {
         myGc->endFrame();
-        myManager->close();
-        myRoot.registry()->remove(myArchiveEntry);
-        delete myArchiveEntry;
+        myData.close(myRoot);
         setResourcePayloadHooks(nullptr);
         GcTest::TearDown();
     }
-    int32_t uses(uint32_t id)
-    {
-        Resource* r = myManager->mapped(id);
-        return r != nullptr && r->isLoaded() ? r->useCount() : 0;
-    }
+    int32_t uses(uint32_t id) { return myData.uses(id); }
     void clear() { fillSurface(*myTarget, [](int32_t, int32_t) { return kBackground; }); }
 
-    MemoryFileSystem myFiles;
-    ResourceArchive myArchive;
-    ResourceManager* myManager = nullptr;
-    ListenerEntry* myArchiveEntry = nullptr;
+    WrittenArchive myData;
     Graphics myG{0, 0, 64, 48, 0};
 };
 
@@ -194,7 +170,7 @@ TEST_F(ImageTest, EachHandleHoldsExactlyOneUse)
         EXPECT_EQ(uses(kStrip), 1);
     }
     EXPECT_EQ(uses(kStrip), 0);
-    EXPECT_EQ(myManager->mapped(kSprite) != nullptr && myManager->mapped(kSprite)->isLoaded(), false);
+    EXPECT_EQ(myData.myManager->mapped(kSprite) != nullptr && myData.myManager->mapped(kSprite)->isLoaded(), false);
 }
 
 TEST_F(ImageTest, HandlesWithoutASurfaceDrawNothing)

@@ -2,19 +2,14 @@
 // images from a written archive, each filled with its own pixel value: where the frame pieces,
 // the selection marker, the level icons and the full-screen image land, and the scroll arrows'
 // stylus boxes.
-#include "core/ListenerList.h"
-#include "core/ResourceArchive.h"
-#include "core/ResourceManager.h"
-#include "core/ResourceTypes.h"
 #include "draw2d/Animation.h"
 #include "draw2d/Image.h"
+#include "surface/PixelChannels.h"
 #include "game/GameController.h"
 #include "game/GameFlow.h"
-#include "surface/SurfaceTypes.h"
 #include "tests/draw2d/gc/gc_fixture.h"
 #include "tests/game/popup/popup_fixture.h"
-#include "tools/writer/ArchiveWriter.h"
-#include "tests/support/MemoryFileSystem.h"
+#include "tests/support/WrittenArchive.h"
 
 #include <memory>
 #include <new>
@@ -38,13 +33,7 @@ constexpr uint16_t BannerStripId = 364;
 constexpr uint16_t MarkerSheetId = 0x10;
 constexpr uint16_t MarkerAnimationKey = 0x40;
 
-struct ImageSpec {
-    uint16_t myId;
-    uint32_t myWidth, myHeight;
-    uint16_t myValue;   // every pixel
-};
-
-const ImageSpec theImages[] = {
+const FilledImageSpec theImages[] = {
     {FrameTopId, 226, 10, 0x1111},   {FrameBottomId, 226, 6, 0x2222}, {FrameMiddleId, 226, 1, 0x3333},
     {ArrowUpId, 8, 3, 0x4444},       {ArrowDownId, 6, 4, 0x5555},     {LockedId, 4, 4, 0x6666},
     {MasteredId, 4, 4, 0x7777},      {CompletedId, 4, 4, 0x8888},     {FullScreenId, 20, 10, 0x9999},
@@ -52,17 +41,11 @@ const ImageSpec theImages[] = {
     {Banner320Id, 50, 14, 0xDDDD},   {BannerStripId, 30, 5, 0xEEEE},
 };
 
-uint16_t valueOf(uint16_t id)
-{
-    for (const ImageSpec& s : theImages)
-        if (s.myId == id)
-            return s.myValue;
-    return 0;
-}
+uint16_t valueOf(uint16_t id) { return WrittenArchive::valueOf(theImages, id); }
 
 uint16_t rgb565(uint32_t rgb)
 {
-    return static_cast<uint16_t>((((rgb >> 19) & 0x1F) << 11) | (((rgb >> 10) & 0x3F) << 5) | ((rgb >> 3) & 0x1F));
+    return pack565(redOf8888(rgb), greenOf8888(rgb), blueOf8888(rgb));
 }
 
 class PopupDrawTest : public GcTest {
@@ -70,25 +53,14 @@ protected:
     void SetUp() override
     {
         GcTest::SetUp();
-        registerResourceTypes();
-        registerSurfaceTypes();
         ArchiveWriter w;
-        for (const ImageSpec& s : theImages)
-            w.addSurface(s.myId, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, s.myWidth},
-                                  {SurfaceAttr_Height, s.myHeight}});
+        WrittenArchive::addSurfaces(w, theImages);
         // The marker: one 4 x 4 part of its sheet at the frame's origin.
         AnimationWriter marker;
         marker.rect(0, 0, 4, 4).part(0, 0).frame({AnimationWriter::Entry{0, 0, 0}}).sequence({{0, 100}});
         w.addBlob(MarkerAnimationKey, marker.build());
-        w.addDirectory(DirectoryWriter());
-        myFiles.put(u"test.big", w.build());
-        ASSERT_TRUE(myArchive.open(u"test.big", &myFiles));
-        myManager = new (std::nothrow) ResourceManager();
-        myRoot.setResourceManager(myManager);
-        myArchiveEntry = new (std::nothrow) ListenerEntry(RegistryId_Archive, &myArchive, TypeId_ResourceArchive, 0);
-        myRoot.registry()->insert(myArchiveEntry);
-        ASSERT_TRUE(myManager->open(&myArchive, 500, 33, true));
-        for (const ImageSpec& s : theImages) {
+        ASSERT_TRUE(myData.open(myRoot, w));
+        for (const FilledImageSpec& s : theImages) {
             myHandles.emplace_back(new Image(s.myId));
             ASSERT_NE(nullptr, myHandles.back()->surface()) << s.myId;
             const uint16_t value = s.myValue;
@@ -117,9 +89,7 @@ protected:
             myGc->endFrame();
             myMarker.reset();
             myHandles.clear();
-            myManager->close();
-            myRoot.registry()->remove(myArchiveEntry);
-            delete myArchiveEntry;
+            myData.close(myRoot);
         }
         GcTest::TearDown();
     }
@@ -170,10 +140,7 @@ protected:
         return out;
     }
 
-    MemoryFileSystem myFiles;
-    ResourceArchive myArchive;
-    ResourceManager* myManager = nullptr;
-    ListenerEntry* myArchiveEntry = nullptr;
+    WrittenArchive myData;
     std::vector<std::unique_ptr<Image>> myHandles;
     std::unique_ptr<Animation> myMarker;
     PopupWorld myWorld;

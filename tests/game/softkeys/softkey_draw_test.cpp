@@ -5,16 +5,10 @@
 #include "game/GameFlow.h"
 #include "game/KeyState.h"
 
-#include "core/ListenerList.h"
-#include "core/ResourceArchive.h"
-#include "core/ResourceManager.h"
-#include "core/ResourceTypes.h"
 #include "draw2d/Graphics.h"
 #include "draw2d/Image.h"
-#include "surface/SurfaceTypes.h"
 #include "tests/draw2d/gc/gc_fixture.h"
-#include "tools/writer/ArchiveWriter.h"
-#include "tests/support/MemoryFileSystem.h"
+#include "tests/support/WrittenArchive.h"
 
 #include <functional>
 #include <new>
@@ -39,20 +33,9 @@ protected:
     void SetUp() override
     {
         GcTest::SetUp();
-        registerResourceTypes();
-        registerSurfaceTypes();
         ArchiveWriter writer;
-        writer.addSurface(ImageId_SoftKeyIcons, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5},
-                                                 {SurfaceAttr_Width, SoftKeyIconCells * CellWidth},
-                                                 {SurfaceAttr_Height, StripHeight}});
-        writer.addDirectory(DirectoryWriter());
-        myFiles.put(u"test.big", writer.build());
-        ASSERT_TRUE(myArchive.open(u"test.big", &myFiles));
-        myManager = new (std::nothrow) ResourceManager();
-        myRoot.setResourceManager(myManager);
-        myArchiveEntry = new (std::nothrow) ListenerEntry(RegistryId_Archive, &myArchive, TypeId_ResourceArchive, 0);
-        myRoot.registry()->insert(myArchiveEntry);
-        ASSERT_TRUE(myManager->open(&myArchive, 500, 33, true));
+        WrittenArchive::addSurface(writer, ImageId_SoftKeyIcons, SoftKeyIconCells * CellWidth, StripHeight);
+        ASSERT_TRUE(myData.open(myRoot, writer));
         myPreviousScreen = setLogicalScreen(&myScreen);
 
         myKeys.reset(new KeyState());
@@ -68,9 +51,7 @@ protected:
     {
         if (myOpen) {
             myKeys.reset();
-            myManager->close();
-            myRoot.registry()->remove(myArchiveEntry);
-            delete myArchiveEntry;
+            myData.close(myRoot);
         }
         setLogicalScreen(myPreviousScreen);
         GcTest::TearDown();
@@ -113,10 +94,7 @@ protected:
 
     FixedScreen myScreen;
     LogicalScreen* myPreviousScreen = nullptr;
-    MemoryFileSystem myFiles;
-    ResourceArchive myArchive;
-    ResourceManager* myManager = nullptr;
-    ListenerEntry* myArchiveEntry = nullptr;
+    WrittenArchive myData;
     std::unique_ptr<KeyState> myKeys;
     bool myOpen = false;
 };

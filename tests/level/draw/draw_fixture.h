@@ -4,20 +4,15 @@
 // does), and a level world over the test host on a small logical screen.
 #pragma once
 
-#include "core/ListenerList.h"
-#include "core/ResourceArchive.h"
-#include "core/ResourceManager.h"
-#include "core/ResourceTypes.h"
 #include "draw2d/Graphics.h"
 #include "draw2d/Image.h"
+#include "surface/PixelChannels.h"
 #include "level/LevelWorld.h"
 #include "surface/SurfaceDisplay.h"
-#include "surface/SurfaceTypes.h"
 #include "tests/draw2d/gc/gc_fixture.h"
 #include "tests/level/creature_spots.h"
 #include "tests/level/test_level_host.h"
-#include "tests/support/ArchiveWriter.h"
-#include "tests/support/MemoryFileSystem.h"
+#include "tests/support/WrittenArchive.h"
 
 #include <new>
 #include <vector>
@@ -48,13 +43,7 @@ constexpr int32_t SlotWidth = 12;
 constexpr int32_t SlotHeight = 30;
 constexpr int32_t PanelHeight = SlotHeight + 16;
 
-struct DrawImageSpec {
-    uint16_t myId;
-    uint32_t myWidth, myHeight;
-    uint16_t myValue;   // every pixel
-};
-
-const DrawImageSpec theDrawImages[] = {
+const FilledImageSpec theDrawImages[] = {
     {ImageId_Terrain, 440, 100, 0x1234},      {ImageId_Backdrop, 440, 100, 0x0101},
     {ImageId_Counter, 40, 8, 0x2222},         {ImageId_Slot, SlotWidth, SlotHeight, 0x3333},
     {ImageId_SlotSelected, SlotWidth, SlotHeight, 0x4444},
@@ -67,17 +56,11 @@ const DrawImageSpec theDrawImages[] = {
     {ImageId_OtherSheet, 7 * 4, 4, 0xCCCC},   {ImageId_TrapTop, 3, 3, 0xDDDD},
 };
 
-inline uint16_t drawValueOf(uint16_t id)
-{
-    for (const DrawImageSpec& s : theDrawImages)
-        if (s.myId == id)
-            return s.myValue;
-    return 0;
-}
+inline uint16_t drawValueOf(uint16_t id) { return WrittenArchive::valueOf(theDrawImages, id); }
 
 inline uint16_t rgb565(uint32_t rgb)
 {
-    return static_cast<uint16_t>((((rgb >> 19) & 0x1F) << 11) | (((rgb >> 10) & 0x3F) << 5) | ((rgb >> 3) & 0x1F));
+    return pack565(redOf8888(rgb), greenOf8888(rgb), blueOf8888(rgb));
 }
 
 // makeCurrent of a surface makes it the context's target.
@@ -111,12 +94,8 @@ protected:
     {
         GcTest::SetUp();
         myGc->enable(DrawFlag_ColorKey);
-        registerResourceTypes();
-        registerSurfaceTypes();
         ArchiveWriter w;
-        for (const DrawImageSpec& s : theDrawImages)
-            w.addSurface(s.myId, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, s.myWidth},
-                                  {SurfaceAttr_Height, s.myHeight}});
+        WrittenArchive::addSurfaces(w, theDrawImages);
         // The cursor: seven frames, each one 4 x 4 cell of its sheet.
         AnimationWriter cursor;
         std::vector<std::pair<uint8_t, int16_t>> frames;
@@ -127,16 +106,9 @@ protected:
         }
         cursor.sequence(frames);
         w.addBlob(AnimationId_Cursor & 0x7FFF, cursor.build());
-        w.addDirectory(DirectoryWriter());
-        myFiles.put(u"test.big", w.build());
-        ASSERT_TRUE(myArchive.open(u"test.big", &myFiles));
-        myManager = new (std::nothrow) ResourceManager();
-        myRoot.setResourceManager(myManager);
-        myArchiveEntry = new (std::nothrow) ListenerEntry(RegistryId_Archive, &myArchive, TypeId_ResourceArchive, 0);
-        myRoot.registry()->insert(myArchiveEntry);
-        ASSERT_TRUE(myManager->open(&myArchive, 500, 33, true));
+        ASSERT_TRUE(myData.open(myRoot, w));
         // Every image holds its value; the loaded surfaces stay while a test holds them.
-        for (const DrawImageSpec& s : theDrawImages) {
+        for (const FilledImageSpec& s : theDrawImages) {
             myHeld.push_back(new Image(s.myId));
             ASSERT_NE(nullptr, myHeld.back()->surface()) << s.myId;
             const uint16_t value = s.myValue;
@@ -155,9 +127,7 @@ protected:
             delete myWorld;
             for (Image* image : myHeld)
                 delete image;
-            myManager->close();
-            myRoot.registry()->remove(myArchiveEntry);
-            delete myArchiveEntry;
+            myData.close(myRoot);
         }
         myDisplay.myTarget = nullptr;
         GcTest::TearDown();
@@ -188,11 +158,7 @@ protected:
         myGc->endFrame();
     }
 
-    int32_t uses(uint32_t id)
-    {
-        Resource* r = myManager->mapped(id);
-        return r != nullptr && r->isLoaded() ? r->useCount() : 0;
-    }
+    int32_t uses(uint32_t id) { return myData.uses(id); }
 
     static Image* image(uint16_t id) { return new Image(id); }
 
@@ -224,10 +190,7 @@ protected:
         }
     }
 
-    MemoryFileSystem myFiles;
-    ResourceArchive myArchive;
-    ResourceManager* myManager = nullptr;
-    ListenerEntry* myArchiveEntry = nullptr;
+    WrittenArchive myData;
     std::vector<Image*> myHeld;
     TargetSwitchingDisplay mySwitcher{&myDisplay};
     TestLevelHost myHost;
