@@ -459,7 +459,7 @@ bool LevelWorld::loadStencils()
         for (int32_t i = 0; i < bytes; ++i)
             *masks[k]->at(i) = static_cast<uint8_t>(r.readInt8());
         // The row table is not used in play.
-        for (int32_t i = 0; i < 2 * h && !r.hasError(); ++i)
+        for (int64_t i = 0; i < 2 * static_cast<int64_t>(h) && !r.hasError(); ++i)
             r.readInt8();
         if (k < myStencilImages.length()) {
             deleteAndNull(*myStencilImages.at(k));

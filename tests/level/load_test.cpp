@@ -325,6 +325,7 @@ TEST_P(StencilRefusalTest, StencilsShorterThanTheirCarveImageOrWithBadSizesAreRe
         ByteWriter(true).u32(4).u32(0xFFFFFFFFu).data(),    // negative height
         ByteWriter(true).u32(0x10000).u32(0x10000).data(),  // a mask far past any level
         ByteWriter(true).u32(0xFFFFFFF0u).u32(1).data(),    // negative width
+        ByteWriter(true).u32(0).u32(0x7FFFFFFFu).data(),    // no width, a row table past any count
     };
     myWriter.addBlob(StencilIdA & 0x7FFF, cases[GetParam()]);
     myWriter.addBlob(StencilIdB & 0x7FFF, stencilPayload(LevelArt(5, "#####")));
@@ -338,7 +339,7 @@ TEST_P(StencilRefusalTest, StencilsShorterThanTheirCarveImageOrWithBadSizesAreRe
     EXPECT_EQ(0, myWorld->myCreatureAnims.length());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StencilRefusalTest, ::testing::Range(0, 4));
+INSTANTIATE_TEST_SUITE_P(Cases, StencilRefusalTest, ::testing::Range(0, 5));
 
 // Stage 7 and the sound-loading thread, one call at a time.
 TEST_F(LevelTest, StageSevenWaitsForTheThemeMusicAndGoesOnWithoutItWhenTheThreadFails)
