@@ -88,6 +88,9 @@ public:
         ++myPopupHides;
     }
     const Image* scrollArrowImage() override { return myArrow; }
+    SoftKeyPositions softKeyPositions() override { return mySoftKeys; }
+    void pushFlowState(int32_t state) override { myPushedStates.push_back(state); }
+    void leavePlay() override { ++myPlayLeaves; }
 
     int32_t myScreenWidth = 240;
     int32_t myScreenHeight = 320;
@@ -119,4 +122,7 @@ public:
     int32_t myBarHeight = 0;
     int32_t myPopupHides = 0;
     const Image* myArrow = nullptr;
+    SoftKeyPositions mySoftKeys = {-1, -1, -1, -1};
+    std::vector<int32_t> myPushedStates;
+    int32_t myPlayLeaves = 0;
 };
