@@ -7,16 +7,28 @@
 // A script drives each run: a step waits until the flow reaches its state, then presses keys
 // (one every 60 ms, so each lands in a tick of its own) or runs a check; a hook may act on every
 // tick of play (stylus taps on creatures).
-#include "tests/game/root/root_fixture.h"
-
+#include "core/Clock.h"
 #include "core/SaveFile.h"
+#include "game/GameController.h"
 #include "game/GameFlow.h"
+#include "game/GameRoot.h"
+#include "game/GameServices.h"
 #include "game/KeyState.h"
 #include "game/PopupBox.h"
 #include "level/ControllerLevelWorld.h"
+#include "platform/ceapi/ceHeadless.h"
+#include "platform/ceapi/ceSystem.h"
+#include "platform/wince/WinCEHost.h"
+#include "platform/wince/WinMain.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -48,11 +60,11 @@ GameScript*& gameScript()
     return script;
 }
 
-class ScriptedController : public RecordingController {
+class ScriptedController : public GameController {
 public:
     bool tick(int32_t elapsedMs) override
     {
-        const bool result = RecordingController::tick(elapsedMs);
+        const bool result = GameController::tick(elapsedMs);
         GameScript* script = gameScript();
         GameFlow* flow = gameFlow();
         if (script == nullptr || flow == nullptr)
@@ -99,16 +111,39 @@ void tapAt(int32_t x, int32_t y)
     ceHeadlessStylus(now + 45, CeStylus_Up, 2 * x, 2 * y);
 }
 
-class WholeGameTest : public RootTest {
+void remapFromRoot(const GameRootBase* base, KeyRemap& out)
+{
+    const GameRoot* root = dynamic_cast<const GameRoot*>(base);
+    if (root != nullptr && root->keyRemapTable() != nullptr) {
+        out.myPairs = root->keyRemapTable();
+        out.myCount = root->keyRemapCount();
+    }
+    if (root != nullptr)
+        out.myNumpadDisabled = root->numpadDisabled();
+}
+
+// Each case runs as a test of its own with its own application directory (QUORVEL_APP_DIR, which
+// the host reads too), so that the cases can run side by side.
+class WholeGameTest : public ::testing::Test {
 protected:
+    static std::filesystem::path appDir()
+    {
+        const char* dir = std::getenv("QUORVEL_APP_DIR");
+        return std::filesystem::path(dir != nullptr ? dir : "");
+    }
+
     void SetUp() override
     {
-        RootTest::SetUp();
         const char* archive = std::getenv("QV_CONTENT_ARCHIVE");
         ASSERT_NE(archive, nullptr);
-        std::filesystem::copy_file(archive, appDir() / "quorvel.big",
-                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_FALSE(appDir().empty());
+        std::filesystem::remove_all(appDir());
+        std::filesystem::create_directories(appDir());
+        std::filesystem::copy_file(archive, appDir() / "quorvel.big");
+        ceShutdown();
+        ASSERT_TRUE(ceInitialize(CeConfig()));
         setGameRootFactory([]() -> GameRootBase* { return new (std::nothrow) ScriptedRoot(); });
+        setKeyRemapSource(remapFromRoot);
         myPreviousFactory = ControllerLevelWorld::install();
         gameScript() = &myScript;
     }
@@ -116,7 +151,18 @@ protected:
     {
         gameScript() = nullptr;
         setLevelWorldFactory(myPreviousFactory);
-        RootTest::TearDown();
+        ceShutdown();
+        setGameRootFactory(nullptr);
+        setKeyRemapSource(nullptr);
+    }
+
+    // Runs the program entry; the window is closed at closeAt.
+    static int runProgram(DWORD closeAt)
+    {
+        ceHeadlessClose(closeAt);
+        WCHAR commandLine[] = u"";
+        return WinMain(reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)), nullptr, commandLine,
+                       SW_SHOW);
     }
 
     void step(int32_t state, std::vector<UINT> keys, std::function<void(GameController&)> action = nullptr)
