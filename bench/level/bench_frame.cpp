@@ -1,6 +1,6 @@
 // One frame of play and one tick, as the game root runs them every 20 ms: the level drawn into
 // the 240 x 320 logical frame (backdrop, terrain rebuilt with a dirty rectangle as large as the
-// level, 100 walking creatures, the HUD and its panel, the cursor), the doubled copy of the
+// level and 40 carved holes, 100 walking creatures, the HUD and its panel, the cursor), the doubled copy of the
 // frame onto the 480 x 640 screen, and one tick of the level (one step, the keys, the camera).
 // Reports the frame and tick together in percent of the 20 ms tick (goal: under 2.5 %, 0.5 ms).
 #include "draw2d/Graphics.h"
@@ -151,7 +151,10 @@ struct PlayFrame {
             *w.myCreatureDir.at(i) = i % 2 ? CreatureDir_Left : CreatureDir_Right;
             w.setCreatureState(CreatureState_Walk, i);
         }
-        // The dirty rectangle over the whole level: the terrain pass looks at every pixel.
+        // Holes carved along the floor, and the dirty rectangle over the whole level: the terrain
+        // pass looks at every pixel and erases the carved runs.
+        for (int32_t k = 0; k < 40; ++k)
+            w.carveStencil(w.myStencilMaskA, 8 + 11 * k, Floor - 2 + (k % 3), 6, 4);
         w.myDirtyRect[0] = 0;
         w.myDirtyRect[1] = 0;
         w.myDirtyRect[2] = Width - 1;
