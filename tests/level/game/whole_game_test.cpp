@@ -1,7 +1,8 @@
 // The whole game played headless on the generated archive: the real program entry, root, host
 // and controller, with the level library's world installed as the controller's level world.
 // From the boot through the menus into the first tutorial level and the first level of the
-// first level set, each played until it ends; a nuke from the pause menu loses a level; the
+// first level set, each played until it ends (the second paused and resumed on the way); a nuke
+// from the pause menu loses a level; the
 // progress and settings files are read back by a second start.
 //
 // A script drives each run: a step waits until the flow reaches its state, then presses keys
@@ -33,6 +34,7 @@
 namespace {
 
 constexpr UINT VkEnter = 0x0D;
+constexpr UINT VkEscape = 0x1B;
 constexpr UINT VkDown = 0x28;
 constexpr UINT VkUp = 0x26;
 constexpr UINT VkSoftLeft = 0x70;
@@ -264,6 +266,18 @@ TEST_F(WholeGameTest, TheFirstLevelOfTheFirstSetIsWonAndItsProgressIsReadBackOnT
         intro = w.myIntroShowing == 1 && controller.popupBox()->myShown;
         EXPECT_EQ(w.myTutorialLevel, 0);
     });
+    // The right soft key pauses; Back from the pause menu returns to play, which goes on.
+    step(GameFlowState_Playing, {VkSoftRight});
+    int32_t releasedAtPause = -1;
+    step(GameFlowState_PauseMenu, {VkEscape}, [&](GameController& controller) {
+        LevelWorld& w = static_cast<ControllerLevelWorld*>(controller.levelWorld())->world();
+        releasedAtPause = w.myCreaturesReleased;
+        EXPECT_EQ(w.myPauseRequest, 1);
+        EXPECT_EQ(controller.popupBox()->myKind, PopupKind_Menu);
+    });
+    step(GameFlowState_Playing, {}, [&](GameController& controller) {
+        EXPECT_FALSE(controller.levelWorld()->pauseRequested());
+    });
     LevelOutcome outcome;
     int32_t completed = -1;
     step(GameFlowState_LevelResults, {VkEnter}, [&](GameController& controller) {
@@ -273,6 +287,7 @@ TEST_F(WholeGameTest, TheFirstLevelOfTheFirstSetIsWonAndItsProgressIsReadBackOnT
     step(GameFlowState_LevelList, {});
     EXPECT_EQ(runProgram(240000), 0);
     EXPECT_TRUE(intro);
+    EXPECT_GE(releasedAtPause, 0);
     ASSERT_TRUE(entered(GameFlowState_LevelResults));
     EXPECT_GE(outcome.myCreaturesSaved, outcome.mySaveTarget);
     EXPECT_EQ(outcome.myCreatureCount, 10);
