@@ -105,8 +105,10 @@ void ControllerLevelHost::closeSoundThread()
 void ControllerLevelHost::waitForSoundThread()
 {
     GameController* c = controller();
-    if (SoundController* sound = c != nullptr ? c->soundController() : nullptr)
-        sound->waitForLoader();
+    SoundController* sound = c != nullptr ? c->soundController() : nullptr;
+    // A thread joined here is over for the loader too: a later load must not take it for its own.
+    if (sound == nullptr || sound->waitForLoader())
+        myThreadStarted = false;
 }
 
 Random* ControllerLevelHost::randomService()

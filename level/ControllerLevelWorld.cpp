@@ -59,12 +59,18 @@ void ControllerLevelWorld::clearPauseRequest() { myWorld.myPauseRequest = 0; }
 
 void ControllerLevelWorld::preparePlay()
 {
+    // Preparing and the load stages before the music read the resource manager, which the
+    // loading thread must not be using meanwhile.
+    myHost.waitForSoundThread();
     myWorld.preparePlay();
     myWorld.myLoadStage = 0;
 }
 
 LevelLoadProgress ControllerLevelWorld::loadStep(int32_t levelIndex)
 {
+    // The music stage polls the thread it starts; every other stage waits for any thread first.
+    if (myWorld.myLoadStage != LoadStage_Music)
+        myHost.waitForSoundThread();
     switch (myWorld.loadStep(levelIndex)) {
     case LevelLoad_InProgress:
         return LevelLoadProgress_Loading;

@@ -2,8 +2,9 @@
 // LevelWorld and a ControllerLevelHost, and the factory that the program installs.
 //
 // Every entry point forwards to the LevelWorld of the same name or reads its members. Whatever
-// drops a level's resources (reset, unload) joins the sound-loading thread first, since that
-// thread reads the resource manager and the archive while it decodes the theme's music.
+// drops a level's resources (reset, unload) or reads them (preparePlay, the load stages other
+// than the music's) joins the sound-loading thread first, since that thread reads the resource
+// manager and the archive while it decodes a sound.
 #pragma once
 
 #include "game/LevelWorldLink.h"

@@ -5,14 +5,25 @@
 #include "game/GameController.h"
 #include "game/GameFlow.h"
 #include "game/PopupBox.h"
+#include "game/SoundController.h"
 #include "level/ControllerLevelWorld.h"
+#include "platform/ceapi/ceSystem.h"
+#include "platform/wince/WinCEThreads.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
+
+// The platform's threads; quitting is not part of these tests.
+class ThreadsOnly : public WinCEThreads {
+public:
+    void quit(int32_t) override {}
+};
 
 class ControllerGlueTest : public ::testing::Test {
 protected:
@@ -107,4 +118,38 @@ TEST_F(ControllerGlueTest, WithoutALoadingThreadTheLoaderSeesNoneAndASettingOuts
     EXPECT_EQ(myLevel->world().myPauseRequest, 1);
     myLevel->clearPauseRequest();
     EXPECT_FALSE(myLevel->pauseRequested());
+}
+
+TEST_F(ControllerGlueTest, TheLoadersOwnThreadIsReportedEndedOnceAndAJoinedOneNever)
+{
+    // The platform's threads, and the sound table (no archive: every decode ends at once
+    // without a sound).
+    ceShutdown();
+    ASSERT_TRUE(ceInitialize(CeConfig()));
+    ThreadsOnly threads;
+    setPlatformServices(&threads);
+    SoundController* sound = myController->soundController();
+    ASSERT_NE(sound, nullptr);
+    sound->load();
+
+    // Left to end on its own: running, then ended until the loader closes it.
+    ASSERT_TRUE(host().startSoundThread(3));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    SoundThreadState state = host().soundThreadState();
+    while (state == SoundThread_Running && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        state = host().soundThreadState();
+    }
+    EXPECT_EQ(state, SoundThread_Ended);
+    EXPECT_FALSE(host().hasSound(3));
+    host().closeSoundThread();
+    EXPECT_EQ(host().soundThreadState(), SoundThread_None);
+
+    // Joined by a reset (Back during the load): the next load does not take it for its own.
+    ASSERT_TRUE(host().startSoundThread(3));
+    myLevel->reset();
+    EXPECT_FALSE(sound->loaderRunning());
+    EXPECT_EQ(host().soundThreadState(), SoundThread_None);
+    setPlatformServices(nullptr);
+    ceShutdown();
 }
