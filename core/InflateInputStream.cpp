@@ -3,6 +3,7 @@
 #include "core/Memory.h"
 
 #include <cstring>
+#include <new>
 
 InflateInputStream::InflateInputStream() : InflateInputStream(false) {}
 
@@ -116,6 +117,100 @@ void InflateInputStream::refill()
     myOutputFill = inflateInto(myOutput, capacity);
 }
 
+namespace {
+
+constexpr int WholeWindowBits = 15;
+
+// What one whole-entry read carries through zlib's two callbacks.
+struct WholeRead {
+    InflateInputStream* stream;
+    uint8_t* out;
+    uint32_t left;    // bytes still owed to out
+    uLong check;      // Adler-32 of the bytes made
+    bool full;        // the stream made more than was owed
+};
+
+}  // namespace
+
+unsigned InflateInputStream::pullWindow(void* whole, z_const unsigned char** window)
+{
+    InflateInputStream& s = *static_cast<WholeRead*>(whole)->stream;
+    s.myInputUsed = s.myInputFill;   // zlib takes every byte it is given
+    *window = s.myInput;
+    if (!s.fillInput())
+        return 0;
+    return s.myInputFill;
+}
+
+int InflateInputStream::pushOutput(void* whole, unsigned char* data, unsigned length)
+{
+    WholeRead& w = *static_cast<WholeRead*>(whole);
+    const uint32_t take = length < w.left ? length : w.left;
+    std::memcpy(w.out, data, take);
+    w.check = adler32(w.check, data, take);
+    w.out += take;
+    w.left -= take;
+    if (take < length) {
+        w.full = true;   // nothing beyond the announced size is delivered
+        return 1;
+    }
+    return 0;
+}
+
+bool InflateInputStream::readWhole(uint8_t* out, uint32_t n)
+{
+    uint8_t* window = new (std::nothrow) uint8_t[1u << WholeWindowBits];
+    if (window == nullptr)
+        return false;
+    z_stream z;
+    std::memset(&z, 0, sizeof(z));
+    if (inflateBackInit(&z, WholeWindowBits, window) != Z_OK) {
+        delete[] window;
+        return false;
+    }
+    ++myRefills;
+    // The zlib header (RFC 1950) is ours to check here: deflate, a window zlib can hold, no
+    // preset dictionary, the check bits right.
+    WholeRead w{this, out, n, adler32(0L, Z_NULL, 0), false};
+    bool ok = fillInput() && myInputFill >= 2;
+    if (ok) {
+        const uint32_t cmf = myInput[0];
+        const uint32_t flg = myInput[1];
+        ok = (cmf & 0x0F) == Z_DEFLATED && (cmf >> 4) + 8 <= WholeWindowBits && (flg & 0x20) == 0 &&
+             (cmf << 8 | flg) % 31 == 0;
+    }
+    int result = Z_DATA_ERROR;
+    if (ok) {
+        z.next_in = myInput + 2;
+        z.avail_in = myInputFill - 2;
+        result = inflateBack(&z, pullWindow, &w, pushOutput, &w);
+    }
+    if (result == Z_STREAM_END && w.left == 0) {
+        // The stream's Adler-32, big-endian, right behind it: in this window or the next.
+        myInputUsed = myInputFill - z.avail_in;
+        uint32_t trailer = 0;
+        int got = 0;
+        while (got < 4) {
+            if (myInputUsed == myInputFill && (!fillInput() || myInputFill == 0))
+                break;
+            trailer = trailer << 8 | myInput[myInputUsed++];
+            ++got;
+        }
+        ok = got == 4 && trailer == w.check;
+    } else {
+        // A stream longer than the announced size stops when that is made, as the windowed
+        // path does; any other end is a failure (short stream, corrupt data, source error).
+        ok = ok && result == Z_BUF_ERROR && w.full && z.next_in != Z_NULL;
+    }
+    inflateBackEnd(&z);
+    delete[] window;
+    endZlib();
+    myDelivered += n - w.left;
+    if (!ok)
+        setError(true);
+    return true;
+}
+
 uint32_t InflateInputStream::available()
 {
     return hasError() ? 0 : myUnpackedSize - myDelivered;
@@ -152,6 +247,9 @@ void InflateInputStream::read(void* destination, uint32_t n)
     const uint32_t requested = n;
     if (available() < n)
         setError(true);
+    else if (myDelivered == 0 && myPackedTaken == 0 && n == myUnpackedSize && n >= InflateOutputWindow &&
+             myZlibOpen && readWhole(out, n))
+        n = 0;
     while (!hasError() && n > 0) {
         const uint32_t unread = myOutputFill - myOutputRead;
         if (unread > 0) {

@@ -3,7 +3,12 @@
 // It takes at most packedSize bytes from the source, through a 128-byte input window, and
 // delivers exactly unpackedSize bytes through a 256-byte output window, so an entry of any size
 // inflates in a fixed, small amount of memory. Reads big enough to fill a window are inflated
-// straight into the caller's buffer (the same bytes, one copy fewer). Corrupt data, a source
+// straight into the caller's buffer (the same bytes, one copy fewer). A read of the whole entry
+// at once (what a blob load does) runs one zlib call (inflateBack) over the whole stream, still
+// fed 128 bytes at a time, with a 32 KB window of its own (as big as the one inflate keeps;
+// without the memory the windowed path runs): zlib's per-call entry, exit and window copy are
+// then paid once, not once an input window. That path checks the header and the Adler-32
+// trailer itself, so a trailer that is damaged or cut off always fails it. Corrupt data, a source
 // error or data that end before unpackedSize set the sticky error flag at the refill that meets
 // them; bytes beyond unpackedSize are never delivered. The source is not owned.
 #pragma once
@@ -44,6 +49,11 @@ private:
     // Inflates into [out, out + capacity); the bytes made, with the error flag set on failure.
     uint32_t inflateInto(uint8_t* out, uint32_t capacity);
     void refill();
+    // The whole entry into out (n == unpackedSize, nothing inflated yet): true when it ran (the
+    // error flag tells how it went), false when it could not start and nothing was taken.
+    bool readWhole(uint8_t* out, uint32_t n);
+    static unsigned pullWindow(void* whole, z_const unsigned char** window);
+    static int pushOutput(void* whole, unsigned char* data, unsigned length);
 
     bool myZlibOpen;
     z_stream myZ;

@@ -55,6 +55,38 @@ bool ControllerLevelHost::copyDataGroupRow(int32_t group, IntArray* out)
     return out->length() > 0;
 }
 
+bool ControllerLevelHost::copyDataGroupRowAt(int32_t group, int32_t row, IntArray* out)
+{
+    GameController* c = controller();
+    DataTables* tables = c != nullptr ? c->dataTables() : nullptr;
+    const int32_t list = DataTables::listOfRow(group, row);
+    if (tables == nullptr || list < 0)
+        return false;
+    // The tutorial reads its script row by row: the group stays loaded.
+    tables->loadGroup(group);
+    out->assign(tables->list(list));
+    return true;
+}
+
+bool ControllerLevelHost::tutorialIntroText(ValueString* out)
+{
+    GameRoot* root = gameRoot();
+    const char16_t* text = root != nullptr ? root->tutorialTextLevel2Intro() : nullptr;
+    if (text == nullptr)
+        return false;
+    *out = ValueString(text);
+    return true;
+}
+
+PopupPlacement ControllerLevelHost::popupPlacement()
+{
+    GameController* c = controller();
+    PopupBox* popup = c != nullptr ? c->popupBox() : nullptr;
+    if (popup == nullptr)
+        return PopupPlacement{0, 0, 0, 0, 0};
+    return PopupPlacement{popup->myX, popup->myY, popup->myWidth, popup->myHeight, 0};
+}
+
 IntArray* ControllerLevelHost::dataTableList(int32_t list)
 {
     GameController* c = controller();

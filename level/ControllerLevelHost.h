@@ -44,6 +44,9 @@ public:
     int32_t softKeyBarHeight() override;
     void hidePopup() override;
     const Image* scrollArrowImage() override;
+    bool copyDataGroupRowAt(int32_t group, int32_t row, IntArray* out) override;
+    bool tutorialIntroText(ValueString* out) override;
+    PopupPlacement popupPlacement() override;
     SoftKeyPositions softKeyPositions() override;
     void pushFlowState(int32_t state) override;
     void leavePlay() override;

@@ -126,5 +126,12 @@ void ControllerLevelWorld::setFastForward(bool on) { myWorld.myFastForward = on 
 bool ControllerLevelWorld::panelOpen() const { return myWorld.myPanelOpen != 0; }
 void ControllerLevelWorld::setPanelOpen(bool open) { myWorld.myPanelOpen = open ? 1 : 0; }
 bool ControllerLevelWorld::tutorialShowing() const { return myWorld.myTutorialShowing != 0; }
-void ControllerLevelWorld::showTutorialStepAgain() {}
+void ControllerLevelWorld::showTutorialStepAgain()
+{
+    // The box shown last is the step before the current one.
+    if (myWorld.myTutorialStep > 0 && myWorld.tutorialStepCount() > 0) {
+        myWorld.myTutorialStep -= 1;
+        myWorld.showNextTutorialStep();
+    }
+}
 Font* ControllerLevelWorld::hudFont() const { return myWorld.myHudFont; }

@@ -66,8 +66,7 @@ public:
     bool panelOpen() const override;
     void setPanelOpen(bool open) override;
     bool tutorialShowing() const override;
-    // Showing a tutorial step again belongs to the tutorial scripts; until they are part of the
-    // level world this does nothing.
+    // The tutorial box shown last, shown again (the step goes back one first).
     void showTutorialStepAgain() override;
     Font* hudFont() const override;
 

@@ -123,6 +123,8 @@ void LevelWorld::drawPlayField(Graphics& graphics)
         drawPanelMarker(graphics);
     else if (myFastForward)
         drawFastForwardMarker(graphics);
+    if (myTutorialLevel)
+        drawTutorialArrow(graphics);
 }
 
 void LevelWorld::drawBackdrop(Graphics& graphics)

@@ -103,6 +103,13 @@ public:
     virtual int32_t softKeyBarHeight() { return 0; }
     // Hides the popup box: its drawing and shown flags cleared.
     virtual void hidePopup() { setPopupShown(false); }
+    // The tutorial. Row `row` of a data-table group, loading the group (it stays loaded); false
+    // when the group has no such row.
+    virtual bool copyDataGroupRowAt(int32_t, int32_t, IntArray*) { return false; }
+    // The text "device.conf" gives for the tutorial's level-2 intro; false when it gives none.
+    virtual bool tutorialIntroText(ValueString*) { return false; }
+    // The popup box's position and size as it is laid out now (flags 0).
+    virtual PopupPlacement popupPlacement() { return PopupPlacement{0, 0, 0, 0, 0}; }
     // The game flow's up-arrow image, turned for the four scroll markers; null when not loaded.
     virtual const Image* scrollArrowImage() { return nullptr; }
 

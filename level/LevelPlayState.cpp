@@ -20,7 +20,10 @@ void LevelWorld::enterPlayState(int32_t state)
         myHost->setGameFlowState(PlayState_Tutorial);
         break;
     case PlayState_Tutorial:
-        // Tutorial scripts are not part of this level world yet: every level goes on to run.
+        if (myTutorialLevel) {
+            setUpTutorial();
+            showNextTutorialStep();
+        }
         myPlayState = PlayState_Running;
         myHost->setGameFlowState(PlayState_Running);
         break;

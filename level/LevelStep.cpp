@@ -28,8 +28,11 @@ int32_t LevelWorld::step(int32_t)
 {
     if (myPanelOpen)
         return myPlayState;
-    // Tutorial levels check their script's triggers here once the tutorial is built; while its
-    // box is up the step goes no further.
+    if (myTutorialLevel) {
+        checkTutorialTrigger();
+        if (myTutorialShowing)
+            return myPlayState;
+    }
 
     if (myEntranceAnimation && myEntranceAnimation->frame() != myEntranceAnimation->frameCount() - 1) {
         if (myEntranceWait < EntranceWaitSteps)

@@ -238,6 +238,7 @@ void LevelWorld::releaseLevel()
 {
     discardLevelData();
     releaseDrawing();
+    releaseTutorial();
     // The cursor animation shares no frames with the cache; the rest are preparePlay's.
     deleteAndNull(myCursorAnimation);
     deleteAndNull(mySlotImage);

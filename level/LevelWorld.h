@@ -27,6 +27,7 @@
 #include "core/PtrArray.h"
 #include "core/ValueString.h"
 #include "draw2d/Animation.h"
+#include "game/DataTables.h"
 
 #include <cstdint>
 
@@ -86,7 +87,6 @@ constexpr int32_t StencilIdB = 0x30002F0;
 constexpr int32_t StencilIdC = 0x300018E;
 constexpr int32_t AnimationId_Creature = 0x3000391;
 constexpr int32_t AnimationId_Cursor = 0x3000294;
-constexpr int32_t DataGroup_LevelSetup = 715;
 
 // Play sub-states of the game flow.
 constexpr int32_t PlayState_Enter = 100;
@@ -97,6 +97,11 @@ constexpr int32_t PlayState_Running = 102;
 constexpr int32_t TextId_IntroSave = 0x21FF02AF;
 constexpr int32_t TextId_IntroCreatures = 0x21FF0273;
 constexpr int32_t TextId_IntroStart = 0x21FF0334;
+
+// Tutorial triggers besides the skill ids, and the configured text's text id.
+constexpr int32_t TutorialTrigger_AtOnce = -1;
+constexpr int32_t TutorialTrigger_Creature = 32;
+constexpr int32_t TextId_TutorialLevel2Intro = 0x21FF033D;
 
 // The ids of the small and large skill icons by skill id.
 extern const int32_t SkillIconSmall[SkillIdCount];
@@ -207,8 +212,8 @@ public:
     // until the result is no longer LevelLoad_InProgress.
     LevelLoadResult loadStep(int32_t levelIndex);
     LevelLoadResult loadResult() const { return myLoadResult; }
-    // Entry of the play sub-states 100 (soft keys, popup), 101 (where a tutorial would start; no
-    // script runs yet) and 102 (the running level, with its intro popup).
+    // Entry of the play sub-states 100 (soft keys, popup), 101 (a tutorial level's script set up
+    // and its first box shown) and 102 (the running level, with its intro popup).
     void enterPlayState(int32_t state);
     void reset();
     void unload() { reset(); }
@@ -630,6 +635,50 @@ public:
     uint8_t myTutorialShowing = 0;
     // The terrain surface's handle (one use of its resource while the level is played).
     Image* myTerrainImage = nullptr;
+
+    // ---- Tutorial scripts (LevelTutorial.cpp) ----
+    // A tutorial level's script is one entry a step in each list below, copied from the level's
+    // data-table group (rows: text id, box x, box y, rectangle x, y, width, height, arrow x,
+    // arrow y, trigger) plus the level's arrow flags. A step shows its box, which halts the
+    // level, then waits for its trigger: a skill id selected in the panel,
+    // TutorialTrigger_Creature (a released creature in the step's rectangle, edges included) or
+    // TutorialTrigger_AtOnce. The group and the arrow flags come from outside the level world, so
+    // every read is bounded by tutorialStepCount: past the script's end, or on a level without a
+    // script, no box is shown and no trigger is read.
+
+    // Loads the script of myLevelIndex (tutorial levels 0 to 3; any other index gets an empty
+    // script) and makes its first step due.
+    void setUpTutorial();
+    // Shows the box of step myTutorialStep and moves on to the next; nothing outside the script.
+    void showNextTutorialStep();
+    // Run by the step on tutorial levels before anything else; the step halts while
+    // myTutorialShowing is set afterwards.
+    void checkTutorialTrigger();
+    void showTutorialPopup(ValueString text, int32_t x, int32_t y);
+    // The arrow from the popup box's centre to the aim of the step in force, while its box is up.
+    void drawTutorialArrow(Graphics& graphics);
+    // The steps of the script: the length of its shortest list.
+    int32_t tutorialStepCount() const;
+    // What reset empties and clears of the tutorial.
+    void releaseTutorial();
+
+    IntArray myTutorialTextIds;
+    IntArray myTutorialBoxX;
+    IntArray myTutorialBoxY;
+    IntArray myTutorialTriggers;
+    IntArray myTutorialRectX;
+    IntArray myTutorialRectY;
+    IntArray myTutorialRectW;
+    IntArray myTutorialRectH;
+    IntArray myTutorialArrowX;
+    IntArray myTutorialArrowY;
+    // 1 where the step's arrow aims at level pixels (it follows the view), 0 at a screen point.
+    ByteArray myTutorialArrowInLevel;
+    // The next step's box is to be shown.
+    uint8_t myTutorialStepDue = 0;
+    // The next step to show; the step in force is myTutorialStep - 1.
+    int32_t myTutorialStep = 0;
+    // ---- end of the tutorial scripts ----
 
 private:
     // What reset frees of the drawing.

@@ -18,6 +18,12 @@ constexpr int32_t TableSize = 4096;
 constexpr int32_t CosEntries = 257;
 constexpr uint32_t CosStepRadiansBits = 0x3C8EFA33;   // pi / 180 in single precision
 
+// The texture store's release hook (RasterContext::init installs it).
+void forgetSlot(void* context, int32_t slot)
+{
+    static_cast<RasterContext*>(context)->forgetTextureSlot(slot);
+}
+
 int32_t add(int32_t a, int32_t b)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
@@ -300,6 +306,7 @@ bool RasterContext::init(int32_t vertexCapacity)
     myReservedAfterClipVolume[1] = 0;
     if (TextureStore* store = createTextureStore()) {
         myTextures = Addr32::fromPointer(store);
+        store->setReleaseHook(forgetSlot, this);
     } else {
         ok = false;
     }
@@ -694,6 +701,18 @@ void RasterContext::unbindTexture(int32_t unit)
     myTextureUnits[unit].filterMode = TextureFilter_BilinearMip;
     myTextureUnits[unit].wrapMode = TextureWrap_Repeat;
     setSpanRoutine(nullptr);
+}
+
+void RasterContext::forgetTextureSlot(int32_t slot)
+{
+    for (TextureUnit& unit : myTextureUnits) {
+        if (unit.boundSlot == slot) {
+            unit.boundSlot = -1;
+            for (Addr32& level : unit.slot.myLevels) {
+                level = Addr32::null();
+            }
+        }
+    }
 }
 
 // ---- span routines

@@ -142,6 +142,9 @@ public:
     void bindTexture(int32_t unit, int32_t slot);
     int32_t findTextureUnit(int32_t slot) const;
     void unbindTexture(int32_t unit);
+    // The store's release hook: before slot's buffer goes, every unit bound to the slot is
+    // unbound and its level addresses nulled, so no span samples released memory.
+    void forgetTextureSlot(int32_t slot);
 
     void setSpanRoutine(const SpanRoutine* routine);
     // Installs a built-in span: mySpanCode := its handle, mySpanNative := 1.

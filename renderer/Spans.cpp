@@ -467,6 +467,9 @@ void flatSpan(RasterContext* context, int32_t xLeft, int32_t xRight)
 void texturedSpan(RasterContext* context, int32_t xLeft, int32_t xRight)
 {
     RasterContext& c = *context;
+    if (c.myTextureUnits[0].slot.myLevels[0].isNull()) {
+        return;   // no texture (never bound, or its slot was freed): nothing to sample
+    }
     int32_t c0 = 0, c1 = 0;
     if (!spanStart(c, xLeft, xRight, c0, c1)) {
         return;

@@ -287,7 +287,10 @@ TextureStore::TextureStore()
       myDebugFontSmall(-1),
       myDebugFontLarge(-1),
       mySmallGlyphs(nullptr),
-      myLargeGlyphs(nullptr)
+      myLargeGlyphs(nullptr),
+      myReleaseFn(nullptr),
+      myReleaseOwner(nullptr),
+      myBufferBytes()
 {
     for (TextureSlot& s : mySlots) {
         s.myLevels[0] = Addr32::null();
@@ -329,15 +332,36 @@ void TextureStore::destroy(TextureStore* store)
     }
 }
 
-bool TextureStore::setBuffer(TextureSlot& slot, void* buffer)
+bool TextureStore::setBuffer(int32_t n, void* buffer, size_t bytes)
 {
     Addr32 address;
     if (!Addr32::tryFromPointer(buffer, address)) {
         freeTextureData(buffer);
         return false;
     }
-    slot.myLevels[0] = address;
+    mySlots[n].myLevels[0] = address;
+    myBufferBytes[n] = static_cast<uint32_t>(bytes);
     return true;
+}
+
+void TextureStore::releaseBuffer(int32_t n)
+{
+    TextureSlot& s = mySlots[n];
+    if (s.myLevels[0].isNull()) {
+        return;
+    }
+    if (myReleaseFn != nullptr) {
+        myReleaseFn(myReleaseOwner, n);
+    }
+    freeTextureData(s.myLevels[0].pointer());
+    s.myLevels[0] = Addr32::null();
+    myBufferBytes[n] = 0;
+}
+
+void TextureStore::setReleaseHook(TextureReleaseFn fn, void* owner)
+{
+    myReleaseFn = fn;
+    myReleaseOwner = owner;
 }
 
 int32_t TextureStore::add(int32_t width, int32_t height, uint32_t format, uint32_t tag)
@@ -364,7 +388,7 @@ int32_t TextureStore::add(int32_t width, int32_t height, uint32_t format, uint32
         n = mySlotCount;
     }
     TextureSlot& slot = mySlots[n];
-    if (!setBuffer(slot, buffer)) {
+    if (!setBuffer(n, buffer, bytes)) {
         return -1;
     }
     if (n == mySlotCount) {
@@ -389,24 +413,15 @@ void TextureStore::freeSlot(int32_t n)
     if (n < 0 || n >= TextureStore_SlotCapacity) {
         return;
     }
-    freeTextureData(mySlots[n].myLevels[0].pointer());
-    mySlots[n].myLevels[0] = Addr32::null();
+    releaseBuffer(n);
 }
 
 uint32_t TextureStore::slotBytes(int32_t n) const
 {
-    if (n < 0 || n >= mySlotCount || mySlots[n].myLevels[0].isNull()) {
+    if (n < 0 || n >= mySlotCount) {
         return 0;
     }
-    const TextureSlot& s = mySlots[n];
-    if (s.myLayout != TextureLayout_MipChain) {
-        return static_cast<uint32_t>(plainBytes(s.myWidth, s.myHeight, s.myFormat));
-    }
-    uint64_t total = 0;
-    for (int32_t i = 0; i <= s.myLevelCount; ++i) {
-        total += levelBytes(s.myWidth, s.myHeight, bytesPerTexel(s.myFormat), i);
-    }
-    return total > UINT32_MAX ? 0 : static_cast<uint32_t>(total);
+    return myBufferBytes[n];
 }
 
 void* TextureStore::resize(int32_t n, int32_t width, int32_t height)
@@ -417,8 +432,7 @@ void* TextureStore::resize(int32_t n, int32_t width, int32_t height)
 void* TextureStore::respecify(int32_t n, uint32_t format, int32_t width, int32_t height)
 {
     TextureSlot& slot = mySlots[n];
-    freeTextureData(slot.myLevels[0].pointer());
-    slot.myLevels[0] = Addr32::null();
+    releaseBuffer(n);
     const size_t bytes = plainBytes(width, height, format);
     if (bytes == 0) {
         return nullptr;
@@ -427,7 +441,7 @@ void* TextureStore::respecify(int32_t n, uint32_t format, int32_t width, int32_t
     slot.myWidth = width;
     slot.myHeight = height;
     void* buffer = allocTextureData(bytes);
-    if (buffer == nullptr || !setBuffer(slot, buffer)) {
+    if (buffer == nullptr || !setBuffer(n, buffer, bytes)) {
         return nullptr;
     }
     return buffer;
@@ -615,10 +629,11 @@ void TextureStore::buildMipChain(int32_t n)
     for (int64_t i = 0; i < texels; ++i) {
         copyTexel(chain + i * bpp, old + i * bpp, s.myFormat);
     }
+    releaseBuffer(n);
     s.myLayout = TextureLayout_MipChain;
     s.myLevelCount = levelCount;
-    freeTextureData(s.myLevels[0].pointer());
     s.myLevels[0] = chainAddress;
+    myBufferBytes[n] = static_cast<uint32_t>(total);
 
     uint8_t* level = chain;
     for (int32_t j = 0; j < levelCount; ++j) {
@@ -682,10 +697,11 @@ void TextureStore::dropMipChain(int32_t n)
     for (int64_t i = 0; i < texels; ++i) {
         copyTexel(plain + i * bpp, chain + i * bpp, s.myFormat);
     }
+    releaseBuffer(n);
     s.myLayout = TextureLayout_Plain;
     s.myLevelCount = 0;
-    freeTextureData(s.myLevels[0].pointer());
     s.myLevels[0] = plainAddress;
+    myBufferBytes[n] = static_cast<uint32_t>(bytes);
 }
 
 void TextureStore::compactRows(int32_t n)
@@ -709,18 +725,27 @@ void TextureStore::compactRows(int32_t n)
         freeTextureData(plain);
         return;
     }
+    // markDoublePitch gave the buffer its 2h - 1 rows; a resize since then may have shrunk it
+    // again, so rows past its end come out zero rather than being read.
     const uint8_t* doubled = s.myLevels[0].as<uint8_t>();
+    const uint64_t rowBytes = static_cast<uint64_t>(s.myWidth) * static_cast<uint64_t>(bpp);
     for (int32_t y = 0; y < s.myHeight; ++y) {
-        const uint8_t* row = doubled + 2 * static_cast<int64_t>(y) * s.myWidth * bpp;
+        const uint64_t from = 2 * static_cast<uint64_t>(y) * rowBytes;
         uint8_t* out = plain + static_cast<int64_t>(y) * s.myWidth * bpp;
+        if (from + rowBytes > myBufferBytes[n]) {
+            memSet(out, 0, static_cast<size_t>(rowBytes));
+            continue;
+        }
+        const uint8_t* row = doubled + from;
         for (int32_t x = 0; x < s.myWidth; ++x) {
             copyTexel(out + static_cast<int64_t>(x) * bpp, row + static_cast<int64_t>(x) * bpp,
                       s.myFormat);
         }
     }
+    releaseBuffer(n);
     s.myLayout = TextureLayout_Plain;
-    freeTextureData(s.myLevels[0].pointer());
     s.myLevels[0] = plainAddress;
+    myBufferBytes[n] = static_cast<uint32_t>(bytes);
 }
 
 void TextureStore::markDoublePitch(int32_t n)
@@ -734,6 +759,35 @@ void TextureStore::markDoublePitch(int32_t n)
         if (s.myLayout != TextureLayout_Plain) {
             return;   // the chain could not be dropped
         }
+    }
+    if (s.myLevels[0].isNull()) {
+        return;
+    }
+    // Rows twice the pitch apart need 2h - 1 rows. A buffer that does not hold them (every
+    // buffer the store makes itself) grows to that size, its bytes kept where they are and the
+    // rest zero; when the growth fails the slot stays plain.
+    const uint64_t rowBytes = static_cast<uint64_t>(s.myWidth) * static_cast<uint64_t>(bytesPerTexel(s.myFormat));
+    const uint64_t rows = s.myHeight > 0 ? 2 * static_cast<uint64_t>(s.myHeight) - 1 : 0;
+    const uint64_t needed = rowBytes * rows;
+    if (needed > myBufferBytes[n]) {
+        if (needed > UINT32_MAX) {
+            return;
+        }
+        auto* grown = static_cast<uint8_t*>(allocTextureData(static_cast<size_t>(needed)));
+        Addr32 grownAddress;
+        if (grown == nullptr) {
+            return;
+        }
+        if (!Addr32::tryFromPointer(grown, grownAddress)) {
+            freeTextureData(grown);
+            return;
+        }
+        const uint32_t held = myBufferBytes[n];
+        memCopy(grown, s.myLevels[0].pointer(), held);
+        memSet(grown + held, 0, static_cast<size_t>(needed - held));
+        releaseBuffer(n);
+        s.myLevels[0] = grownAddress;
+        myBufferBytes[n] = static_cast<uint32_t>(needed);
     }
     s.myLayout = TextureLayout_DoublePitch;
 }

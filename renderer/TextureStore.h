@@ -9,6 +9,11 @@
 // or a buffer size beyond 32 bits is refused. Per-texel operations trust their coordinates
 // (getPixel, putPixel, copyRect); fillRect clamps and drawLine skips what lies outside.
 // The store lives in the low arena too (create / destroy); nothing is reported.
+//
+// The store records the bytes each slot's buffer holds, so a layout that reads more than a plain
+// buffer (double pitch) is only ever given a buffer that large. Whenever a slot's buffer is
+// released (freeSlot, a resize, a layout change that moves the texels), the release hook is told
+// the slot first: the raster context uses it to drop the copies its texture units keep.
 #pragma once
 
 #include "renderer/Addr32.h"
@@ -59,6 +64,9 @@ constexpr int32_t DebugFont_Small = 0;
 constexpr int32_t DebugFont_Large = 1;
 constexpr int32_t DebugFont_GlyphCount = 96;
 
+// Told the slot whose buffer the store is about to release.
+using TextureReleaseFn = void (*)(void* owner, int32_t slot);
+
 class TextureStore {
 public:
     // A new store in the low arena with every slot free; null when memory runs out.
@@ -73,6 +81,8 @@ public:
     int32_t add(int32_t width, int32_t height, uint32_t format, uint32_t tag);
     int32_t addChecked(int32_t width, int32_t height, uint32_t format, uint32_t tag);
     void freeSlot(int32_t n);
+    // One hook per store (null for none); a new one replaces the old.
+    void setReleaseHook(TextureReleaseFn fn, void* owner);
     // New buffer of a plain slot, in its format or a new one; null (slot left free) on failure.
     void* resize(int32_t n, int32_t width, int32_t height);
     void* respecify(int32_t n, uint32_t format, int32_t width, int32_t height);
@@ -124,7 +134,9 @@ private:
     ~TextureStore();
 
     uint8_t* texel(int32_t n, int32_t x, int32_t y) const;
-    bool setBuffer(TextureSlot& slot, void* buffer);
+    bool setBuffer(int32_t n, void* buffer, size_t bytes);
+    // Frees slot n's buffer after telling the release hook; the slot is left free.
+    void releaseBuffer(int32_t n);
 
     int32_t mySlotCount;
     TextureSlot mySlots[TextureStore_SlotCapacity];
@@ -132,6 +144,9 @@ private:
     int32_t myDebugFontLarge;
     const DebugGlyph* mySmallGlyphs;
     const DebugGlyph* myLargeGlyphs;
+    TextureReleaseFn myReleaseFn;
+    void* myReleaseOwner;
+    uint32_t myBufferBytes[TextureStore_SlotCapacity];   // bytes of each slot's buffer
 };
 
 // TextureStore::create under the name the raster context's init uses.

@@ -6,6 +6,8 @@
 #   bash scripts/dev.sh fuzz      build the libFuzzer targets with clang and run each briefly
 #   bash scripts/dev.sh stress    build, then run every test 20 times in a row beside a CPU load
 #   bash scripts/dev.sh run       build and start the game
+#   bash scripts/dev.sh format    format every C++ source with clang-format (.clang-format)
+#   bash scripts/dev.sh format-check  fail, naming the files, when a source is not formatted
 # QUORVEL_JOBS sets the parallel jobs (default: every core); QUORVEL_STRESS_LOAD the busy processes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +21,7 @@ packages=(
   libpixman-1-dev libunicorn-dev binutils-arm-none-eabi
   xvfb xdotool imagemagick
   libfreetype-dev fonts-dejavu-core libvorbis-dev
+  clang-format
 )
 
 install_deps() {
@@ -32,6 +35,10 @@ install_deps() {
     apt-get update -q
     apt-get install -y -q --no-install-recommends "${missing[@]}"
   fi
+}
+
+cxx_sources() { # every tracked C++ source, NUL-separated
+  git -C "$root" ls-files -z -- '*.cpp' '*.h' '*.c'
 }
 
 configure_build() { # dir, cmake args...
@@ -84,6 +91,14 @@ case "${1:-}" in
     done
     run_tests build --repeat until-fail:20
     ;;
+  format)
+    install_deps
+    cxx_sources | xargs -0 clang-format -i
+    ;;
+  format-check)
+    install_deps
+    cxx_sources | xargs -0 clang-format --dry-run -Werror
+    ;;
   run)
     install_deps
     configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -95,7 +110,7 @@ case "${1:-}" in
     exit 1
     ;;
   *)
-    echo "usage: bash scripts/dev.sh test|sanitize|tsan|fuzz|stress|run" >&2
+    echo "usage: bash scripts/dev.sh test|sanitize|tsan|fuzz|stress|run|format|format-check" >&2
     exit 2
     ;;
 esac

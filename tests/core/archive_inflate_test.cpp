@@ -1,5 +1,6 @@
 // The windowed inflater against zlib's own one-call uncompress.
 #include "core/InflateInputStream.h"
+#include "core/Memory.h"
 #include "core/MemoryInputStream.h"
 #include "tools/writer/ArchiveWriter.h"
 
@@ -189,6 +190,74 @@ TEST(Inflate, TakesNoMoreThanThePackedSizeFromItsSource)
     in.reset();
     EXPECT_FALSE(in.hasError());
     EXPECT_EQ(0u, in.available());
+}
+
+// A read of the whole entry at once inflates it in one zlib call, still fed one input window at a
+// time: the bytes are zlib's, a trailer wherever the windows cut it is checked, and damage to any
+// of its bytes, or its absence, fails the read.
+TEST(Inflate, WholeEntryReadsCheckTheTrailerWhereverTheWindowsCutIt)
+{
+    std::mt19937 rng(4321);
+    int cuts[4] = {0, 0, 0, 0};   // payloads whose trailer starts 0 to 3 bytes before a window end
+    for (uint32_t size = 256; size < 9000 && (cuts[0] == 0 || cuts[1] == 0 || cuts[2] == 0 || cuts[3] == 0);
+         size += 37) {
+        const Bytes payload = randomPayload(rng, size);
+        const Bytes packed = deflateBytes(payload, 6);
+        const uint32_t packedSize = static_cast<uint32_t>(packed.size());
+        const uint32_t beforeEnd = (InflateInputWindow - (packedSize - 4) % InflateInputWindow) % InflateInputWindow;
+        if (beforeEnd < 4)
+            ++cuts[beforeEnd];
+        SCOPED_TRACE(testing::Message() << "size " << size << " packed " << packedSize);
+        struct Case {
+            const char* myName;
+            int myDamagedByte;      // -1: none
+            uint32_t myPackedSize;
+            bool myFails;
+        };
+        const Case cases[] = {
+            {"intact", -1, packedSize, false},
+            {"first trailer byte damaged", 0, packedSize, true},
+            {"last trailer byte damaged", 3, packedSize, true},
+            {"trailer cut short", -1, packedSize - 1, true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.myName);
+            Bytes bytes = packed;
+            if (c.myDamagedByte >= 0)
+                bytes[packedSize - 4 + static_cast<uint32_t>(c.myDamagedByte)] ^= 0x10;
+            MemoryInputStream source;
+            source.setBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()));
+            InflateInputStream in;
+            ASSERT_TRUE(in.open(&source, c.myPackedSize, size));
+            Bytes got(size, 0xAA);
+            in.read(got.data(), size);
+            EXPECT_EQ(c.myFails, in.hasError());
+            EXPECT_EQ(c.myFails ? Bytes(size, 0) : payload, got);
+            EXPECT_EQ(0u, in.available());
+            EXPECT_LE(source.position(), c.myPackedSize);
+        }
+    }
+    for (int cut : cuts)
+        EXPECT_GT(cut, 0);
+}
+
+TEST(Inflate, WholeEntryReadWithoutMemoryForItsWindowStillInflates)
+{
+    std::mt19937 rng(5);
+    const Bytes payload = randomPayload(rng, 20000);
+    const Bytes packed = deflateBytes(payload);
+    MemoryInputStream source;
+    source.setBuffer(packed.data(), static_cast<uint32_t>(packed.size()));
+    InflateInputStream in;
+    ASSERT_TRUE(in.open(&source, static_cast<uint32_t>(packed.size()), 20000));
+    Bytes got(20000);
+    {
+        MemFailGuard guard(0);
+        in.read(got.data(), 20000);
+        EXPECT_TRUE(guard.fired());
+    }
+    EXPECT_FALSE(in.hasError());
+    EXPECT_EQ(payload, got);
 }
 
 } // namespace

@@ -10,6 +10,7 @@ class Image;
 
 #include <map>
 #include <new>
+#include <string>
 #include <vector>
 
 class TestLevelHost : public LevelHost {
@@ -91,6 +92,26 @@ public:
     SoftKeyPositions softKeyPositions() override { return mySoftKeys; }
     void pushFlowState(int32_t state) override { myPushedStates.push_back(state); }
     void leavePlay() override { ++myPlayLeaves; }
+    bool copyDataGroupRowAt(int32_t group, int32_t row, IntArray* out) override
+    {
+        myGroupsCopied.push_back(group);
+        const auto rows = myDataRows.find(group);
+        if (rows == myDataRows.end() || row < 0 || row >= static_cast<int32_t>(rows->second.size()))
+            return false;
+        const std::vector<int32_t>& values = rows->second[static_cast<size_t>(row)];
+        out->resize(static_cast<int32_t>(values.size()));
+        for (int32_t i = 0; i < out->length(); ++i)
+            *out->at(i) = values[static_cast<size_t>(i)];
+        return true;
+    }
+    bool tutorialIntroText(ValueString* out) override
+    {
+        if (myTutorialIntro.empty())
+            return false;
+        out->assignWide(myTutorialIntro.c_str());
+        return true;
+    }
+    PopupPlacement popupPlacement() override { return myPopupPlacement; }
 
     int32_t myScreenWidth = 240;
     int32_t myScreenHeight = 320;
@@ -125,4 +146,9 @@ public:
     SoftKeyPositions mySoftKeys = {-1, -1, -1, -1};
     std::vector<int32_t> myPushedStates;
     int32_t myPlayLeaves = 0;
+    // Data-table groups by id, row by row; the configured tutorial text ("" for none); the popup
+    // box's placement.
+    std::map<int32_t, std::vector<std::vector<int32_t>>> myDataRows;
+    std::u16string myTutorialIntro;
+    PopupPlacement myPopupPlacement = {};
 };

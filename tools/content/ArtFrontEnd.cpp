@@ -27,17 +27,17 @@ Canvas popupTop(const ArtContext& art)
     Canvas c(226, 85);
     const uint32_t fill = art.c("popup_fill"), edge = art.c("popup_edge"), light = art.c("popup_light");
     c.fill(0, 8, 226, 77, fill);
-    // A rounded top edge with a title band.
+    // A rounded top edge with a narrow rim. The box's title is drawn where its rows put it, which
+    // depends on the box's height, so the piece has no title band of its own.
     for (int32_t y = 0; y < 8; ++y) {
         const int32_t inset = 8 - static_cast<int32_t>(std::sqrt(64.0 - (8 - y) * (8 - y)));
         c.fill(inset, y, 226 - 2 * inset, 1, y < 2 ? edge : light);
     }
-    c.verticalGradient(3, 4, 220, 22, light, art.c("popup_title"));
-    c.fill(3, 26, 220, 2, edge);
+    c.verticalGradient(3, 4, 220, 6, light, art.c("popup_title"));
+    c.fill(3, 10, 220, 2, edge);
     c.fill(0, 8, 3, 77, edge);
     c.fill(223, 8, 3, 77, edge);
-    c.fill(3, 28, 1, 57, light);
-    for (int32_t x = 10; x < 216; x += 12) c.set(x, 15, shadeColour(light, 120));
+    c.fill(3, 12, 1, 73, light);
     return c;
 }
 
@@ -50,18 +50,21 @@ Canvas popupMiddle(const ArtContext& art)
     return c;
 }
 
+// As tall as the top piece: a box of at most 170 rows shows both pieces back to back, centred on
+// its rows, and a taller one has its last 85 rows in this piece, so the rows end inside the frame.
 Canvas popupBottom(const ArtContext& art)
 {
-    Canvas c(226, 12);
+    Canvas c(226, 85);
     const uint32_t fill = art.c("popup_fill"), edge = art.c("popup_edge");
-    c.fill(0, 0, 226, 4, fill);
-    c.fill(0, 0, 3, 4, edge);
-    c.fill(223, 0, 3, 4, edge);
-    for (int32_t y = 4; y < 12; ++y) {
-        const int32_t inset = 8 - static_cast<int32_t>(std::sqrt(64.0 - (y - 3) * (y - 3)));
-        c.fill(inset, y, 226 - 2 * inset, 1, y > 8 ? edge : fill);
+    c.fill(0, 0, 226, 77, fill);
+    c.fill(0, 0, 3, 77, edge);
+    c.fill(223, 0, 3, 77, edge);
+    c.fill(3, 0, 1, 77, art.c("popup_light"));
+    for (int32_t y = 77; y < 85; ++y) {
+        const int32_t inset = 8 - static_cast<int32_t>(std::sqrt(64.0 - (y - 76) * (y - 76)));
+        c.fill(inset, y, 226 - 2 * inset, 1, y > 81 ? edge : fill);
     }
-    c.fill(8, 9, 210, 1, shadeColour(edge, 70));
+    c.fill(8, 82, 210, 1, shadeColour(edge, 70));
     return c;
 }
 
@@ -212,7 +215,8 @@ void addFrontEndArt(const ArtContext& art, const Canvas& title, const Canvas& sm
     a.addImage(SplashImageA, splash(art, Screen_Width, Screen_Height, smallTitle, true));
     a.addImage(SplashImageB, splash(art, Screen_Width, Screen_Height, title, false));
     a.addIntList(SplashListId, {SplashImageA, SplashImageB});
-    // Selection marker: a pointing hand-arrow that pulses.
+    // Selection marker: a gem that pulses. The menu draws the same frames on both sides of the
+    // selected row, so the shape is symmetric.
     {
         SpriteSheet s;
         std::vector<int32_t> frames;
@@ -220,8 +224,12 @@ void addFrontEndArt(const ArtContext& art, const Canvas& title, const Canvas& sm
             Canvas c(14, 12);
             const int32_t push = f < 3 ? f : 6 - f;
             const uint32_t col = mixColour(art.c("gold"), art.c("fire_bright"), push * 80);
-            for (int32_t i = 0; i < 5; ++i) c.fill(push + 1 + i, 1 + i, 1, 10 - 2 * i, col);
-            c.fill(push + 6, 5, 5, 2, col);
+            const int32_t radius = 3 + push;
+            for (int32_t dy = -radius; dy <= radius; ++dy) {
+                const int32_t half = radius - std::abs(dy);
+                c.fill(7 - half, 6 + dy - (dy > 0 ? 1 : 0), 2 * half, 1, col);
+            }
+            c.set(6, 6 - radius + 2, art.c("icon_light"));
             c.outline(art.c("outline"));
             frames.push_back(s.addFrame(c, 0, 0));
         }

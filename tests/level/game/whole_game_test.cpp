@@ -208,24 +208,35 @@ TEST_F(WholeGameTest, TheFirstTutorialLevelIsDugThroughAndEndsInItsResults)
     bootToMenu();
     enterFirstLevel(true);
     // The tutorial's first level teaches digging: creatures land in a walled box on a shelf and
-    // walk it until one digs through. The first is tapped once it walks, and digs down to the
-    // floor and the exit; most of the others then drop through its shaft from the shelf, too far.
+    // walk it until one digs through. Its hint boxes halt the level until the left soft key
+    // closes them. The first creature is tapped once it walks, and digs down to the floor and the
+    // exit; most of the others then drop through its shaft from the shelf, too far.
     int32_t taps = 0;
+    int32_t boxes = 0;
+    DWORD closedAt = 0;
     myScript.myPlayHook = [&](GameController&, LevelWorld& w) {
-        if (taps == 0 && w.myCreaturesReleased > 0 && *w.myCreatureState.at(0) == CreatureState_Walk &&
-            *w.myCreatureY.at(0) == 130) {
+        const DWORD now = systemTickCount();
+        if (w.myTutorialShowing && now - closedAt > 200) {
+            ++boxes;
+            closedAt = now;
+            ceHeadlessKey(now + 5, VkSoftLeft, true);
+            ceHeadlessKey(now + 10, VkSoftLeft, false);
+            return;
+        }
+        if (!w.myTutorialShowing && taps == 0 && w.myCreaturesReleased > 0 &&
+            *w.myCreatureState.at(0) == CreatureState_Walk && *w.myCreatureY.at(0) == 130) {
             tapAt(*w.myCreatureX.at(0) + 6 - w.myViewX, *w.myCreatureY.at(0) - 8 - w.myViewY);
             ++taps;
         }
     };
     bool playing = false;
-    // A tutorial level shows no intro popup, but waits for the left soft key all the same.
-    step(GameFlowState_Playing, {VkSoftLeft}, [&](GameController& controller) {
+    // A tutorial level shows its first hint box instead of the intro popup.
+    step(GameFlowState_Playing, {}, [&](GameController& controller) {
         playing = true;
         LevelWorld& w = static_cast<ControllerLevelWorld*>(controller.levelWorld())->world();
         EXPECT_EQ(w.myTutorialLevel, 1);
-        EXPECT_EQ(w.myIntroShowing, 1);
-        EXPECT_FALSE(controller.popupBox()->myShown);
+        EXPECT_EQ(w.myTutorialShowing, 1);
+        EXPECT_TRUE(controller.popupBox()->myShown);
         EXPECT_EQ(w.myCreatureCount, 10);
     });
     LevelOutcome outcome;
@@ -246,6 +257,7 @@ TEST_F(WholeGameTest, TheFirstTutorialLevelIsDugThroughAndEndsInItsResults)
     EXPECT_EQ(runProgram(240000), 0);
     EXPECT_TRUE(playing);
     EXPECT_TRUE(listed);
+    EXPECT_GE(boxes, 1);
     EXPECT_EQ(taps, 1);
     // The tap spent one use of the dig; the digger came home (and one more that dropped into
     // its shaft while it was shallow), too few for the level's target.

@@ -272,4 +272,41 @@ TEST_F(TexTest, TexturedSpanWritesDepthWithTheTestOff)
     }
 }
 
+// Every store operation that releases a slot's buffer leaves no unit holding its address: the
+// native span then draws nothing instead of reading released memory.
+TEST_F(TexTest, ReleasingABoundSlotsBufferUnbindsItsUnits)
+{
+    struct Case {
+        const char* name;
+        void (*release)(TextureStore& store, int32_t slot);
+    };
+    const Case cases[] = {
+        {"free", [](TextureStore& store, int32_t slot) { store.freeSlot(slot); }},
+        {"resize", [](TextureStore& store, int32_t slot) { store.resize(slot, 4, 4); }},
+        {"new chain", [](TextureStore& store, int32_t slot) { store.buildMipChain(slot); }},
+        {"double pitch", [](TextureStore& store, int32_t slot) { store.markDoublePitch(slot); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setUpDepthRow(8, TeskFormat_X8R8G8B8, 255, 9);
+        myContext->myDepthTest = 0;
+        TextureStore& store = *myContext->textures();
+        const int32_t slot = myContext->myTextureUnits[0].boundSlot;
+        myContext->bindTexture(1, mySlot);   // another slot's unit stays as it is
+        texturedSpan(myContext, 0, 4 * kOne);
+        ASSERT_EQ(pixel32(1, 0) & 0xFFFFFFu, 0xFFFFFFu);
+
+        std::memset(myTarget->colorRow(0), 0, 4 * 4);
+        c.release(store, slot);
+        EXPECT_EQ(myContext->findTextureUnit(slot), -1);
+        EXPECT_TRUE(myContext->myTextureUnits[0].slot.myLevels[0].isNull());
+        EXPECT_EQ(myContext->myTextureUnits[1].boundSlot, mySlot);
+        texturedSpan(myContext, 0, 4 * kOne);
+        for (int32_t x = 0; x < 4; ++x) {
+            EXPECT_EQ(pixel32(x, 0), 0u) << x;
+        }
+        store.freeSlot(slot);
+    }
+}
+
 }  // namespace

@@ -361,6 +361,42 @@ TEST_F(TextureStoreTest, LayoutChangesKeepTexels)
     EXPECT_EQ(myStore->slotLevelCount(n), 0);
 }
 
+// A buffer the store made holds its rows at the plain pitch: marking it double-pitch grows it to
+// the 2h - 1 rows that layout spans (its bytes kept in place, the rest zero), so compacting and
+// sampling read inside it.
+TEST_F(TextureStoreTest, DoublePitchGrowsAStoreBufferToTheRowsItSpans)
+{
+    const int32_t n = myStore->add(3, 4, L8, 0);
+    for (int32_t i = 0; i < 12; ++i) {
+        myStore->putPixel(n, i % 3, i / 3, 255, 10 + i, 0, 0);
+    }
+    const Addr32 plain = myStore->slotLevel(n, 0);
+    {
+        MemFailGuard guard(0);
+        myStore->markDoublePitch(n);
+    }
+    EXPECT_EQ(myStore->slotLayout(n), TextureLayout_Plain);   // growth failed: nothing changed
+    EXPECT_EQ(myStore->slotLevel(n, 0), plain);
+
+    myStore->markDoublePitch(n);
+    EXPECT_EQ(myStore->slotLayout(n), TextureLayout_DoublePitch);
+    EXPECT_EQ(myStore->slotBytes(n), 3u * 7u);
+    myStore->compactRows(n);   // reads rows 0, 2, 4 and 6 of the doubled buffer
+    EXPECT_EQ(myStore->slotLayout(n), TextureLayout_Plain);
+    EXPECT_EQ(myStore->slotBytes(n), 12u);
+    const uint8_t expected[12] = {10, 11, 12, 16, 17, 18, 0, 0, 0, 0, 0, 0};   // rows 0, 2, 4, 6
+    EXPECT_EQ(std::memcmp(level(n, 0), expected, 12), 0);
+
+    // A resize of a marked slot gives it a plain-sized buffer again: compacting reads only
+    // the rows that buffer holds.
+    myStore->markDoublePitch(n);
+    ASSERT_NE(myStore->resize(n, 2, 2), nullptr);
+    std::memset(level(n, 0), 7, 4);
+    myStore->compactRows(n);
+    const uint8_t shrunk[4] = {7, 7, 0, 0};
+    EXPECT_EQ(std::memcmp(level(n, 0), shrunk, 4), 0);
+}
+
 TEST_F(TextureStoreTest, FailedAllocationsLeaveTheSlotAsItWas)
 {
     const int32_t n = myStore->add(8, 8, R5G6B5, 0);
