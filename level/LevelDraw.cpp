@@ -64,6 +64,15 @@ bool changedBit(const ByteArray& mask, int64_t p)
     return ((*mask.at(static_cast<int32_t>(byte)) >> (p & 7)) & 1) != 0;
 }
 
+// The mask byte holding pixels p to p + 7 (p a multiple of 8), 0 outside the mask.
+uint8_t changedByte(const ByteArray& mask, int64_t p)
+{
+    const int64_t byte = p >> 3;
+    if (p < 0 || byte >= mask.length())
+        return 0;
+    return *mask.at(static_cast<int32_t>(byte));
+}
+
 }   // namespace
 
 void LevelWorld::adjustView()
@@ -176,6 +185,14 @@ void LevelWorld::drawTerrain(Graphics& graphics)
         int32_t start = 0;
         for (int32_t n = myDirtyRect[0]; n <= myDirtyRect[2]; ++n) {
             const int64_t p = static_cast<int64_t>(n) + static_cast<int64_t>(m) * myLevelWidth;
+            // Eight pixels that all keep the run as it is change nothing: skip the byte.
+            if ((p & 7) == 0 && n + 7 <= myDirtyRect[2]) {
+                const uint8_t bits = changedByte(myChangedMask, p);
+                if (bits == (inRun ? 0xFF : 0)) {
+                    n += 7;
+                    continue;
+                }
+            }
             const bool carved = changedBit(myChangedMask, p);
             if (carved && !inRun) {
                 inRun = true;

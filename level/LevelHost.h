@@ -8,6 +8,7 @@
 
 #include "core/Array.h"
 #include "core/ValueString.h"
+#include "game/KeyState.h"
 
 #include <cstdint>
 
@@ -111,4 +112,12 @@ public:
     virtual PopupPlacement popupPlacement() { return PopupPlacement{0, 0, 0, 0, 0}; }
     // The game flow's up-arrow image, turned for the four scroll markers; null when not loaded.
     virtual const Image* scrollArrowImage() { return nullptr; }
+
+    // The tick's soft keys and its way to the pause menu. The soft-key positions of
+    // "softkey.conf" (-1 where it gave none); pushFlowState pushes the given state onto the game
+    // flow's back stack as if it were current, and keeps the current state; leavePlay gives the
+    // popup box the game flow's default font and drops its plain frame.
+    virtual SoftKeyPositions softKeyPositions() { return SoftKeyPositions{-1, -1, -1, -1}; }
+    virtual void pushFlowState(int32_t) {}
+    virtual void leavePlay() {}
 };

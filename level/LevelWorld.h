@@ -170,8 +170,9 @@ constexpr int32_t CreatureDir_UnderRight = 9;      // hanging under a surface, m
 constexpr int32_t CreatureWidth = 12;
 constexpr int32_t CreatureHeight = 17;
 
-// The game-flow state the step answers when the level has ended.
+// The game-flow states the tick answers: the level has ended, or the player paused.
 constexpr int32_t FlowState_LevelResults = 43;
+constexpr int32_t FlowState_PauseMenu = 33;
 
 // The animation of a creature state: resource, sheet image, data-table list of image ids; a
 // resource of 0 for the states without an animation of their own.
@@ -470,6 +471,17 @@ public:
     // The simulation runs in steps; everything here counts steps and reads no clock, so a level,
     // a seed and the skills given at given steps replay exactly. Creatures are indices into the
     // per-creature arrays; every change of a creature's state goes through setCreatureState.
+
+    // One tick of play (only in PlayState_Running; 0 otherwise): the soft keys and their corner
+    // taps, the left action (fast forward off, a popup closed, the panel toggled), the pause
+    // request, then the steps, the keys, the cursor and the camera; while the intro popup is up,
+    // the keys alone. Returns the next game-flow state: 0 to stay, PlayState_Running while the
+    // level runs, FlowState_PauseMenu or FlowState_LevelResults. The elapsed time is not used.
+    int32_t tick(int32_t elapsedMs = 0);
+    // Pushes the state onto the game flow's back stack (so Back from the pause menu returns to it).
+    void pushFlowState(int32_t state);
+    // The left soft key, or a tap on its corner.
+    void leftAction();
 
     // One simulation step: entrance, release and nuke, clock, end test, creatures, traps,
     // projectiles, particles. Returns myPlayState, or FlowState_LevelResults once the level ends.

@@ -89,6 +89,9 @@ public:
         ++myPopupHides;
     }
     const Image* scrollArrowImage() override { return myArrow; }
+    SoftKeyPositions softKeyPositions() override { return mySoftKeys; }
+    void pushFlowState(int32_t state) override { myPushedStates.push_back(state); }
+    void leavePlay() override { ++myPlayLeaves; }
     bool copyDataGroupRowAt(int32_t group, int32_t row, IntArray* out) override
     {
         myGroupsCopied.push_back(group);
@@ -140,6 +143,9 @@ public:
     int32_t myBarHeight = 0;
     int32_t myPopupHides = 0;
     const Image* myArrow = nullptr;
+    SoftKeyPositions mySoftKeys = {-1, -1, -1, -1};
+    std::vector<int32_t> myPushedStates;
+    int32_t myPlayLeaves = 0;
     // Data-table groups by id, row by row; the configured tutorial text ("" for none); the popup
     // box's placement.
     std::map<int32_t, std::vector<std::vector<int32_t>>> myDataRows;

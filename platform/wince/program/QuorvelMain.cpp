@@ -1,9 +1,11 @@
 // The program "quorvel": the Windows CE host driving the real game root.
 //
-// The host makes its root through the factory set here (the game's createGameRoot) and maps
-// keys through the root's "device.conf" remap table and number-pad switch. When the start
+// The host makes its root through the factory set here (the game's createGameRoot), whose
+// controller plays levels through the level library's world, and maps keys through the root's
+// "device.conf" remap table and number-pad switch. When the start
 // fails because of the data archive, the program says which file it looked for and where.
 #include "game/GameRoot.h"
+#include "level/ControllerLevelWorld.h"
 #include "platform/ceapi/ceWindow.h"
 #include "platform/wince/WinCEHost.h"
 #include "platform/wince/WinMain.h"
@@ -85,6 +87,8 @@ void explainFailure()
 int main(int argc, char** argv)
 {
     setGameRootFactory(makeRoot);
+    // The controller makes its level world through this factory when the root builds it.
+    ControllerLevelWorld::install();
     setKeyRemapSource(rootKeyRemap);
     const int code = ceRunWinMain(argc, argv, WinMain);
     if (code != 0) {

@@ -137,6 +137,49 @@ TEST_F(PlayFieldTest, APanelTapSelectsTheSlotDrawnThereAndTheRightOneOnTheirEdge
     EXPECT_EQ(3, *myWorld->mySkillCounts.at(2));
 }
 
+TEST_F(PlayFieldTest, CarvedRunsOverWholeMaskBytesAreErasedAsPixelByPixel)
+{
+    // Rows 21 to 23 of a 200-wide level start on a mask byte (21 x 200 is a multiple of 8), so
+    // x = 48, 56 and 64 begin whole bytes: runs that fill, start, end and stay open in them.
+    level(200, 100);
+    piece(40, 20);   // 8 x 4 pieces side by side over x = 40 to 71, rows 20 to 23
+    myWorld->myPieceX.resize(4);
+    myWorld->myPieceY.resize(4);
+    myWorld->myPieceType.resize(4);
+    for (int32_t k = 0; k < 4; ++k) {
+        *myWorld->myPieceX.at(k) = static_cast<int16_t>(40 + 8 * k);
+        *myWorld->myPieceY.at(k) = 20;
+        *myWorld->myPieceType.at(k) = 0;
+    }
+    myWorld->myViewX = 40;
+    myWorld->myViewY = 5;
+    const std::vector<std::pair<int32_t, int32_t>> runs[3] = {
+        {{41, 60}, {64, 71}},             // across two bytes, closed; a whole byte open at the edge
+        {{48, 55}, {57, 57}, {63, 66}},   // exactly one byte; one pixel; across a byte edge
+        {{40, 71}},                       // every pixel: open at the edge, kept
+    };
+    for (int32_t r = 0; r < 3; ++r)
+        for (const auto& run : runs[r])
+            for (int32_t x = run.first; x <= run.second; ++x)
+                carve(x, 21 + r);
+    myWorld->myDirtyRect[0] = 40;
+    myWorld->myDirtyRect[1] = 21;
+    myWorld->myDirtyRect[2] = 71;
+    myWorld->myDirtyRect[3] = 23;
+    frame();
+
+    const uint16_t pieceValue = drawValueOf(ImageId_Piece);
+    const uint16_t backdrop = drawValueOf(ImageId_Backdrop);
+    for (int32_t r = 0; r < 3; ++r)
+        for (int32_t x = 40; x <= 71; ++x) {
+            // A run is erased when a pixel that is not carved closes it inside the rectangle.
+            bool erased = false;
+            for (const auto& run : runs[r])
+                erased = erased || (x >= run.first && x <= run.second && run.second < 71);
+            EXPECT_EQ(erased ? backdrop : pieceValue, target(x - 40, 21 + r - 5)) << "x " << x << " row " << 21 + r;
+        }
+}
+
 TEST_F(PlayFieldTest, TheTerrainIsRebuiltAtTheViewWithItsCarvedRunsErased)
 {
     level(200, 100);

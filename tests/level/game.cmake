@@ -1,0 +1,15 @@
+# The whole game played headless: the real root through the real host, with the level library's
+# world, on the generated archive (copied into a scratch application directory by the tests).
+# Each case is a test of its own with its own application directory, so they run side by side.
+file(GLOB _game_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/game/*.cpp)
+add_executable(level_game_tests ${_game_sources})
+target_link_libraries(level_game_tests PRIVATE level game wince test_support GTest::gtest GTest::gmock
+  GTest::gtest_main)
+add_dependencies(level_game_tests quorvel_big)
+foreach(_case TheFirstTutorialLevelIsDugThroughAndEndsInItsResults
+              TheFirstLevelOfTheFirstSetIsWonAndItsProgressIsReadBackOnTheNextStart
+              ANukeFromThePauseMenuLosesTheLevelAndTheFailureResultsOfferARetry)
+  add_test(NAME level_game_${_case} COMMAND $<TARGET_FILE:level_game_tests> --gtest_filter=WholeGameTest.${_case})
+  set_tests_properties(level_game_${_case} PROPERTIES ENVIRONMENT
+    "QUORVEL_APP_DIR=${CMAKE_CURRENT_BINARY_DIR}/game_appdir_${_case};QV_CONTENT_ARCHIVE=${QV_CONTENT_ARCHIVE}")
+endforeach()
