@@ -25,7 +25,7 @@
 #include "game/PointerState.h"
 #include "game/SoundController.h"
 #include "game/TimerBank.h"
-#include "tests/support/ArchiveWriter.h"
+#include "tools/writer/ArchiveWriter.h"
 #include "tests/support/MemoryFileSystem.h"
 #include "tests/support/TestRoot.h"
 

@@ -14,7 +14,7 @@
 #include "surface/Surface.h"
 #include "draw2d/FontService.h"
 #include "tests/draw2d/text_fixture.h"
-#include "tests/support/ImageWriter.h"
+#include "tools/writer/ImageWriter.h"
 #include "platform/ceapi/ceapi.h"
 #include "game/GameFlow.h"
 #include "game/KeyState.h"
