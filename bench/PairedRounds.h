@@ -15,10 +15,10 @@
 #include <vector>
 
 struct PairedResult {
-    double ratio;         // median of the rounds' ratios
-    double low, high;     // the lowest and highest ratio of a round
-    double routineNs;     // median time of one routine call, nanoseconds
-    double referenceNs;   // median time of one reference call
+    double ratio;        // median of the rounds' ratios
+    double low, high;    // the lowest and highest ratio of a round
+    double routineNs;    // median time of one routine call, nanoseconds
+    double referenceNs;  // median time of one reference call
 };
 
 namespace paired {
@@ -95,8 +95,8 @@ inline PairedResult pairedRatio(bool once, const std::function<void()>& routine,
 
 inline void printRatioHeader()
 {
-    std::printf("%-44s %-40s %8s %15s %12s %12s %s\n", "routine", "reference", "ratio", "rounds low-high",
-                "routine ns", "ref ns", "goal");
+    std::printf("%-44s %-40s %8s %15s %12s %12s %s\n", "routine", "reference", "ratio", "rounds low-high", "routine ns",
+                "ref ns", "goal");
 }
 
 // One line of the report; goal is printed as given ("<= 1.2"), with "met" or "MISSED" when

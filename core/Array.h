@@ -44,22 +44,17 @@ using ByteArray = Array<uint8_t>;
 using IntArray = Array<int32_t>;
 
 template <typename T>
-Array<T>::Array()
-    : myData(nullptr)
-    , myCount(0)
-{
-}
+Array<T>::Array() : myData(nullptr), myCount(0)
+{}
 
 template <typename T>
-Array<T>::Array(int32_t count)
-    : Array()
+Array<T>::Array(int32_t count) : Array()
 {
     resize(count);
 }
 
 template <typename T>
-Array<T>::Array(const Array& other)
-    : Array()
+Array<T>::Array(const Array& other) : Array()
 {
     assign(other);
 }

@@ -24,7 +24,10 @@ uint32_t indicesToMask(const int32_t* values, int32_t count, uint32_t initial)
 
 uint32_t boolsToMask(ByteArray bytes) { return boolsToMask(bytes.data(), bytes.size()); }
 
-uint32_t indicesToMask(IntArray values, uint32_t initial) { return indicesToMask(values.data(), values.size(), initial); }
+uint32_t indicesToMask(IntArray values, uint32_t initial)
+{
+    return indicesToMask(values.data(), values.size(), initial);
+}
 
 bool hasAllBits(uint32_t value, uint32_t mask) { return (value & mask) == mask; }
 
@@ -36,7 +39,4 @@ int32_t intPower(int32_t base, int32_t n)
     return static_cast<int32_t>(result);
 }
 
-int32_t lowBitsMask(int32_t n)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(intPower(2, n)) - 1u);
-}
+int32_t lowBitsMask(int32_t n) { return static_cast<int32_t>(static_cast<uint32_t>(intPower(2, n)) - 1u); }

@@ -6,31 +6,17 @@
 #include <cstring>
 #include <new>
 
-ByteString::ByteString()
-{
-    setTypeId(TypeId_ByteString);
-}
+ByteString::ByteString() { setTypeId(TypeId_ByteString); }
 
-ByteString::ByteString(const char* text)
-    : ByteString()
-{
-    append(text);
-}
+ByteString::ByteString(const char* text) : ByteString() { append(text); }
 
-ByteString::ByteString(const ByteString& other)
-    : ByteString()
-{
-    append(other.c_str());
-}
+ByteString::ByteString(const ByteString& other) : ByteString() { append(other.c_str()); }
 
 ByteString& ByteString::operator=(const ByteString& other) { return assignString(other); }
 
 ByteString::~ByteString() = default;
 
-void ByteString::clear()
-{
-    myText.clear();
-}
+void ByteString::clear() { myText.clear(); }
 
 ByteString& ByteString::append(const char* text)
 {
@@ -74,15 +60,9 @@ ByteString ByteString::trimmed() const
     return result;
 }
 
-int32_t ByteString::nthIndexOf(int32_t n, char c) const
-{
-    return myText.nthIndexOf(n, c);
-}
+int32_t ByteString::nthIndexOf(int32_t n, char c) const { return myText.nthIndexOf(n, c); }
 
-int32_t ByteString::indexNotOf(int32_t start, char c) const
-{
-    return myText.indexNotOf(start, c);
-}
+int32_t ByteString::indexNotOf(int32_t start, char c) const { return myText.indexNotOf(start, c); }
 
 ByteString operator+(const ByteString& left, const ByteString& right)
 {

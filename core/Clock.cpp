@@ -18,7 +18,7 @@ uint32_t standardSeconds(void*)
 
 ClockSource gClock = {standardTickCount, standardSeconds, nullptr};
 
-} // namespace
+}  // namespace
 
 void setClockSource(const ClockSource* source)
 {

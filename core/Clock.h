@@ -8,7 +8,7 @@
 #include <cstdint>
 
 struct ClockSource {
-    uint32_t (*tickCount)(void* userData);          // milliseconds, wrapping
+    uint32_t (*tickCount)(void* userData);  // milliseconds, wrapping
     uint32_t (*secondsSince1970)(void* userData);
     void* userData;
 };

@@ -40,7 +40,7 @@ T readValue(DataInput& in)
     return value;
 }
 
-} // namespace
+}  // namespace
 
 uint8_t DataInput::readU8()
 {

@@ -22,12 +22,12 @@ template <typename T>
 void writeValue(DataOutput& out, T value)
 {
     uint8_t bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));   // the host is little-endian
+    std::memcpy(bytes, &value, sizeof(T));  // the host is little-endian
     out.fixByteOrder(bytes, sizeof(T));
     out.write(bytes, sizeof(T));
 }
 
-} // namespace
+}  // namespace
 
 void DataOutput::writeU8(uint8_t value) { write(&value, 1); }
 void DataOutput::writeS8(int8_t value) { writeU8(static_cast<uint8_t>(value)); }

@@ -9,7 +9,7 @@ namespace {
 DebugSink gSink = nullptr;
 void* gSinkUserData = nullptr;
 
-} // namespace
+}  // namespace
 
 void setDebugSink(DebugSink sink, void* userData)
 {

@@ -9,7 +9,7 @@ namespace {
 
 constexpr uint64_t MaxDeflateRatio = 1032;
 
-} // namespace
+}  // namespace
 
 EntryInputStream::EntryInputStream() : EntryInputStream(false) {}
 
@@ -20,10 +20,7 @@ EntryInputStream::EntryInputStream(bool byteSwap)
     setError(false);
 }
 
-EntryInputStream::~EntryInputStream()
-{
-    myInflate.reset();
-}
+EntryInputStream::~EntryInputStream() { myInflate.reset(); }
 
 void EntryInputStream::close()
 {

@@ -56,7 +56,7 @@ private:
     FileInputStream myFile;
     InflateInputStream myInflate;
     uint32_t myId;
-    DataInput* mySource;     // one of the three above, or null when closed
+    DataInput* mySource;  // one of the three above, or null when closed
     uint32_t myPosition;
     bool myDeflated;
 };

@@ -13,10 +13,7 @@ bool gPurgePending = false;
 constexpr int32_t TableBucketHint = 150;
 constexpr int32_t TableEntriesPerBlock = 50;
 
-bool isDelivering()
-{
-    return gDeliveryDepth > 0;
-}
+bool isDelivering() { return gDeliveryDepth > 0; }
 
 // Takes an entry out of an event's list: at once, or during a delivery by marking it.
 void takeOutEntry(ListenerList* list, ListenerEntry* entry)
@@ -82,7 +79,7 @@ void purgeMarkedEntries(ListenerList* table)
     }
 }
 
-} // namespace
+}  // namespace
 
 bool listenerIndexSizes(uint32_t eventId, int32_t* outBucketHint, int32_t* outPoolSize)
 {
@@ -102,8 +99,8 @@ bool addEventListenerTable(ListenerList* registry)
     if (index != nullptr) {
         table->setIndex(index);
     }
-    ListenerEntry* entry = registry->createEntryFor(RegistryId_EventListeners, table, TypeId_ListenerList,
-                                                    DefaultPriority);
+    ListenerEntry* entry =
+        registry->createEntryFor(RegistryId_EventListeners, table, TypeId_ListenerList, DefaultPriority);
     if (entry == nullptr) {
         delete table;
         return false;
@@ -224,17 +221,14 @@ int32_t removeEventListenerEverywhere(ListenerList* table, Object* listener, uin
     ListenerIterator tableIt(table->first());
     while (tableIt.differs(table->end())) {
         ListenerEntry* tableEntry = tableIt.entry();
-        tableIt.advance();   // before the entry may go away
+        tableIt.advance();  // before the entry may go away
         count += takeOutListener(static_cast<ListenerList*>(tableEntry->target()), listener, listenerId, all);
         dropIfEmpty(table, tableEntry);
     }
     return count;
 }
 
-void beginEventDelivery()
-{
-    ++gDeliveryDepth;
-}
+void beginEventDelivery() { ++gDeliveryDepth; }
 
 void endEventDelivery()
 {

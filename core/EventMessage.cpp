@@ -6,8 +6,7 @@
 
 #include <new>
 
-EventMessageBase::EventMessageBase()
-    : myEventId(0), mySender(nullptr), myTarget(0), myHandled(0), myHandledNow(0)
+EventMessageBase::EventMessageBase() : myEventId(0), mySender(nullptr), myTarget(0), myHandled(0), myHandledNow(0)
 {
     setTypeId(TypeId_EventMessageBase);
     setRepeatCount(1);
@@ -34,10 +33,7 @@ void EventMessageBase::noteAnswer(bool handled)
     }
 }
 
-EventMessage::EventMessage() : myArgCount(0), myArgs{}
-{
-    setTypeId(TypeId_EventMessage);
-}
+EventMessage::EventMessage() : myArgCount(0), myArgs{} { setTypeId(TypeId_EventMessage); }
 
 EventMessage::EventMessage(Object* sender, uint32_t eventId, uint32_t targetListenerId, int32_t argCount,
                            const EventArg* args)

@@ -37,15 +37,12 @@ constexpr uint32_t EventId_ScreenSizeChanged = 0x32B482C3u;
 constexpr int32_t EventMaxArgs = 8;
 
 struct EventArg {
-    uint32_t myType;     // EventArgType_Int
-    uint32_t mySecond;   // 0 for an integer
+    uint32_t myType;    // EventArgType_Int
+    uint32_t mySecond;  // 0 for an integer
     int32_t myValue;
 };
 
-inline EventArg intEventArg(int32_t value)
-{
-    return EventArg{EventArgType_Int, 0, value};
-}
+inline EventArg intEventArg(int32_t value) { return EventArg{EventArgType_Int, 0, value}; }
 
 class EventMessageBase : public TimerTask {
 public:
@@ -66,16 +63,15 @@ public:
 protected:
     // Event 0, no sender, no target, runs once and deletes itself.
     EventMessageBase();
-    EventMessageBase(Object* sender, uint32_t eventId, uint32_t targetListenerId, int32_t period,
-                     int32_t repeatCount);
+    EventMessageBase(Object* sender, uint32_t eventId, uint32_t targetListenerId, int32_t period, int32_t repeatCount);
 
     void beginDelivery() { myHandledNow = 0; }
     void noteAnswer(bool handled);
 
 private:
     uint32_t myEventId;
-    Object* mySender;      // not owned
-    uint32_t myTarget;     // listener id, 0 = every listener
+    Object* mySender;   // not owned
+    uint32_t myTarget;  // listener id, 0 = every listener
     uint8_t myHandled;
     uint8_t myHandledNow;
 };
@@ -84,13 +80,11 @@ class EventMessage : public EventMessageBase {
 public:
     EventMessage();
     // argCount is clamped to 0..8; args holds argCount arguments (may be null when 0).
-    EventMessage(Object* sender, uint32_t eventId, uint32_t targetListenerId, int32_t argCount,
-                 const EventArg* args);
+    EventMessage(Object* sender, uint32_t eventId, uint32_t targetListenerId, int32_t argCount, const EventArg* args);
     ~EventMessage() override;
 
     // Refills event id, sender, target and arguments.
-    void assign(Object* sender, uint32_t eventId, uint32_t targetListenerId, int32_t argCount,
-                const EventArg* args);
+    void assign(Object* sender, uint32_t eventId, uint32_t targetListenerId, int32_t argCount, const EventArg* args);
 
     // Delivery.
     void run() override;

@@ -7,15 +7,11 @@
 FileInputStream::FileInputStream() : FileInputStream(false) {}
 
 FileInputStream::FileInputStream(bool byteSwap)
-    : DataInput(byteSwap), myFile(nullptr), myFileSystem(nullptr), myOwnsFile(false), myPosition(0),
-      myBufferStart(0), myBufferFill(0)
-{
-}
+    : DataInput(byteSwap), myFile(nullptr), myFileSystem(nullptr), myOwnsFile(false), myPosition(0), myBufferStart(0),
+      myBufferFill(0)
+{}
 
-FileInputStream::~FileInputStream()
-{
-    close();
-}
+FileInputStream::~FileInputStream() { close(); }
 
 bool FileInputStream::open(const char16_t* path, FileSystem* fileSystem)
 {

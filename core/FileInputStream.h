@@ -45,10 +45,10 @@ private:
     bool readFromFile(uint8_t* destination, uint32_t n);
 
     FileStream* myFile;
-    FileSystem* myFileSystem;   // set when the file is owned; closes it
+    FileSystem* myFileSystem;  // set when the file is owned; closes it
     bool myOwnsFile;
     uint32_t myPosition;
-    uint32_t myBufferStart;   // file offset of myBuffer[0]
-    uint32_t myBufferFill;    // bytes held; 0: nothing buffered
+    uint32_t myBufferStart;  // file offset of myBuffer[0]
+    uint32_t myBufferFill;   // bytes held; 0: nothing buffered
     uint8_t myBuffer[FileReadBuffer];
 };

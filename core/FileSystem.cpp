@@ -8,7 +8,4 @@ FileSystem::FileSystem() : Service(ServiceId_FileSystem) {}
 
 FileSystem::~FileSystem() = default;
 
-FileSystem* findFileSystem()
-{
-    return static_cast<FileSystem*>(findService(ServiceId_FileSystem));
-}
+FileSystem* findFileSystem() { return static_cast<FileSystem*>(findService(ServiceId_FileSystem)); }

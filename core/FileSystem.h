@@ -22,9 +22,9 @@
 constexpr uint32_t TypeId_FileStream = 0x02D70FA5u;
 
 enum FileMode : int32_t {
-    FileMode_Read = 0,     // existing file, read access, position 0; fails when missing
-    FileMode_Write = 1,    // created, or truncated to 0 bytes
-    FileMode_Update = 2,   // created, or opened with its contents at position 0, write access
+    FileMode_Read = 0,    // existing file, read access, position 0; fails when missing
+    FileMode_Write = 1,   // created, or truncated to 0 bytes
+    FileMode_Update = 2,  // created, or opened with its contents at position 0, write access
 };
 
 // Any other origin counts as from the start.

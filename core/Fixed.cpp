@@ -31,7 +31,7 @@ static_assert(kRootTable[255] == 255, "root table");
 
 uint32_t newton(uint32_t g, uint32_t x) { return (g + 1 + x / g) >> 1; }
 
-} // namespace
+}  // namespace
 
 int32_t minInt(int32_t a, int32_t b) { return a < b ? a : b; }
 int32_t maxInt(int32_t a, int32_t b) { return a > b ? a : b; }
@@ -63,8 +63,8 @@ int32_t fixedDot3Shift(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, in
     return wrap(static_cast<int64_t>(sum) >> (shift & 63));
 }
 
-void transformVectors(int32_t* vectors, int32_t count, int32_t stride, int32_t component,
-                      int32_t w0, int32_t w1, int32_t w2)
+void transformVectors(int32_t* vectors, int32_t count, int32_t stride, int32_t component, int32_t w0, int32_t w1,
+                      int32_t w2)
 {
     if (!vectors)
         return;
@@ -146,7 +146,7 @@ int32_t sinDeg(int32_t angle)
     int32_t r = static_cast<int32_t>(m <= Fixed_Deg180 ? m : Fixed_Deg360 - m);
     if (r > Fixed_Deg90)
         r = Fixed_Deg180 - r;
-    const int32_t index = fixedDiv(r, 5765) >> 16;   // 0..90 degrees onto 0..1023
+    const int32_t index = fixedDiv(r, 5765) >> 16;  // 0..90 degrees onto 0..1023
     int32_t v = index >= 1023 ? Fixed_One : kSinTable[index];
     if (m > Fixed_Deg180)
         v = -v;
@@ -169,7 +169,7 @@ int32_t angleFromCosine(int32_t cosine, int32_t y)
     return d;
 }
 
-} // namespace
+}  // namespace
 
 int32_t vectorAngle(int32_t y, int32_t x)
 {
@@ -241,24 +241,19 @@ Matrix2x2::Matrix2x2() : myRenormalise(false), myStep(0), myLimit(0) {}
 
 Matrix2x2::Matrix2x2(int32_t a, int32_t b, int32_t c, int32_t d, int16_t limit)
     : row0(a, b), row1(c, d), myRenormalise(limit != 0), myStep(0), myLimit(limit)
-{
-}
+{}
 
 Matrix2x2::Matrix2x2(const int32_t values[4], int16_t limit)
-    : row0(values[0], values[1]), row1(values[2], values[3]), myRenormalise(limit != 0), myStep(0),
-      myLimit(limit)
-{
-}
+    : row0(values[0], values[1]), row1(values[2], values[3]), myRenormalise(limit != 0), myStep(0), myLimit(limit)
+{}
 
 Matrix2x2::Matrix2x2(const Vector2& first, const Vector2& second, int16_t limit)
     : row0(first), row1(second), myRenormalise(limit != 0), myStep(0), myLimit(limit)
-{
-}
+{}
 
 Matrix2x2::Matrix2x2(const Matrix2x2& o)
     : row0(o.row0), row1(o.row1), myRenormalise(o.myRenormalise), myStep(o.myStep), myLimit(o.myLimit)
-{
-}
+{}
 
 Matrix2x2& Matrix2x2::operator=(const Matrix2x2& o)
 {
@@ -303,7 +298,7 @@ Vector2 combine(int32_t p, const Vector2& u, int32_t q, const Vector2& v)
                    wrap(static_cast<int64_t>(fixedMul(p, u.y)) + fixedMul(q, v.y)));
 }
 
-} // namespace
+}  // namespace
 
 void Matrix2x2::rotate(int32_t angle)
 {

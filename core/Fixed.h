@@ -31,8 +31,8 @@ int32_t fixedDiv(int32_t a, int32_t b);
 int32_t fixedDot3Shift(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t shift);
 // For each of count vectors (vector k at word k * stride): its component `component` becomes
 // (v[0]*w0 + v[1]*w1 + v[2]*w2) >> 16.
-void transformVectors(int32_t* vectors, int32_t count, int32_t stride, int32_t component,
-                      int32_t w0, int32_t w1, int32_t w2);
+void transformVectors(int32_t* vectors, int32_t count, int32_t stride, int32_t component, int32_t w0, int32_t w1,
+                      int32_t w2);
 
 // Native routines called with (user data, a, b).
 using NativeCallback = uint32_t (*)(void* userData, int32_t a, int32_t b);
@@ -64,13 +64,17 @@ struct Vector2 {
     Vector2() = default;
     Vector2(int32_t x0, int32_t y0) : x(x0), y(y0) {}
 
-    void set(int32_t x0, int32_t y0) { x = x0; y = y0; }
+    void set(int32_t x0, int32_t y0)
+    {
+        x = x0;
+        y = y0;
+    }
     void setZero() { x = y = 0; }
     void scale(int32_t factor);
     void divide(int32_t divisor);
     int32_t dot(const Vector2& other) const;
     int32_t length() const;
-    void normalise();   // a vector of length 0 stays as it is
+    void normalise();  // a vector of length 0 stays as it is
 };
 
 static_assert(sizeof(Vector2) == 8, "Vector2 is two 32-bit words");

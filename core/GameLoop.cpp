@@ -7,21 +7,13 @@
 #include <new>
 
 GameLoop::GameLoop()
-    : myDrawPending(0),
-      myRunState(LoopState_Starting),
-      myFrameTasks(nullptr),
-      myMaxFrameTime(GameLoopMaxFrameMs),
-      myFrameTime(0),
-      myFrameSeconds(0),
-      myLastTime(0)
+    : myDrawPending(0), myRunState(LoopState_Starting), myFrameTasks(nullptr), myMaxFrameTime(GameLoopMaxFrameMs),
+      myFrameTime(0), myFrameSeconds(0), myLastTime(0)
 {
     setTypeId(TypeId_GameLoop);
 }
 
-GameLoop::~GameLoop()
-{
-    GameLoop::stop();
-}
+GameLoop::~GameLoop() { GameLoop::stop(); }
 
 bool GameLoop::start()
 {
@@ -91,15 +83,9 @@ TaskList* GameLoop::taskList(uint32_t id) const
     return static_cast<TaskList*>(entry->target());
 }
 
-uint32_t GameLoop::now()
-{
-    return systemTickCount();
-}
+uint32_t GameLoop::now() { return systemTickCount(); }
 
-void GameLoop::resetClock()
-{
-    myLastTime = now();
-}
+void GameLoop::resetClock() { myLastTime = now(); }
 
 void GameLoop::tick()
 {

@@ -19,8 +19,8 @@ class TaskList;
 
 constexpr uint32_t TypeId_GameLoop = 0x2E3C54F6u;
 
-constexpr uint32_t TaskListId_Plain = 0x957CE610u;    // tasks owned elsewhere
-constexpr uint32_t TaskListId_Owning = 0xCB92484Bu;   // tasks the list owns and deletes
+constexpr uint32_t TaskListId_Plain = 0x957CE610u;   // tasks owned elsewhere
+constexpr uint32_t TaskListId_Owning = 0xCB92484Bu;  // tasks the list owns and deletes
 
 enum LoopState : int32_t {
     LoopState_Running = 0,
@@ -35,7 +35,7 @@ constexpr int32_t GameLoopMaxFrameMs = 1000;
 class GameLoop : public PrioritizedObject {
 public:
     GameLoop();
-    ~GameLoop() override;   // stops the loop
+    ~GameLoop() override;  // stops the loop
 
     // Makes the frame task list with its two sub-lists; false when the frame list cannot be made
     // (frames then run without tasks).
@@ -75,9 +75,9 @@ private:
 
     uint32_t myDrawPending;
     int32_t myRunState;
-    TaskList* myFrameTasks;    // owned
-    int32_t myMaxFrameTime;    // ms
-    int32_t myFrameTime;       // ms
-    int32_t myFrameSeconds;    // 16.16 seconds
-    uint32_t myLastTime;       // tick count at the last measurement
+    TaskList* myFrameTasks;  // owned
+    int32_t myMaxFrameTime;  // ms
+    int32_t myFrameTime;     // ms
+    int32_t myFrameSeconds;  // 16.16 seconds
+    uint32_t myLastTime;     // tick count at the last measurement
 };

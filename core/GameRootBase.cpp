@@ -12,10 +12,7 @@ namespace {
 GameRootBase* gGameRoot = nullptr;
 }
 
-GameRootBase* gameRootBaseInstance()
-{
-    return gGameRoot;
-}
+GameRootBase* gameRootBaseInstance() { return gGameRoot; }
 
 GameRootBase* setGameRootBaseInstance(GameRootBase* root)
 {
@@ -25,16 +22,9 @@ GameRootBase* setGameRootBaseInstance(GameRootBase* root)
 }
 
 GameRootBase::GameRootBase()
-    : myGameLoop(nullptr),
-      myRegistry(nullptr),
-      myResourceManager(nullptr),
-      myServiceMap(nullptr),
-      myFileSystem(nullptr),
-      mySound(nullptr),
-      myDisplay(nullptr),
-      myGraphicsContext(nullptr)
-{
-}
+    : myGameLoop(nullptr), myRegistry(nullptr), myResourceManager(nullptr), myServiceMap(nullptr),
+      myFileSystem(nullptr), mySound(nullptr), myDisplay(nullptr), myGraphicsContext(nullptr)
+{}
 
 GameRootBase::~GameRootBase()
 {
@@ -88,20 +78,11 @@ void GameRootBase::deliverEvent(uint32_t eventId, int32_t a, int32_t b)
         return;
     }
     switch (eventId) {
-    case EventId_Start:
-        myGameLoop->onStart();
-        break;
-    case EventId_Shutdown:
-        myGameLoop->onShutdown();
-        break;
-    case EventId_Pause:
-        myGameLoop->onPause();
-        break;
-    case EventId_Resume:
-        myGameLoop->onResume();
-        break;
-    default:
-        break;
+    case EventId_Start: myGameLoop->onStart(); break;
+    case EventId_Shutdown: myGameLoop->onShutdown(); break;
+    case EventId_Pause: myGameLoop->onPause(); break;
+    case EventId_Resume: myGameLoop->onResume(); break;
+    default: break;
     }
 }
 

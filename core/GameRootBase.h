@@ -78,11 +78,11 @@ public:
     GameRootBase& operator=(const GameRootBase&) = delete;
 
 protected:
-    GameLoop* myGameLoop;           // owned
-    ListenerList* myRegistry;       // owned (the list, not its entries)
-    Object* myResourceManager;      // owned
-    IntHashMap* myServiceMap;       // owned, with every service in it
-    Service* myFileSystem;          // cached, not owned
+    GameLoop* myGameLoop;       // owned
+    ListenerList* myRegistry;   // owned (the list, not its entries)
+    Object* myResourceManager;  // owned
+    IntHashMap* myServiceMap;   // owned, with every service in it
+    Service* myFileSystem;      // cached, not owned
     Service* mySound;
     Service* myDisplay;
     Service* myGraphicsContext;

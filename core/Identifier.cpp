@@ -15,7 +15,7 @@ uint32_t foldByte(uint32_t h, uint8_t byte, bool foldCase)
 
 uint32_t toId(uint32_t h) { return (h & 0x7FFFFFFFu) | 0x80000000u; }
 
-} // namespace
+}  // namespace
 
 uint32_t hashIdentifier(const char* text, bool foldCase)
 {

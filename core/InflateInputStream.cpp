@@ -8,17 +8,13 @@
 InflateInputStream::InflateInputStream() : InflateInputStream(false) {}
 
 InflateInputStream::InflateInputStream(bool byteSwap)
-    : DataInput(byteSwap), myZlibOpen(false), myZ(), myInputFill(0), myInputUsed(0), myOutputFill(0),
-      myOutputRead(0), mySource(nullptr), myPackedSize(0), myPackedTaken(0), myUnpackedSize(0), myDelivered(0),
-      myRefills(0)
+    : DataInput(byteSwap), myZlibOpen(false), myZ(), myInputFill(0), myInputUsed(0), myOutputFill(0), myOutputRead(0),
+      mySource(nullptr), myPackedSize(0), myPackedTaken(0), myUnpackedSize(0), myDelivered(0), myRefills(0)
 {
     setError(false);
 }
 
-InflateInputStream::~InflateInputStream()
-{
-    endZlib();
-}
+InflateInputStream::~InflateInputStream() { endZlib(); }
 
 void InflateInputStream::endZlib()
 {
@@ -125,9 +121,9 @@ constexpr int WholeWindowBits = 15;
 struct WholeRead {
     InflateInputStream* stream;
     uint8_t* out;
-    uint32_t left;    // bytes still owed to out
-    uLong check;      // Adler-32 of the bytes made
-    bool full;        // the stream made more than was owed
+    uint32_t left;  // bytes still owed to out
+    uLong check;    // Adler-32 of the bytes made
+    bool full;      // the stream made more than was owed
 };
 
 }  // namespace
@@ -135,7 +131,7 @@ struct WholeRead {
 unsigned InflateInputStream::pullWindow(void* whole, z_const unsigned char** window)
 {
     InflateInputStream& s = *static_cast<WholeRead*>(whole)->stream;
-    s.myInputUsed = s.myInputFill;   // zlib takes every byte it is given
+    s.myInputUsed = s.myInputFill;  // zlib takes every byte it is given
     *window = s.myInput;
     if (!s.fillInput())
         return 0;
@@ -151,7 +147,7 @@ int InflateInputStream::pushOutput(void* whole, unsigned char* data, unsigned le
     w.out += take;
     w.left -= take;
     if (take < length) {
-        w.full = true;   // nothing beyond the announced size is delivered
+        w.full = true;  // nothing beyond the announced size is delivered
         return 1;
     }
     return 0;
@@ -211,10 +207,7 @@ bool InflateInputStream::readWhole(uint8_t* out, uint32_t n)
     return true;
 }
 
-uint32_t InflateInputStream::available()
-{
-    return hasError() ? 0 : myUnpackedSize - myDelivered;
-}
+uint32_t InflateInputStream::available() { return hasError() ? 0 : myUnpackedSize - myDelivered; }
 
 void InflateInputStream::skip(uint32_t n)
 {
@@ -247,8 +240,8 @@ void InflateInputStream::read(void* destination, uint32_t n)
     const uint32_t requested = n;
     if (available() < n)
         setError(true);
-    else if (myDelivered == 0 && myPackedTaken == 0 && n == myUnpackedSize && n >= InflateOutputWindow &&
-             myZlibOpen && readWhole(out, n))
+    else if (myDelivered == 0 && myPackedTaken == 0 && n == myUnpackedSize && n >= InflateOutputWindow && myZlibOpen &&
+             readWhole(out, n))
         n = 0;
     while (!hasError() && n > 0) {
         const uint32_t unread = myOutputFill - myOutputRead;

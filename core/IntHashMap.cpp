@@ -17,25 +17,16 @@ int32_t alignedBlockSize(int32_t size)
     return (size + alignment - 1) / alignment * alignment;
 }
 
-} // namespace
+}  // namespace
 
 BlockPool::BlockPool()
-    : myParent(nullptr)
-    , myOverflow(nullptr)
-    , myStorage(nullptr)
-    , myFreeStack(nullptr)
-    , myFreeCount(0)
-    , myBlockCount(0)
-    , myBlockSize(0)
-    , myNext(nullptr)
-    , myEnd(nullptr)
-    , myGrowable(false)
+    : myParent(nullptr), myOverflow(nullptr), myStorage(nullptr), myFreeStack(nullptr), myFreeCount(0), myBlockCount(0),
+      myBlockSize(0), myNext(nullptr), myEnd(nullptr), myGrowable(false)
 {
     setTypeId(TypeId_BlockPool);
 }
 
-BlockPool::BlockPool(int32_t blockCount, int32_t blockSize, bool growable)
-    : BlockPool()
+BlockPool::BlockPool(int32_t blockCount, int32_t blockSize, bool growable) : BlockPool()
 {
     myBlockCount = blockCount;
     myBlockSize = alignedBlockSize(blockSize);
@@ -43,8 +34,7 @@ BlockPool::BlockPool(int32_t blockCount, int32_t blockSize, bool growable)
     allocateStorage();
 }
 
-BlockPool::BlockPool(BlockPool* parent)
-    : BlockPool()
+BlockPool::BlockPool(BlockPool* parent) : BlockPool()
 {
     myParent = parent;
     myBlockCount = parent->myBlockCount;
@@ -124,20 +114,13 @@ void BlockPool::free(void* block)
     if (static_cast<uint8_t*>(block) >= myNext || myFreeCount >= myBlockCount)
         return;
     myFreeStack[myFreeCount++] = block;
-    if (myParent && !myOverflow
-        && static_cast<int64_t>(myFreeCount) * myBlockSize == myNext - myStorage) {
+    if (myParent && !myOverflow && static_cast<int64_t>(myFreeCount) * myBlockSize == myNext - myStorage) {
         myParent->myOverflow = nullptr;
         delete this;
     }
 }
 
-IntHashMap::IntHashMap()
-    : myPool(nullptr)
-    , myBucketCount(0)
-    , myBuckets(nullptr)
-{
-    setTypeId(TypeId_IntHashMap);
-}
+IntHashMap::IntHashMap() : myPool(nullptr), myBucketCount(0), myBuckets(nullptr) { setTypeId(TypeId_IntHashMap); }
 
 IntHashMap::~IntHashMap() { destroy(); }
 
@@ -150,8 +133,8 @@ bool IntHashMap::init(int32_t bucketHint, int32_t blocksPerPool, bool growable)
     IntHashMapEntry** table = new (std::nothrow) IntHashMapEntry*[static_cast<size_t>(buckets)]();
     if (!table)
         return false;
-    BlockPool* pool = new (std::nothrow)
-        BlockPool(blocksPerPool, static_cast<int32_t>(sizeof(IntHashMapEntry)), growable);
+    BlockPool* pool =
+        new (std::nothrow) BlockPool(blocksPerPool, static_cast<int32_t>(sizeof(IntHashMapEntry)), growable);
     if (!pool || !pool->hasStorage()) {
         delete pool;
         delete[] table;

@@ -22,7 +22,7 @@ constexpr int32_t KeyCode_VolumeUp = 17;
 constexpr int32_t KeyCode_VolumeDown = 18;
 constexpr int32_t KeyCode_Pound = 35;
 constexpr int32_t KeyCode_Star = 42;
-constexpr int32_t KeyCode_Num0 = 48;   // KeyCode_Num0 + digit for '0' to '9'
+constexpr int32_t KeyCode_Num0 = 48;  // KeyCode_Num0 + digit for '0' to '9'
 
 // One remap record of "device.conf": a virtual key of the platform and the engine key code it
 // gives. The game root reads the records; the platform's key mapping applies them.

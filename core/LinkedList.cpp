@@ -1,12 +1,6 @@
 #include "core/LinkedList.h"
 
-LinkedListNode::LinkedListNode()
-    : myOwner(nullptr)
-    , myNext(nullptr)
-    , myPrev(nullptr)
-    , myPayload(nullptr)
-{
-}
+LinkedListNode::LinkedListNode() : myOwner(nullptr), myNext(nullptr), myPrev(nullptr), myPayload(nullptr) {}
 
 LinkedListNode::~LinkedListNode() = default;
 
@@ -16,12 +10,7 @@ void LinkedListNode::unlink()
         myOwner->remove(this);
 }
 
-LinkedList::LinkedList()
-    : myHead(nullptr)
-    , myTail(nullptr)
-    , myCount(0)
-{
-}
+LinkedList::LinkedList() : myHead(nullptr), myTail(nullptr), myCount(0) {}
 
 LinkedList::~LinkedList() = default;
 

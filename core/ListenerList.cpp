@@ -29,8 +29,7 @@ ListenerEntry::ListenerEntry(uint32_t id, int32_t priority) : ListenerEntry(id, 
 
 ListenerEntry::ListenerEntry(Object* target, uint32_t targetTypeId, int32_t priority)
     : ListenerEntry(0, target, targetTypeId, priority)
-{
-}
+{}
 
 ListenerEntry::~ListenerEntry() = default;
 
@@ -41,17 +40,11 @@ void ListenerIterator::advance()
     }
 }
 
-ListenerIndexBase::ListenerIndexBase() : myBusy(0), myList(nullptr)
-{
-    setTypeId(TypeId_ListenerIndexBase);
-}
+ListenerIndexBase::ListenerIndexBase() : myBusy(0), myList(nullptr) { setTypeId(TypeId_ListenerIndexBase); }
 
 ListenerIndexBase::~ListenerIndexBase() = default;
 
-void ListenerIndexBase::attach(ListenerList* list)
-{
-    myList = list;
-}
+void ListenerIndexBase::attach(ListenerList* list) { myList = list; }
 
 ListenerIndex::ListenerIndex(int32_t bucketHint, int32_t entriesPerBlock, bool growable)
     : myMap(nullptr), myComplete(true)
@@ -64,10 +57,7 @@ ListenerIndex::ListenerIndex(int32_t bucketHint, int32_t entriesPerBlock, bool g
     }
 }
 
-ListenerIndex::~ListenerIndex()
-{
-    delete myMap;
-}
+ListenerIndex::~ListenerIndex() { delete myMap; }
 
 void ListenerIndex::attach(ListenerList* list)
 {
@@ -141,22 +131,13 @@ bool ListenerIndex::find(uint32_t targetTypeId, uint32_t id, ListenerEntry** out
     return hit != nullptr;
 }
 
-ListenerListBase::ListenerListBase()
-{
-    setTypeId(TypeId_ListenerListBase);
-}
+ListenerListBase::ListenerListBase() { setTypeId(TypeId_ListenerListBase); }
 
 ListenerListBase::~ListenerListBase() = default;
 
-ListenerEntry* ListenerListBase::createEntry(uint32_t, int32_t)
-{
-    return nullptr;
-}
+ListenerEntry* ListenerListBase::createEntry(uint32_t, int32_t) { return nullptr; }
 
-ListenerEntry* ListenerListBase::createEntryFor(uint32_t, Object*, uint32_t, int32_t)
-{
-    return nullptr;
-}
+ListenerEntry* ListenerListBase::createEntryFor(uint32_t, Object*, uint32_t, int32_t) { return nullptr; }
 
 ListenerList::ListenerList()
     : myEndMarker(0, nullptr, 0, 0), myFirst(&myEndMarker), myLast(&myEndMarker), myIndex(nullptr)
@@ -165,10 +146,7 @@ ListenerList::ListenerList()
     myEndMarker.myEndMarker = 1;
 }
 
-ListenerList::~ListenerList()
-{
-    delete myIndex;
-}
+ListenerList::~ListenerList() { delete myIndex; }
 
 ListenerEntry* ListenerList::createEntry(uint32_t id, int32_t priority)
 {

@@ -45,14 +45,14 @@ public:
 private:
     uint32_t myId;
     uint32_t myTargetTypeId;
-    Object* myTarget;   // not owned
+    Object* myTarget;  // not owned
 };
 
 class ListenerEntry : public ListenerEntryBase {
 public:
     ListenerEntry(uint32_t id, Object* target, uint32_t targetTypeId, int32_t priority);
-    ListenerEntry(uint32_t id, int32_t priority);                                 // no target
-    ListenerEntry(Object* target, uint32_t targetTypeId, int32_t priority);       // id 0
+    ListenerEntry(uint32_t id, int32_t priority);                            // no target
+    ListenerEntry(Object* target, uint32_t targetTypeId, int32_t priority);  // id 0
     ~ListenerEntry() override;
 
     ListenerEntry* next() const { return myNext; }
@@ -105,7 +105,7 @@ protected:
 
 private:
     uint8_t myBusy;
-    ListenerList* myList;   // not owned
+    ListenerList* myList;  // not owned
 };
 
 class ListenerIndex : public ListenerIndexBase {
@@ -131,7 +131,7 @@ public:
 private:
     void mapEntry(ListenerEntry* entry);
 
-    IntHashMap* myMap;   // owned
+    IntHashMap* myMap;  // owned
     // False once an entry could not be mapped (memory ran out): lookups then walk the list.
     bool myComplete;
 };
@@ -199,5 +199,5 @@ private:
     ListenerEntry myEndMarker;
     ListenerEntry* myFirst;
     ListenerEntry* myLast;
-    ListenerIndex* myIndex;   // owned
+    ListenerIndex* myIndex;  // owned
 };

@@ -80,7 +80,7 @@ void* throwingAlloc(size_t size)
     }
 }
 
-} // namespace
+}  // namespace
 
 void* memAlloc(size_t size)
 {
@@ -133,10 +133,7 @@ void memSetFailAfter(int32_t successes) { gFailCountdown.store(successes < 0 ? -
 
 uint32_t memInjectedFailures() { return gInjectedFailures.load(); }
 
-MemFailGuard::MemFailGuard(int32_t successes) : myFailuresAtStart(memInjectedFailures())
-{
-    memSetFailAfter(successes);
-}
+MemFailGuard::MemFailGuard(int32_t successes) : myFailuresAtStart(memInjectedFailures()) { memSetFailAfter(successes); }
 
 MemFailGuard::~MemFailGuard() { memSetFailAfter(-1); }
 
@@ -158,8 +155,14 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept { memFree(bl
 // Over-aligned forms, so that every allocation of a program ends in the same malloc family.
 void* operator new(size_t size, std::align_val_t a) { return throwingAlignedAlloc(size, a); }
 void* operator new[](size_t size, std::align_val_t a) { return throwingAlignedAlloc(size, a); }
-void* operator new(size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return countedAlignedAlloc(size, a); }
-void* operator new[](size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return countedAlignedAlloc(size, a); }
+void* operator new(size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return countedAlignedAlloc(size, a);
+}
+void* operator new[](size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return countedAlignedAlloc(size, a);
+}
 void operator delete(void* block, std::align_val_t) noexcept { std::free(block); }
 void operator delete[](void* block, std::align_val_t) noexcept { std::free(block); }
 void operator delete(void* block, size_t, std::align_val_t) noexcept { std::free(block); }

@@ -47,7 +47,7 @@ using BlockFreeFn = void (*)(void* userData, void* block);
 // Blocks must be freed by the allocator that made them: change it only while no block is live.
 void setBlockAllocator(BlockAllocFn allocFn, BlockFreeFn freeFn, void* userData);
 
-void memFill(void* destination, int32_t value, size_t count);   // the low byte of value
+void memFill(void* destination, int32_t value, size_t count);  // the low byte of value
 void memSet(void* destination, int32_t value, size_t count);
 void memCopy(void* destination, const void* source, size_t count);
 

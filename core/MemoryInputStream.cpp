@@ -6,10 +6,7 @@
 
 MemoryInputStream::MemoryInputStream() : MemoryInputStream(false) {}
 
-MemoryInputStream::MemoryInputStream(bool byteSwap)
-    : DataInput(byteSwap), myData(nullptr), myPosition(0)
-{
-}
+MemoryInputStream::MemoryInputStream(bool byteSwap) : DataInput(byteSwap), myData(nullptr), myPosition(0) {}
 
 MemoryInputStream::~MemoryInputStream() = default;
 

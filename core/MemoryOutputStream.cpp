@@ -6,8 +6,7 @@ MemoryOutputStream::MemoryOutputStream() : MemoryOutputStream(false) {}
 
 MemoryOutputStream::MemoryOutputStream(bool byteSwap)
     : DataOutput(byteSwap), myCapacity(0), myBuffer(nullptr), myCount(0)
-{
-}
+{}
 
 MemoryOutputStream::MemoryOutputStream(ByteArray& bytes) : MemoryOutputStream(true)
 {

@@ -20,7 +20,7 @@ int32_t findType(uint32_t dataType)
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 bool registerObjectType(uint32_t dataType, ObjectCreateFn create)
 {
@@ -49,10 +49,7 @@ bool unregisterObjectType(uint32_t dataType)
     return true;
 }
 
-bool isObjectTypeRegistered(uint32_t dataType)
-{
-    return findType(dataType) >= 0;
-}
+bool isObjectTypeRegistered(uint32_t dataType) { return findType(dataType) >= 0; }
 
 Object* createObjectByType(uint32_t dataType)
 {

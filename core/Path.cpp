@@ -37,7 +37,7 @@ void assignPrefix(String& out, const char16_t* text, int32_t count)
     delete[] units;
 }
 
-} // namespace
+}  // namespace
 
 int32_t lastSeparatorIndex(const char16_t* path)
 {

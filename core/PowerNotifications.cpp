@@ -3,7 +3,7 @@
 namespace {
 PowerNotificationReader gReader = nullptr;
 void* gReaderData = nullptr;
-}
+}  // namespace
 
 void setPowerNotificationReader(PowerNotificationReader reader, void* userData)
 {

@@ -1,8 +1,5 @@
 #include "core/PrioritizedObject.h"
 
-PrioritizedObject::PrioritizedObject() : myPriority(DefaultPriority)
-{
-    setTypeId(TypeId_PrioritizedObject);
-}
+PrioritizedObject::PrioritizedObject() : myPriority(DefaultPriority) { setTypeId(TypeId_PrioritizedObject); }
 
 PrioritizedObject::~PrioritizedObject() = default;

@@ -14,10 +14,7 @@ namespace {
 PropertiesFallbackFn theFallback = nullptr;
 void* theFallbackData = nullptr;
 
-bool isBlank(char c)
-{
-    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
+bool isBlank(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
 // Trims [begin, end) of blanks, then terminates it in place; returns the new begin.
 char* trimInPlace(char* begin, char* end)
@@ -65,14 +62,11 @@ private:
     uint32_t myCount;
 };
 
-} // namespace
+}  // namespace
 
 Properties::Properties() : Service(ServiceId_Properties) {}
 
-Properties::~Properties()
-{
-    clear();
-}
+Properties::~Properties() { clear(); }
 
 void Properties::readLine(DataInput& stream, ByteString& line)
 {
@@ -115,7 +109,7 @@ void Properties::load(DataInput& stream)
         char* value;
         if (split < 0) {
             key = trimInPlace(work, work + length);
-            value = work + length;   // the terminator: empty
+            value = work + length;  // the terminator: empty
         } else {
             key = trimInPlace(work, work + split);
             value = trimInPlace(work + split + 1, work + length);
@@ -164,10 +158,7 @@ const PropertyEntry* Properties::find(const char* key) const
     return i >= 0 ? static_cast<const PropertyEntry*>(myEntries.data()[i]) : nullptr;
 }
 
-bool Properties::has(const char* key) const
-{
-    return find(key) != nullptr;
-}
+bool Properties::has(const char* key) const { return find(key) != nullptr; }
 
 const char* Properties::getString(const char* key) const
 {
@@ -187,10 +178,7 @@ bool Properties::getBool(const char* key) const
     return value != nullptr && compareNarrow(value, "true") == 0;
 }
 
-int32_t Properties::count() const
-{
-    return myEntries.count();
-}
+int32_t Properties::count() const { return myEntries.count(); }
 
 void Properties::clear()
 {

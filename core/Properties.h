@@ -54,7 +54,7 @@ public:
 private:
     const PropertyEntry* find(const char* key) const;
 
-    PointerVector myEntries;   // owned PropertyEntry records
+    PointerVector myEntries;  // owned PropertyEntry records
 };
 
 // The source of the properties when the file is missing: it loads them into the table and

@@ -7,14 +7,9 @@ namespace {
 
 constexpr int32_t MinimumSlots = 10;
 
-} // namespace
+}  // namespace
 
-PointerSlots::PointerSlots()
-    : myData(nullptr)
-    , myCount(0)
-    , myCapacity(0)
-{
-}
+PointerSlots::PointerSlots() : myData(nullptr), myCount(0), myCapacity(0) {}
 
 PointerSlots::~PointerSlots() { delete[] myData; }
 

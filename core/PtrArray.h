@@ -12,7 +12,6 @@
 
 #include <cstdint>
 
-
 enum ArrayResult : uint32_t {
     ArrayResult_Ok = 0,
     ArrayResult_OutOfMemory = 2,

@@ -7,7 +7,7 @@ constexpr int32_t NeverSeeded = Random::StateSize + 1;
 constexpr int32_t ShiftDistance = 397;
 constexpr uint32_t UpperMask = 0x80000000u;
 constexpr uint32_t LowerMask = 0x7FFFFFFFu;
-} // namespace
+}  // namespace
 
 Random::Random() : Service(ServiceId_Random), myIndex(NeverSeeded), myMag01{0, 0x9908B0DFu}, myState{}
 {

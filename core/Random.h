@@ -27,7 +27,7 @@ public:
 private:
     void regenerate();
 
-    int32_t myIndex;   // 624: regenerate before the next output; 625: never seeded
+    int32_t myIndex;  // 624: regenerate before the next output; 625: never seeded
     uint32_t myMag01[2];
     uint32_t myState[StateSize];
 };

@@ -4,7 +4,7 @@ namespace {
 
 int16_t to16(int32_t v) { return static_cast<int16_t>(v); }
 
-} // namespace
+}  // namespace
 
 void intersectSpan16(int16_t clipStart, int16_t clipLength, int16_t* start, int16_t* length)
 {

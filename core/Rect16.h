@@ -23,15 +23,14 @@ struct Rect16 {
     Rect16(int32_t x0, int32_t y0, int32_t w0, int32_t h0)
         : x(static_cast<int16_t>(x0)), y(static_cast<int16_t>(y0)), w(static_cast<int16_t>(w0)),
           h(static_cast<int16_t>(h0))
-    {
-    }
+    {}
 
     void clear() { x = y = w = h = 0; }
     void assign(const Rect16& other) { *this = other; }
 
     // x and width first, then y and height, each through intersectSpan16.
     void clipTo(const Rect16& limit);
-    bool intersects(const Rect16& other) const;   // touching edges count
+    bool intersects(const Rect16& other) const;  // touching edges count
     bool contains(const Rect16& other) const;
     void unite(const Rect16& other);
     // Moves this rectangle, keeping its size, to lie inside other inset by margin; right and bottom

@@ -6,10 +6,7 @@
 
 #include <new>
 
-Resource::Resource() : myId(0), myLoaded(false), myUseCount(0), myOwner(nullptr)
-{
-    setTypeId(TypeId_Resource);
-}
+Resource::Resource() : myId(0), myLoaded(false), myUseCount(0), myOwner(nullptr) { setTypeId(TypeId_Resource); }
 
 Resource::~Resource()
 {
@@ -24,10 +21,7 @@ void Resource::reset()
     setPriority(DefaultPriority);
 }
 
-TimerTask* Resource::taskPayload() const
-{
-    return nullptr;
-}
+TimerTask* Resource::taskPayload() const { return nullptr; }
 
 void Resource::dropUse()
 {
@@ -47,10 +41,7 @@ int32_t Resource::finishLoad(int32_t result)
 
 DataBlob::DataBlob() : Object(TypeId_DataBlob), myData(nullptr), mySize(0), myDataType(0) {}
 
-DataBlob::~DataBlob()
-{
-    release();
-}
+DataBlob::~DataBlob() { release(); }
 
 void DataBlob::release()
 {
@@ -88,10 +79,7 @@ bool DataBlob::load(DataInput& stream, uint32_t dataType)
 
 U32List::U32List() : myCount(0), myItems(nullptr) {}
 
-U32List::~U32List()
-{
-    release();
-}
+U32List::~U32List() { release(); }
 
 void U32List::release()
 {
@@ -126,10 +114,7 @@ bool U32List::load(DataInput& stream)
 
 Palette::Palette() : Object(TypeId_Palette), myFormat(0), myCount(0), myEntries(nullptr) {}
 
-Palette::~Palette()
-{
-    clear();
-}
+Palette::~Palette() { clear(); }
 
 void Palette::clear()
 {
@@ -139,7 +124,4 @@ void Palette::clear()
     myCount = 0;
 }
 
-bool priorityLess(const PrioritizedObject& a, const PrioritizedObject& b)
-{
-    return a.priority() < b.priority();
-}
+bool priorityLess(const PrioritizedObject& a, const PrioritizedObject& b) { return a.priority() < b.priority(); }

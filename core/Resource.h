@@ -25,9 +25,9 @@ constexpr uint32_t TypeId_Palette = 0xA6EFB9A2u;
 
 enum ResourceLoadResult : int32_t {
     ResourceLoad_Failed = 0,
-    ResourceLoad_Made = 1,          // object made without data (no stream)
-    ResourceLoad_Loaded = 3,        // loaded from a stream
-    ResourceLoad_AlreadyLoaded = 4, // the manager's answer for a mapped, loaded resource
+    ResourceLoad_Made = 1,           // object made without data (no stream)
+    ResourceLoad_Loaded = 3,         // loaded from a stream
+    ResourceLoad_AlreadyLoaded = 4,  // the manager's answer for a mapped, loaded resource
 };
 
 class Resource : public PrioritizedObject {
@@ -122,9 +122,9 @@ public:
     // Frees the entries; format and count 0.
     void clear();
 
-    uint32_t myFormat;      // TeskFormat code, 0 when empty
+    uint32_t myFormat;  // TeskFormat code, 0 when empty
     uint32_t myCount;
-    uint32_t* myEntries;    // palette memory (memAllocBytes), A8R8G8B8 words
+    uint32_t* myEntries;  // palette memory (memAllocBytes), A8R8G8B8 words
 };
 
 // True when a's priority is below b's.

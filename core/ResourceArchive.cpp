@@ -34,22 +34,17 @@ bool tableFits(uint32_t offset, uint64_t count, uint64_t recordSize, uint32_t fi
 // A stream of the file from offset on (the file's own position moves there first).
 bool attachAt(FileStream* file, uint32_t offset, FileInputStream& stream)
 {
-    return offset <= 0x7FFFFFFFu && file->seek(static_cast<int32_t>(offset), SeekOrigin_Begin) &&
-           stream.attach(file);
+    return offset <= 0x7FFFFFFFu && file->seek(static_cast<int32_t>(offset), SeekOrigin_Begin) && stream.attach(file);
 }
 
-} // namespace
+}  // namespace
 
 ResourceArchive::ResourceArchive()
     : Object(TypeId_ResourceArchive), myFile(nullptr), myFileSystem(nullptr), myIdCount(0), myEntryCount(0),
       myFileSize(0), myKeys(nullptr), myRanges(nullptr), myEntries(nullptr)
-{
-}
+{}
 
-ResourceArchive::~ResourceArchive()
-{
-    close();
-}
+ResourceArchive::~ResourceArchive() { close(); }
 
 void ResourceArchive::close()
 {
@@ -244,7 +239,8 @@ bool addArchiveToRegistry(ListenerList* registry, ResourceArchive* archive)
 {
     if (registry == nullptr || archive == nullptr)
         return false;
-    ListenerEntry* entry = registry->createEntryFor(RegistryId_Archive, archive, TypeId_ResourceArchive, DefaultPriority);
+    ListenerEntry* entry =
+        registry->createEntryFor(RegistryId_Archive, archive, TypeId_ResourceArchive, DefaultPriority);
     if (entry == nullptr)
         return false;
     registry->insert(entry);
@@ -271,5 +267,5 @@ ResourceArchive* findArchive()
         return nullptr;
     Object* target = entry->target();
     return target != nullptr && target->typeId() == TypeId_ResourceArchive ? static_cast<ResourceArchive*>(target)
-                                                                          : nullptr;
+                                                                           : nullptr;
 }

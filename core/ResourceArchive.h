@@ -25,7 +25,7 @@ class ListenerList;
 
 constexpr uint32_t TypeId_ResourceArchive = 0xAA37812Du;
 constexpr uint32_t ArchiveHeaderSize = 32;
-constexpr uint8_t ArchiveFlag_IdRanges = 0x80;   // byte 6 of the header
+constexpr uint8_t ArchiveFlag_IdRanges = 0x80;  // byte 6 of the header
 constexpr uint32_t ArchiveKeyMask = 0x7FFF;
 
 struct ArchiveIdRange {
@@ -79,14 +79,14 @@ private:
     // A valid index whose bytes lie inside the file, start before end.
     bool readableIndex(int32_t index) const;
 
-    FileStream* myFile;            // owned
-    FileSystem* myFileSystem;      // the service that opened the file, which closes it
+    FileStream* myFile;        // owned
+    FileSystem* myFileSystem;  // the service that opened the file, which closes it
     uint32_t myIdCount;
     uint32_t myEntryCount;
     uint32_t myFileSize;
-    int32_t* myKeys;               // owned, myIdCount keys
-    ArchiveIdRange* myRanges;      // owned, myIdCount ranges
-    ArchiveEntry* myEntries;       // owned, myEntryCount + 1 records
+    int32_t* myKeys;           // owned, myIdCount keys
+    ArchiveIdRange* myRanges;  // owned, myIdCount ranges
+    ArchiveEntry* myEntries;   // owned, myEntryCount + 1 records
 };
 
 // The root registry's entry for the open archive (RegistryId_Archive, target type

@@ -52,7 +52,7 @@ Resource* createResourceObject(uint32_t dataType)
     return static_cast<Resource*>(object);
 }
 
-} // namespace
+}  // namespace
 
 // --- ResourceDirectory ---------------------------------------------------------------------------
 
@@ -64,10 +64,7 @@ ResourceDirectory::ResourceDirectory()
     setTypeId(TypeId_ResourceDirectory);
 }
 
-ResourceDirectory::~ResourceDirectory()
-{
-    freeTables();
-}
+ResourceDirectory::~ResourceDirectory() { freeTables(); }
 
 void ResourceDirectory::freeTables()
 {
@@ -101,7 +98,8 @@ bool ResourceDirectory::readDirectory(DataInput& stream)
     const uint32_t k = stream.readU32();
     if (n != 0 && m != 0) {
         // n pack ids, n * m data bytes and n * k name bytes must all be in the entry.
-        const uint64_t need = static_cast<uint64_t>(n) * 4 + static_cast<uint64_t>(n) * m + static_cast<uint64_t>(n) * k;
+        const uint64_t need =
+            static_cast<uint64_t>(n) * 4 + static_cast<uint64_t>(n) * m + static_cast<uint64_t>(n) * k;
         if (need > stream.available())
             return false;
         if (!readWords(stream, n, &myLanguagePackIds))
@@ -140,10 +138,7 @@ bool ResourceDirectory::open(ResourceArchive* archive, int32_t /*bucketHint*/, i
     return stream.openArchiveEntry(archive, ArchiveEntry_Directory, true) && readDirectory(stream);
 }
 
-void ResourceDirectory::close()
-{
-    freeTables();
-}
+void ResourceDirectory::close() { freeTables(); }
 
 bool ResourceDirectory::add(Resource* resource)
 {
@@ -155,10 +150,7 @@ bool ResourceDirectory::remove(Resource* resource)
     return resource != nullptr && myMap.removeEntry(resource->id(), resource);
 }
 
-bool ResourceDirectory::removeById(uint32_t id)
-{
-    return myMap.remove(id);
-}
+bool ResourceDirectory::removeById(uint32_t id) { return myMap.remove(id); }
 
 int32_t ResourceDirectory::loadByWideName(const ResourceWideNameRequest&, Resource**) { return 0; }
 int32_t ResourceDirectory::loadByName(const ResourceNameRequest&, Resource**) { return 0; }
@@ -248,10 +240,7 @@ const uint8_t* ResourceDirectory::languageData(uint32_t index) const
 
 // --- ResourceManager -----------------------------------------------------------------------------
 
-ResourceManager::ResourceManager()
-{
-    setTypeId(TypeId_ResourceManager);
-}
+ResourceManager::ResourceManager() { setTypeId(TypeId_ResourceManager); }
 
 ResourceManager::~ResourceManager()
 {
@@ -307,10 +296,7 @@ bool ResourceManager::remove(Resource* resource)
     return true;
 }
 
-bool ResourceManager::removeById(uint32_t id)
-{
-    return remove(mapped(id));
-}
+bool ResourceManager::removeById(uint32_t id) { return remove(mapped(id)); }
 
 Resource* ResourceManager::mapped(uint32_t id) const
 {
@@ -350,7 +336,7 @@ int32_t ResourceManager::loadById(Resource** out, uint32_t id, uint32_t dataType
             source = stream;
             sourceChosen = true;
         } else if (resourceKind(r) == ResourceKind_Alias && resourceSubId(r) == 0) {
-            return ResourceLoad_Failed;   // composite images are not supported
+            return ResourceLoad_Failed;  // composite images are not supported
         } else if (isInPackId(r) && stream != nullptr) {
             source = stream;
             sourceChosen = true;
@@ -406,10 +392,7 @@ int32_t ResourceManager::loadById(Resource** out, uint32_t id, uint32_t dataType
     return result;
 }
 
-int32_t ResourceManager::load(uint32_t id, Resource** out)
-{
-    return loadById(out, id, 0, nullptr);
-}
+int32_t ResourceManager::load(uint32_t id, Resource** out) { return loadById(out, id, 0, nullptr); }
 
 int32_t ResourceManager::loadRequest(const ResourceRequest& request, Resource** out)
 {
@@ -481,10 +464,7 @@ bool ResourceManager::getByName(const char* name, Resource** out)
     return name != nullptr && get(nameToId(name), out);
 }
 
-bool ResourceManager::get(uint32_t id, Resource** out)
-{
-    return ResourceDirectory::get(id, out);
-}
+bool ResourceManager::get(uint32_t id, Resource** out) { return ResourceDirectory::get(id, out); }
 
 bool ResourceManager::release(Resource** resource)
 {
@@ -508,10 +488,7 @@ bool ResourceManager::releaseById(uint32_t id)
     return r != nullptr && release(&r);
 }
 
-bool ResourceManager::releaseByName(const char* name)
-{
-    return name != nullptr && releaseById(nameToId(name));
-}
+bool ResourceManager::releaseByName(const char* name) { return name != nullptr && releaseById(nameToId(name)); }
 
 bool ResourceManager::releaseList(const uint32_t* ids)
 {
@@ -523,14 +500,11 @@ bool ResourceManager::releaseList(const uint32_t* ids)
 
 bool ResourceManager::deleteById(uint32_t id)
 {
-    delete mapped(id);   // its destructor unmaps it
+    delete mapped(id);  // its destructor unmaps it
     return true;
 }
 
-bool ResourceManager::deleteByName(const char* name)
-{
-    return name != nullptr && deleteById(nameToId(name));
-}
+bool ResourceManager::deleteByName(const char* name) { return name != nullptr && deleteById(nameToId(name)); }
 
 bool ResourceManager::deleteList(const uint32_t* ids)
 {
@@ -596,7 +570,7 @@ bool loadPropertiesFromArchive(Properties& properties, void* userData)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void setArchivePropertiesFallback(ResourceArchive* archive)
 {

@@ -118,7 +118,7 @@ protected:
     void freeTables();
 
     IntHashMap myMap;
-    ResourceArchive* myArchive;   // not owned
+    ResourceArchive* myArchive;  // not owned
     uint32_t myCurrentPackId;
     uint32_t myLanguageCount;
     uint32_t myLanguageDataSize;

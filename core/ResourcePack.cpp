@@ -6,15 +6,11 @@
 #include <new>
 
 ResourcePack::ResourcePack()
-    : Object(TypeId_ResourcePack), myCount(0), myExtras(nullptr), myKeys(nullptr), myOffsets(nullptr),
-      myBytes(nullptr), myByteCount(0)
-{
-}
+    : Object(TypeId_ResourcePack), myCount(0), myExtras(nullptr), myKeys(nullptr), myOffsets(nullptr), myBytes(nullptr),
+      myByteCount(0)
+{}
 
-ResourcePack::~ResourcePack()
-{
-    release();
-}
+ResourcePack::~ResourcePack() { release(); }
 
 void ResourcePack::release()
 {
@@ -144,7 +140,4 @@ bool ResourcePack::openEntry(uint32_t id, MemoryInputStream& stream) const
     return stream.setBuffer(myBytes + start, size);
 }
 
-bool isInPackId(uint32_t id)
-{
-    return (id & ResourceId_InPack) != 0;
-}
+bool isInPackId(uint32_t id) { return (id & ResourceId_InPack) != 0; }

@@ -54,10 +54,10 @@ private:
     bool entryBounds(int32_t index, uint32_t* start, uint32_t* size) const;
 
     int32_t myCount;
-    uint32_t* myExtras;     // owned, myCount values, or null
-    uint32_t* myKeys;       // owned, myCount keys
-    uint32_t* myOffsets;    // owned, myCount + 1 offsets
-    uint8_t* myBytes;       // owned: the whole payload
+    uint32_t* myExtras;   // owned, myCount values, or null
+    uint32_t* myKeys;     // owned, myCount keys
+    uint32_t* myOffsets;  // owned, myCount + 1 offsets
+    uint8_t* myBytes;     // owned: the whole payload
     uint32_t myByteCount;
 };
 

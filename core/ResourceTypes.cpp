@@ -65,17 +65,14 @@ const SurfaceRow kSurfaceRows[] = {
     {0xE179EFBEu, RenderBackend_Software, 0}, {0xE179F4BEu, RenderBackend_Native, 0},
 };
 
-} // namespace
+}  // namespace
 
 void setResourcePayloadHooks(const ResourcePayloadHooks* hooks)
 {
     gHooks = hooks != nullptr ? *hooks : ResourcePayloadHooks{};
 }
 
-const ResourcePayloadHooks& resourcePayloadHooks()
-{
-    return gHooks;
-}
+const ResourcePayloadHooks& resourcePayloadHooks() { return gHooks; }
 
 Object* createSpanRoutineSet(int32_t backend)
 {
@@ -106,10 +103,7 @@ BitmapResource::BitmapResource() : myReader(nullptr)
     reset();
 }
 
-BitmapResource::~BitmapResource()
-{
-    unload();
-}
+BitmapResource::~BitmapResource() { unload(); }
 
 void BitmapResource::unload()
 {
@@ -117,10 +111,7 @@ void BitmapResource::unload()
     myReader = nullptr;
 }
 
-uint32_t BitmapResource::payloadSize() const
-{
-    return 0;
-}
+uint32_t BitmapResource::payloadSize() const { return 0; }
 
 int32_t BitmapResource::load(uint32_t id, DataInput* stream, uint32_t /*dataType*/)
 {
@@ -142,10 +133,7 @@ TextResource::TextResource() : myText(nullptr)
     reset();
 }
 
-TextResource::~TextResource()
-{
-    unload();
-}
+TextResource::~TextResource() { unload(); }
 
 void TextResource::unload()
 {
@@ -178,10 +166,7 @@ SpanRoutineResource::SpanRoutineResource() : mySet(nullptr)
     reset();
 }
 
-SpanRoutineResource::~SpanRoutineResource()
-{
-    unload();
-}
+SpanRoutineResource::~SpanRoutineResource() { unload(); }
 
 void SpanRoutineResource::unload()
 {
@@ -210,10 +195,7 @@ SurfaceResource::SurfaceResource() : mySurface(nullptr)
     reset();
 }
 
-SurfaceResource::~SurfaceResource()
-{
-    unload();
-}
+SurfaceResource::~SurfaceResource() { unload(); }
 
 void SurfaceResource::unload()
 {
@@ -256,10 +238,7 @@ PaletteResource::PaletteResource() : myPalette(nullptr)
     reset();
 }
 
-PaletteResource::~PaletteResource()
-{
-    unload();
-}
+PaletteResource::~PaletteResource() { unload(); }
 
 void PaletteResource::unload()
 {
@@ -267,10 +246,7 @@ void PaletteResource::unload()
     myPalette = nullptr;
 }
 
-uint32_t PaletteResource::payloadSize() const
-{
-    return myPalette != nullptr ? myPalette->myCount * 4 : 0;
-}
+uint32_t PaletteResource::payloadSize() const { return myPalette != nullptr ? myPalette->myCount * 4 : 0; }
 
 int32_t PaletteResource::load(uint32_t id, DataInput* stream, uint32_t dataType)
 {
@@ -293,10 +269,7 @@ SoundResource::SoundResource() : mySound(nullptr)
     reset();
 }
 
-SoundResource::~SoundResource()
-{
-    unload();
-}
+SoundResource::~SoundResource() { unload(); }
 
 void SoundResource::unload()
 {
@@ -304,15 +277,9 @@ void SoundResource::unload()
     mySound = nullptr;
 }
 
-uint32_t SoundResource::payloadSize() const
-{
-    return mySound != nullptr ? mySound->size() : 0;
-}
+uint32_t SoundResource::payloadSize() const { return mySound != nullptr ? mySound->size() : 0; }
 
-void* SoundResource::payload() const
-{
-    return static_cast<DataBlob*>(mySound);
-}
+void* SoundResource::payload() const { return static_cast<DataBlob*>(mySound); }
 
 int32_t SoundResource::load(uint32_t id, DataInput* stream, uint32_t dataType)
 {
@@ -334,10 +301,7 @@ BlobResource::BlobResource() : myBlob(nullptr)
     reset();
 }
 
-BlobResource::~BlobResource()
-{
-    unload();
-}
+BlobResource::~BlobResource() { unload(); }
 
 void BlobResource::unload()
 {
@@ -345,10 +309,7 @@ void BlobResource::unload()
     myBlob = nullptr;
 }
 
-uint32_t BlobResource::payloadSize() const
-{
-    return myBlob != nullptr ? myBlob->size() : 0;
-}
+uint32_t BlobResource::payloadSize() const { return myBlob != nullptr ? myBlob->size() : 0; }
 
 int32_t BlobResource::load(uint32_t id, DataInput* stream, uint32_t dataType)
 {
@@ -370,10 +331,7 @@ IntListResource::IntListResource() : myList(nullptr)
     reset();
 }
 
-IntListResource::~IntListResource()
-{
-    unload();
-}
+IntListResource::~IntListResource() { unload(); }
 
 void IntListResource::unload()
 {
@@ -381,10 +339,7 @@ void IntListResource::unload()
     myList = nullptr;
 }
 
-uint32_t IntListResource::payloadSize() const
-{
-    return myList != nullptr ? myList->count() * 4 : 0;
-}
+uint32_t IntListResource::payloadSize() const { return myList != nullptr ? myList->count() * 4 : 0; }
 
 int32_t IntListResource::load(uint32_t id, DataInput* stream, uint32_t /*dataType*/)
 {
@@ -406,10 +361,7 @@ PackResource::PackResource() : myPack(nullptr)
     reset();
 }
 
-PackResource::~PackResource()
-{
-    unload();
-}
+PackResource::~PackResource() { unload(); }
 
 void PackResource::unload()
 {
@@ -417,10 +369,7 @@ void PackResource::unload()
     myPack = nullptr;
 }
 
-uint32_t PackResource::payloadSize() const
-{
-    return myPack != nullptr ? myPack->byteCount() : 0;
-}
+uint32_t PackResource::payloadSize() const { return myPack != nullptr ? myPack->byteCount() : 0; }
 
 int32_t PackResource::load(uint32_t id, DataInput* stream, uint32_t dataType)
 {

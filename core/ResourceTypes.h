@@ -39,7 +39,7 @@ constexpr uint32_t DataType_Pack = 0x69E4C505u;
 constexpr uint32_t DataType_Bitmap = 0xB717945Fu;
 constexpr uint32_t DataType_BitmapComposite = 0x107DD145u;
 constexpr uint32_t DataType_PaletteLoadable = 0x40547DA2u;
-constexpr uint32_t DataType_SoftwareTarget = 0x59EFBC42u;   // the off-screen render target
+constexpr uint32_t DataType_SoftwareTarget = 0x59EFBC42u;  // the off-screen render target
 
 enum RenderBackend : int32_t {
     RenderBackend_Native = 1,
@@ -79,6 +79,7 @@ public:
     uint32_t payloadSize() const override;
     void* payload() const override { return myReader; }
     int32_t load(uint32_t id, DataInput* stream, uint32_t dataType) override;
+
 private:
     Object* myReader;
 };
@@ -92,6 +93,7 @@ public:
     void* payload() const override { return myText; }
     int32_t load(uint32_t id, DataInput* stream, uint32_t dataType) override;
     String* text() const { return myText; }
+
 private:
     String* myText;
 };
@@ -104,6 +106,7 @@ public:
     uint32_t payloadSize() const override { return 0; }
     void* payload() const override { return mySet; }
     int32_t load(uint32_t id, DataInput* stream, uint32_t dataType) override;
+
 private:
     Object* mySet;
 };
@@ -118,6 +121,7 @@ public:
     int32_t load(uint32_t id, DataInput* stream, uint32_t dataType) override;
     // The backend and variant of a surface data type; false for another data type.
     static bool surfaceKind(uint32_t dataType, int32_t* backend, int32_t* variant);
+
 private:
     Object* mySurface;
 };
@@ -131,6 +135,7 @@ public:
     void* payload() const override { return myPalette; }
     int32_t load(uint32_t id, DataInput* stream, uint32_t dataType) override;
     Palette* palette() const { return myPalette; }
+
 private:
     Palette* myPalette;
 };
@@ -144,6 +149,7 @@ public:
     void* payload() const override;
     int32_t load(uint32_t id, DataInput* stream, uint32_t dataType) override;
     SoundData* sound() const { return mySound; }
+
 private:
     SoundData* mySound;
 };
@@ -157,6 +163,7 @@ public:
     void* payload() const override { return myBlob; }
     int32_t load(uint32_t id, DataInput* stream, uint32_t dataType) override;
     DataBlob* blob() const { return myBlob; }
+
 private:
     DataBlob* myBlob;
 };
@@ -170,6 +177,7 @@ public:
     void* payload() const override { return myList; }
     int32_t load(uint32_t id, DataInput* stream, uint32_t dataType) override;
     U32List* list() const { return myList; }
+
 private:
     U32List* myList;
 };
@@ -183,6 +191,7 @@ public:
     void* payload() const override { return myPack; }
     int32_t load(uint32_t id, DataInput* stream, uint32_t dataType) override;
     ResourcePack* pack() const { return myPack; }
+
 private:
     ResourcePack* myPack;
 };

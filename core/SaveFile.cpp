@@ -11,10 +11,7 @@ namespace {
 
 const char16_t TempSuffix[] = u".tmp";
 
-FileSystem* pick(FileSystem* fileSystem)
-{
-    return fileSystem != nullptr ? fileSystem : findFileSystem();
-}
+FileSystem* pick(FileSystem* fileSystem) { return fileSystem != nullptr ? fileSystem : findFileSystem(); }
 
 // The temporary file of a target: its own path with ".tmp" added, so it lies beside the target
 // and no two targets (nor a target named like another's temporary file) share one.
@@ -34,7 +31,7 @@ bool makeTempPath(String& out, const char16_t* path)
     return out.length() == pathLength + suffixLength;
 }
 
-} // namespace
+}  // namespace
 
 bool readFileBytes(const char16_t* path, void* buffer, uint32_t n, FileSystem* fileSystem)
 {
@@ -110,34 +107,30 @@ bool onPath(bool appDirectory, const char16_t* name, FileSystem* fileSystem, Op 
     return op(path.chars(), fs);
 }
 
-} // namespace
+}  // namespace
 
 bool readAppFile(const char16_t* name, void* buffer, uint32_t n, FileSystem* fileSystem)
 {
-    return onPath(true, name, fileSystem, [&](const char16_t* path, FileSystem* fs) {
-        return readFileBytes(path, buffer, n, fs);
-    });
+    return onPath(true, name, fileSystem,
+                  [&](const char16_t* path, FileSystem* fs) { return readFileBytes(path, buffer, n, fs); });
 }
 
 bool readDataFile(const char16_t* name, void* buffer, uint32_t n, FileSystem* fileSystem)
 {
-    return onPath(false, name, fileSystem, [&](const char16_t* path, FileSystem* fs) {
-        return readFileBytes(path, buffer, n, fs);
-    });
+    return onPath(false, name, fileSystem,
+                  [&](const char16_t* path, FileSystem* fs) { return readFileBytes(path, buffer, n, fs); });
 }
 
 bool writeDataFile(const char16_t* name, const void* buffer, uint32_t n, FileSystem* fileSystem)
 {
-    return onPath(false, name, fileSystem, [&](const char16_t* path, FileSystem* fs) {
-        return writeFileBytes(path, buffer, n, fs);
-    });
+    return onPath(false, name, fileSystem,
+                  [&](const char16_t* path, FileSystem* fs) { return writeFileBytes(path, buffer, n, fs); });
 }
 
 bool saveDataFileSafely(const char16_t* name, const void* data, uint32_t n, FileSystem* fileSystem)
 {
-    return onPath(false, name, fileSystem, [&](const char16_t* path, FileSystem* fs) {
-        return saveFileSafely(path, data, n, fs);
-    });
+    return onPath(false, name, fileSystem,
+                  [&](const char16_t* path, FileSystem* fs) { return saveFileSafely(path, data, n, fs); });
 }
 
 void saveSlotName(int32_t n, char16_t* out)
@@ -161,7 +154,7 @@ auto onSlot(int32_t n, FileSystem* fileSystem, Op op)
     return op(fs, path.chars());
 }
 
-} // namespace
+}  // namespace
 
 bool saveSlotExists(int32_t n, FileSystem* fileSystem)
 {
@@ -172,9 +165,8 @@ bool saveSlotExists(int32_t n, FileSystem* fileSystem)
 
 void deleteSaveSlot(int32_t n, FileSystem* fileSystem)
 {
-    onSlot(n, fileSystem, [](FileSystem* fs, const char16_t* path) {
-        return fs != nullptr && path != nullptr && fs->remove(path);
-    });
+    onSlot(n, fileSystem,
+           [](FileSystem* fs, const char16_t* path) { return fs != nullptr && path != nullptr && fs->remove(path); });
 }
 
 ByteArray readSaveSlot(int32_t n, FileSystem* fileSystem)

@@ -9,10 +9,7 @@
 #include <cstring>
 #include <new>
 
-SoundData::SoundData()
-{
-    setTypeId(TypeId_SoundData);
-}
+SoundData::SoundData() { setTypeId(TypeId_SoundData); }
 
 SoundData::~SoundData() = default;
 
@@ -81,10 +78,7 @@ int oggMemSeek(void* source, int64_t offset, int origin)
     return 0;
 }
 
-int oggMemClose(void* /*source*/)
-{
-    return 0;
-}
+int oggMemClose(void* /*source*/) { return 0; }
 
 long oggMemTell(void* source)
 {

@@ -6,8 +6,7 @@
 #include <cstring>
 #include <new>
 
-bool substringWalk(int32_t length, int32_t first, int32_t last, int32_t* start, int32_t* count,
-                   int32_t* step)
+bool substringWalk(int32_t length, int32_t first, int32_t last, int32_t* start, int32_t* count, int32_t* step)
 {
     if (length <= 0)
         return false;
@@ -33,37 +32,19 @@ bool substringWalk(int32_t length, int32_t first, int32_t last, int32_t* start, 
     return true;
 }
 
-String::String()
-{
-    setTypeId(TypeId_String);
-}
+String::String() { setTypeId(TypeId_String); }
 
-String::String(const char16_t* text)
-    : String()
-{
-    append(text);
-}
+String::String(const char16_t* text) : String() { append(text); }
 
-String::String(const char* text)
-    : String()
-{
-    appendNarrow(text);
-}
+String::String(const char* text) : String() { appendNarrow(text); }
 
-String::String(const String& other)
-    : String()
-{
-    append(other.chars());
-}
+String::String(const String& other) : String() { append(other.chars()); }
 
 String& String::operator=(const String& other) { return assignString(other); }
 
 String::~String() = default;
 
-void String::clear()
-{
-    myText.clear();
-}
+void String::clear() { myText.clear(); }
 
 String& String::append(const char16_t* text)
 {
@@ -127,15 +108,9 @@ int32_t String::find(const char16_t* needle, int32_t start) const
     return needle != nullptr ? myText.find(needle, wideLength(needle), start) : -1;
 }
 
-int32_t String::nthIndexOf(int32_t n, char16_t unit) const
-{
-    return myText.nthIndexOf(n, unit);
-}
+int32_t String::nthIndexOf(int32_t n, char16_t unit) const { return myText.nthIndexOf(n, unit); }
 
-int32_t String::indexNotOf(int32_t start, char16_t unit) const
-{
-    return myText.indexNotOf(start, unit);
-}
+int32_t String::indexNotOf(int32_t start, char16_t unit) const { return myText.indexNotOf(start, unit); }
 
 String operator+(const String& left, const String& right)
 {

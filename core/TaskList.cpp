@@ -14,8 +14,7 @@ TimerTask* resolveByResourceManager(uint32_t resourceId)
         return nullptr;
     }
     Resource* resource = nullptr;
-    if (!manager->get(resourceId, &resource) &&
-        manager->load(resourceId, &resource) == ResourceLoad_Failed) {
+    if (!manager->get(resourceId, &resource) && manager->load(resourceId, &resource) == ResourceLoad_Failed) {
         return nullptr;
     }
     return resource != nullptr ? resource->taskPayload() : nullptr;
@@ -32,10 +31,7 @@ TaskResolver setTaskResolver(TaskResolver resolver)
     return previous;
 }
 
-TaskList::TaskList()
-{
-    setTypeId(TypeId_TaskList);
-}
+TaskList::TaskList() { setTypeId(TypeId_TaskList); }
 
 TaskList::~TaskList() = default;
 
@@ -61,15 +57,9 @@ void TaskList::run()
     }
 }
 
-OwningTaskList::OwningTaskList()
-{
-    setTypeId(TypeId_OwningTaskList);
-}
+OwningTaskList::OwningTaskList() { setTypeId(TypeId_OwningTaskList); }
 
-OwningTaskList::~OwningTaskList()
-{
-    deleteAll();
-}
+OwningTaskList::~OwningTaskList() { deleteAll(); }
 
 void OwningTaskList::deleteAll()
 {

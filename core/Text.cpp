@@ -12,10 +12,16 @@ int32_t readSequence(const uint8_t* bytes, int32_t byteCount, int32_t i, char16_
 {
     const uint8_t lead = bytes[i];
     switch (lead >> 4) {
-    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7:
-        *unit = lead;
-        return 1;
-    case 12: case 13:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7: *unit = lead; return 1;
+    case 12:
+    case 13:
         if (i + 1 >= byteCount || !isContinuation(bytes[i + 1]))
             return 0;
         *unit = static_cast<char16_t>(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
@@ -23,11 +29,9 @@ int32_t readSequence(const uint8_t* bytes, int32_t byteCount, int32_t i, char16_
     case 14:
         if (i + 2 >= byteCount || !isContinuation(bytes[i + 1]) || !isContinuation(bytes[i + 2]))
             return 0;
-        *unit = static_cast<char16_t>(((lead & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) |
-                                      (bytes[i + 2] & 0x3F));
+        *unit = static_cast<char16_t>(((lead & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F));
         return 3;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -43,14 +47,26 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 // Ranges of Latin Extended-A whose upper-case letter is the even (or odd) unit of each pair.
 bool inPairRange(char16_t u, bool* upperIsEven)
 {
-    if (u >= 0x100 && u <= 0x137) { *upperIsEven = true; return true; }
-    if (u >= 0x139 && u <= 0x148) { *upperIsEven = false; return true; }
-    if (u >= 0x14A && u <= 0x177) { *upperIsEven = true; return true; }
-    if (u >= 0x179 && u <= 0x17E) { *upperIsEven = false; return true; }
+    if (u >= 0x100 && u <= 0x137) {
+        *upperIsEven = true;
+        return true;
+    }
+    if (u >= 0x139 && u <= 0x148) {
+        *upperIsEven = false;
+        return true;
+    }
+    if (u >= 0x14A && u <= 0x177) {
+        *upperIsEven = true;
+        return true;
+    }
+    if (u >= 0x179 && u <= 0x17E) {
+        *upperIsEven = false;
+        return true;
+    }
     return false;
 }
 
-} // namespace
+}  // namespace
 
 // --- UTF-8 ---------------------------------------------------------------------------------------
 
@@ -323,7 +339,7 @@ char16_t toUpperUnit(char16_t u)
         if (u == 0xFF)
             return 0x178;
         if (u == 0xB5)
-            return 0x39C;   // micro sign: Greek capital mu
+            return 0x39C;  // micro sign: Greek capital mu
         return u;
     }
     if (u < 0x180) {
@@ -344,7 +360,7 @@ char16_t toUpperUnit(char16_t u)
         if (u >= 0x3AD && u <= 0x3AF)
             return static_cast<char16_t>(u - 0x25);
         if (u == 0x3C2)
-            return 0x3A3;   // final sigma
+            return 0x3A3;  // final sigma
         if ((u >= 0x3B1 && u <= 0x3C1) || (u >= 0x3C3 && u <= 0x3CB))
             return static_cast<char16_t>(u - 0x20);
         if (u == 0x3CC)
@@ -471,7 +487,7 @@ struct FormatField {
     bool leftAlign = false;
     int32_t width = -1;
     int32_t precision = -1;
-    int32_t longness = 0;   // -2 hh, -1 h, 0 none, 1 l, 2 ll, 3 z
+    int32_t longness = 0;  // -2 hh, -1 h, 0 none, 1 l, 2 ll, 3 z
 };
 
 // Width and precision beyond this are clamped, so a number always fits the scratch buffer.
@@ -564,7 +580,7 @@ void putNumber(WideOut& out, const FormatField& field, char conversion, va_list*
         out.put(widenUnit(*p));
 }
 
-} // namespace
+}  // namespace
 
 // The formats are built at run time from checked pieces; the compiler cannot see them.
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
@@ -637,16 +653,24 @@ int32_t formatWideV(char16_t* buffer, size_t capacity, const char16_t* format, v
         if (conversion)
             ++p;
         switch (conversion) {
-        case u'd': case u'i': case u'u': case u'x': case u'X': case u'o': case u'p':
-            putNumber(out, field, static_cast<char>(conversion), &ap);
-            break;
+        case u'd':
+        case u'i':
+        case u'u':
+        case u'x':
+        case u'X':
+        case u'o':
+        case u'p': putNumber(out, field, static_cast<char>(conversion), &ap); break;
         case u'c':
-            putUnit(out, field.longness < 0 ? widenUnit(static_cast<char>(va_arg(ap, int)))
-                                           : static_cast<char16_t>(va_arg(ap, int)), field);
+            putUnit(out,
+                    field.longness < 0 ? widenUnit(static_cast<char>(va_arg(ap, int)))
+                                       : static_cast<char16_t>(va_arg(ap, int)),
+                    field);
             break;
         case u'C':
-            putUnit(out, field.longness > 0 ? static_cast<char16_t>(va_arg(ap, int))
-                                           : widenUnit(static_cast<char>(va_arg(ap, int))), field);
+            putUnit(out,
+                    field.longness > 0 ? static_cast<char16_t>(va_arg(ap, int))
+                                       : widenUnit(static_cast<char>(va_arg(ap, int))),
+                    field);
             break;
         case u's':
             if (field.longness < 0)
@@ -660,11 +684,9 @@ int32_t formatWideV(char16_t* buffer, size_t capacity, const char16_t* format, v
             else
                 putText(out, va_arg(ap, const char*), field);
             break;
-        case u'%':
-            out.put(u'%');
-            break;
+        case u'%': out.put(u'%'); break;
         case u'n':
-            (void)va_arg(ap, void*);   // never written through
+            (void)va_arg(ap, void*);  // never written through
             break;
         default:
             // Not a conversion we know: show it as written, consuming nothing.

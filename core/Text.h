@@ -74,8 +74,7 @@ char16_t* toLowerInPlace(char16_t* text);
 
 // printf conventions; the result is the length the whole text needs (as vsnprintf), and at most
 // capacity - 1 characters are stored.
-int32_t formatNarrow(char* buffer, size_t capacity, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+int32_t formatNarrow(char* buffer, size_t capacity, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int32_t formatNarrowV(char* buffer, size_t capacity, const char* format, va_list args);
 
 // The 16-bit formatting conventions of the handset's C library: %s and %c take 16-bit text and

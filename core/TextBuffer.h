@@ -16,8 +16,7 @@
 // last, and a backward walk from the end of the text or beyond gives nothing. Sets the first
 // position, the number of units and the step (+1 or -1); false when the walk yields no unit.
 // Callers also stop at a zero unit.
-bool substringWalk(int32_t length, int32_t first, int32_t last, int32_t* start, int32_t* count,
-                   int32_t* step);
+bool substringWalk(int32_t length, int32_t first, int32_t last, int32_t* start, int32_t* count, int32_t* step);
 
 template <typename Unit>
 class TextBuffer {

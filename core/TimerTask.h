@@ -18,9 +18,9 @@ constexpr uint32_t TypeId_TimerTask = 0x3422838Bu;
 class TimerTask : public PrioritizedObject {
 public:
     enum UpdateResult : int32_t {
-        Update_Live = 0,        // more runs to come
-        Update_Finished = 1,    // repeat count 0, task still exists
-        Update_Deleted = 2,     // finished and deleted itself
+        Update_Live = 0,      // more runs to come
+        Update_Finished = 1,  // repeat count 0, task still exists
+        Update_Deleted = 2,   // finished and deleted itself
     };
 
     TimerTask();
@@ -48,7 +48,7 @@ public:
 
 private:
     int32_t myRepeatCount;
-    int32_t myPeriod;        // 16.16 seconds
-    int32_t myAccumulated;   // 16.16 seconds
+    int32_t myPeriod;       // 16.16 seconds
+    int32_t myAccumulated;  // 16.16 seconds
     uint8_t myDeleteWhenDone;
 };

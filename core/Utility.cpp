@@ -20,8 +20,7 @@ int32_t binarySearch(const int32_t* sorted, int32_t count, int32_t key)
     return -1;
 }
 
-bool inflateExact(const uint8_t* compressed, uint32_t compressedCount, uint8_t* destination,
-                  uint32_t expectedLength)
+bool inflateExact(const uint8_t* compressed, uint32_t compressedCount, uint8_t* destination, uint32_t expectedLength)
 {
     if (!compressed || compressedCount == 0)
         return true;

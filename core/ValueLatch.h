@@ -13,7 +13,7 @@ public:
     ~ValueLatch();
 
     void offer(int32_t value);
-    int32_t take();                      // the pending value, then none; -1 when none was pending
+    int32_t take();  // the pending value, then none; -1 when none was pending
     int32_t pending() const { return myPending; }
     int32_t id() const { return myId; }
     void setValue(int32_t value) { myValue = value; }

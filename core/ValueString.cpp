@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int32_t IntTextCapacity = 16; // "-2147483648" and its terminator
+constexpr int32_t IntTextCapacity = 16;  // "-2147483648" and its terminator
 
 int32_t clampIndex(int32_t index, int32_t length)
 {
@@ -31,28 +31,15 @@ char16_t* widened(const char* text, int32_t* length)
     return wide;
 }
 
-} // namespace
+}  // namespace
 
-ValueString::ValueString()
-    : myData(nullptr)
-    , myLength(0)
-{
-}
+ValueString::ValueString() : myData(nullptr), myLength(0) {}
 
-ValueString::ValueString(const char16_t* text)
-    : ValueString()
-{
-    assignWide(text);
-}
+ValueString::ValueString(const char16_t* text) : ValueString() { assignWide(text); }
 
-ValueString::ValueString(const char* text)
-    : ValueString()
-{
-    assignNarrow(text);
-}
+ValueString::ValueString(const char* text) : ValueString() { assignNarrow(text); }
 
-ValueString::ValueString(const char16_t* text, int32_t count)
-    : ValueString()
+ValueString::ValueString(const char16_t* text, int32_t count) : ValueString()
 {
     if (!text || count < 0)
         return;
@@ -62,8 +49,7 @@ ValueString::ValueString(const char16_t* text, int32_t count)
     setText(text, n, nullptr, 0);
 }
 
-ValueString::ValueString(const ValueString& other)
-    : ValueString()
+ValueString::ValueString(const ValueString& other) : ValueString()
 {
     if (other.myData)
         setText(other.myData, other.myLength, nullptr, 0);
@@ -88,8 +74,7 @@ void ValueString::clear()
 void ValueString::setText(const char16_t* a, int32_t lengthA, const char16_t* b, int32_t lengthB)
 {
     int64_t total = static_cast<int64_t>(lengthA) + lengthB;
-    char16_t* fresh = total < INT32_MAX ? new (std::nothrow) char16_t[static_cast<size_t>(total) + 1]
-                                        : nullptr;
+    char16_t* fresh = total < INT32_MAX ? new (std::nothrow) char16_t[static_cast<size_t>(total) + 1] : nullptr;
     if (fresh) {
         if (lengthA > 0)
             std::memcpy(fresh, a, static_cast<size_t>(lengthA) * sizeof(char16_t));
@@ -209,10 +194,7 @@ bool ValueString::equals(ValueString other) const
 
 bool ValueString::isSameText(ValueString other) const { return equals(other); }
 
-bool ValueString::equalsWide(const char16_t* text) const
-{
-    return myData && text && compareWide(myData, text) == 0;
-}
+bool ValueString::equalsWide(const char16_t* text) const { return myData && text && compareWide(myData, text) == 0; }
 
 bool ValueString::startsWith(const char16_t* text) const { return indexOfWideFrom(text, 0) == 0; }
 
@@ -250,10 +232,7 @@ int32_t ValueString::indexOfWideFrom(const char16_t* needle, int32_t start) cons
     return -1;
 }
 
-ValueString ValueString::substringFrom(int32_t start) const
-{
-    return substring(clampIndex(start, myLength), myLength);
-}
+ValueString ValueString::substringFrom(int32_t start) const { return substring(clampIndex(start, myLength), myLength); }
 
 ValueString ValueString::substring(int32_t start, int32_t end) const
 {

@@ -28,19 +28,13 @@ bool resized(Array<T>& array, int32_t count)
     return array.length() == std::max(0, count);
 }
 
-int16_t low16(int32_t value)
-{
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value)));
-}
+int16_t low16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value))); }
 
-} // namespace
+}  // namespace
 
 AnimationHost::~AnimationHost() = default;
 
-AnimationHost* animationHost()
-{
-    return theHost;
-}
+AnimationHost* animationHost() { return theHost; }
 
 AnimationHost* setAnimationHost(AnimationHost* host)
 {
@@ -63,8 +57,7 @@ Animation::Animation(int32_t resourceId, int32_t sheetImageId, int32_t group, In
 
 Animation::Animation(int32_t resourceId, int32_t sheetImageId, uint8_t, int32_t group, IntArray* overrides)
     : Animation(resourceId, sheetImageId, group, overrides)
-{
-}
+{}
 
 Animation::Animation(const Animation& source)
 {
@@ -536,10 +529,7 @@ void Animation::setOffset(int32_t x, int32_t y)
     myOffsetY = y;
 }
 
-int32_t Animation::boundsValue(int32_t i) const
-{
-    return i < myBounds.length() ? *myBounds.at(i) : 0;
-}
+int32_t Animation::boundsValue(int32_t i) const { return i < myBounds.length() ? *myBounds.at(i) : 0; }
 
 Array<int16_t>* Animation::referencePoint(int32_t index) const
 {

@@ -160,6 +160,6 @@ private:
     Array<int16_t> myBoundsCopy;
     Array<int16_t> myReferenceX;
     Array<int16_t> myReferenceY;
-    const Animation* mySource;   // not owned
+    const Animation* mySource;  // not owned
     int32_t myResourceId;
 };

@@ -9,25 +9,16 @@ Font::Font(int32_t fontId) : myFace(nullptr)
         myFace = service->font(fontId);
 }
 
-int32_t Font::lineHeight() const
-{
-    return myFace ? myFace->lineHeight() : 0;
-}
+int32_t Font::lineHeight() const { return myFace ? myFace->lineHeight() : 0; }
 
-int32_t Font::stringWidth(const ValueString& text) const
-{
-    return wideStringWidth(text.chars());
-}
+int32_t Font::stringWidth(const ValueString& text) const { return wideStringWidth(text.chars()); }
 
 int32_t Font::wideStringWidth(const char16_t* text) const
 {
     return myFace && text ? myFace->measure(text, -1, -1, nullptr) : 0;
 }
 
-int32_t Font::charWidth(char16_t ch) const
-{
-    return myFace ? myFace->charWidth(ch) : 0;
-}
+int32_t Font::charWidth(char16_t ch) const { return myFace ? myFace->charWidth(ch) : 0; }
 
 void Font::drawString(Graphics& graphics, const ValueString& text, int32_t x, int32_t y) const
 {
@@ -65,7 +56,4 @@ void anchorTopLeft(int32_t width, int32_t height, int32_t anchor, int32_t* x, in
         *y -= height;
 }
 
-int32_t fontStringWidth(int32_t fontId, const ValueString& text)
-{
-    return Font(fontId).stringWidth(text);
-}
+int32_t fontStringWidth(int32_t fontId, const ValueString& text) { return Font(fontId).stringWidth(text); }

@@ -35,7 +35,7 @@ public:
     void drawTextAnchored(Graphics& graphics, const char16_t* text, int32_t x, int32_t y, int32_t anchor) const;
 
 private:
-    FontFace* myFace;   // not owned
+    FontFace* myFace;  // not owned
 };
 
 // Moves (x, y) from the anchor point to the top-left of a box of that width and height.

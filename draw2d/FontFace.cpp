@@ -17,7 +17,7 @@ int32_t textLength(const char16_t* text)
     return n;
 }
 
-} // namespace
+}  // namespace
 
 FontFace::FontFace() : Object(TypeId_FontFace) {}
 
@@ -26,16 +26,11 @@ FontFace::~FontFace() = default;
 int32_t FontFace::charClass(char16_t ch)
 {
     switch (ch) {
-    case 0:
-        return CharClass_End;
-    case 9:
-        return CharClass_Tab;
-    case 10:
-        return CharClass_Newline;
-    case 32:
-        return CharClass_Space;
-    default:
-        return CharClass_Other;
+    case 0: return CharClass_End;
+    case 9: return CharClass_Tab;
+    case 10: return CharClass_Newline;
+    case 32: return CharClass_Space;
+    default: return CharClass_Other;
     }
 }
 
@@ -44,10 +39,7 @@ BitmapFont::BitmapFont() : myImage(nullptr), myHeader(nullptr), myGlyphs(nullptr
     setTypeId(TypeId_BitmapFont);
 }
 
-BitmapFont::~BitmapFont()
-{
-    freeTables();
-}
+BitmapFont::~BitmapFont() { freeTables(); }
 
 void BitmapFont::freeTables()
 {
@@ -59,10 +51,7 @@ void BitmapFont::freeTables()
     mySpecials = nullptr;
 }
 
-int8_t BitmapFont::headerByte(int32_t offset) const
-{
-    return myHeader ? static_cast<int8_t>(myHeader[offset]) : 0;
-}
+int8_t BitmapFont::headerByte(int32_t offset) const { return myHeader ? static_cast<int8_t>(myHeader[offset]) : 0; }
 
 int16_t BitmapFont::headerCount(int32_t offset) const
 {
@@ -71,15 +60,9 @@ int16_t BitmapFont::headerCount(int32_t offset) const
     return static_cast<int16_t>(static_cast<uint16_t>(myHeader[offset] | (myHeader[offset + 1] << 8)));
 }
 
-int32_t BitmapFont::glyphCount() const
-{
-    return myGlyphs ? std::max<int32_t>(0, headerCount(8)) : 0;
-}
+int32_t BitmapFont::glyphCount() const { return myGlyphs ? std::max<int32_t>(0, headerCount(8)) : 0; }
 
-int32_t BitmapFont::specialCount() const
-{
-    return mySpecials ? std::max<int32_t>(0, headerCount(10)) : 0;
-}
+int32_t BitmapFont::specialCount() const { return mySpecials ? std::max<int32_t>(0, headerCount(10)) : 0; }
 
 void BitmapFont::load(const uint8_t* bytes, int32_t size)
 {
@@ -178,15 +161,9 @@ int32_t BitmapFont::charWidth(char16_t ch) const
     return 0;
 }
 
-int32_t BitmapFont::lineHeight() const
-{
-    return headerByte(7) + headerByte(5);
-}
+int32_t BitmapFont::lineHeight() const { return headerByte(7) + headerByte(5); }
 
-int32_t BitmapFont::glyphHeight() const
-{
-    return headerByte(7);
-}
+int32_t BitmapFont::glyphHeight() const { return headerByte(7); }
 
 int32_t BitmapFont::measure(const char16_t* text, int32_t count, int32_t maxWidth, int32_t* fitCount) const
 {
@@ -240,8 +217,8 @@ void BitmapFont::draw(const char16_t* text, int32_t count, int32_t x, int32_t y,
         if (maxHeight >= 0)
             h = std::max(0, std::min(h, maxHeight - g->myYOffset));
         // The rectangle comes from the resource: only one inside the glyph image is drawn.
-        const bool inside = haveImage && g->mySourceX >= 0 && g->mySourceY >= 0 &&
-                            g->mySourceX + w <= imageWidth && g->mySourceY + h <= imageHeight;
+        const bool inside = haveImage && g->mySourceX >= 0 && g->mySourceY >= 0 && g->mySourceX + w <= imageWidth &&
+                            g->mySourceY + h <= imageHeight;
         if (inside) {
             const Rect16 source(g->mySourceX, g->mySourceY, w, h);
             canvas->pushMatrix();

@@ -95,8 +95,8 @@ private:
     int8_t headerByte(int32_t offset) const;
     int16_t headerCount(int32_t offset) const;
 
-    Object* myImage;          // not owned
-    uint8_t* myHeader;        // owned, FontHeaderSize bytes as stored
-    Glyph* myGlyphs;          // owned, sorted by code
-    SpecialGlyph* mySpecials; // owned
+    Object* myImage;           // not owned
+    uint8_t* myHeader;         // owned, FontHeaderSize bytes as stored
+    Glyph* myGlyphs;           // owned, sorted by code
+    SpecialGlyph* mySpecials;  // owned
 };

@@ -64,7 +64,4 @@ void FontService::releaseFont(int32_t id)
     mySlots[id] = nullptr;
 }
 
-FontService* findFontService()
-{
-    return dynamic_cast<FontService*>(findService(ServiceId_Fonts));
-}
+FontService* findFontService() { return dynamic_cast<FontService*>(findService(ServiceId_Fonts)); }

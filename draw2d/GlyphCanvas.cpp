@@ -6,10 +6,7 @@
 namespace {
 
 // Glyph images are surfaces (the payloads of surface resources).
-Surface* asSurface(Object* image)
-{
-    return dynamic_cast<Surface*>(image);
-}
+Surface* asSurface(Object* image) { return dynamic_cast<Surface*>(image); }
 
 class GraphicsContextCanvas : public GlyphCanvas {
 public:
@@ -51,7 +48,7 @@ public:
 GlyphCanvas* theCanvas = nullptr;
 GraphicsContextCanvas theContextCanvas;
 
-} // namespace
+}  // namespace
 
 GlyphCanvas::~GlyphCanvas() = default;
 

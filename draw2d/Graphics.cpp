@@ -16,25 +16,16 @@ LogicalScreen* setLogicalScreen(LogicalScreen* screen)
     return previous;
 }
 
-void Graphics::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
-{
-    drawLineColored(x1, y1, x2, y2, color);
-}
+void Graphics::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { drawLineColored(x1, y1, x2, y2, color); }
 
-void Graphics::fillRect(int32_t rx, int32_t ry, int32_t rw, int32_t rh)
-{
-    fillRect16(Rect16(rx, ry, rw, rh), color);
-}
+void Graphics::fillRect(int32_t rx, int32_t ry, int32_t rw, int32_t rh) { fillRect16(Rect16(rx, ry, rw, rh), color); }
 
 void Graphics::drawRectOutline(int32_t rx, int32_t ry, int32_t rw, int32_t rh)
 {
     drawFrame16(Rect16(rx, ry, rw, rh), color, 1, 0);
 }
 
-void Graphics::fill(uint32_t c)
-{
-    fillRect16(Rect16(x, y, w, h), c);
-}
+void Graphics::fill(uint32_t c) { fillRect16(Rect16(x, y, w, h), c); }
 
 void Graphics::resetClip()
 {
@@ -119,7 +110,7 @@ void tileImage(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     uint32_t th = 0;
     surface->size(&tw, &th);
     if (tw == 0 || th == 0) {
-        return;   // would never advance
+        return;  // would never advance
     }
     const int32_t stepX = static_cast<int32_t>(tw);
     const int32_t stepY = static_cast<int32_t>(th);

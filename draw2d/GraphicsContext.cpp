@@ -9,17 +9,8 @@ GraphicsContext::~GraphicsContext() = default;
 
 void GraphicsContext::setBackend(int32_t) {}
 
-int32_t GraphicsContext::backend() const
-{
-    return 0;
-}
+int32_t GraphicsContext::backend() const { return 0; }
 
-GraphicsContext* graphicsContextFromService(Service* service)
-{
-    return dynamic_cast<GraphicsContext*>(service);
-}
+GraphicsContext* graphicsContextFromService(Service* service) { return dynamic_cast<GraphicsContext*>(service); }
 
-GraphicsContext* findGraphicsContext()
-{
-    return graphicsContextFromService(findService(ServiceId_GraphicsContext));
-}
+GraphicsContext* findGraphicsContext() { return graphicsContextFromService(findService(ServiceId_GraphicsContext)); }

@@ -77,8 +77,7 @@ public:
     virtual void popMatrix() = 0;
     // m receives {m00, m01, m10, m11} (row by row), t {tx, ty}; either may be null.
     virtual void getMatrix(const int32_t** m, const int32_t** t) = 0;
-    virtual void vertexArray(int32_t components, uint32_t vertexType, int32_t stride,
-                             const void* data) = 0;
+    virtual void vertexArray(int32_t components, uint32_t vertexType, int32_t stride, const void* data) = 0;
     virtual void setClipRect(const Rect16& rect) = 0;
     virtual void setClip(int16_t x, int16_t y, int16_t w, int16_t h) = 0;
     virtual const Rect16* clipRect() const = 0;

@@ -13,7 +13,4 @@ GraphicsDisplay* setGraphicsDisplay(GraphicsDisplay* display)
     return previous;
 }
 
-GraphicsDisplay* graphicsDisplay()
-{
-    return theDisplay;
-}
+GraphicsDisplay* graphicsDisplay() { return theDisplay; }

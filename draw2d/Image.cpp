@@ -22,19 +22,43 @@ void releaseUse(uint32_t id)
 void imageTransformParts(int32_t transform, int32_t* flip, int32_t* rotation)
 {
     switch (transform) {
-    case ImageTransform_MirrorRot180: *flip = DrawFlip_Y; *rotation = 0; break;
-    case ImageTransform_Mirror: *flip = DrawFlip_X; *rotation = 0; break;
-    case ImageTransform_Rot180: *flip = DrawFlip_Both; *rotation = 0; break;
-    case ImageTransform_MirrorRot270: *flip = DrawFlip_X; *rotation = 270; break;
-    case ImageTransform_Rot90: *flip = DrawFlip_None; *rotation = 90; break;
-    case ImageTransform_Rot270: *flip = DrawFlip_None; *rotation = 270; break;
-    case ImageTransform_MirrorRot90: *flip = DrawFlip_X; *rotation = 90; break;
-    default: *flip = DrawFlip_None; *rotation = 0; break;
+    case ImageTransform_MirrorRot180:
+        *flip = DrawFlip_Y;
+        *rotation = 0;
+        break;
+    case ImageTransform_Mirror:
+        *flip = DrawFlip_X;
+        *rotation = 0;
+        break;
+    case ImageTransform_Rot180:
+        *flip = DrawFlip_Both;
+        *rotation = 0;
+        break;
+    case ImageTransform_MirrorRot270:
+        *flip = DrawFlip_X;
+        *rotation = 270;
+        break;
+    case ImageTransform_Rot90:
+        *flip = DrawFlip_None;
+        *rotation = 90;
+        break;
+    case ImageTransform_Rot270:
+        *flip = DrawFlip_None;
+        *rotation = 270;
+        break;
+    case ImageTransform_MirrorRot90:
+        *flip = DrawFlip_X;
+        *rotation = 90;
+        break;
+    default:
+        *flip = DrawFlip_None;
+        *rotation = 0;
+        break;
     }
 }
 
-void imageDrawPosition(int32_t x, int32_t y, int32_t w, int32_t h, int32_t anchor, int32_t transform,
-                       int32_t* outX, int32_t* outY)
+void imageDrawPosition(int32_t x, int32_t y, int32_t w, int32_t h, int32_t anchor, int32_t transform, int32_t* outX,
+                       int32_t* outY)
 {
     int32_t px = x;
     int32_t py = y;
@@ -63,10 +87,8 @@ void imageDrawPosition(int32_t x, int32_t y, int32_t w, int32_t h, int32_t ancho
 }
 
 Image::Image()
-    : myWidth(0), myHeight(0), myDefaultTransform(0), mySourceX(0), mySourceY(0), mySurface(nullptr),
-      myResourceId(0)
-{
-}
+    : myWidth(0), myHeight(0), myDefaultTransform(0), mySourceX(0), mySourceY(0), mySurface(nullptr), myResourceId(0)
+{}
 
 Image::Image(uint32_t resourceId) : Image()
 {
@@ -74,15 +96,9 @@ Image::Image(uint32_t resourceId) : Image()
     bind();
 }
 
-Image::Image(uint32_t resourceId, int32_t transform) : Image(resourceId)
-{
-    myDefaultTransform = transform;
-}
+Image::Image(uint32_t resourceId, int32_t transform) : Image(resourceId) { myDefaultTransform = transform; }
 
-Image::~Image()
-{
-    releaseUse(myResourceId);
-}
+Image::~Image() { releaseUse(myResourceId); }
 
 void Image::clear()
 {
@@ -196,20 +212,19 @@ void Image::drawTransformed(const Graphics* g, int32_t x, int32_t y, int32_t tra
     drawRegionTransformed(g, 0, 0, myWidth, myHeight, x, y, Anchor_TopLeft, transform);
 }
 
-void Image::drawRegion(const Graphics* g, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x,
-                       int32_t y) const
+void Image::drawRegion(const Graphics* g, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x, int32_t y) const
 {
     drawRegionTransformed(g, sx, sy, w, h, x, y, Anchor_TopLeft, myDefaultTransform);
 }
 
-void Image::drawRegionAnchored(const Graphics* g, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x,
-                               int32_t y, int32_t anchor) const
+void Image::drawRegionAnchored(const Graphics* g, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x, int32_t y,
+                               int32_t anchor) const
 {
     drawRegionTransformed(g, sx, sy, w, h, x, y, anchor, myDefaultTransform);
 }
 
-void Image::drawRegionTransformed(const Graphics*, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x,
-                                  int32_t y, int32_t anchor, int32_t transform) const
+void Image::drawRegionTransformed(const Graphics*, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x, int32_t y,
+                                  int32_t anchor, int32_t transform) const
 {
     GraphicsContext* gc = findGraphicsContext();
     if (mySurface == nullptr || gc == nullptr) {

@@ -36,8 +36,8 @@ void imageTransformParts(int32_t transform, int32_t* flip, int32_t* rotation);
 // The drawing position of a w x h region drawn at (x, y) with the anchor and transform: the
 // anchor bits apply one by one (0x20, 0x40, 2, 4) with the unturned size, then a quarter turn
 // moves the position so the turned region covers the same corner.
-void imageDrawPosition(int32_t x, int32_t y, int32_t w, int32_t h, int32_t anchor, int32_t transform,
-                       int32_t* outX, int32_t* outY);
+void imageDrawPosition(int32_t x, int32_t y, int32_t w, int32_t h, int32_t anchor, int32_t transform, int32_t* outX,
+                       int32_t* outY);
 
 class Image {
 public:
@@ -78,8 +78,8 @@ public:
     void drawRegion(const Graphics* g, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x, int32_t y) const;
     void drawRegionAnchored(const Graphics* g, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x, int32_t y,
                             int32_t anchor) const;
-    void drawRegionTransformed(const Graphics* g, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x,
-                               int32_t y, int32_t anchor, int32_t transform) const;
+    void drawRegionTransformed(const Graphics* g, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x, int32_t y,
+                               int32_t anchor, int32_t transform) const;
 
 private:
     int32_t myWidth;

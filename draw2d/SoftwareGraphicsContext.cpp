@@ -40,27 +40,15 @@ uint32_t blitBlendFor(uint8_t blend, int32_t mode)
 }
 
 SoftwareGraphicsContext::SoftwareGraphicsContext()
-    : myOriginTopLeft(0),
-      myUseSpanSetOverride(0),
-      mySpanSetOverride(nullptr),
-      myMatrixOut{0, 0, 0, 0},
-      myTranslationOut{0, 0},
-      myVertexArray{0, 0, 0, nullptr},
+    : myOriginTopLeft(0), myUseSpanSetOverride(0),
+      mySpanSetOverride(nullptr), myMatrixOut{0, 0, 0, 0}, myTranslationOut{0, 0}, myVertexArray{0, 0, 0, nullptr},
       myRaster(nullptr),
-      mySpanRoutine(nullptr),
-      myBlitCache{0, 0, 0, 0, 0, 0, nullptr},
-      myFrameTarget{nullptr, 0, nullptr, 0, 0, 0, 0},
-      myKeptDraw{nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, 0, nullptr, 0, 0, 0},
-      myStacksReady(false),
-      myVertexScratch(nullptr),
-      myVertexScratchBytes(0)
-{
-}
+      mySpanRoutine(nullptr), myBlitCache{0, 0, 0, 0, 0, 0, nullptr}, myFrameTarget{nullptr, 0, nullptr, 0, 0, 0, 0},
+      myKeptDraw{nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, 0, nullptr, 0, 0, 0}, myStacksReady(false),
+      myVertexScratch(nullptr), myVertexScratchBytes(0)
+{}
 
-SoftwareGraphicsContext::~SoftwareGraphicsContext()
-{
-    memFreeBlock(myVertexScratch);
-}
+SoftwareGraphicsContext::~SoftwareGraphicsContext() { memFreeBlock(myVertexScratch); }
 
 bool SoftwareGraphicsContext::init()
 {
@@ -77,10 +65,7 @@ void SoftwareGraphicsContext::shutdown()
     myInitialised = 0;
 }
 
-int32_t SoftwareGraphicsContext::backend() const
-{
-    return RenderBackend_Software;
-}
+int32_t SoftwareGraphicsContext::backend() const { return RenderBackend_Software; }
 
 bool SoftwareGraphicsContext::onInit()
 {
@@ -377,8 +362,7 @@ void SoftwareGraphicsContext::getMatrix(const int32_t** m, const int32_t** t)
     }
 }
 
-void SoftwareGraphicsContext::vertexArray(int32_t components, uint32_t vertexType, int32_t stride,
-                                          const void* data)
+void SoftwareGraphicsContext::vertexArray(int32_t components, uint32_t vertexType, int32_t stride, const void* data)
 {
     myVertexArray = ContextVertexArray{components, vertexType, stride, data};
 }
@@ -391,10 +375,7 @@ void SoftwareGraphicsContext::setClipRect(const Rect16& rect)
     }
 }
 
-void SoftwareGraphicsContext::setClip(int16_t x, int16_t y, int16_t w, int16_t h)
-{
-    setClipRect(Rect16(x, y, w, h));
-}
+void SoftwareGraphicsContext::setClip(int16_t x, int16_t y, int16_t w, int16_t h) { setClipRect(Rect16(x, y, w, h)); }
 
 void SoftwareGraphicsContext::clipToTarget()
 {
@@ -407,9 +388,8 @@ void SoftwareGraphicsContext::clipToTarget()
     myTargetClip.clipTo(myClip);
 }
 
-bool SoftwareGraphicsContext::resolveDrawState(TeskFormat, TeskFormat tested, uint8_t* colorKey,
-                                               uint8_t* alphaTest, uint8_t* blend, int32_t* mode,
-                                               const int32_t* marker) const
+bool SoftwareGraphicsContext::resolveDrawState(TeskFormat, TeskFormat tested, uint8_t* colorKey, uint8_t* alphaTest,
+                                               uint8_t* blend, int32_t* mode, const int32_t* marker) const
 {
     if (!myStacksReady) {
         *colorKey = *alphaTest = *blend = 0;
@@ -421,8 +401,8 @@ bool SoftwareGraphicsContext::resolveDrawState(TeskFormat, TeskFormat tested, ui
     *alphaTest = s.myFlag0.top();
     *blend = s.myFlag1.top();
     *mode = s.myMode.top();
-    const bool drawable = !(*colorKey != 0 && *alphaTest != 0) &&
-                          !(*blend != 0 && *colorKey != 0 && *mode == BlendMode_SourceAlpha);
+    const bool drawable =
+        !(*colorKey != 0 && *alphaTest != 0) && !(*blend != 0 && *colorKey != 0 && *mode == BlendMode_SourceAlpha);
     if (drawable && *blend != 0) {
         if (marker != nullptr) {
             if (*mode == BlendMode_ConstantAlpha) {
@@ -440,8 +420,7 @@ bool SoftwareGraphicsContext::resolveDrawState(TeskFormat, TeskFormat tested, ui
     return drawable;
 }
 
-uint32_t SoftwareGraphicsContext::spanRoutineSetId(uint8_t colorKey, uint8_t alphaTest, uint8_t blend,
-                                                   int32_t mode)
+uint32_t SoftwareGraphicsContext::spanRoutineSetId(uint8_t colorKey, uint8_t alphaTest, uint8_t blend, int32_t mode)
 {
     if (blend != 0) {
         if (mode == BlendMode_SourceAlpha) {
@@ -458,8 +437,8 @@ uint32_t SoftwareGraphicsContext::spanRoutineSetId(uint8_t colorKey, uint8_t alp
     return colorKey != 0 ? 0x30001A9u : 0x3000242u;
 }
 
-BlitRoutine SoftwareGraphicsContext::cachedRoutine(TeskFormat src, TeskFormat dst, uint32_t keyMode,
-                                                   uint32_t alphaTest, uint32_t blend, uint32_t kind)
+BlitRoutine SoftwareGraphicsContext::cachedRoutine(TeskFormat src, TeskFormat dst, uint32_t keyMode, uint32_t alphaTest,
+                                                   uint32_t blend, uint32_t kind)
 {
     BlitterKey& k = myBlitCache;
     if (k.srcFormat != src || k.dstFormat != dst || k.keyMode != keyMode || k.alphaTest != alphaTest ||

@@ -44,10 +44,10 @@ struct KeptImageDraw {
     Surface* target;
     TeskFormat targetFormat;
     TeskFormat imageFormat;
-    uint32_t targetBytes;   // bytes per pixel of the target and of the image
+    uint32_t targetBytes;  // bytes per pixel of the target and of the image
     uint32_t imageBytes;
     uint8_t alpha;
-    const Surface* image;   // the last image drawn, its plane stamp and its colour plane
+    const Surface* image;  // the last image drawn, its plane stamp and its colour plane
     uint32_t imageStamp;
     uint8_t* imageData;
     int32_t imagePitch;
@@ -116,9 +116,8 @@ public:
 
     // True when a draw can be made; hands back the values it is to use. marker: non-null for
     // the primitive draws. The stored state is not changed.
-    bool resolveDrawState(TeskFormat destination, TeskFormat tested, uint8_t* colorKey,
-                          uint8_t* alphaTest, uint8_t* blend, int32_t* mode,
-                          const int32_t* marker) const;
+    bool resolveDrawState(TeskFormat destination, TeskFormat tested, uint8_t* colorKey, uint8_t* alphaTest,
+                          uint8_t* blend, int32_t* mode, const int32_t* marker) const;
     static uint32_t spanRoutineSetId(uint8_t colorKey, uint8_t alphaTest, uint8_t blend, int32_t mode);
 
     // Queries of the state, for the drawing code and its tests.
@@ -146,14 +145,12 @@ private:
     // address and points myPositions at it; false when that memory cannot be had.
     bool stageVertices(int32_t end, uint8_t elementType, int32_t shift, int32_t stride);
     // The routine for the key through the one-entry cache; null when the registry has none.
-    BlitRoutine cachedRoutine(TeskFormat src, TeskFormat dst, uint32_t keyMode, uint32_t alphaTest,
-                              uint32_t blend, uint32_t kind);
-    void drawImageSpans(Surface* image, int32_t flip, const Rect16* source, int32_t width,
-                        int32_t height, int32_t targetWidth, int32_t targetHeight, TeskFormat targetFormat,
-                        uint32_t setId);
+    BlitRoutine cachedRoutine(TeskFormat src, TeskFormat dst, uint32_t keyMode, uint32_t alphaTest, uint32_t blend,
+                              uint32_t kind);
+    void drawImageSpans(Surface* image, int32_t flip, const Rect16* source, int32_t width, int32_t height,
+                        int32_t targetWidth, int32_t targetHeight, TeskFormat targetFormat, uint32_t setId);
     // The raster-context path (SoftwareGraphicsRaster.cpp).
-    bool setPositions(const void* data, int32_t components, uint8_t elementType, int32_t shift,
-                      int32_t stride);
+    bool setPositions(const void* data, int32_t components, uint8_t elementType, int32_t shift, int32_t stride);
     void rasterLines(int32_t first, int32_t count, BlitRoutine lineRoutine, int32_t targetHeight);
     void rasterFilled(int32_t first, int32_t count, bool polygon, int32_t targetHeight);
     // The start the three array draws share: the target locked (false, nothing locked, without
@@ -181,6 +178,6 @@ private:
     FrameTarget myFrameTarget;
     KeptImageDraw myKeptDraw;
     bool myStacksReady;
-    void* myVertexScratch;          // low-arena copy of the vertices for the raster path
+    void* myVertexScratch;  // low-arena copy of the vertices for the raster path
     uint32_t myVertexScratchBytes;
 };

@@ -119,8 +119,7 @@ void* lockSource(Surface* image, const Rect16& r, int32_t* pitch, bool* fromPlan
 // clipBlitRect, with its answer for a rectangle wholly inside the clip given without the call:
 // there no side is cut, nothing changes and the result is plain Visible. Most sprites and glyphs
 // of a frame lie wholly inside, so this saves a call per draw.
-uint32_t clipBlitRectFast(int32_t& x, int32_t& y, const Rect16& clip, Rect16& r, uint8_t flipX,
-                          uint8_t flipY)
+uint32_t clipBlitRectFast(int32_t& x, int32_t& y, const Rect16& clip, Rect16& r, uint8_t flipX, uint8_t flipY)
 {
     if (x >= clip.x && x + r.w <= static_cast<int32_t>(clip.x) + clip.w && y >= clip.y &&
         y + r.h <= static_cast<int32_t>(clip.y) + clip.h) {
@@ -129,10 +128,7 @@ uint32_t clipBlitRectFast(int32_t& x, int32_t& y, const Rect16& clip, Rect16& r,
     return clipBlitRect(x, y, clip.x, clip.y, clip.w, clip.h, r.x, r.y, r.w, r.h, flipX, flipY);
 }
 
-bool isPureTranslation(const Affine2D& m)
-{
-    return m.m00 == 0x10000 && m.m01 == 0 && m.m10 == 0 && m.m11 == 0x10000;
-}
+bool isPureTranslation(const Affine2D& m) { return m.m00 == 0x10000 && m.m01 == 0 && m.m10 == 0 && m.m11 == 0x10000; }
 
 const uint32_t* paletteOf(Surface* image, TeskFormat format)
 {
@@ -147,16 +143,27 @@ const uint32_t* paletteOf(Surface* image, TeskFormat format)
 void vertexLayout(uint32_t vertexType, uint8_t* elementType, int32_t* shift)
 {
     switch (vertexType) {
-    case VertexType_Byte: *elementType = 1; *shift = 16; break;
-    case VertexType_Short: *elementType = 2; *shift = 16; break;
-    case VertexType_Fixed: *elementType = 4; *shift = 0; break;
-    default: *elementType = 0; *shift = 0; break;
+    case VertexType_Byte:
+        *elementType = 1;
+        *shift = 16;
+        break;
+    case VertexType_Short:
+        *elementType = 2;
+        *shift = 16;
+        break;
+    case VertexType_Fixed:
+        *elementType = 4;
+        *shift = 0;
+        break;
+    default:
+        *elementType = 0;
+        *shift = 0;
+        break;
     }
 }
 
 // Component c of element i as a 16.16 word (signed element types only).
-int32_t vertexComponent(const uint8_t* data, int32_t stride, int32_t i, int32_t c, uint8_t elementType,
-                        int32_t shift)
+int32_t vertexComponent(const uint8_t* data, int32_t stride, int32_t i, int32_t c, uint8_t elementType, int32_t shift)
 {
     const uint8_t* p = data + static_cast<intptr_t>(i) * stride + c * (elementType & 7);
     int32_t v = 0;
@@ -215,7 +222,8 @@ void SoftwareGraphicsContext::endFrame()
 }
 
 // Inlined: it is the whole of most draws, and its call would be a quarter of its cost.
-__attribute__((always_inline)) inline bool SoftwareGraphicsContext::drawImageKept(Surface* image, int32_t flip, const Rect16* source)
+__attribute__((always_inline)) inline bool SoftwareGraphicsContext::drawImageKept(Surface* image, int32_t flip,
+                                                                                  const Rect16* source)
 {
     // A kept draw implies a frame, a raster context, no span-set override and the top-left origin:
     // it is kept only then, and every call that changes one of them forgets it.
@@ -325,8 +333,7 @@ void SoftwareGraphicsContext::drawImageResolving(Surface* image, int32_t flip, c
     int32_t mode;
     if (resolveDrawState(t.format, TeskFormat_A8R8G8B8, &colorKey, &alphaTest, &blend, &mode, nullptr)) {
         if (direct) {
-            Rect16 r = source != nullptr ? *source
-                                         : Rect16(0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h));
+            Rect16 r = source != nullptr ? *source : Rect16(0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h));
             int32_t x = tx;
             int32_t y = ty;
             if (myOriginTopLeft == 0) {
@@ -358,9 +365,19 @@ void SoftwareGraphicsContext::drawImageResolving(Surface* image, int32_t flip, c
                         p.alpha = fixedChannelByte(currentColor().channels[0]);
                         routine(&p);
                         if (fromPlane && myInFrame != 0 && myOriginTopLeft != 0 && myFrameTarget.surface == t.surface) {
-                            myKeptDraw = KeptImageDraw{routine, t.surface, t.format, imageFormat,
-                                                       teskBytesPerPixel(t.format), teskBytesPerPixel(imageFormat),
-                                                       p.alpha, nullptr, 0, nullptr, 0, 0, 0};
+                            myKeptDraw = KeptImageDraw{routine,
+                                                       t.surface,
+                                                       t.format,
+                                                       imageFormat,
+                                                       teskBytesPerPixel(t.format),
+                                                       teskBytesPerPixel(imageFormat),
+                                                       p.alpha,
+                                                       nullptr,
+                                                       0,
+                                                       nullptr,
+                                                       0,
+                                                       0,
+                                                       0};
                         }
                     }
                     if (!fromPlane) {
@@ -385,11 +402,11 @@ void SoftwareGraphicsContext::drawImageResolving(Surface* image, int32_t flip, c
 // What the three array draws share, filled by beginArrayDraw.
 struct ArrayDraw {
     LockedTarget t;
-    uint8_t elementType;   // 0: no usable vertex array
+    uint8_t elementType;  // 0: no usable vertex array
     int32_t shift;
     int32_t stride;
     const uint8_t* data;
-    bool drawable;         // resolveDrawState's answer; the four values below are its outputs
+    bool drawable;  // resolveDrawState's answer; the four values below are its outputs
     uint8_t colorKey;
     uint8_t alphaTest;
     uint8_t blend;
@@ -412,7 +429,8 @@ bool SoftwareGraphicsContext::beginArrayDraw(int32_t marker, ArrayDraw& d)
     vertexLayout(myVertexArray.type, &d.elementType, &d.shift);
     d.stride = myVertexArray.stride != 0 ? myVertexArray.stride : (d.elementType & 7) * myVertexArray.components;
     d.data = static_cast<const uint8_t*>(myVertexArray.data);
-    d.drawable = resolveDrawState(d.t.format, TeskFormat_A8R8G8B8, &d.colorKey, &d.alphaTest, &d.blend, &d.mode, &marker);
+    d.drawable =
+        resolveDrawState(d.t.format, TeskFormat_A8R8G8B8, &d.colorKey, &d.alphaTest, &d.blend, &d.mode, &marker);
     return true;
 }
 
@@ -455,18 +473,18 @@ void SoftwareGraphicsContext::drawLinesArray(int32_t first, int32_t count)
                 for (int32_t k = first; k + 1 < first + count; k += 2) {
                     int32_t x0 = (vertexComponent(data, stride, k, 0, elementType, shift) >> 16) + tx;
                     int32_t y0 = (vertexComponent(data, stride, k, 1, elementType, shift) >> 16) + ty;
-                    const int16_t x1 = static_cast<int16_t>(
-                        (vertexComponent(data, stride, k + 1, 0, elementType, shift) >> 16) + tx);
-                    const int16_t y1 = static_cast<int16_t>(
-                        (vertexComponent(data, stride, k + 1, 1, elementType, shift) >> 16) + ty);
+                    const int16_t x1 =
+                        static_cast<int16_t>((vertexComponent(data, stride, k + 1, 0, elementType, shift) >> 16) + tx);
+                    const int16_t y1 =
+                        static_cast<int16_t>((vertexComponent(data, stride, k + 1, 1, elementType, shift) >> 16) + ty);
                     int16_t dx = static_cast<int16_t>(x1 - x0);
                     int16_t dy = static_cast<int16_t>(y1 - y0);
                     if (myOriginTopLeft != 1) {
                         y0 = (height - 1) - y0;
                         dy = static_cast<int16_t>(-dy);
                     }
-                    const uint32_t clip = clipLine(x0, y0, myTargetClip.x, myTargetClip.y, myTargetClip.w,
-                                                   myTargetClip.h, dx, dy);
+                    const uint32_t clip =
+                        clipLine(x0, y0, myTargetClip.x, myTargetClip.y, myTargetClip.w, myTargetClip.h, dx, dy);
                     if ((clip & ClipResult_Visible) != 0) {
                         LineParams p;
                         p.dstPitch = static_cast<int16_t>(t.pitch);
@@ -546,7 +564,8 @@ void SoftwareGraphicsContext::drawPolygonArray(int32_t first, int32_t count)
     if (!beginArrayDraw(DrawMode_Polygon, d)) {
         return;
     }
-    if (d.elementType != 0 && d.data != nullptr && d.drawable && stageVertices(first + count, d.elementType, d.shift, d.stride)) {
+    if (d.elementType != 0 && d.data != nullptr && d.drawable &&
+        stageVertices(first + count, d.elementType, d.shift, d.stride)) {
         rasterFilled(first, count, true, static_cast<int32_t>(d.t.height));
     }
     d.t.surface->unlock(0);

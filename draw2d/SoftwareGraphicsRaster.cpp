@@ -53,8 +53,8 @@ SpanRoutineSet* spanSetById(uint32_t id)
 
 }  // namespace
 
-bool SoftwareGraphicsContext::setPositions(const void* data, int32_t components, uint8_t elementType,
-                                           int32_t shift, int32_t stride)
+bool SoftwareGraphicsContext::setPositions(const void* data, int32_t components, uint8_t elementType, int32_t shift,
+                                           int32_t stride)
 {
     Addr32 address;
     if (!Addr32::tryFromPointer(data, address) || address.isNull()) {
@@ -64,8 +64,7 @@ bool SoftwareGraphicsContext::setPositions(const void* data, int32_t components,
     return true;
 }
 
-void SoftwareGraphicsContext::rasterLines(int32_t first, int32_t count, BlitRoutine lineRoutine,
-                                          int32_t targetHeight)
+void SoftwareGraphicsContext::rasterLines(int32_t first, int32_t count, BlitRoutine lineRoutine, int32_t targetHeight)
 {
     RasterContext& rc = *myRaster;
     rc.myVertexCount = 0;
@@ -89,9 +88,9 @@ void SoftwareGraphicsContext::rasterFilled(int32_t first, int32_t count, bool po
     }
 }
 
-void SoftwareGraphicsContext::drawImageSpans(Surface* image, int32_t flip, const Rect16* source, int32_t w,
-                                             int32_t h, int32_t targetWidth, int32_t targetHeight,
-                                             TeskFormat targetFormat, uint32_t setId)
+void SoftwareGraphicsContext::drawImageSpans(Surface* image, int32_t flip, const Rect16* source, int32_t w, int32_t h,
+                                             int32_t targetWidth, int32_t targetHeight, TeskFormat targetFormat,
+                                             uint32_t setId)
 {
     RasterContext& rc = *myRaster;
     rc.myClipX0 = 0;
@@ -117,7 +116,7 @@ void SoftwareGraphicsContext::drawImageSpans(Surface* image, int32_t flip, const
     Addr32 paletteAddress;
     if (!Addr32::tryFromPointer(lowest, levelAddress) ||
         !Addr32::tryFromPointer(base != nullptr ? base->palette() : nullptr, paletteAddress)) {
-        image->unlock(0);   // pixels the stored routines cannot address
+        image->unlock(0);  // pixels the stored routines cannot address
         return;
     }
     setClipBounds(rc, myTargetClip, targetHeight);

@@ -2,10 +2,7 @@
 
 #include "renderer/SpanRoutineSet.h"
 
-SpanRoutineSet* spanRoutineSetFromObject(Object* payload)
-{
-    return dynamic_cast<SpanRoutineSet*>(payload);
-}
+SpanRoutineSet* spanRoutineSetFromObject(Object* payload) { return dynamic_cast<SpanRoutineSet*>(payload); }
 
 const SpanRoutine* selectImageSpanRoutine(SpanRoutineSet* set, TeskFormat target, TeskFormat imageFormat)
 {

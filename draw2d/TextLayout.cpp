@@ -31,8 +31,7 @@ class RangeWidths {
 public:
     RangeWidths(const char16_t* text, Font* font)
         : myText(text), myFace(font ? font->face() : nullptr), myStart(-1), myEnd(-1), myWidth(0)
-    {
-    }
+    {}
 
     int32_t of(int32_t a, int32_t b)
     {
@@ -51,10 +50,7 @@ public:
         return myWidth;
     }
 
-    int32_t measure(int32_t a, int32_t b) const
-    {
-        return myFace ? myFace->measure(myText + a, b - a, -1, nullptr) : 0;
-    }
+    int32_t measure(int32_t a, int32_t b) const { return myFace ? myFace->measure(myText + a, b - a, -1, nullptr) : 0; }
 
 private:
     const char16_t* myText;
@@ -80,7 +76,7 @@ ValueString rangeText(const char16_t* text, int32_t a, int32_t b)
     return b > a ? ValueString(text + a, b - a) : ValueString(u"");
 }
 
-} // namespace
+}  // namespace
 
 void loadText(String& out, int32_t textId)
 {
@@ -141,7 +137,7 @@ Array<ValueString> wrapText(const char16_t* text, int32_t maxWidth, Font* font)
     const int32_t length = textLength(text);
     RangeWidths widths(text, font);
     PtrArray lines;
-    int32_t newlineFrom = -1;   // the newline search below is valid for line starts from here
+    int32_t newlineFrom = -1;  // the newline search below is valid for line starts from here
     int32_t newlineAt = -1;
     int32_t lineStart = 0;
     do {

@@ -144,34 +144,23 @@ T* settingNamed(const ConfigKey& key, const std::pair<const char*, T*> (&setting
 uint16_t remapKeyCode(uint8_t last, uint8_t beforeLast)
 {
     switch (last) {
-    case '0':
-        return static_cast<uint16_t>(KeyCode_Num0);
-    case '1':
-        return static_cast<uint16_t>(beforeLast == '_' ? KeyCode_Num0 + 1 : KeyCode_SoftLeft);
-    case '2':
-        return static_cast<uint16_t>(beforeLast == '_' ? KeyCode_Num0 + 2 : KeyCode_SoftRight);
+    case '0': return static_cast<uint16_t>(KeyCode_Num0);
+    case '1': return static_cast<uint16_t>(beforeLast == '_' ? KeyCode_Num0 + 1 : KeyCode_SoftLeft);
+    case '2': return static_cast<uint16_t>(beforeLast == '_' ? KeyCode_Num0 + 2 : KeyCode_SoftRight);
     case '3':
     case '4':
     case '5':
     case '6':
     case '7':
     case '8':
-    case '9':
-        return static_cast<uint16_t>(KeyCode_Num0 + (last - '0'));
-    case 'D':
-        return static_cast<uint16_t>(KeyCode_End);
-    case 'H':
-        return static_cast<uint16_t>(KeyCode_Pound);
-    case 'K':
-        return static_cast<uint16_t>(KeyCode_Back);
-    case 'N':
-        return static_cast<uint16_t>(beforeLast == 'W' ? KeyCode_Down : KeyCode_Select);
-    case 'P':
-        return static_cast<uint16_t>(KeyCode_Up);
-    case 'R':
-        return static_cast<uint16_t>(KeyCode_Star);
-    case 'T':
-        return static_cast<uint16_t>(beforeLast == 'F' ? KeyCode_Left : KeyCode_Right);
+    case '9': return static_cast<uint16_t>(KeyCode_Num0 + (last - '0'));
+    case 'D': return static_cast<uint16_t>(KeyCode_End);
+    case 'H': return static_cast<uint16_t>(KeyCode_Pound);
+    case 'K': return static_cast<uint16_t>(KeyCode_Back);
+    case 'N': return static_cast<uint16_t>(beforeLast == 'W' ? KeyCode_Down : KeyCode_Select);
+    case 'P': return static_cast<uint16_t>(KeyCode_Up);
+    case 'R': return static_cast<uint16_t>(KeyCode_Star);
+    case 'T': return static_cast<uint16_t>(beforeLast == 'F' ? KeyCode_Left : KeyCode_Right);
     default:
         // 'E' names no key; any other character sets none either.
         return static_cast<uint16_t>(KeyCode_None);
@@ -237,10 +226,7 @@ void GameRoot::freeDeviceSettings()
     replaceText(myVersionNumber, nullptr);
 }
 
-void GameRoot::clearAppIntroText()
-{
-    replaceText(myAppIntroText, nullptr);
-}
+void GameRoot::clearAppIntroText() { replaceText(myAppIntroText, nullptr); }
 
 void GameRoot::readDeviceConf()
 {

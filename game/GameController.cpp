@@ -33,7 +33,7 @@ LevelWorldFactory gLevelWorldFactory = nullptr;
 // The cursor is 15 logical pixels square.
 constexpr int32_t CursorSize = 15;
 
-} // namespace
+}  // namespace
 
 LevelWorldLink::~LevelWorldLink() = default;
 
@@ -45,25 +45,10 @@ LevelWorldFactory setLevelWorldFactory(LevelWorldFactory factory)
 }
 
 GameController::GameController()
-    : myPaused(false),
-      myClearOnTick(false),
-      myClearColor(0),
-      myVersionText(),
-      myClearOnDraw(true),
-      mySoundPaused(false),
-      myGraphics{0, 0, 0, 0, 0},
-      myKeyState(nullptr),
-      myPointerState(nullptr),
-      myGameFlow(nullptr),
-      myPopupBox(nullptr),
-      myTimerBank(nullptr),
-      myLevelWorld(nullptr),
-      myDataTables(nullptr),
-      mySoundController(nullptr),
-      myFlowValues(),
-      myScreenWidth(0),
-      myScreenHeight(0),
-      myScreenCenterX(0),
+    : myPaused(false), myClearOnTick(false), myClearColor(0), myVersionText(), myClearOnDraw(true),
+      mySoundPaused(false), myGraphics{0, 0, 0, 0, 0}, myKeyState(nullptr), myPointerState(nullptr),
+      myGameFlow(nullptr), myPopupBox(nullptr), myTimerBank(nullptr), myLevelWorld(nullptr), myDataTables(nullptr),
+      mySoundController(nullptr), myFlowValues(), myScreenWidth(0), myScreenHeight(0), myScreenCenterX(0),
       myScreenCenterY(0)
 {
     // A member that cannot be made stays null; every use checks.
@@ -120,12 +105,8 @@ bool GameController::onEvent(uint32_t eventId, int32_t a, int32_t b)
             myPointerState->release();
         }
         break;
-    case EventId_Pause:
-        pause();
-        break;
-    case EventId_Resume:
-        resume();
-        break;
+    case EventId_Pause: pause(); break;
+    case EventId_Resume: resume(); break;
     case EventId_ScreenSizeChanged:
         updateScreenSize();
         fitLevelToScreen();
@@ -134,8 +115,7 @@ bool GameController::onEvent(uint32_t eventId, int32_t a, int32_t b)
         }
         relayoutPopup();
         break;
-    default:
-        break;
+    default: break;
     }
     return true;
 }
@@ -271,11 +251,8 @@ void GameController::relayoutPopup()
             myPopupBox->swapResizeLayout();
         }
         break;
-    case PopupKind_Image:
-        myPopupBox->setLayout(myScreenCenterX, myScreenCenterY, 0, 0, 0xF0);
-        break;
-    default:
-        break;
+    case PopupKind_Image: myPopupBox->setLayout(myScreenCenterX, myScreenCenterY, 0, 0, 0xF0); break;
+    default: break;
     }
 }
 

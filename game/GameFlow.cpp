@@ -4,43 +4,17 @@
 #include "draw2d/Font.h"
 #include "draw2d/Image.h"
 
-MenuList::MenuList()
-{
-}
+MenuList::MenuList() {}
 
-MenuList::~MenuList()
-{
-}
+MenuList::~MenuList() {}
 
 GameFlow::GameFlow(GameController* controller)
-    : myController(controller)
-    , myFont(nullptr)
-    , myAnswerYes(false)
-    , myYesState(0)
-    , myNoState(1)
-    , myBackStack(10)
-    , myBackDepth(0)
-    , myHeaderImage(nullptr)
-    , myFullScreenImage(nullptr)
-    , myBannerImage(nullptr)
-    , myBannerImage320(nullptr)
-    , myBannerStripImage(nullptr)
-    , myFrameTopImage(nullptr)
-    , myFrameBottomImage(nullptr)
-    , myFrameMiddleImage(nullptr)
-    , mySelectionMarker(nullptr)
-    , myArrowUpImage(nullptr)
-    , myArrowDownImage(nullptr)
-    , myLockedIcon(nullptr)
-    , myMasteredIcon(nullptr)
-    , myCompletedIcon(nullptr)
-    , myConfirm(false)
-    , myCancel(false)
-    , myBack(false)
-    , myCustomTexts(4)
-    , myListTick(1)
-    , myListLayout(1)
-    , myHeaderDrawn(false)
+    : myController(controller), myFont(nullptr), myAnswerYes(false), myYesState(0), myNoState(1), myBackStack(10),
+      myBackDepth(0), myHeaderImage(nullptr), myFullScreenImage(nullptr), myBannerImage(nullptr),
+      myBannerImage320(nullptr), myBannerStripImage(nullptr), myFrameTopImage(nullptr), myFrameBottomImage(nullptr),
+      myFrameMiddleImage(nullptr), mySelectionMarker(nullptr), myArrowUpImage(nullptr), myArrowDownImage(nullptr),
+      myLockedIcon(nullptr), myMasteredIcon(nullptr), myCompletedIcon(nullptr), myConfirm(false), myCancel(false),
+      myBack(false), myCustomTexts(4), myListTick(1), myListLayout(1), myHeaderDrawn(false)
 {
     if (myListTick.length() == 1)
         myListTick.at(0)->resize(1);
@@ -52,9 +26,9 @@ GameFlow::~GameFlow()
 {
     destroyFlowState();
     delete myFont;
-    Image* images[] = {myHeaderImage, myFullScreenImage, myBannerImage, myBannerImage320, myBannerStripImage,
-                       myFrameTopImage, myFrameBottomImage, myFrameMiddleImage, myArrowUpImage, myArrowDownImage,
-                       myLockedIcon, myMasteredIcon, myCompletedIcon};
+    Image* images[] = {myHeaderImage,   myFullScreenImage,  myBannerImage,      myBannerImage320, myBannerStripImage,
+                       myFrameTopImage, myFrameBottomImage, myFrameMiddleImage, myArrowUpImage,   myArrowDownImage,
+                       myLockedIcon,    myMasteredIcon,     myCompletedIcon};
     for (Image* image : images)
         delete image;
     delete mySelectionMarker;

@@ -145,12 +145,12 @@ struct MenuList {
     MenuList();
     ~MenuList();
 
-    IntArray myItems;                  // copy of list 0: item text ids (negative: custom texts)
-    IntArray myParameters;             // copy of list 1; [3] is the current selection (an item)
-    IntArray myLayout;                 // the five layout values last applied
-    Array<ValueString> myItemTexts;    // display text of every entry
-    Array<ValueString> myTitleTexts;   // title and subtitle
-    IntArray myTitleIds;               // copy of list 2
+    IntArray myItems;                 // copy of list 0: item text ids (negative: custom texts)
+    IntArray myParameters;            // copy of list 1; [3] is the current selection (an item)
+    IntArray myLayout;                // the five layout values last applied
+    Array<ValueString> myItemTexts;   // display text of every entry
+    Array<ValueString> myTitleTexts;  // title and subtitle
+    IntArray myTitleIds;              // copy of list 2
 };
 
 class GameFlow : public GameFlowValues {
@@ -198,14 +198,14 @@ public:
     // The display text of an entry value: a localised text, or -k for custom text k.
     ValueString entryText(int32_t value) const;
 
-    GameController* myController;   // not owned
+    GameController* myController;  // not owned
 
     Array<IntArray> myMenuSpec;
     IntArray myItemIds;
     IntArray myListParams;
     IntArray myTitleIds;
     MenuList myMenuList;
-    Font* myFont;   // owned
+    Font* myFont;  // owned
     bool myAnswerYes;
     int32_t myYesState;
     int32_t myNoState;
@@ -274,12 +274,12 @@ public:
     int32_t mySplashStep = 0;
     int32_t myTitleX = 0;
     int32_t myTitleY = 0;
-    Image* myTitleImage = nullptr;    // owned
-    Image* mySplashImage = nullptr;   // not owned
+    Image* myTitleImage = nullptr;   // owned
+    Image* mySplashImage = nullptr;  // not owned
     // The logo reveal's images (the last is myTitleImage, not owned here), then the splash screens.
     Image** mySplashImages = nullptr;
     int32_t mySplashCount = 0;
-    bool mySplashHoldsLogo = false;   // the last entry is myTitleImage
+    bool mySplashHoldsLogo = false;  // the last entry is myTitleImage
     int32_t myTapCount = 0;
     int32_t myModeTrack = -1;
     int32_t myNextSplash = 0;
@@ -332,7 +332,6 @@ private:
     void drawLoadingScreen(Graphics& graphics);
     void drawBootText(Graphics& graphics);
     void drawBlinds(Graphics& graphics);
-
 
     Array<ValueString> buildTexts(int32_t mode, const IntArray& items, const IntArray& titleIds,
                                   const IntArray& parameters) const;

@@ -58,8 +58,8 @@ void makeSelectionMarker(Animation** field, GameController* controller)
     DataTables* tables = controller != nullptr ? controller->dataTables() : nullptr;
     // The animation only reads the override list.
     IntArray* overrides = tables != nullptr ? const_cast<IntArray*>(&tables->list(SelectionMarkerList)) : nullptr;
-    *field = new (std::nothrow) Animation(AnimationId_SelectionMarker, SelectionMarkerSheet, SelectionMarkerGroup,
-                                          overrides);
+    *field = new (std::nothrow)
+        Animation(AnimationId_SelectionMarker, SelectionMarkerSheet, SelectionMarkerGroup, overrides);
     if (*field != nullptr)
         (*field)->setSequence(0, 0);
 }
@@ -98,8 +98,8 @@ IntArray loadIdList(uint32_t resourceId)
 
 void GameFlow::centreTitleLogo()
 {
-    if (myState != GameFlowState_LogoStart && myState != GameFlowState_LogoReveal && myState != GameFlowState_LogoHold &&
-        myState != GameFlowState_LogoWipe)
+    if (myState != GameFlowState_LogoStart && myState != GameFlowState_LogoReveal &&
+        myState != GameFlowState_LogoHold && myState != GameFlowState_LogoWipe)
         return;
     if (myTitleImage == nullptr || myController == nullptr)
         return;
@@ -127,7 +127,7 @@ void GameFlow::loadMenuImages()
 void GameFlow::unloadMenuImages()
 {
     Image** fields[] = {&myHeaderImage, &myFrameTopImage, &myFrameBottomImage, &myFrameMiddleImage,
-                        &myLockedIcon, &myMasteredIcon, &myCompletedIcon};
+                        &myLockedIcon,  &myMasteredIcon,  &myCompletedIcon};
     for (Image** field : fields) {
         delete *field;
         *field = nullptr;
@@ -255,8 +255,7 @@ int32_t GameFlow::setUpBootState(int32_t state)
             popup->setLayout(centerX, centerY, 0, 0, 0xF0);
         }
         return 1;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -333,9 +332,7 @@ void GameFlow::bootTick(int32_t ms, bool anyKey, int32_t popupKind, int32_t* nex
             sound->setSoundEnabled(myAnswerYes);
         *next = GameFlowState_LogoStart;
         break;
-    case GameFlowState_LogoStart:
-        *next = GameFlowState_LogoReveal;
-        break;
+    case GameFlowState_LogoStart: *next = GameFlowState_LogoReveal; break;
     case GameFlowState_LogoReveal:
         if (timers != nullptr && timers->tick(SplashTimer, ms))
             ++mySplashStep;
@@ -368,8 +365,7 @@ void GameFlow::bootTick(int32_t ms, bool anyKey, int32_t popupKind, int32_t* nex
         myMenuEntered = true;
         *next = GameFlowState_MainMenu;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -378,14 +374,13 @@ void GameFlow::stateTick(int32_t ms, bool anyKey, int32_t popupKind, int32_t* ne
     switch (myState) {
     case GameFlowState_LevelList: {
         const int32_t selection = myMenuList.myParameters.length() > 3 ? *myMenuList.myParameters.at(3) : -1;
-        const bool unlocked = selection >= 0 && selection < myLevelUnlocked.length() && *myLevelUnlocked.at(selection) != 0;
+        const bool unlocked =
+            selection >= 0 && selection < myLevelUnlocked.length() && *myLevelUnlocked.at(selection) != 0;
         if (KeyState* keys = myController != nullptr ? myController->keyState() : nullptr)
             keys->setSoftKeyLabels(unlocked ? 3 : 2);
         break;
     }
-    case GameFlowState_LevelSetMenu:
-        levelSetTapTick();
-        break;
+    case GameFlowState_LevelSetMenu: levelSetTapTick(); break;
     case GameFlowState_LoadLevel:
         // Back has chosen the level list already: the level is not loaded on.
         if (*next != 0)
@@ -407,9 +402,7 @@ void GameFlow::stateTick(int32_t ms, bool anyKey, int32_t popupKind, int32_t* ne
             *next = GameFlowState_PlayStart;
         }
         break;
-    default:
-        bootTick(ms, anyKey, popupKind, next);
-        break;
+    default: bootTick(ms, anyKey, popupKind, next); break;
     }
 }
 

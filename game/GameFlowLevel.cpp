@@ -54,11 +54,8 @@ void GameFlow::enterLevelStep()
             myLevelEntryStep = LevelEntry_Refused;
         break;
     }
-    case LevelEntry_Ready:
-        myLevelReady = true;
-        break;
-    default:
-        break;
+    case LevelEntry_Ready: myLevelReady = true; break;
+    default: break;
     }
 }
 
@@ -86,8 +83,8 @@ int32_t GameFlow::setUpPauseMenu(int32_t selection)
     uint32_t mask = 0x3F;
     if (level == nullptr || level->nukeStarted() || level->introShowing() || level->releaseCount() == 0)
         mask &= ~0x4u;
-    const int32_t items[] = {TextId_Resume, TextId_FastForward, TextId_Nuke, TextId_Options, TextId_Help,
-                             TextId_LeaveLevel};
+    const int32_t items[] = {TextId_Resume,  TextId_FastForward, TextId_Nuke,
+                             TextId_Options, TextId_Help,        TextId_LeaveLevel};
     return setUpMenu(items, 6, mask, ListKind_Menu, 0x21FF0201, selection);
 }
 

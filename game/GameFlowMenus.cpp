@@ -42,10 +42,7 @@ void setValues(IntArray& out, const int32_t* values, int32_t count)
 
 }  // namespace
 
-PopupBox* GameFlow::popupBox() const
-{
-    return myController != nullptr ? myController->popupBox() : nullptr;
-}
+PopupBox* GameFlow::popupBox() const { return myController != nullptr ? myController->popupBox() : nullptr; }
 
 ValueString GameFlow::entryText(int32_t value) const
 {
@@ -163,8 +160,7 @@ void GameFlow::listAction(int32_t list, int32_t action, Array<IntArray>& definit
             *myMenuSpec.at(1)->at(3) = item;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -187,7 +187,7 @@ void GameFlow::chooseLevelSet(int32_t item)
         return;
     struct LevelSet {
         int32_t myItem;
-        int32_t mySet;   // -1: the tutorial
+        int32_t mySet;  // -1: the tutorial
         int32_t myUnloadFirst[3];
         int32_t myLoad[2];
         int32_t myUnloadThen[3];

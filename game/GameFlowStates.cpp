@@ -153,8 +153,7 @@ void GameFlow::redirect(int32_t* next, int32_t* selection)
         myLevelEntryStep = 0;
         *next = GameFlowState_LoadLevel;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -167,30 +166,21 @@ int32_t GameFlow::setUpState(int32_t* next, int32_t selection)
     case GameFlowState_LogoHold:
     case GameFlowState_LogoLoad:
     case GameFlowState_LogoWipe:
-    case GameFlowState_SplashScreen:
-        return setUpBootState(*next);
-    case GameFlowState_MainMenu:
-        return setUpMainMenu(selection);
-    case GameFlowState_Options:
-        buildOptionsList(ListKind_Options, selection);
-        return 4;
+    case GameFlowState_SplashScreen: return setUpBootState(*next);
+    case GameFlowState_MainMenu: return setUpMainMenu(selection);
+    case GameFlowState_Options: buildOptionsList(ListKind_Options, selection); return 4;
     case GameFlowState_HelpMenu: {
-        const int32_t items[] = {TextId_HelpPageA, TextId_HelpPageB, TextId_HelpSet0, TextId_HelpSet1,
-                                 TextId_HelpSet2};
+        const int32_t items[] = {TextId_HelpPageA, TextId_HelpPageB, TextId_HelpSet0, TextId_HelpSet1, TextId_HelpSet2};
         return setUpMenu(items, 5, 0x1F, ListKind_Menu, TextId_Help, selection);
     }
     case GameFlowState_HelpPageA:
     case GameFlowState_HelpSet0:
     case GameFlowState_HelpSet2:
     case GameFlowState_HelpSet1:
-    case GameFlowState_HelpPageB:
-        return setUpPage(*next);
-    case GameFlowState_About:
-        return setUpAbout();
-    case GameFlowState_PauseMenu:
-        return setUpPauseMenu(selection);
-    case GameFlowState_Confirm:
-        return setUpQuestion(selection);
+    case GameFlowState_HelpPageB: return setUpPage(*next);
+    case GameFlowState_About: return setUpAbout();
+    case GameFlowState_PauseMenu: return setUpPauseMenu(selection);
+    case GameFlowState_Confirm: return setUpQuestion(selection);
     case GameFlowState_Quit:
         if (PopupBox* popup = popupBox())
             popup->myShown = false;
@@ -198,19 +188,15 @@ int32_t GameFlow::setUpState(int32_t* next, int32_t selection)
         if (PlatformServices* platform = platformServices())
             platform->quit(0);
         return 0;
-    case GameFlowState_LevelList:
-        return setUpLevelList(selection);
+    case GameFlowState_LevelList: return setUpLevelList(selection);
     case GameFlowState_LevelSetMenu: {
         const int32_t items[] = {TextId_TutorialSet, TextId_Set0, TextId_Set2, TextId_Set1};
         return setUpMenu(items, 4, 0xF, ListKind_LevelSets, 0x21FF01F4, selection);
     }
-    case GameFlowState_LevelResults:
-        return setUpResults(next);
+    case GameFlowState_LevelResults: return setUpResults(next);
     case GameFlowState_AllMastered:
-    case GameFlowState_AllCompleted:
-        return setUpAllDonePage(*next);
-    default:
-        return 0;
+    case GameFlowState_AllCompleted: return setUpAllDonePage(*next);
+    default: return 0;
     }
 }
 
@@ -280,21 +266,14 @@ void GameFlow::cancelStep(int32_t* next)
         return;
     }
     switch (myState) {
-    case GameFlowState_LevelList:
-        *next = GameFlowState_LevelSetMenu;
-        return;
-    case GameFlowState_Options:
-        *next = levelLoaded() ? GameFlowState_PauseMenu : GameFlowState_MainMenu;
-        return;
-    case GameFlowState_LevelSetMenu:
-        *next = GameFlowState_MainMenu;
-        return;
+    case GameFlowState_LevelList: *next = GameFlowState_LevelSetMenu; return;
+    case GameFlowState_Options: *next = levelLoaded() ? GameFlowState_PauseMenu : GameFlowState_MainMenu; return;
+    case GameFlowState_LevelSetMenu: *next = GameFlowState_MainMenu; return;
     case GameFlowState_PauseMenu:
         resumePlay(Resume_Back);
         *next = GameFlowState_Playing;
         return;
-    default:
-        break;
+    default: break;
     }
     if (myState == GameFlowState_Confirm && questionIs(TextId_RetryQuestion)) {
         *next = myNoState;
@@ -369,15 +348,10 @@ void GameFlow::confirmStep(int32_t item, int32_t* next)
         chooseLevelSet(item);
         *next = GameFlowState_LevelList;
         break;
-    case GameFlowState_LevelResults:
-        confirmResults(next);
-        break;
+    case GameFlowState_LevelResults: confirmResults(next); break;
     case GameFlowState_AllMastered:
-    case GameFlowState_AllCompleted:
-        *next = GameFlowState_LevelList;
-        break;
-    default:
-        break;
+    case GameFlowState_AllCompleted: *next = GameFlowState_LevelList; break;
+    default: break;
     }
 }
 
@@ -407,9 +381,8 @@ void GameFlow::frontEndTick(int32_t ms, bool anyKey, int32_t popupKind, int32_t*
 
     if (myConfirm && myMenuList.myParameters.length() > 3) {
         const int32_t selection = *myMenuList.myParameters.at(3);
-        const int32_t item = selection >= 0 && selection < myMenuList.myItems.length()
-                                 ? *myMenuList.myItems.at(selection)
-                                 : 0;
+        const int32_t item =
+            selection >= 0 && selection < myMenuList.myItems.length() ? *myMenuList.myItems.at(selection) : 0;
         confirmStep(item, next);
         if (*next != 0)
             pushHistory();
@@ -516,9 +489,7 @@ void GameFlow::draw(Graphics& graphics)
         switch (myState) {
         case GameFlowState_Boot:
         case GameFlowState_InitSystem:
-        case GameFlowState_LoadSettings:
-            drawBootText(graphics);
-            break;
+        case GameFlowState_LoadSettings: drawBootText(graphics); break;
         case GameFlowState_LogoStart:
         case GameFlowState_LogoReveal:
         case GameFlowState_LogoHold:
@@ -562,11 +533,8 @@ void GameFlow::draw(Graphics& graphics)
             else
                 drawMenuHeader(graphics);
             break;
-        case GameFlowState_LoadLevel:
-            drawLoadingScreen(graphics);
-            break;
-        default:
-            break;
+        case GameFlowState_LoadLevel: drawLoadingScreen(graphics); break;
+        default: break;
         }
     }
     if (PopupBox* popup = popupBox())

@@ -20,19 +20,13 @@ const GameFlowValues* flowValues()
     return controller->flowValues();
 }
 
-bool flagAt(const ByteArray& flags, int32_t index)
-{
-    return index < flags.length() && *flags.at(index) != 0;
-}
+bool flagAt(const ByteArray& flags, int32_t index) { return index < flags.length() && *flags.at(index) != 0; }
 
 GamePopupHost theHost;
 
 }  // namespace
 
-PopupHost* gamePopupHost()
-{
-    return &theHost;
-}
+PopupHost* gamePopupHost() { return &theHost; }
 
 int32_t GamePopupHost::screenWidth() const
 {

@@ -33,15 +33,58 @@
 #include <new>
 
 const uint32_t GameAppEventIds[GameAppEventCount + 1] = {
-    EventId_Start, EventId_Shutdown, 0x8408F369u, 0x6740942Fu, EventId_Pause, EventId_Resume,
-    0x518E1A3Bu, EventId_Clamshell, EventId_KeyDown, EventId_KeyUp, EventId_PointerMove,
-    EventId_PointerDown, EventId_PointerUp, EventId_PointerDoubleClick, 0x35C43E56u, 0x35CB8F1Cu,
-    0x35C38D1Cu, 0x5707B968u, EventId_ScreenSizeChanged, EventId_Repaint, 0x07B18A47u, 0x21204844u,
-    0x3ED25C89u, 0x3F972120u, 0x972028C1u, 0x9720A3CBu, 0x7214FF0Du, 0x2074D009u, 0x97204784u,
-    0x5F61A84Au, 0xD45F52DEu, 0x20174FB7u, 0x172EBF3Eu, 0x172E3434u, 0x71FD83F5u, 0x172E9965u,
-    0x172EC5FAu, 0x71FF1054u, 0x0173EAF6u, 0xD0467C9Bu, 0x016703B6u, 0x490287B4u, 0x9036ABF0u,
-    0xBD152E06u, 0x152F0CA3u, 0xBD152F06u, 0x152E0CA3u, 0xFE50251Eu, 0xFE50251Du, 0xFE50251Cu,
-    0xFE50251Bu, 0,
+    EventId_Start,
+    EventId_Shutdown,
+    0x8408F369u,
+    0x6740942Fu,
+    EventId_Pause,
+    EventId_Resume,
+    0x518E1A3Bu,
+    EventId_Clamshell,
+    EventId_KeyDown,
+    EventId_KeyUp,
+    EventId_PointerMove,
+    EventId_PointerDown,
+    EventId_PointerUp,
+    EventId_PointerDoubleClick,
+    0x35C43E56u,
+    0x35CB8F1Cu,
+    0x35C38D1Cu,
+    0x5707B968u,
+    EventId_ScreenSizeChanged,
+    EventId_Repaint,
+    0x07B18A47u,
+    0x21204844u,
+    0x3ED25C89u,
+    0x3F972120u,
+    0x972028C1u,
+    0x9720A3CBu,
+    0x7214FF0Du,
+    0x2074D009u,
+    0x97204784u,
+    0x5F61A84Au,
+    0xD45F52DEu,
+    0x20174FB7u,
+    0x172EBF3Eu,
+    0x172E3434u,
+    0x71FD83F5u,
+    0x172E9965u,
+    0x172EC5FAu,
+    0x71FF1054u,
+    0x0173EAF6u,
+    0xD0467C9Bu,
+    0x016703B6u,
+    0x490287B4u,
+    0x9036ABF0u,
+    0xBD152E06u,
+    0x152F0CA3u,
+    0xBD152F06u,
+    0x152E0CA3u,
+    0xFE50251Eu,
+    0xFE50251Du,
+    0xFE50251Cu,
+    0xFE50251Bu,
+    0,
 };
 
 namespace {
@@ -111,49 +154,23 @@ Surface* secondaryTarget(ResourceManager* manager)
 
 }  // namespace
 
-InitFailure lastInitFailure()
-{
-    return gLastFailure;
-}
+InitFailure lastInitFailure() { return gLastFailure; }
 
-const char16_t* lastArchivePath()
-{
-    return gLastArchivePath;
-}
+const char16_t* lastArchivePath() { return gLastArchivePath; }
 
 GameRoot::GameRoot()
-    : myGameController(nullptr),
-      myKeyRemaps(nullptr),
-      myKeyRemapCount(0),
-      myExitOnClamshell(0),
-      myDisableNumpad(0),
-      myDisableVibration(0),
-      myAppIntroText(nullptr),
-      myControlText(nullptr),
-      mySplashText(nullptr),
-      myTutorialTextLevel2Intro(nullptr),
-      myVersionNumber(nullptr),
-      myLskPortraitX(-1),
-      myRskPortraitX(-1),
-      myLskLandscapeX(-1),
-      myRskLandscapeX(-1),
-      myAppListener(nullptr),
-      myQuitRequested(0),
-      myPreviousScreen(nullptr),
+    : myGameController(nullptr), myKeyRemaps(nullptr), myKeyRemapCount(0), myExitOnClamshell(0), myDisableNumpad(0),
+      myDisableVibration(0), myAppIntroText(nullptr), myControlText(nullptr), mySplashText(nullptr),
+      myTutorialTextLevel2Intro(nullptr), myVersionNumber(nullptr), myLskPortraitX(-1), myRskPortraitX(-1),
+      myLskLandscapeX(-1), myRskLandscapeX(-1), myAppListener(nullptr), myQuitRequested(0), myPreviousScreen(nullptr),
       myScreenInstalled(false)
 {
     setTypeId(TypeId_GameRoot);
 }
 
-GameRoot::~GameRoot()
-{
-    shutdown();
-}
+GameRoot::~GameRoot() { shutdown(); }
 
-GameRoot* createGameRoot()
-{
-    return new (std::nothrow) GameRoot();
-}
+GameRoot* createGameRoot() { return new (std::nothrow) GameRoot(); }
 
 ResourceManager* GameRoot::resourceManager() const
 {
@@ -164,20 +181,11 @@ ResourceManager* GameRoot::resourceManager() const
     return static_cast<ResourceManager*>(object);
 }
 
-GameController* GameRoot::createController()
-{
-    return new (std::nothrow) GameController();
-}
+GameController* GameRoot::createController() { return new (std::nothrow) GameController(); }
 
-int32_t GameRoot::logicalWidth() const
-{
-    return myGameController != nullptr ? myGameController->myScreenWidth : 0;
-}
+int32_t GameRoot::logicalWidth() const { return myGameController != nullptr ? myGameController->myScreenWidth : 0; }
 
-int32_t GameRoot::logicalHeight() const
-{
-    return myGameController != nullptr ? myGameController->myScreenHeight : 0;
-}
+int32_t GameRoot::logicalHeight() const { return myGameController != nullptr ? myGameController->myScreenHeight : 0; }
 
 int32_t GameRoot::init()
 {
@@ -301,8 +309,15 @@ void GameRoot::createSecondaryTarget()
     }
     // {colour format 0 (the display's), no back buffer, width, height, end}, as the archive
     // stores attribute lists: little-endian 32-bit words.
-    const uint32_t words[9] = {SurfaceAttr_ColorFormat, 0, SurfaceAttr_BackBuffer, 0, SurfaceAttr_Width, width >> 1,
-                               SurfaceAttr_Height, height >> 1, 0};
+    const uint32_t words[9] = {SurfaceAttr_ColorFormat,
+                               0,
+                               SurfaceAttr_BackBuffer,
+                               0,
+                               SurfaceAttr_Width,
+                               width >> 1,
+                               SurfaceAttr_Height,
+                               height >> 1,
+                               0};
     uint8_t bytes[sizeof(words)];
     for (size_t i = 0; i < 9; ++i) {
         for (size_t b = 0; b < 4; ++b) {
@@ -436,8 +451,7 @@ bool GameRoot::onAppEvent(uint32_t eventId, int32_t a, int32_t b)
         }
         return handled;
     }
-    default:
-        return forward();
+    default: return forward();
     }
 }
 

@@ -40,7 +40,7 @@ enum InitFailure : int32_t {
     InitFailure_None = 0,
     InitFailure_NoMemory = 1,
     InitFailure_ArchiveMissing = 2,
-    InitFailure_ArchiveOpen = 3,        // the file exists but is no archive (header or tables)
+    InitFailure_ArchiveOpen = 3,  // the file exists but is no archive (header or tables)
     InitFailure_ArchiveDirectory = 4,
 };
 InitFailure lastInitFailure();

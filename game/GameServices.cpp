@@ -30,8 +30,8 @@ T* findOrCreate(uint32_t serviceId)
 // The cache slot first, then the service map, then the platform's factory; whatever results
 // (also null) is cached.
 template <typename T>
-T* findOrCache(uint32_t serviceId, Service* (GameRootBase::*cached)() const,
-               void (GameRootBase::*setCached)(Service*), T* (*factory)())
+T* findOrCache(uint32_t serviceId, Service* (GameRootBase::*cached)() const, void (GameRootBase::*setCached)(Service*),
+               T* (*factory)())
 {
     GameRootBase* root = gameRootBaseInstance();
     if (root == nullptr) {
@@ -50,20 +50,11 @@ T* findOrCache(uint32_t serviceId, Service* (GameRootBase::*cached)() const,
 
 }  // namespace
 
-GameRoot* gameRoot()
-{
-    return dynamic_cast<GameRoot*>(gameRootBaseInstance());
-}
+GameRoot* gameRoot() { return dynamic_cast<GameRoot*>(gameRootBaseInstance()); }
 
-GameRoot* currentGameRoot()
-{
-    return gameRoot();
-}
+GameRoot* currentGameRoot() { return gameRoot(); }
 
-GameRoot* gameRootInstance()
-{
-    return gameRoot();
-}
+GameRoot* gameRootInstance() { return gameRoot(); }
 
 GameController* gameController()
 {
@@ -71,10 +62,7 @@ GameController* gameController()
     return root != nullptr ? root->gameController() : nullptr;
 }
 
-ResourceManager* resourceManager()
-{
-    return findResourceManager();
-}
+ResourceManager* resourceManager() { return findResourceManager(); }
 
 ListenerList* listenerRegistry()
 {
@@ -88,35 +76,17 @@ GameLoop* gameLoop()
     return root != nullptr ? root->gameLoop() : nullptr;
 }
 
-ObjectFactoryService* objectFactory()
-{
-    return findOrCreate<ObjectFactoryService>(ServiceId_ObjectFactory);
-}
+ObjectFactoryService* objectFactory() { return findOrCreate<ObjectFactoryService>(ServiceId_ObjectFactory); }
 
-RenderFlags* renderFlags()
-{
-    return findOrCreate<RenderFlags>(ServiceId_RenderFlags);
-}
+RenderFlags* renderFlags() { return findOrCreate<RenderFlags>(ServiceId_RenderFlags); }
 
-Random* randomService()
-{
-    return findOrCreate<Random>(ServiceId_Random);
-}
+Random* randomService() { return findOrCreate<Random>(ServiceId_Random); }
 
-Crc32* crc32Service()
-{
-    return findOrCreate<Crc32>(ServiceId_Crc32);
-}
+Crc32* crc32Service() { return findOrCreate<Crc32>(ServiceId_Crc32); }
 
-Properties* propertiesService()
-{
-    return findOrCreate<Properties>(ServiceId_Properties);
-}
+Properties* propertiesService() { return findOrCreate<Properties>(ServiceId_Properties); }
 
-FontService* fontService()
-{
-    return findOrCreate<FontService>(ServiceId_Fonts);
-}
+FontService* fontService() { return findOrCreate<FontService>(ServiceId_Fonts); }
 
 FileSystem* fileSystemService()
 {
@@ -126,14 +96,14 @@ FileSystem* fileSystemService()
 
 SoundService* soundService()
 {
-    return findOrCache<SoundService>(ServiceId_Sound, &GameRootBase::cachedSound,
-                                     &GameRootBase::setCachedSound, createSoundService);
+    return findOrCache<SoundService>(ServiceId_Sound, &GameRootBase::cachedSound, &GameRootBase::setCachedSound,
+                                     createSoundService);
 }
 
 DisplayDevice* displayService()
 {
-    return findOrCache<DisplayDevice>(ServiceId_Display, &GameRootBase::cachedDisplay,
-                                      &GameRootBase::setCachedDisplay, createPlatformDisplay);
+    return findOrCache<DisplayDevice>(ServiceId_Display, &GameRootBase::cachedDisplay, &GameRootBase::setCachedDisplay,
+                                      createPlatformDisplay);
 }
 
 GraphicsContext* graphicsContext()
@@ -142,12 +112,6 @@ GraphicsContext* graphicsContext()
                                         &GameRootBase::setCachedGraphicsContext, createGraphicsContext);
 }
 
-DisplayDevice* findDisplayService()
-{
-    return dynamic_cast<DisplayDevice*>(findService(ServiceId_Display));
-}
+DisplayDevice* findDisplayService() { return dynamic_cast<DisplayDevice*>(findService(ServiceId_Display)); }
 
-SoundService* findSoundService()
-{
-    return dynamic_cast<SoundService*>(findService(ServiceId_Sound));
-}
+SoundService* findSoundService() { return dynamic_cast<SoundService*>(findService(ServiceId_Sound)); }

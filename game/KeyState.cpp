@@ -9,13 +9,9 @@
 KeyState::KeyState()
     : myPressed(0), myLatched(0), myHeld(0), mySoftKeysSwapped(false), myIconStrip(nullptr), myLeftIcon(0),
       myRightIcon(0), myBarHeight(0)
-{
-}
+{}
 
-KeyState::~KeyState()
-{
-    delete myIconStrip;
-}
+KeyState::~KeyState() { delete myIconStrip; }
 
 uint32_t KeyState::bitsForKey(int32_t keyCode)
 {
@@ -75,10 +71,7 @@ void KeyState::setSoftKeysSwapped(bool swapped)
     myIconStrip = new (std::nothrow) Image(ImageId_SoftKeyIcons);
 }
 
-int32_t KeyState::iconStripHeight() const
-{
-    return myIconStrip != nullptr ? myIconStrip->height() : 0;
-}
+int32_t KeyState::iconStripHeight() const { return myIconStrip != nullptr ? myIconStrip->height() : 0; }
 
 void KeyState::setSoftKeyLabels(int32_t labels)
 {

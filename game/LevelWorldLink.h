@@ -15,9 +15,9 @@ struct Graphics;
 
 // What loadStep reports to the game flow.
 enum LevelLoadProgress : int32_t {
-    LevelLoadProgress_Loading = 0,   // call again next tick
-    LevelLoadProgress_Done = 1,      // every stage is loaded (the load stage has reached 6)
-    LevelLoadProgress_Refused = 2,   // the level's data failed a check; the level was reset
+    LevelLoadProgress_Loading = 0,  // call again next tick
+    LevelLoadProgress_Done = 1,     // every stage is loaded (the load stage has reached 6)
+    LevelLoadProgress_Refused = 2,  // the level's data failed a check; the level was reset
 };
 
 // The numbers the results screen reads of a finished level.

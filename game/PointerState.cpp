@@ -1,8 +1,6 @@
 #include "game/PointerState.h"
 
-PointerState::PointerState() : myPressX(-1), myPressY(-1), myHeldX(-1), myHeldY(-1)
-{
-}
+PointerState::PointerState() : myPressX(-1), myPressY(-1), myHeldX(-1), myHeldY(-1) {}
 
 void PointerState::press(int32_t x, int32_t y)
 {
@@ -10,7 +8,4 @@ void PointerState::press(int32_t x, int32_t y)
     myPressY = myHeldY = y >> 1;
 }
 
-void PointerState::release()
-{
-    myPressX = myPressY = myHeldX = myHeldY = -1;
-}
+void PointerState::release() { myPressX = myPressY = myHeldX = myHeldY = -1; }

@@ -20,15 +20,9 @@ constexpr int32_t FrameHalfWidth = 113;
 constexpr int32_t FrameMiddleStart = 85;
 constexpr int32_t FrameTallLimit = 170;
 
-int32_t imageWidth(const Image* image)
-{
-    return image != nullptr ? image->width() : 0;
-}
+int32_t imageWidth(const Image* image) { return image != nullptr ? image->width() : 0; }
 
-int32_t imageHeight(const Image* image)
-{
-    return image != nullptr ? image->height() : 0;
-}
+int32_t imageHeight(const Image* image) { return image != nullptr ? image->height() : 0; }
 
 void drawImageAt(Graphics& graphics, const Image* image, int32_t x, int32_t y)
 {
@@ -36,15 +30,9 @@ void drawImageAt(Graphics& graphics, const Image* image, int32_t x, int32_t y)
         image->drawAnchored(&graphics, x, y, Anchor_TopLeft);
 }
 
-int32_t minInt(int32_t a, int32_t b)
-{
-    return a < b ? a : b;
-}
+int32_t minInt(int32_t a, int32_t b) { return a < b ? a : b; }
 
-int32_t maxInt(int32_t a, int32_t b)
-{
-    return a > b ? a : b;
-}
+int32_t maxInt(int32_t a, int32_t b) { return a > b ? a : b; }
 
 void storeLayout(int32_t* out, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags)
 {
@@ -96,44 +84,18 @@ bool pointInRect(int32_t px, int32_t py, int32_t x, int32_t y, int32_t w, int32_
     return px >= x && px <= x + w && py >= y && py <= y + h;
 }
 
-PopupHost::~PopupHost()
-{
-}
+PopupHost::~PopupHost() {}
 
 PopupBox::PopupBox()
-    : myFont(nullptr)
-    , myImage(nullptr)
-    , myTimeout(0)
-    , myKind(PopupKind_None)
-    , myPlainFrame(false)
-    , myX(0)
-    , myY(0)
-    , myWidth(0)
-    , myHeight(0)
-    , myLayoutFlags(0)
-    , myShown(false)
-    , mySelection(0)
-    , myVisibleLines(0)
-    , myScrollPositions(0)
-    , myFirstLine(0)
-    , myDrawEnabled(true)
-    , myFrameTop(0)
-    , myFullScreen(false)
-    , myMaxLineWidth(0)
-    , myResizeLayout{0, 0, 0, 0, 0}
-    , myLastLayout{0, 0, 0, 0, 0}
-    , myHost(gamePopupHost())
-{
-}
+    : myFont(nullptr), myImage(nullptr), myTimeout(0), myKind(PopupKind_None), myPlainFrame(false), myX(0), myY(0),
+      myWidth(0), myHeight(0), myLayoutFlags(0), myShown(false), mySelection(0), myVisibleLines(0),
+      myScrollPositions(0), myFirstLine(0), myDrawEnabled(true), myFrameTop(0), myFullScreen(false),
+      myMaxLineWidth(0), myResizeLayout{0, 0, 0, 0, 0}, myLastLayout{0, 0, 0, 0, 0}, myHost(gamePopupHost())
+{}
 
-PopupBox::~PopupBox()
-{
-}
+PopupBox::~PopupBox() {}
 
-void PopupBox::setHost(PopupHost* host)
-{
-    myHost = host != nullptr ? host : gamePopupHost();
-}
+void PopupBox::setHost(PopupHost* host) { myHost = host != nullptr ? host : gamePopupHost(); }
 
 const PopupImages& PopupBox::images() const
 {
@@ -141,10 +103,7 @@ const PopupImages& PopupBox::images() const
     return images != nullptr ? *images : theNoImages;
 }
 
-int32_t PopupBox::lineHeight() const
-{
-    return myFont != nullptr ? myFont->lineHeight() : 0;
-}
+int32_t PopupBox::lineHeight() const { return myFont != nullptr ? myFont->lineHeight() : 0; }
 
 int32_t PopupBox::contentHeight() const
 {
@@ -156,10 +115,7 @@ int32_t PopupBox::contentHeight() const
     return height;
 }
 
-bool PopupBox::compactMenuPage() const
-{
-    return myHost->screenWidth() == 320 && myHost->headerDrawn();
-}
+bool PopupBox::compactMenuPage() const { return myHost->screenWidth() == 320 && myHost->headerDrawn(); }
 
 int32_t PopupBox::widestLine() const
 {
@@ -296,17 +252,10 @@ void PopupBox::relayout()
             myTitleLines = wrapString(myTitle, myHost->screenWidth() - 18, myFont);
         wrapAndFit(nullptr);
         break;
-    case PopupKind_Message:
-        wrapAndFit(myRows.length() > 0 ? myRows.at(0) : nullptr);
-        break;
-    case PopupKind_Plain:
-        fitToContent(myWidth, myHeight);
-        break;
-    case PopupKind_Image:
-        fitToContent(imageWidth(myImage), imageHeight(myImage));
-        break;
-    default:
-        break;
+    case PopupKind_Message: wrapAndFit(myRows.length() > 0 ? myRows.at(0) : nullptr); break;
+    case PopupKind_Plain: fitToContent(myWidth, myHeight); break;
+    case PopupKind_Image: fitToContent(imageWidth(myImage), imageHeight(myImage)); break;
+    default: break;
     }
     myShown = true;
 }
@@ -318,8 +267,8 @@ void PopupBox::wrapAndFit(const ValueString* text)
         return;
     if (message) {
         const int32_t screen = myHost->screenWidth();
-        const int32_t width = (screen == 320 || screen == 400 || screen == 440) ? WideScreenWrapWidth
-                                                                                 : contentWidth() - 10;
+        const int32_t width =
+            (screen == 320 || screen == 400 || screen == 440) ? WideScreenWrapWidth : contentWidth() - 10;
         myLines = wrapString(*text, width, myFont);
     } else {
         myLines = myRows;
@@ -375,8 +324,7 @@ void PopupBox::handleKeys(int32_t elapsedMs)
                 myKind = PopupKind_Closed;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -507,9 +455,7 @@ void PopupBox::draw(Graphics& graphics)
 
     switch (myKind) {
     case PopupKind_Menu:
-    case PopupKind_Message:
-        drawBody(graphics, x, y, myWidth, myHeight);
-        break;
+    case PopupKind_Message: drawBody(graphics, x, y, myWidth, myHeight); break;
     case PopupKind_Image: {
         graphics.setColor(0xFF000000u);
         graphics.fillRect(0, 0, screenW, screenH);
@@ -520,8 +466,7 @@ void PopupBox::draw(Graphics& graphics)
             drawImageAt(graphics, myImage, x, y);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     drawTitles(graphics, titleY, subtitleY);
 }
@@ -647,7 +592,8 @@ void PopupBox::drawBody(Graphics& graphics, int32_t x, int32_t y, int32_t width,
             drawImageAt(graphics, icon, rowX - 15, rowY);
         }
         if (myFont != nullptr)
-            myFont->drawStringAnchored(graphics, line, rowX, rowY, message ? Anchor_TopLeft : Anchor_Top | Anchor_HCenter);
+            myFont->drawStringAnchored(graphics, line, rowX, rowY,
+                                       message ? Anchor_TopLeft : Anchor_Top | Anchor_HCenter);
         rowY += lineH;
     }
 

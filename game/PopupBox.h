@@ -60,7 +60,7 @@ struct PopupImages {
 
 // The flags of one level of the chosen level set, for the level list's icons.
 struct PopupLevelState {
-    bool myKnown = false;   // false: the level set has no such level, no icon
+    bool myKnown = false;  // false: the level set has no such level, no icon
     bool myUnlocked = false;
     bool myCompleted = false;
     bool myMastered = false;
@@ -140,8 +140,8 @@ public:
     int32_t contentWidth() const { return myWidth - 8; }
     int32_t contentHeight() const;
 
-    Font* myFont;     // not owned
-    Image* myImage;   // not owned
+    Font* myFont;    // not owned
+    Image* myImage;  // not owned
     Array<ValueString> myRows;
     IntArray myRowItems;
     int32_t myTimeout;
@@ -178,5 +178,5 @@ private:
     int32_t widestLine() const;
     const PopupImages& images() const;
 
-    PopupHost* myHost;   // not owned
+    PopupHost* myHost;  // not owned
 };

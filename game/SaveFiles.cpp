@@ -4,22 +4,13 @@
 
 namespace {
 
-uint8_t flag(bool value)
-{
-    return value ? 1 : 0;
-}
+uint8_t flag(bool value) { return value ? 1 : 0; }
 
-bool byteAt(const uint8_t* bytes, int32_t length, int32_t i)
-{
-    return i < length && bytes[i] != 0;
-}
+bool byteAt(const uint8_t* bytes, int32_t length, int32_t i) { return i < length && bytes[i] != 0; }
 
-} // namespace
+}  // namespace
 
-int32_t progressSlot(int32_t set)
-{
-    return set == 0 || set == 1 || set == 2 ? set + 1 : 2;
-}
+int32_t progressSlot(int32_t set) { return set == 0 || set == 1 || set == 2 ? set + 1 : 2; }
 
 void encodeSettings(const GameSettings& settings, uint8_t out[SettingsFileSize])
 {
@@ -59,7 +50,7 @@ bool saveSettingsFile(const GameSettings& settings, FileSystem* fileSystem)
 {
     ByteArray bytes(static_cast<int32_t>(SettingsFileSize));
     if (bytes.length() != static_cast<int32_t>(SettingsFileSize)) {
-        return false;   // an empty array would delete the slot
+        return false;  // an empty array would delete the slot
     }
     encodeSettings(settings, bytes.data());
     return writeSaveSlot(0, bytes, fileSystem);

@@ -10,30 +10,22 @@
 #include <new>
 
 const uint32_t soundTrackIds[SoundCount] = {
-    0x090002F3u, 0x090001B4u, 0x090002CEu, 0x0900023Cu, 0x09000393u,
-    0x09000143u, 0x0900016Fu, 0x09000361u, 0x09000374u,
+    0x090002F3u, 0x090001B4u, 0x090002CEu, 0x0900023Cu, 0x09000393u, 0x09000143u, 0x0900016Fu, 0x09000361u, 0x09000374u,
 };
 
 namespace {
 // The loop value every sound is played with.
 constexpr uint8_t SoundLoop = 255;
-} // namespace
+}  // namespace
 
 SoundController::SoundController(GameFlowValues* flow, const bool* soundPaused)
     : mySoundOn(false), myVibrationOn(true), mySounds(nullptr), myStopAllowed(false), myVibrationDisabled(false),
       myFlow(flow), mySoundPaused(soundPaused), myLoaderThread(nullptr), myLoaderNumber(-1)
-{
-}
+{}
 
-SoundController::~SoundController()
-{
-    unload();
-}
+SoundController::~SoundController() { unload(); }
 
-SoundService* SoundController::service()
-{
-    return static_cast<SoundService*>(findService(ServiceId_Sound));
-}
+SoundService* SoundController::service() { return static_cast<SoundService*>(findService(ServiceId_Sound)); }
 
 bool SoundController::load()
 {
@@ -175,9 +167,7 @@ bool SoundController::isVibrationEnabled() const
     return sound != nullptr && sound->isVibrationEnabled();
 }
 
-void SoundController::vibrate(int32_t)
-{
-}
+void SoundController::vibrate(int32_t) {}
 
 bool SoundController::startLoader(int32_t number)
 {

@@ -26,7 +26,7 @@ constexpr int32_t SoundCount = 9;
 extern const uint32_t soundTrackIds[SoundCount];
 
 enum SoundLoaderState : int32_t {
-    SoundLoader_Idle = 0,      // no thread held
+    SoundLoader_Idle = 0,  // no thread held
     SoundLoader_Running = 1,
 };
 

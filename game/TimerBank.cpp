@@ -1,8 +1,6 @@
 #include "game/TimerBank.h"
 
-TimerBank::TimerBank() : myActive{0, 0}, myCount{0, 0}, myPeriod{0, 0}
-{
-}
+TimerBank::TimerBank() : myActive{0, 0}, myCount{0, 0}, myPeriod{0, 0} {}
 
 void TimerBank::start(int32_t timer, int32_t ms)
 {
@@ -22,10 +20,7 @@ void TimerBank::startRepeating(int32_t timer, int32_t ms)
     myPeriod[timer] = ms;
 }
 
-bool TimerBank::isActive(int32_t timer) const
-{
-    return valid(timer) && myActive[timer] != 0;
-}
+bool TimerBank::isActive(int32_t timer) const { return valid(timer) && myActive[timer] != 0; }
 
 bool TimerBank::tick(int32_t timer, int32_t elapsedMs)
 {
@@ -40,18 +35,12 @@ bool TimerBank::tick(int32_t timer, int32_t elapsedMs)
     if (myPeriod[timer] < 1) {
         myActive[timer] = 0;
     } else {
-        myCount[timer] = static_cast<int32_t>(static_cast<uint32_t>(myCount[timer]) +
-                                              static_cast<uint32_t>(myPeriod[timer]));
+        myCount[timer] =
+            static_cast<int32_t>(static_cast<uint32_t>(myCount[timer]) + static_cast<uint32_t>(myPeriod[timer]));
     }
     return true;
 }
 
-int32_t TimerBank::count(int32_t timer) const
-{
-    return valid(timer) ? myCount[timer] : 0;
-}
+int32_t TimerBank::count(int32_t timer) const { return valid(timer) ? myCount[timer] : 0; }
 
-int32_t TimerBank::period(int32_t timer) const
-{
-    return valid(timer) ? myPeriod[timer] : 0;
-}
+int32_t TimerBank::period(int32_t timer) const { return valid(timer) ? myPeriod[timer] : 0; }

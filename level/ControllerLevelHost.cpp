@@ -143,10 +143,7 @@ void ControllerLevelHost::waitForSoundThread()
         myThreadStarted = false;
 }
 
-Random* ControllerLevelHost::randomService()
-{
-    return ::randomService();
-}
+Random* ControllerLevelHost::randomService() { return ::randomService(); }
 
 void ControllerLevelHost::setPopupPlainFrame(bool plain)
 {

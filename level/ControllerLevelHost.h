@@ -57,7 +57,7 @@ public:
 private:
     GameController* controller() const;
 
-    GameController* myController;   // not owned; null: the root's controller
+    GameController* myController;  // not owned; null: the root's controller
     // The loader started a thread that has not been reported ended yet.
     bool myThreadStarted = false;
 };

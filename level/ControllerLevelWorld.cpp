@@ -7,15 +7,9 @@ ControllerLevelWorld::ControllerLevelWorld(GameController* controller) : myHost(
 // The controller joins the sound-loading thread before it deletes its level world.
 ControllerLevelWorld::~ControllerLevelWorld() = default;
 
-LevelWorldLink* ControllerLevelWorld::make()
-{
-    return new (std::nothrow) ControllerLevelWorld();
-}
+LevelWorldLink* ControllerLevelWorld::make() { return new (std::nothrow) ControllerLevelWorld(); }
 
-LevelWorldFactory ControllerLevelWorld::install()
-{
-    return setLevelWorldFactory(&ControllerLevelWorld::make);
-}
+LevelWorldFactory ControllerLevelWorld::install() { return setLevelWorldFactory(&ControllerLevelWorld::make); }
 
 int32_t ControllerLevelWorld::controlMode() const { return myWorld.myControlMode; }
 void ControllerLevelWorld::setControlMode(int32_t mode) { myWorld.myControlMode = mode == 1 ? 1 : 0; }
@@ -72,12 +66,9 @@ LevelLoadProgress ControllerLevelWorld::loadStep(int32_t levelIndex)
     if (myWorld.myLoadStage != LoadStage_Music)
         myHost.waitForSoundThread();
     switch (myWorld.loadStep(levelIndex)) {
-    case LevelLoad_InProgress:
-        return LevelLoadProgress_Loading;
-    case LevelLoad_Done:
-        return LevelLoadProgress_Done;
-    default:
-        return LevelLoadProgress_Refused;
+    case LevelLoad_InProgress: return LevelLoadProgress_Loading;
+    case LevelLoad_Done: return LevelLoadProgress_Done;
+    default: return LevelLoadProgress_Refused;
     }
 }
 

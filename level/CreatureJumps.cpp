@@ -8,13 +8,13 @@
 
 namespace {
 
-constexpr int32_t Gravity = 12500;            // per step, for the long and high jumps
+constexpr int32_t Gravity = 12500;  // per step, for the long and high jumps
 constexpr int32_t CeilingJumpSlowdown = 50000;
 constexpr int32_t Hanging = -1;
 constexpr int32_t LongJumpSpeedX = 6;
 constexpr int32_t HighJumpSpeedX = 2;
 constexpr int32_t LongJumpBackOff = 7;
-constexpr int32_t CeilingReach = 10;          // rows above the head a hanging creature keeps to
+constexpr int32_t CeilingReach = 10;  // rows above the head a hanging creature keeps to
 
 // Zone-crawl animation sequence of each direction 2 to 9.
 constexpr int32_t CrawlSequence[10] = {0, 0, 1, 0, 6, 7, 2, 3, 5, 4};
@@ -30,7 +30,7 @@ bool moveJumper(LevelWorld& w, int32_t i, int32_t dx)
     return !w.jumperBothOut(i);
 }
 
-}   // namespace
+}  // namespace
 
 bool LevelWorld::stepJumper(int32_t i)
 {
@@ -290,7 +290,6 @@ bool LevelWorld::stepZoneCrawl(int32_t i)
             crawlerFalls(i, dir == CreatureDir_UnderRight ? CreatureDir_Right : CreatureDir_Left);
         return false;
     }
-    default:
-        return false;
+    default: return false;
     }
 }

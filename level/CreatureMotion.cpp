@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t ProbeReach = 7;   // the searches test c = 0 .. 6
+constexpr int32_t ProbeReach = 7;  // the searches test c = 0 .. 6
 
 // How many consecutive c from 0 have a solid point.
 template <typename Point>
@@ -38,7 +38,7 @@ int32_t first(Solid solid)
     return ProbeReach;
 }
 
-}   // namespace
+}  // namespace
 
 int32_t LevelWorld::distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
@@ -80,22 +80,34 @@ int32_t LevelWorld::probeSurface(int32_t i) const
     int32_t a = 0;
     switch (*myCreatureDir.at(i)) {
     case 2:
-        a = run(*this, [=](int32_t c, int32_t* px, int32_t* py) { *px = x; *py = y - 1 - c; });
+        a = run(*this, [=](int32_t c, int32_t* px, int32_t* py) {
+            *px = x;
+            *py = y - 1 - c;
+        });
         if (a > 0)
             return a;
         return -first([&](int32_t c) { return solid(x + 12, y + c) || solid(x, y + c); });
     case 3:
-        a = run(*this, [=](int32_t c, int32_t* px, int32_t* py) { *px = x + 12; *py = y - 1 - c; });
+        a = run(*this, [=](int32_t c, int32_t* px, int32_t* py) {
+            *px = x + 12;
+            *py = y - 1 - c;
+        });
         if (a > 0)
             return a;
         return -first([&](int32_t c) { return solid(x, y + c) || solid(x + 12, y + c); });
     case 4:
-        a = run(*this, [=](int32_t c, int32_t* px, int32_t* py) { *px = x + 1 + c; *py = y - 17; });
+        a = run(*this, [=](int32_t c, int32_t* px, int32_t* py) {
+            *px = x + 1 + c;
+            *py = y - 17;
+        });
         if (a > 0)
             return a;
         return -first([&](int32_t c) { return solid(x - c, y); });
     case 5:
-        a = run(*this, [=](int32_t c, int32_t* px, int32_t* py) { *px = x + 11 - c; *py = y - 18; });
+        a = run(*this, [=](int32_t c, int32_t* px, int32_t* py) {
+            *px = x + 11 - c;
+            *py = y - 18;
+        });
         if (a > 0)
             return -a;
         return first([&](int32_t c) { return solid(x + 12 + c, y); });
@@ -103,24 +115,35 @@ int32_t LevelWorld::probeSurface(int32_t i) const
         a = first([&](int32_t c) { return solid(x + 12 + c, y); });
         if (a > 0)
             return a;
-        return -run(*this, [=](int32_t c, int32_t* px, int32_t* py) { *px = x + 11 - c; *py = y; });
+        return -run(*this, [=](int32_t c, int32_t* px, int32_t* py) {
+            *px = x + 11 - c;
+            *py = y;
+        });
     case 7:
         a = first([&](int32_t c) { return solid(x - c, y); });
         if (a > 0)
             return -a;
-        return run(*this, [=](int32_t c, int32_t* px, int32_t* py) { *px = x + 1 + c; *py = y; });
+        return run(*this, [=](int32_t c, int32_t* px, int32_t* py) {
+            *px = x + 1 + c;
+            *py = y;
+        });
     case 8:
-        a = run(*this, [=](int32_t c, int32_t* px, int32_t* py) { *px = x; *py = y - 16 + c; });
+        a = run(*this, [=](int32_t c, int32_t* px, int32_t* py) {
+            *px = x;
+            *py = y - 16 + c;
+        });
         if (a > 0)
             return a;
         return -first([&](int32_t c) { return solid(x + 12, y - 17 - c); });
     case 9:
-        a = run(*this, [=](int32_t c, int32_t* px, int32_t* py) { *px = x + 12; *py = y - 16 + c; });
+        a = run(*this, [=](int32_t c, int32_t* px, int32_t* py) {
+            *px = x + 12;
+            *py = y - 16 + c;
+        });
         if (a > 0)
             return a;
         return -first([&](int32_t c) { return solid(x + 1, y - 17 - c); });
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -131,12 +154,18 @@ int32_t LevelWorld::measureWallGap(int32_t i) const
     const int32_t x = *myCreatureX.at(i);
     const int32_t y = *myCreatureY.at(i);
     if (*myCreatureDir.at(i) == CreatureDir_Right) {
-        const int32_t a = run(*this, [=](int32_t c, int32_t* px, int32_t* py) { *px = x + 11 - c; *py = y; });
+        const int32_t a = run(*this, [=](int32_t c, int32_t* px, int32_t* py) {
+            *px = x + 11 - c;
+            *py = y;
+        });
         if (a > 0)
             return -a;
         return first([&](int32_t c) { return isSolid(x + 13 + c, y); });
     }
-    const int32_t a = run(*this, [=](int32_t c, int32_t* px, int32_t* py) { *px = x + 1 + c; *py = y; });
+    const int32_t a = run(*this, [=](int32_t c, int32_t* px, int32_t* py) {
+        *px = x + 1 + c;
+        *py = y;
+    });
     if (a > 0)
         return a;
     return -first([&](int32_t c) { return isSolid(x - 1 - c, y); });
@@ -267,8 +296,7 @@ void LevelWorld::checkTrapContact(int32_t i)
             if (carrierContact(t, i))
                 return;
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }

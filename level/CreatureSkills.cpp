@@ -9,10 +9,7 @@
 
 namespace {
 
-constexpr uint32_t bit(int32_t state)
-{
-    return 1u << state;
-}
+constexpr uint32_t bit(int32_t state) { return 1u << state; }
 
 template <typename... States>
 constexpr uint32_t states(States... s)
@@ -23,22 +20,26 @@ constexpr uint32_t states(States... s)
 // States (besides 17 and 23) in which each skill is refused; skills 14 to 18 are always refused.
 constexpr uint32_t AlwaysRefused = 0xFFFFFFFFu;
 constexpr uint32_t SkillRefusals[20] = {
-    states(16, 19, 20, 21),                                             // climb
-    states(16, 19, 20, 21),                                             // float
-    0,                                                                  // bomb
-    states(0, 1, 3, 8, 9, 10, 12, 13, 15, 16, 19, 20, 21),              // block
-    states(1, 3, 4, 8, 15, 16, 19, 20, 21),                             // build
-    states(1, 3, 5, 8, 9, 10, 11, 12, 13, 15, 16, 19, 20, 21),          // clear ahead
-    states(0, 1, 3, 6, 8, 9, 10, 11, 12, 13, 15, 16, 19, 20, 21),       // carve diagonally
-    states(0, 1, 3, 7, 8, 9, 10, 11, 12, 13, 15, 16, 19, 20, 21),       // clear down
-    states(3, 8, 9, 16, 19, 20, 21),                                    // zone crawl
-    states(1, 3, 8, 9, 15, 16, 19, 20, 21),                             // throw
-    states(3, 8, 10, 16),                                               // long jump
-    states(1, 3, 11, 16),                                               // carve ahead
-    states(1, 3, 12, 15, 16, 19),                                       // ceiling jump
-    states(3, 13, 16),                                                  // high jump
-    AlwaysRefused, AlwaysRefused, AlwaysRefused, AlwaysRefused, AlwaysRefused,
-    states(19),                                                         // drown
+    states(16, 19, 20, 21),                                        // climb
+    states(16, 19, 20, 21),                                        // float
+    0,                                                             // bomb
+    states(0, 1, 3, 8, 9, 10, 12, 13, 15, 16, 19, 20, 21),         // block
+    states(1, 3, 4, 8, 15, 16, 19, 20, 21),                        // build
+    states(1, 3, 5, 8, 9, 10, 11, 12, 13, 15, 16, 19, 20, 21),     // clear ahead
+    states(0, 1, 3, 6, 8, 9, 10, 11, 12, 13, 15, 16, 19, 20, 21),  // carve diagonally
+    states(0, 1, 3, 7, 8, 9, 10, 11, 12, 13, 15, 16, 19, 20, 21),  // clear down
+    states(3, 8, 9, 16, 19, 20, 21),                               // zone crawl
+    states(1, 3, 8, 9, 15, 16, 19, 20, 21),                        // throw
+    states(3, 8, 10, 16),                                          // long jump
+    states(1, 3, 11, 16),                                          // carve ahead
+    states(1, 3, 12, 15, 16, 19),                                  // ceiling jump
+    states(3, 13, 16),                                             // high jump
+    AlwaysRefused,
+    AlwaysRefused,
+    AlwaysRefused,
+    AlwaysRefused,
+    AlwaysRefused,
+    states(19),  // drown
 };
 
 // The states from which a change to each state leaves its animation and set-up alone.
@@ -46,8 +47,17 @@ uint32_t alreadyStates(int32_t state)
 {
     switch (state) {
     case CreatureState_CarveDiagonal: return states(6, 15, 1);
-    case 0: case 1: case 2: case 3: case 9: case 10: case 16: case 17: case 18: case 19: case 21:
-        return bit(state);
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 9:
+    case 10:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 21: return bit(state);
     default: return 0;
     }
 }
@@ -59,18 +69,34 @@ bool stateSequence(int32_t state, int32_t dir, int32_t* sequence, int32_t* loops
     *loops = -1;
     switch (state) {
     case CreatureState_Climb: *sequence = dir == CreatureDir_Right ? 9 : 8; return true;
-    case CreatureState_Float: *sequence = 0; *loops = 1; return true;
-    case CreatureState_FuseOut: *sequence = 3; *loops = 1; return true;
-    case CreatureState_Block: case CreatureState_ClearDown: *sequence = 0; return true;
-    case CreatureState_Fall: case CreatureState_Flung: case CreatureState_FlungFall: *sequence = 5; return true;
+    case CreatureState_Float:
+        *sequence = 0;
+        *loops = 1;
+        return true;
+    case CreatureState_FuseOut:
+        *sequence = 3;
+        *loops = 1;
+        return true;
+    case CreatureState_Block:
+    case CreatureState_ClearDown: *sequence = 0; return true;
+    case CreatureState_Fall:
+    case CreatureState_Flung:
+    case CreatureState_FlungFall: *sequence = 5; return true;
     case CreatureState_Splat: *sequence = 7; return true;
     case CreatureState_Exit: *sequence = 2; return true;
     case CreatureState_BuildDone: *sequence = 2; return true;
     case CreatureState_Drown: *sequence = 4; return true;
     case CreatureState_TrapDeath: *sequence = 6; return true;
-    case 4: case 5: case 6: case 8: case 9: case 10: case 11: case 12: case 13: case CreatureState_Walk:
-        *sequence = facing;
-        return true;
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case CreatureState_Walk: *sequence = facing; return true;
     default: return false;
     }
 }
@@ -82,7 +108,7 @@ StateAnimation animationOfState(int32_t state)
     return own.myResource != 0 ? own : stateAnimation(CreatureState_Walk);
 }
 
-}   // namespace
+}  // namespace
 
 bool LevelWorld::isCreature(int32_t i) const
 {
@@ -111,18 +137,13 @@ bool LevelWorld::assignSkill(int32_t i)
     if ((skill == SkillId_Climb && *myCreatureClimber.at(i)) || (skill == SkillId_Float && *myCreatureFloater.at(i)) ||
         (skill == SkillId_Bomb && *myCreatureBomb.at(i)))
         return false;
-    if (skill == SkillId_ZoneCrawl &&
-        !(pointInBlockZone(x, y + 1) && pointInBlockZone(x + CreatureWidth, y + 1)))
+    if (skill == SkillId_ZoneCrawl && !(pointInBlockZone(x, y + 1) && pointInBlockZone(x + CreatureWidth, y + 1)))
         return false;
 
     *mySkillCounts.at(s) -= 1;
     switch (skill) {
-    case SkillId_Climb:
-        *myCreatureClimber.at(i) = 1;
-        break;
-    case SkillId_Float:
-        *myCreatureFloater.at(i) = 1;
-        break;
+    case SkillId_Climb: *myCreatureClimber.at(i) = 1; break;
+    case SkillId_Float: *myCreatureFloater.at(i) = 1; break;
     case SkillId_Bomb:
         *myCreatureBomb.at(i) = 1;
         *myFuseTicks.at(i) = 0;
@@ -133,9 +154,7 @@ bool LevelWorld::assignSkill(int32_t i)
         setSolidRect(x, y + 1, CreatureWidth, 24, 0, false, true, 0);
         setCreatureState(CreatureState_Block, i);
         break;
-    default:
-        setCreatureState(skill, i);
-        break;
+    default: setCreatureState(skill, i); break;
     }
     return true;
 }
@@ -152,8 +171,8 @@ void LevelWorld::setCreatureState(int32_t state, int32_t i)
     counter = 0;
     if (mark != CreatureState_BuildDone)
         mark = 0;
-    const bool already = state >= 0 && state < 32 && current >= 0 && current < 32 &&
-                         (alreadyStates(state) & bit(current)) != 0;
+    const bool already =
+        state >= 0 && state < 32 && current >= 0 && current < 32 && (alreadyStates(state) & bit(current)) != 0;
     if (!already) {
         int32_t sequence = 0;
         int32_t loops = -1;

@@ -18,12 +18,9 @@ constexpr int32_t FlungFallSpeedX = 4;
 constexpr int32_t FlungFallGravity = 12500;
 constexpr int32_t ExplosionVibrationMs = 200;
 
-int32_t tableValue(const IntArray& table, int32_t k)
-{
-    return k >= 0 && k < table.length() ? *table.at(k) : 0;
-}
+int32_t tableValue(const IntArray& table, int32_t k) { return k >= 0 && k < table.length() ? *table.at(k) : 0; }
 
-}   // namespace
+}  // namespace
 
 bool LevelWorld::creatureAnimationNearEnd(int32_t i, int32_t fromEnd) const
 {
@@ -249,15 +246,11 @@ void LevelWorld::updateCreature(int32_t i)
     case CreatureState_ClearDown:
     case CreatureState_Throw:
     case CreatureState_CarveAhead:
-    case CreatureState_BuildDone:
-        ended = stepTerrainWorker(i);
-        break;
+    case CreatureState_BuildDone: ended = stepTerrainWorker(i); break;
     case CreatureState_ZoneCrawl:
     case CreatureState_LongJump:
     case CreatureState_CeilingJump:
-    case CreatureState_HighJump:
-        ended = stepJumper(i);
-        break;
+    case CreatureState_HighJump: ended = stepJumper(i); break;
     default:
         // 22 (carried) and 24 to 29 do nothing of their own.
         break;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t BridgeBricks = 24;   // the counter counts two a brick: twelve bricks
+constexpr int32_t BridgeBricks = 24;  // the counter counts two a brick: twelve bricks
 constexpr int32_t BrickWidth = 12;
 constexpr int32_t BrickHeight = 2;
 constexpr int32_t ResumeMoved = -1;
@@ -24,17 +24,14 @@ constexpr int32_t ClearDownWidth = 17;
 constexpr int32_t ClearDownHeight = 20;
 constexpr int32_t ThrowFrame = 5;
 constexpr int32_t CarveDiagonalFrame = 4;
-constexpr int32_t CarveAheadLastFrame = 7;   // frames 0 to 7 carve, the later ones walk
+constexpr int32_t CarveAheadLastFrame = 7;  // frames 0 to 7 carve, the later ones walk
 constexpr int32_t DirtyKind_Stencil1 = 1;
 constexpr int32_t DirtyKind_ClearDown = 3;
 constexpr int32_t DirtyKind_ClearAhead = 4;
 
-int32_t flipped(int32_t dir)
-{
-    return dir == CreatureDir_Right ? CreatureDir_Left : CreatureDir_Right;
-}
+int32_t flipped(int32_t dir) { return dir == CreatureDir_Right ? CreatureDir_Left : CreatureDir_Right; }
 
-}   // namespace
+}  // namespace
 
 int32_t LevelWorld::creatureFrame(int32_t i) const
 {
@@ -48,10 +45,7 @@ int32_t LevelWorld::creatureFrameCount(int32_t i) const
     return a && a->frameCount() > 0 ? a->frameCount() : 1;
 }
 
-bool LevelWorld::creatureAtLastFrame(int32_t i) const
-{
-    return creatureFrame(i) == creatureFrameCount(i) - 1;
-}
+bool LevelWorld::creatureAtLastFrame(int32_t i) const { return creatureFrame(i) == creatureFrameCount(i) - 1; }
 
 bool LevelWorld::creatureAtFrame(int32_t i, int32_t frame) const
 {

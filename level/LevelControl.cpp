@@ -34,8 +34,8 @@ struct DirectionKey {
 };
 
 const DirectionKey theDirectionKeys[] = {
-    {KeyBit_Left, -1, 0, 3},   {KeyBit_Right, 1, 0, 2},   {KeyBit_Up, 0, -1, 0},    {KeyBit_Down, 0, 1, 1},
-    {KeyBit_Num1, -1, -1, 4},  {KeyBit_Num3, 1, -1, 5},   {KeyBit_Num7, -1, 1, 6},  {KeyBit_Num9, 1, 1, 7},
+    {KeyBit_Left, -1, 0, 3},  {KeyBit_Right, 1, 0, 2}, {KeyBit_Up, 0, -1, 0},   {KeyBit_Down, 0, 1, 1},
+    {KeyBit_Num1, -1, -1, 4}, {KeyBit_Num3, 1, -1, 5}, {KeyBit_Num7, -1, 1, 6}, {KeyBit_Num9, 1, 1, 7},
 };
 
 // One step in the sign's direction, only while the speed is inside the limit on that side.
@@ -55,10 +55,7 @@ void decay(int32_t& speed)
         speed += SpeedDecay;
 }
 
-int32_t absolute(int32_t v)
-{
-    return v < 0 ? -v : v;
-}
+int32_t absolute(int32_t v) { return v < 0 ? -v : v; }
 
 // The filter of a search direction: where (x, y) lies from (sx, sy).
 bool inDirection(int32_t direction, int32_t x, int32_t y, int32_t sx, int32_t sy)
@@ -94,7 +91,7 @@ void advanceConfirmation(Animation* cursor, uint8_t& running, bool rewind)
     }
 }
 
-}   // namespace
+}  // namespace
 
 void LevelWorld::closePopups()
 {
@@ -188,8 +185,8 @@ void LevelWorld::handleKeys()
     if (mySkillSlotCount == 0)
         return;
     if (myHost->keysPressed(KeyBit_Pound))
-        mySelectedSlot = mySelectedSlot == 0 ? static_cast<uint8_t>(mySkillSlotCount - 1)
-                                             : static_cast<uint8_t>(mySelectedSlot - 1);
+        mySelectedSlot =
+            mySelectedSlot == 0 ? static_cast<uint8_t>(mySkillSlotCount - 1) : static_cast<uint8_t>(mySelectedSlot - 1);
     else if (myHost->keysPressed(KeyBit_Star))
         mySelectedSlot = mySelectedSlot >= mySkillSlotCount - 1 ? 0 : static_cast<uint8_t>(mySelectedSlot + 1);
 }
@@ -291,10 +288,10 @@ void LevelWorld::setCursorFromPointer(int32_t x, int32_t y)
     int32_t py = -1;
     myHost->pointerPress(&px, &py);
     // A consumed press (-1) is no press: a drag after the tick of the press drops the lock.
-    const bool onLocked = px != -1 && isCreature(myLockedCreature) &&
-                          pointInRect(px, py, *myCreatureX.at(myLockedCreature) - myViewX,
-                                      *myCreatureY.at(myLockedCreature) - myViewY - CreatureHeight,
-                                      CreatureWidth, CreatureHeight);
+    const bool onLocked =
+        px != -1 && isCreature(myLockedCreature) &&
+        pointInRect(px, py, *myCreatureX.at(myLockedCreature) - myViewX,
+                    *myCreatureY.at(myLockedCreature) - myViewY - CreatureHeight, CreatureWidth, CreatureHeight);
     if (!onLocked)
         myCreatureLocked = 0;
 }

@@ -33,10 +33,7 @@ constexpr int32_t CursorFrame_OverCreature = 6;
 constexpr int32_t TrapType_Crusher = 3;
 constexpr int32_t TrapType_Snapper = 2;
 
-bool drawnBehind(int32_t type)
-{
-    return type == 3 || type == 5 || type == 11;
-}
+bool drawnBehind(int32_t type) { return type == 3 || type == 5 || type == 11; }
 
 void drawImage(const Image* image, Graphics& graphics, int32_t x, int32_t y)
 {
@@ -73,7 +70,7 @@ uint8_t changedByte(const ByteArray& mask, int64_t p)
     return *mask.at(static_cast<int32_t>(byte));
 }
 
-}   // namespace
+}  // namespace
 
 void LevelWorld::adjustView()
 {

@@ -34,23 +34,14 @@ inline int32_t wrapSub(int32_t a, int32_t b)
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
-inline int32_t magnitude(int32_t v)
-{
-    return v < 0 ? wrapSub(0, v) : v;
-}
+inline int32_t magnitude(int32_t v) { return v < 0 ? wrapSub(0, v) : v; }
 
-inline int32_t toFixed(int32_t pixels)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(pixels) << 16);
-}
+inline int32_t toFixed(int32_t pixels) { return static_cast<int32_t>(static_cast<uint32_t>(pixels) << 16); }
 
 // The 1 x 1 rectangle at a pixel, tested as a creature's box is.
-bool pixelOutOfLevel(const LevelWorld& w, int32_t x, int32_t y)
-{
-    return w.creatureOutOfLevel(x, y, 1, 1);
-}
+bool pixelOutOfLevel(const LevelWorld& w, int32_t x, int32_t y) { return w.creatureOutOfLevel(x, y, 1, 1); }
 
-}   // namespace
+}  // namespace
 
 int32_t LevelWorld::randomUpTo(int32_t n)
 {
@@ -60,10 +51,7 @@ int32_t LevelWorld::randomUpTo(int32_t n)
     return static_cast<int32_t>(value % (static_cast<uint32_t>(n) + 1u));
 }
 
-int32_t LevelWorld::particleColor() const
-{
-    return ThemeDebrisColours[myTheme < 3 ? myTheme : 0];
-}
+int32_t LevelWorld::particleColor() const { return ThemeDebrisColours[myTheme < 3 ? myTheme : 0]; }
 
 bool LevelWorld::addParticle(int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t colour)
 {
@@ -158,7 +146,7 @@ int32_t projectileSlots(const LevelWorld& w)
     return n;
 }
 
-}   // namespace
+}  // namespace
 
 void LevelWorld::addProjectile(int32_t x, int32_t y, int32_t kind)
 {

@@ -17,9 +17,9 @@ class Random;
 
 // The game flow's sound-loading thread, as the level loader sees it.
 enum SoundThreadState : int32_t {
-    SoundThread_None = 0,      // no handle is held
-    SoundThread_Running = 1,   // a thread is held and has not ended
-    SoundThread_Ended = 2,     // a thread is held and has ended (its handle is still open)
+    SoundThread_None = 0,     // no handle is held
+    SoundThread_Running = 1,  // a thread is held and has not ended
+    SoundThread_Ended = 2,    // a thread is held and has ended (its handle is still open)
 };
 
 // A popup box layout: position, size and alignment flags.

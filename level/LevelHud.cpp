@@ -16,10 +16,7 @@ constexpr int32_t CounterPlateY = 10;
 constexpr uint32_t Colour_Panel = 0x0C0C0C;
 constexpr int32_t PanelSlotsShown = 8;
 
-int32_t widthOf(const Image* image)
-{
-    return image ? image->width() : 0;
-}
+int32_t widthOf(const Image* image) { return image ? image->width() : 0; }
 
 void drawImage(const Image* image, Graphics& graphics, int32_t x, int32_t y)
 {
@@ -27,7 +24,7 @@ void drawImage(const Image* image, Graphics& graphics, int32_t x, int32_t y)
         image->draw(&graphics, x, y);
 }
 
-}   // namespace
+}  // namespace
 
 ValueString LevelWorld::formatNumber(int32_t n)
 {

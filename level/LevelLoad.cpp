@@ -20,7 +20,7 @@ constexpr int32_t StencilIds[3] = {StencilIdA, StencilIdB, StencilIdC};
 struct ThemeSetUp {
     int32_t myExitBox[4];
     int32_t mySheet1;
-    int32_t mySheet2;   // 0: none
+    int32_t mySheet2;  // 0: none
     int32_t myBackdrop;
     int32_t myBackdrop320;
     int32_t myExitImage;
@@ -34,7 +34,7 @@ constexpr ThemeSetUp Themes[3] = {
     {{24, 50, 8, 18}, 883, 408, 900, 385, 284, 0x300031D, 842},
 };
 
-}   // namespace
+}  // namespace
 
 StateAnimation stateAnimation(int32_t state)
 {
@@ -59,10 +59,7 @@ StateAnimation stateAnimation(int32_t state)
 
 namespace {
 
-Image* newImage(int32_t id)
-{
-    return new (std::nothrow) Image(static_cast<uint32_t>(id));
-}
+Image* newImage(int32_t id) { return new (std::nothrow) Image(static_cast<uint32_t>(id)); }
 
 Image* newSubImage(const Image* sheet, int32_t x)
 {
@@ -86,7 +83,7 @@ int32_t maskBytes(int32_t width, int32_t height)
     return static_cast<int32_t>((static_cast<int64_t>(width) * height + 7) / 8);
 }
 
-}   // namespace
+}  // namespace
 
 bool LevelWorld::refuse(LevelLoadResult result)
 {
@@ -134,14 +131,9 @@ LevelLoadResult LevelWorld::loadStep(int32_t levelIndex)
             ok = myLoadResult == LevelLoad_InProgress;
             myLoadStage = LoadStage_Spare;
             break;
-        case LoadStage_Spare:
-            myLoadStage = LoadStage_Music;
-            break;
-        case LoadStage_Music:
-            stepMusic();
-            break;
-        default:
-            break;
+        case LoadStage_Spare: myLoadStage = LoadStage_Music; break;
+        case LoadStage_Music: stepMusic(); break;
+        default: break;
         }
     }
     if (!ok || (myLoadResult != LevelLoad_InProgress && myLoadResult != LevelLoad_Done)) {
@@ -179,8 +171,8 @@ void LevelWorld::stepMusic()
 void LevelWorld::sizeCreatureArrays()
 {
     const int32_t n = myCreatureCount;
-    IntArray* ints[] = {&myCreatureX, &myCreatureY, &myCreatureState, &myCreatureDir, &myCreatureCounter,
-                        &myCreatureSubState};
+    IntArray* ints[] = {&myCreatureX,   &myCreatureY,       &myCreatureState,
+                        &myCreatureDir, &myCreatureCounter, &myCreatureSubState};
     for (IntArray* a : ints)
         a->resize(n);
     ByteArray* bytes[] = {&myCreatureFloater, &myCreatureClimber, &myCreatureBomb};

@@ -7,7 +7,7 @@ namespace {
 
 constexpr int32_t PopupFlags_Intro = 176;
 
-}   // namespace
+}  // namespace
 
 void LevelWorld::enterPlayState(int32_t state)
 {
@@ -51,7 +51,6 @@ void LevelWorld::enterPlayState(int32_t state)
         myPlayState = PlayState_Running;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }

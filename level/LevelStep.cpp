@@ -13,7 +13,7 @@ constexpr int32_t ClockStepsPerUnit = 14;
 constexpr int16_t EndCountdownSteps = 30;
 constexpr int32_t ReleaseSequence = 5;
 
-}   // namespace
+}  // namespace
 
 int32_t LevelWorld::runTickSteps()
 {

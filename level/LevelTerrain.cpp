@@ -49,7 +49,7 @@ bool appendZone(IntArray& zones, int32_t x, int32_t y, int32_t width, int32_t he
     return true;
 }
 
-}   // namespace
+}  // namespace
 
 bool LevelWorld::isSolid(int32_t x, int32_t y) const
 {
@@ -155,10 +155,7 @@ void LevelWorld::placeZone(int32_t type, int32_t x, int32_t y)
         addWaterZone(x, y, type - 24);
 }
 
-bool LevelWorld::pointInBlockZone(int32_t x, int32_t y) const
-{
-    return pointInZones(myBlockZones, x, y);
-}
+bool LevelWorld::pointInBlockZone(int32_t x, int32_t y) const { return pointInZones(myBlockZones, x, y); }
 
 bool LevelWorld::rectInBlockZone(int32_t x, int32_t y, int32_t width, int32_t height) const
 {
@@ -170,10 +167,7 @@ bool LevelWorld::rectInBlockZone(int32_t x, int32_t y, int32_t width, int32_t he
     return false;
 }
 
-bool LevelWorld::pointInWaterZone(int32_t x, int32_t y) const
-{
-    return pointInZones(myWaterZones, x, y);
-}
+bool LevelWorld::pointInWaterZone(int32_t x, int32_t y) const { return pointInZones(myWaterZones, x, y); }
 
 void LevelWorld::addDirtyRect(int32_t x, int32_t y, int32_t kind)
 {

@@ -15,7 +15,7 @@ constexpr int32_t SoftKeyLabels_Play = 24;
 constexpr int32_t SoftKeyLabels_Panel = 72;
 constexpr int32_t CursorHotOffset = 8;
 
-}   // namespace
+}  // namespace
 
 void LevelWorld::pushFlowState(int32_t state)
 {
@@ -79,8 +79,8 @@ int32_t LevelWorld::tick(int32_t)
         left = true;
     } else {
         left = softLeft;
-        if (pressed && pointInRect(pressX, pressY, width - rightOffset - CornerWidth, cornerY, CornerWidth,
-                                   CornerHeight))
+        if (pressed &&
+            pointInRect(pressX, pressY, width - rightOffset - CornerWidth, cornerY, CornerWidth, CornerHeight))
             right = true;
     }
     if (softRight)

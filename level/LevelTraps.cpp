@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t TrapType_Contact = 2;   // kills through the creature contact test
+constexpr int32_t TrapType_Contact = 2;  // kills through the creature contact test
 constexpr int32_t TrapType_Grabber = 3;
 constexpr int32_t TrapType_Snapper = 5;
 constexpr int32_t TrapType_Carrier = 6;
@@ -31,7 +31,7 @@ struct TrapSetUp {
     int32_t myGroup;
     int32_t myList;
     int32_t mySecondGroup;
-    int32_t mySharedImage;   // 0, TrapImageId or TrapMarkImageId
+    int32_t mySharedImage;  // 0, TrapImageId or TrapMarkImageId
 };
 
 constexpr TrapSetUp TrapSetUps[] = {
@@ -52,16 +52,13 @@ const TrapSetUp* findSetUp(int32_t theme, int32_t type)
     return nullptr;
 }
 
-bool atLastFrame(const Animation& a)
-{
-    return a.frame() == a.frameCount() - 1;
-}
+bool atLastFrame(const Animation& a) { return a.frame() == a.frameCount() - 1; }
 
 // A creature's box: 12 wide, 17 high, above its foot row.
 constexpr int32_t BoxWidth = 12;
 constexpr int32_t BoxHeight = 17;
 
-}   // namespace
+}  // namespace
 
 void LevelWorld::setUpTrap(int32_t index)
 {
@@ -107,19 +104,15 @@ int32_t LevelWorld::findCarrier(int32_t trapIndex) const
     return -1;
 }
 
-int32_t LevelWorld::carrierPartner(int32_t carrier)
-{
-    return (carrier & 1) == 0 ? carrier + 1 : carrier - 1;
-}
+int32_t LevelWorld::carrierPartner(int32_t carrier) { return (carrier & 1) == 0 ? carrier + 1 : carrier - 1; }
 
 namespace {
 
 // Every per-trap list holds this many traps (they only differ after a failed allocation).
 int32_t trapCount(const LevelWorld& w)
 {
-    const int32_t lengths[] = {w.myTrapX.length(), w.myTrapY.length(), w.myTrapType.length(),
-                               w.myTrapStates.length(), w.myTrapAnimations.length(),
-                               w.myTrapAnimations2.length()};
+    const int32_t lengths[] = {w.myTrapX.length(),      w.myTrapY.length(),          w.myTrapType.length(),
+                               w.myTrapStates.length(), w.myTrapAnimations.length(), w.myTrapAnimations2.length()};
     int32_t n = lengths[0];
     for (int32_t l : lengths)
         n = l < n ? l : n;
@@ -131,12 +124,12 @@ ValueLatch* carrierAt(LevelWorld& w, int32_t k)
     return k >= 0 && k < w.myCarriers.length() ? *w.myCarriers.at(k) : nullptr;
 }
 
-}   // namespace
+}  // namespace
 
 bool LevelWorld::carrierContact(int32_t t, int32_t i)
 {
-    if (t < 0 || t >= trapCount(*this) || !isCreature(i) || i >= myCreatureDir.length() ||
-        i >= myCreatureX.length() || i >= myCreatureY.length())
+    if (t < 0 || t >= trapCount(*this) || !isCreature(i) || i >= myCreatureDir.length() || i >= myCreatureX.length() ||
+        i >= myCreatureY.length())
         return false;
     ValueLatch* carrier = carrierAt(*this, findCarrier(t));
     uint8_t& going = *myTrapStates.at(t);
@@ -199,8 +192,8 @@ void LevelWorld::updateTraps()
                         if (s == CreatureState_Carried || s == CreatureState_FuseOut || s == CreatureState_Gone ||
                             s == CreatureState_Exit)
                             continue;
-                        if (pointInRect(tx + 15, ty - 37, *myCreatureX.at(c), *myCreatureY.at(c) - BoxHeight,
-                                        BoxWidth, BoxHeight)) {
+                        if (pointInRect(tx + 15, ty - 37, *myCreatureX.at(c), *myCreatureY.at(c) - BoxHeight, BoxWidth,
+                                        BoxHeight)) {
                             partner->offer(c);
                             setCreatureState(CreatureState_Carried, c);
                             break;

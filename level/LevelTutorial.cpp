@@ -47,14 +47,14 @@ void screenArrowPoint(int32_t width, int32_t height, int32_t* x, int32_t* y)
     }
 }
 
-}   // namespace
+}  // namespace
 
 int32_t LevelWorld::tutorialStepCount() const
 {
     int32_t n = myTutorialArrowInLevel.length();
-    for (const IntArray* list : {&myTutorialTextIds, &myTutorialBoxX, &myTutorialBoxY, &myTutorialTriggers,
-                                 &myTutorialRectX, &myTutorialRectY, &myTutorialRectW, &myTutorialRectH,
-                                 &myTutorialArrowX, &myTutorialArrowY}) {
+    for (const IntArray* list :
+         {&myTutorialTextIds, &myTutorialBoxX, &myTutorialBoxY, &myTutorialTriggers, &myTutorialRectX, &myTutorialRectY,
+          &myTutorialRectW, &myTutorialRectH, &myTutorialArrowX, &myTutorialArrowY}) {
         if (list->length() < n)
             n = list->length();
     }
@@ -63,9 +63,8 @@ int32_t LevelWorld::tutorialStepCount() const
 
 void LevelWorld::releaseTutorial()
 {
-    for (IntArray* list : {&myTutorialTextIds, &myTutorialBoxX, &myTutorialBoxY, &myTutorialTriggers,
-                           &myTutorialRectX, &myTutorialRectY, &myTutorialRectW, &myTutorialRectH,
-                           &myTutorialArrowX, &myTutorialArrowY})
+    for (IntArray* list : {&myTutorialTextIds, &myTutorialBoxX, &myTutorialBoxY, &myTutorialTriggers, &myTutorialRectX,
+                           &myTutorialRectY, &myTutorialRectW, &myTutorialRectH, &myTutorialArrowX, &myTutorialArrowY})
         list->resize(0);
     myTutorialArrowInLevel.resize(0);
     myTutorialShowing = 0;
@@ -84,8 +83,8 @@ void LevelWorld::setUpTutorial()
     if (myLevelIndex >= TutorialLevelCount)
         return;
     const TutorialScript& script = theScripts[myLevelIndex];
-    IntArray* rows[ScriptRows] = {&myTutorialTextIds, &myTutorialBoxX,     &myTutorialBoxY,   &myTutorialRectX,
-                                  &myTutorialRectY,   &myTutorialRectW,    &myTutorialRectH,  &myTutorialArrowX,
+    IntArray* rows[ScriptRows] = {&myTutorialTextIds, &myTutorialBoxX,    &myTutorialBoxY,  &myTutorialRectX,
+                                  &myTutorialRectY,   &myTutorialRectW,   &myTutorialRectH, &myTutorialArrowX,
                                   &myTutorialArrowY,  &myTutorialTriggers};
     for (int32_t r = 0; r < ScriptRows; ++r) {
         if (!myHost->copyDataGroupRowAt(script.myGroup, r, rows[r]))

@@ -18,108 +18,36 @@ constexpr int32_t FormatBufferUnits = 12;
 constexpr int32_t NumberStringCount = 21;
 constexpr int32_t CursorSheetImage = 878;
 
-Image* newImage(uint32_t id)
-{
-    return new (std::nothrow) Image(id);
-}
+Image* newImage(uint32_t id) { return new (std::nothrow) Image(id); }
 
-}   // namespace
+}  // namespace
 
-LevelHost::~LevelHost()
-{
-}
+LevelHost::~LevelHost() {}
 
-PtrArray* LevelAnimationHost::animationList()
-{
-    return myWorld->animationCache();
-}
+PtrArray* LevelAnimationHost::animationList() { return myWorld->animationCache(); }
 
-void LevelAnimationHost::unloadDataGroup(int32_t group)
-{
-    myWorld->host()->unloadDataGroup(group);
-}
+void LevelAnimationHost::unloadDataGroup(int32_t group) { myWorld->host()->unloadDataGroup(group); }
 
 LevelWorld::LevelWorld(LevelHost* host)
-    : mySaveTarget(0)
-    , myTimeLeft(0)
-    , myTheme(0)
-    , myBonusTarget(0)
-    , myCreatureCount(0)
-    , myLevelWidth(0)
-    , myLevelHeight(0)
-    , myExitBox{0, 0, 0, 0}
-    , myLevelIndex(0)
-    , myCarveImageA(nullptr)
-    , myCarveImageB(nullptr)
-    , myCarveImageC(nullptr)
-    , mySteelImage(nullptr)
-    , myBackdropImage(nullptr)
-    , myBackdropImage320(nullptr)
-    , myDirtyRect{0, 0, 0, 0}
-    , myLastEntrance(255)
-    , myNextEntrance(0)
-    , myEntranceAnimation(nullptr)
-    , myEntranceWait(0)
-    , myExitImage(nullptr)
-    , myTrapImage(nullptr)
-    , myTrapImage2(nullptr)
-    , myTheme2ObjectY(0)
-    , myCreatureHotX(6)
-    , myCreatureHotY(8)
-    , myCreaturesReleased(0)
-    , myReleaseCount(0)
-    , myCreaturesGone(0)
-    , myCreaturesSaved(0)
-    , myCreaturesHome(0)
-    , myReleaseTimer(0)
-    , myClockTicks(0)
-    , myEndCountdown(0)
-    , myNukeIndex(0)
-    , myTickParity(0)
-    , myViewX(0)
-    , myViewY(0)
-    , myCursorX(-20)
-    , myCursorY(-20)
-    , myCursorSpeedX(0)
-    , myCursorSpeedY(0)
-    , myCursorHotX(0)
-    , myCursorHotY(0)
-    , myCursorOverCreature(0)
-    , myCursorAnimating(0)
-    , myCursorAnimation(nullptr)
-    , myControlMode(0)
-    , myLockedCreature(0)
-    , myCreatureLocked(0)
-    , mySelectedSlot(0)
-    , mySkillSlotCount(0)
-    , myPlayState(-1)
-    , myPauseRequest(0)
-    , myIntroShowing(0)
-    , myFastForward(0)
-    , myNuke(0)
-    , myPanelOpen(0)
-    , myTutorialLevel(0)
-    , myLoadStage(0)
-    , myMusicMissing(0)
-    , myHudFont(nullptr)
-    , myTextFont(nullptr)
-    , myCounterImage(nullptr)
-    , myPanelOpenImage(nullptr)
-    , myFastForwardImage(nullptr)
-    , mySlotImage(nullptr)
-    , mySlotSelectedImage(nullptr)
-    , mySlotEmptyImage(nullptr)
-    , myPanelHeight(0)
-    , myFormatBuffer(new (std::nothrow) char16_t[FormatBufferUnits]())
-    , myProjectileCount(0)
-    , myRandom(host ? host->randomService() : nullptr)
-    , myHost(host)
-    , myAnimationHost(this)
-    , myPreviousAnimationHost(setAnimationHost(&myAnimationHost))
-    , myLoadResult(LevelLoad_InProgress)
-    , myMusicThreadStarted(false)
-{
-}
+    : mySaveTarget(0), myTimeLeft(0), myTheme(0), myBonusTarget(0), myCreatureCount(0), myLevelWidth(0),
+      myLevelHeight(0), myExitBox{0, 0, 0, 0}, myLevelIndex(0), myCarveImageA(nullptr), myCarveImageB(nullptr),
+      myCarveImageC(nullptr), mySteelImage(nullptr), myBackdropImage(nullptr),
+      myBackdropImage320(nullptr), myDirtyRect{0, 0, 0, 0}, myLastEntrance(255), myNextEntrance(0),
+      myEntranceAnimation(nullptr), myEntranceWait(0), myExitImage(nullptr), myTrapImage(nullptr),
+      myTrapImage2(nullptr), myTheme2ObjectY(0), myCreatureHotX(6), myCreatureHotY(8), myCreaturesReleased(0),
+      myReleaseCount(0), myCreaturesGone(0), myCreaturesSaved(0), myCreaturesHome(0), myReleaseTimer(0),
+      myClockTicks(0), myEndCountdown(0), myNukeIndex(0), myTickParity(0), myViewX(0), myViewY(0), myCursorX(-20),
+      myCursorY(-20), myCursorSpeedX(0), myCursorSpeedY(0), myCursorHotX(0), myCursorHotY(0), myCursorOverCreature(0),
+      myCursorAnimating(0), myCursorAnimation(nullptr), myControlMode(0), myLockedCreature(0), myCreatureLocked(0),
+      mySelectedSlot(0), mySkillSlotCount(0), myPlayState(-1), myPauseRequest(0), myIntroShowing(0), myFastForward(0),
+      myNuke(0), myPanelOpen(0), myTutorialLevel(0), myLoadStage(0), myMusicMissing(0), myHudFont(nullptr),
+      myTextFont(nullptr), myCounterImage(nullptr), myPanelOpenImage(nullptr), myFastForwardImage(nullptr),
+      mySlotImage(nullptr), mySlotSelectedImage(nullptr), mySlotEmptyImage(nullptr), myPanelHeight(0),
+      myFormatBuffer(new (std::nothrow) char16_t[FormatBufferUnits]()), myProjectileCount(0),
+      myRandom(host ? host->randomService() : nullptr), myHost(host), myAnimationHost(this),
+      myPreviousAnimationHost(setAnimationHost(&myAnimationHost)), myLoadResult(LevelLoad_InProgress),
+      myMusicThreadStarted(false)
+{}
 
 LevelWorld::~LevelWorld()
 {
@@ -196,17 +124,18 @@ void LevelWorld::deleteAnimationCache()
 
 void LevelWorld::clearLevelLists()
 {
-    Array<int16_t>* shorts[] = {&myPieceX, &myPieceY, &myPieceType, &myBrickX, &myBrickY, &mySteelX, &mySteelY,
-                                &myTrapMarkX, &myTrapMarkY, &myFuseTicks, &myFuseSeconds};
+    Array<int16_t>* shorts[] = {&myPieceX, &myPieceY,    &myPieceType, &myBrickX,    &myBrickY,     &mySteelX,
+                                &mySteelY, &myTrapMarkX, &myTrapMarkY, &myFuseTicks, &myFuseSeconds};
     for (Array<int16_t>* a : shorts)
         a->resize(0);
-    IntArray* ints[] = {&myEntranceX, &myEntranceY, &myExitX, &myExitY, &myBlockZones, &myWaterZones,
-                        &myTrapX, &myTrapY, &myTrapType, &myTheme2Table1, &myTheme2Table2, &myCreatureX,
-                        &myCreatureY, &myCreatureState, &myCreatureDir, &myCreatureCounter, &myCreatureSubState};
+    IntArray* ints[] = {&myEntranceX,       &myEntranceY,       &myExitX,     &myExitY,         &myBlockZones,
+                        &myWaterZones,      &myTrapX,           &myTrapY,     &myTrapType,      &myTheme2Table1,
+                        &myTheme2Table2,    &myCreatureX,       &myCreatureY, &myCreatureState, &myCreatureDir,
+                        &myCreatureCounter, &myCreatureSubState};
     for (IntArray* a : ints)
         a->resize(0);
-    ByteArray* bytes[] = {&myStencilMaskA, &myStencilMaskB, &myStencilMaskC, &myTrapStates, &myCreatureFloater,
-                          &myCreatureClimber, &myCreatureBomb};
+    ByteArray* bytes[] = {&myStencilMaskA,    &myStencilMaskB,    &myStencilMaskC, &myTrapStates,
+                          &myCreatureFloater, &myCreatureClimber, &myCreatureBomb};
     for (ByteArray* a : bytes)
         a->resize(0);
 }

@@ -53,14 +53,14 @@ constexpr int32_t LoadStage_Refused = -1;
 enum LevelLoadResult : int32_t {
     LevelLoad_InProgress = 0,
     LevelLoad_Done = 1,
-    LevelLoad_NoSuchLevel = 2,      // the level index is outside the level lists
-    LevelLoad_BadTheme = 3,         // theme outside 0 to 2
-    LevelLoad_BadSlotCount = 4,     // negative skill slot count
-    LevelLoad_BadSkillId = 5,       // skill id outside the icon tables (0 to 13)
+    LevelLoad_NoSuchLevel = 2,   // the level index is outside the level lists
+    LevelLoad_BadTheme = 3,      // theme outside 0 to 2
+    LevelLoad_BadSlotCount = 4,  // negative skill slot count
+    LevelLoad_BadSkillId = 5,    // skill id outside the icon tables (0 to 13)
     LevelLoad_NoCreatures = 6,
-    LevelLoad_BadSize = 7,          // negative width or height, or a mask beyond LevelMaxPixels
-    LevelLoad_BadPieceType = 8,     // piece type outside the piece sheets' tiles
-    LevelLoad_BadStencil = 9,       // stencil size fields bad, or fewer bits than its carve image
+    LevelLoad_BadSize = 7,       // negative width or height, or a mask beyond LevelMaxPixels
+    LevelLoad_BadPieceType = 8,  // piece type outside the piece sheets' tiles
+    LevelLoad_BadStencil = 9,    // stencil size fields bad, or fewer bits than its carve image
     LevelLoad_NoEntrance = 10,
     LevelLoad_OutOfMemory = 11,
 };
@@ -159,12 +159,12 @@ constexpr int32_t CreatureDir_Left = 2;
 constexpr int32_t CreatureDir_Right = 3;
 
 // ---- The zone crawl's directions: up and down the sides of block zones and along undersides ----
-constexpr int32_t CreatureDir_UpWallLeft = 4;      // climbing up, the surface on its left
-constexpr int32_t CreatureDir_UpWallRight = 5;     // climbing up, the surface on its right
-constexpr int32_t CreatureDir_DownWallRight = 6;   // climbing down, the surface on its right
-constexpr int32_t CreatureDir_DownWallLeft = 7;    // climbing down, the surface on its left
-constexpr int32_t CreatureDir_UnderLeft = 8;       // hanging under a surface, moving left
-constexpr int32_t CreatureDir_UnderRight = 9;      // hanging under a surface, moving right
+constexpr int32_t CreatureDir_UpWallLeft = 4;     // climbing up, the surface on its left
+constexpr int32_t CreatureDir_UpWallRight = 5;    // climbing up, the surface on its right
+constexpr int32_t CreatureDir_DownWallRight = 6;  // climbing down, the surface on its right
+constexpr int32_t CreatureDir_DownWallLeft = 7;   // climbing down, the surface on its left
+constexpr int32_t CreatureDir_UnderLeft = 8;      // hanging under a surface, moving left
+constexpr int32_t CreatureDir_UnderRight = 9;     // hanging under a surface, moving right
 
 // A creature's box: its position is the bottom-left corner; it stands on row Y.
 constexpr int32_t CreatureWidth = 12;
@@ -289,7 +289,7 @@ public:
     Array<int16_t> myBrickY;
     Image* myBackdropImage;
     Image* myBackdropImage320;
-    int32_t myDirtyRect[4];   // left, top, right, bottom
+    int32_t myDirtyRect[4];  // left, top, right, bottom
 
     // Zones: four ints a zone (x, y, width, height); the offsets four a water-zone kind.
     IntArray myBlockZones;

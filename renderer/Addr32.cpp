@@ -23,7 +23,4 @@ Addr32 Addr32::fromPointer(const void* pointer)
     return out;
 }
 
-void* Addr32::pointer() const
-{
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(myValue));
-}
+void* Addr32::pointer() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(myValue)); }

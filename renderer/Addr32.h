@@ -12,7 +12,7 @@
 
 class Addr32 {
 public:
-    Addr32() = default;   // trivial: a field is undefined until something sets it
+    Addr32() = default;  // trivial: a field is undefined until something sets it
 
     static constexpr Addr32 null() { return Addr32(0u, 0); }
     static constexpr Addr32 fromValue(uint32_t value) { return Addr32(value, 0); }
@@ -25,7 +25,10 @@ public:
     constexpr bool isNull() const { return myValue == 0; }
     void* pointer() const;
     template <typename T>
-    T* as() const { return static_cast<T*>(pointer()); }
+    T* as() const
+    {
+        return static_cast<T*>(pointer());
+    }
 
     Addr32 offset(int32_t bytes) const { return fromValue(myValue + static_cast<uint32_t>(bytes)); }
 

@@ -17,8 +17,8 @@ struct SpanSetLoad {
 };
 
 const SpanSetLoad kSpanSets[3] = {{SpanSetId_First, {0x3000196u, 0x30001DEu}},
-                                   {SpanSetId_Second, {0x300036Du, 0x30002C4u}},
-                                   {SpanSetId_Third, {0x300016Au, 0x3000317u}}};
+                                  {SpanSetId_Second, {0x300036Du, 0x30002C4u}},
+                                  {SpanSetId_Third, {0x300016Au, 0x3000317u}}};
 
 void clearInfo(DisplayInfo& info)
 {
@@ -43,22 +43,14 @@ GraphicsDevice::~GraphicsDevice() = default;
 
 // ---- GraphicsDeviceBase
 
-GraphicsDeviceBase::GraphicsDeviceBase()
-    : myFlags{0, 0, 0, 0}, myPixelFormat(0), myWords{0, 0}, myRenderTarget(nullptr)
-{
-}
+GraphicsDeviceBase::GraphicsDeviceBase() : myFlags{0, 0, 0, 0}, myPixelFormat(0), myWords{0, 0}, myRenderTarget(nullptr)
+{}
 
 GraphicsDeviceBase::~GraphicsDeviceBase() = default;
 
-void GraphicsDeviceBase::setPixelFormat(uint32_t format)
-{
-    myPixelFormat = format;
-}
+void GraphicsDeviceBase::setPixelFormat(uint32_t format) { myPixelFormat = format; }
 
-uint32_t GraphicsDeviceBase::pixelFormat() const
-{
-    return myPixelFormat;
-}
+uint32_t GraphicsDeviceBase::pixelFormat() const { return myPixelFormat; }
 
 // ---- DisplayDevice
 
@@ -67,26 +59,13 @@ DisplayDevice::DisplayDevice() : GraphicsDeviceBase(), Service(ServiceId_Display
 // The Service part unregisters itself and clears the root's cached display.
 DisplayDevice::~DisplayDevice() = default;
 
-RasterTarget* DisplayDevice::rasterTarget()
-{
-    return renderTarget();
-}
+RasterTarget* DisplayDevice::rasterTarget() { return renderTarget(); }
 
 // ---- SoftwareDisplay
 
 SoftwareDisplay::SoftwareDisplay()
-    : myClearColorWord(0),
-      myClearColor{0, 0, 0, 0},
-      myClearDepth(0),
-      myClearStencil(0),
-      myInfo(),
-      myName(),
-      myReserved(0),
-      myRasterContext(nullptr),
-      myOwnContext(nullptr),
-      myMap(),
-      myListeners(),
-      mySource(nullptr)
+    : myClearColorWord(0), myClearColor{0, 0, 0, 0}, myClearDepth(0), myClearStencil(0), myInfo(), myName(),
+      myReserved(0), myRasterContext(nullptr), myOwnContext(nullptr), myMap(), myListeners(), mySource(nullptr)
 {
     myPixelFormat = TeskFormat_X8R8G8B8;
     clearInfo(myInfo);
@@ -95,10 +74,7 @@ SoftwareDisplay::SoftwareDisplay()
 // The platform's shutdown stops the renderer; destruction does not.
 SoftwareDisplay::~SoftwareDisplay() = default;
 
-DisplaySurface* SoftwareDisplay::renderTarget()
-{
-    return myRenderTarget;
-}
+DisplaySurface* SoftwareDisplay::renderTarget() { return myRenderTarget; }
 
 void SoftwareDisplay::beginFrame() {}
 
@@ -114,15 +90,15 @@ void SoftwareDisplay::clear(uint32_t mask)
 void SoftwareDisplay::setClearColorComponents(int32_t a, int32_t r, int32_t g, int32_t b)
 {
     myClearColor.set(a, r, g, b);
-    myClearColorWord = packArgb32(myClearColor.alphaByte(), myClearColor.redByte(),
-                                  myClearColor.greenByte(), myClearColor.blueByte());
+    myClearColorWord =
+        packArgb32(myClearColor.alphaByte(), myClearColor.redByte(), myClearColor.greenByte(), myClearColor.blueByte());
 }
 
 void SoftwareDisplay::setClearColor(const Color& color)
 {
     std::memcpy(&myClearColor, &color, sizeof myClearColor);
-    myClearColorWord = packArgb32(myClearColor.alphaByte(), myClearColor.redByte(),
-                                  myClearColor.greenByte(), myClearColor.blueByte());
+    myClearColorWord =
+        packArgb32(myClearColor.alphaByte(), myClearColor.redByte(), myClearColor.greenByte(), myClearColor.blueByte());
 }
 
 void SoftwareDisplay::setClearColorArgb32(uint32_t word)
@@ -131,15 +107,9 @@ void SoftwareDisplay::setClearColorArgb32(uint32_t word)
     myClearColor.fromPixel(TeskFormat_A8R8G8B8, &word);
 }
 
-void SoftwareDisplay::setClearDepth(int32_t value)
-{
-    myClearDepth = value;
-}
+void SoftwareDisplay::setClearDepth(int32_t value) { myClearDepth = value; }
 
-void SoftwareDisplay::setClearStencil(int32_t value)
-{
-    myClearStencil = value;
-}
+void SoftwareDisplay::setClearStencil(int32_t value) { myClearStencil = value; }
 
 const DisplayInfo* SoftwareDisplay::info(int32_t backend)
 {
@@ -151,15 +121,9 @@ const ByteString* SoftwareDisplay::name(int32_t backend)
     return backend == DisplayBackend_Software ? &myName : nullptr;
 }
 
-SpanRoutineSource& SoftwareDisplay::source()
-{
-    return mySource != nullptr ? *mySource : resourceSpanSource();
-}
+SpanRoutineSource& SoftwareDisplay::source() { return mySource != nullptr ? *mySource : resourceSpanSource(); }
 
-void SoftwareDisplay::setRasterContext(RasterContext* context)
-{
-    myRasterContext = context;
-}
+void SoftwareDisplay::setRasterContext(RasterContext* context) { myRasterContext = context; }
 
 void SoftwareDisplay::forgetRasterContext(RasterContext* context)
 {
@@ -284,31 +248,36 @@ void DelegatingDisplay::clear(uint32_t mask)
 void DelegatingDisplay::setClearColorArgb32(uint32_t word)
 {
     SoftwareDisplay::setClearColorArgb32(word);
-    if (myNativeDevice != nullptr) myNativeDevice->setClearColorArgb32(word);
+    if (myNativeDevice != nullptr)
+        myNativeDevice->setClearColorArgb32(word);
 }
 
 void DelegatingDisplay::setClearColor(const Color& color)
 {
     SoftwareDisplay::setClearColor(color);
-    if (myNativeDevice != nullptr) myNativeDevice->setClearColor(color);
+    if (myNativeDevice != nullptr)
+        myNativeDevice->setClearColor(color);
 }
 
 void DelegatingDisplay::setClearColorComponents(int32_t a, int32_t r, int32_t g, int32_t b)
 {
     SoftwareDisplay::setClearColorComponents(a, r, g, b);
-    if (myNativeDevice != nullptr) myNativeDevice->setClearColorComponents(a, r, g, b);
+    if (myNativeDevice != nullptr)
+        myNativeDevice->setClearColorComponents(a, r, g, b);
 }
 
 void DelegatingDisplay::setClearDepth(int32_t value)
 {
     SoftwareDisplay::setClearDepth(value);
-    if (myNativeDevice != nullptr) myNativeDevice->setClearDepth(value);
+    if (myNativeDevice != nullptr)
+        myNativeDevice->setClearDepth(value);
 }
 
 void DelegatingDisplay::setClearStencil(int32_t value)
 {
     SoftwareDisplay::setClearStencil(value);
-    if (myNativeDevice != nullptr) myNativeDevice->setClearStencil(value);
+    if (myNativeDevice != nullptr)
+        myNativeDevice->setClearStencil(value);
 }
 
 const DisplayInfo* DelegatingDisplay::info(int32_t backend)

@@ -94,9 +94,9 @@ public:
     uint8_t readyFlag() const { return myFlags[1]; }
 
 protected:
-    uint8_t myFlags[4];          // byte 1: the ready flag
+    uint8_t myFlags[4];  // byte 1: the ready flag
     uint32_t myPixelFormat;
-    uint32_t myWords[2];         // the platform display keeps its display surface in the second
+    uint32_t myWords[2];  // the platform display keeps its display surface in the second
     DisplaySurface* myRenderTarget;
 };
 
@@ -155,8 +155,8 @@ protected:
     DisplayInfo myInfo;
     ByteString myName;
     int32_t myReserved;
-    RasterContext* myRasterContext;   // the raster context whose init ran last, or null
-    RasterContext* myOwnContext;      // the one initRenderer made, freed by shutdownRenderer
+    RasterContext* myRasterContext;  // the raster context whose init ran last, or null
+    RasterContext* myOwnContext;     // the one initRenderer made, freed by shutdownRenderer
     IntHashMap myMap;
     ListenerList myListeners;
     SpanRoutineSource* mySource;

@@ -22,7 +22,4 @@ DisplayTarget* findDisplayTarget()
     return dynamic_cast<DisplayTarget*>(findService(ServiceId_Display));
 }
 
-void setTestDisplayTarget(DisplayTarget* display)
-{
-    gTestDisplay = display;
-}
+void setTestDisplayTarget(DisplayTarget* display) { gTestDisplay = display; }

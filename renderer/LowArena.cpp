@@ -41,8 +41,8 @@ constexpr size_t RegionHeaderSize = 64;
 constexpr uint32_t HeaderSize = 32;
 constexpr uint32_t MinBlock = 64;
 constexpr size_t PageSize = 4096;
-constexpr uint32_t State_Free = 0x46524545;   // "FREE"
-constexpr uint32_t State_Used = 0x55534544;   // "USED"
+constexpr uint32_t State_Free = 0x46524545;  // "FREE"
+constexpr uint32_t State_Used = 0x55534544;  // "USED"
 
 struct BlockHeader {
     uint32_t size;
@@ -71,29 +71,18 @@ void writeHeader(char* at, const BlockHeader& h)
     ARENA_POISON(at, HeaderSize);
 }
 
-size_t roundUp(size_t value, size_t step)
-{
-    return (value + step - 1) / step * step;
-}
+size_t roundUp(size_t value, size_t step) { return (value + step - 1) / step * step; }
 
 }  // namespace
 
 LowArena::LowArena()
-    : myProvider{nullptr, nullptr, nullptr},
-      myRegionSize(0),
-      myRegions(nullptr),
-      myFreeList(nullptr),
-      myBytesInUse(0),
-      myLiveBlocks(0),
-      myRegionCount(0)
+    : myProvider{nullptr, nullptr, nullptr}, myRegionSize(0), myRegions(nullptr), myFreeList(nullptr), myBytesInUse(0),
+      myLiveBlocks(0), myRegionCount(0)
 {
     myLock.clear();
 }
 
-LowArena::~LowArena()
-{
-    shutdown();
-}
+LowArena::~LowArena() { shutdown(); }
 
 bool LowArena::init(const LowRegionProvider& provider, size_t regionSize)
 {
@@ -127,14 +116,10 @@ void LowArena::shutdown()
 
 void LowArena::lock() const
 {
-    while (myLock.test_and_set(std::memory_order_acquire)) {
-    }
+    while (myLock.test_and_set(std::memory_order_acquire)) {}
 }
 
-void LowArena::unlock() const
-{
-    myLock.clear(std::memory_order_release);
-}
+void LowArena::unlock() const { myLock.clear(std::memory_order_release); }
 
 bool LowArena::addRegion(size_t minimumBlock)
 {
@@ -215,8 +200,7 @@ char* LowArena::takeFree(size_t blockSize)
         const uint32_t rest = h.size - static_cast<uint32_t>(blockSize);
         if (rest >= MinBlock) {
             char* tail = block + blockSize;
-            writeHeader(tail, BlockHeader{rest, static_cast<uint32_t>(blockSize), State_Free, 0,
-                                          nullptr, nullptr});
+            writeHeader(tail, BlockHeader{rest, static_cast<uint32_t>(blockSize), State_Free, 0, nullptr, nullptr});
             char* after = tail + rest;
             BlockHeader afterHeader = readHeader(after);
             afterHeader.prevSize = rest;
@@ -349,15 +333,9 @@ uint32_t LowArena::regionCount() const
 
 namespace {
 
-void* arenaBlockAlloc(void* arena, size_t size)
-{
-    return static_cast<LowArena*>(arena)->alloc(size);
-}
+void* arenaBlockAlloc(void* arena, size_t size) { return static_cast<LowArena*>(arena)->alloc(size); }
 
-void arenaBlockFree(void* arena, void* block)
-{
-    static_cast<LowArena*>(arena)->free(block);
-}
+void arenaBlockFree(void* arena, void* block) { static_cast<LowArena*>(arena)->free(block); }
 
 }  // namespace
 

@@ -32,7 +32,7 @@ constexpr size_t LowArena_MaxBlock = size_t(1) << 30;
 class LowArena {
 public:
     LowArena();
-    ~LowArena();   // shutdown
+    ~LowArena();  // shutdown
 
     LowArena(const LowArena&) = delete;
     LowArena& operator=(const LowArena&) = delete;
@@ -49,7 +49,7 @@ public:
     void free(void* block);
 
     bool contains(const void* pointer) const;
-    size_t bytesInUse() const;     // requested bytes of the live blocks
+    size_t bytesInUse() const;  // requested bytes of the live blocks
     uint32_t liveBlocks() const;
     uint32_t regionCount() const;
 

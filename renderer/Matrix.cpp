@@ -9,26 +9,11 @@ namespace {
 constexpr int32_t One = 0x10000;
 
 // Sums of separately shifted products wrap at 32 bits.
-int32_t add(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-int32_t sub(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-int32_t neg(int32_t a)
-{
-    return sub(0, a);
-}
-int32_t mul(int32_t a, int32_t b)
-{
-    return fixedMul16(a, b);
-}
-int32_t dot2(int32_t a0, int32_t b0, int32_t a1, int32_t b1)
-{
-    return add(mul(a0, b0), mul(a1, b1));
-}
+int32_t add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+int32_t sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+int32_t neg(int32_t a) { return sub(0, a); }
+int32_t mul(int32_t a, int32_t b) { return fixedMul16(a, b); }
+int32_t dot2(int32_t a0, int32_t b0, int32_t a1, int32_t b1) { return add(mul(a0, b0), mul(a1, b1)); }
 int32_t dot3(int32_t a0, int32_t b0, int32_t a1, int32_t b1, int32_t a2, int32_t b2)
 {
     return add(add(mul(a0, b0), mul(a1, b1)), mul(a2, b2));
@@ -72,10 +57,7 @@ Matrix3x3 transposed(const Matrix3x3& m)
 }
 
 // (e * r) >> s with a 64-bit product: e divided through a table reciprocal.
-int32_t divided(int32_t e, int32_t r, int32_t s)
-{
-    return fixedMulShift(e, r, s);
-}
+int32_t divided(int32_t e, int32_t r, int32_t s) { return fixedMulShift(e, r, s); }
 
 }  // namespace
 
@@ -112,10 +94,7 @@ void Affine2D::transformPoint(int32_t x, int32_t y, Vector2& out) const
     out.y = oy;
 }
 
-void Affine2D::transformVector2(const Vector2& in, Vector2& out) const
-{
-    transformPoint(in.x, in.y, out);
-}
+void Affine2D::transformVector2(const Vector2& in, Vector2& out) const { transformPoint(in.x, in.y, out); }
 
 void Affine2D::translate(int32_t x, int32_t y)
 {
@@ -219,10 +198,7 @@ void Affine2D::transformVertex(int32_t* vertex) const
 
 // ---- 2x2 helpers
 
-void transform2x2(const int32_t m[4], const Vector2& in, Vector2& out)
-{
-    transform2x2xy(m, in.x, in.y, out);
-}
+void transform2x2(const int32_t m[4], const Vector2& in, Vector2& out) { transform2x2xy(m, in.x, in.y, out); }
 
 void transform2x2xy(const int32_t m[4], int32_t x, int32_t y, Vector2& out)
 {
@@ -271,15 +247,11 @@ void Matrix3x3::setRotationZ(const RasterContext& context, int32_t angle)
     *this = Matrix3x3{c, neg(s), 0, s, c, 0, 0, 0, One};
 }
 
-void Matrix3x3::transform(const Vector3& p, Vector3& out) const
-{
-    transformXYZ(p.x, p.y, p.z, out);
-}
+void Matrix3x3::transform(const Vector3& p, Vector3& out) const { transformXYZ(p.x, p.y, p.z, out); }
 
 void Matrix3x3::transformXYZ(int32_t x, int32_t y, int32_t z, Vector3& out) const
 {
-    const Vector3 r{dot3(m00, x, m01, y, m02, z), dot3(m10, x, m11, y, m12, z),
-                    dot3(m20, x, m21, y, m22, z)};
+    const Vector3 r{dot3(m00, x, m01, y, m02, z), dot3(m10, x, m11, y, m12, z), dot3(m20, x, m21, y, m22, z)};
     out = r;
 }
 
@@ -290,15 +262,9 @@ void Matrix3x3::transformTransposed(const Vector3& p, Vector3& out) const
     out = r;
 }
 
-void Matrix3x3::multiply(const Matrix3x3& g)
-{
-    *this = product3x3(*this, g);
-}
+void Matrix3x3::multiply(const Matrix3x3& g) { *this = product3x3(*this, g); }
 
-void Matrix3x3::scaleColumns(const int32_t s[3])
-{
-    scale(s[0], s[1], s[2]);
-}
+void Matrix3x3::scaleColumns(const int32_t s[3]) { scale(s[0], s[1], s[2]); }
 
 void Matrix3x3::scale(int32_t sx, int32_t sy, int32_t sz)
 {
@@ -340,10 +306,7 @@ void Matrix3D::setRotationZ(const RasterContext& context, int32_t angle)
     t = Vector3{0, 0, 0};
 }
 
-void Matrix3D::transformPoint(const Vector3& p, Vector3& out) const
-{
-    transformXYZ(p.x, p.y, p.z, out);
-}
+void Matrix3D::transformPoint(const Vector3& p, Vector3& out) const { transformXYZ(p.x, p.y, p.z, out); }
 
 void Matrix3D::transformXYZ(int32_t x, int32_t y, int32_t z, Vector3& out) const
 {
@@ -364,10 +327,7 @@ void Matrix3D::inverseTransformXYZ(int32_t x, int32_t y, int32_t z, Vector3& out
     linear.transformTransposed(d, out);
 }
 
-void Matrix3D::translate(const Vector3& v)
-{
-    transformPoint(v, t);
-}
+void Matrix3D::translate(const Vector3& v) { transformPoint(v, t); }
 
 void Matrix3D::concat(const Matrix3D& b)
 {
@@ -408,10 +368,7 @@ void Matrix3D::preMultiplyTransposed(const Matrix3x3& g)
     linear = product3x3(gt, linear);
 }
 
-void Matrix3D::transpose3x3()
-{
-    linear = transposed(linear);
-}
+void Matrix3D::transpose3x3() { linear = transposed(linear); }
 
 void Matrix3D::transformVertex(int32_t* vertex, int32_t flag) const
 {

@@ -71,7 +71,7 @@ struct Matrix3x3 {
     void setRotationZ(const RasterContext& context, int32_t angle);
     void transform(const Vector3& p, Vector3& out) const;
     void transformXYZ(int32_t x, int32_t y, int32_t z, Vector3& out) const;
-    void transformTransposed(const Vector3& p, Vector3& out) const;   // out may be p
+    void transformTransposed(const Vector3& p, Vector3& out) const;  // out may be p
     void multiply(const Matrix3x3& g);
     void scaleColumns(const int32_t s[3]);
     void scale(int32_t sx, int32_t sy, int32_t sz);
@@ -79,8 +79,8 @@ struct Matrix3x3 {
 
 struct Matrix3D {
     Matrix3x3 linear;
-    int32_t unitW;   // 1: transformed vertices get w = 1.0; 0: w = -z (perspective)
-    Vector3 t;       // tx, ty, tz
+    int32_t unitW;  // 1: transformed vertices get w = 1.0; 0: w = -z (perspective)
+    Vector3 t;      // tx, ty, tz
 
     void setIdentity();
     void setRotationX(const RasterContext& context, int32_t angle);

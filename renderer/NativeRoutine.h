@@ -39,9 +39,8 @@ public:
     // The function of a handle; null for NativeHandle_None and for handles never given out.
     Fn get(uint32_t handle) const
     {
-        return (handle == NativeHandle_None || handle > Capacity || handle > myCount)
-                   ? nullptr
-                   : myRoutines[handle - 1];
+        return (handle == NativeHandle_None || handle > Capacity || handle > myCount) ? nullptr
+                                                                                      : myRoutines[handle - 1];
     }
 
 private:

@@ -14,26 +14,14 @@ constexpr int32_t ListA = 1;
 constexpr int32_t ListB = 2;
 constexpr int32_t ScratchList = 3;
 
-int32_t* vertexAt(Addr32 address)
-{
-    return address.as<int32_t>();
-}
+int32_t* vertexAt(Addr32 address) { return address.as<int32_t>(); }
 
-Addr32 addressOf(const int32_t* vertex)
-{
-    return Addr32::fromPointer(vertex);
-}
+Addr32 addressOf(const int32_t* vertex) { return Addr32::fromPointer(vertex); }
 
 // 32-bit wrapping arithmetic, as the fixed-point rules are written.
-int32_t add(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
+int32_t add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 
-int32_t sub(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
+int32_t sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 
 void callPolygonStage(RasterContext& context, PolygonList* list)
 {
@@ -53,16 +41,14 @@ void transform2D(RasterContext& context, int32_t* vertex, int32_t flipY)
 {
     context.myMatrices2D.top().transformVertex(vertex);
     if (flipY != 0) {
-        vertex[5] = sub(static_cast<int32_t>(static_cast<uint32_t>(context.myTargetHeight) << 16),
-                        vertex[5]);
+        vertex[5] = sub(static_cast<int32_t>(static_cast<uint32_t>(context.myTargetHeight) << 16), vertex[5]);
     }
     context.outcodes2D(vertex);
 }
 
 // Moves the words an intersection interpolates: the attributes, then words 3 to 7 but 6 when
 // withZ is false.
-void interpolate(const RasterContext& context, int32_t* out, const int32_t* a, const int32_t* b,
-                 int32_t t, bool withZ)
+void interpolate(const RasterContext& context, int32_t* out, const int32_t* a, const int32_t* b, int32_t t, bool withZ)
 {
     const int32_t attributes = context.mySpanAttrCount;
     for (int32_t k = 0; k < attributes; ++k) {
@@ -87,17 +73,14 @@ bool append(PolygonList& list, Addr32 vertex)
 }
 
 // Plane value of a vertex: bound scaled by its w (word 7), or by word 3 for the depth planes.
-int32_t planeValue(const int32_t* v, int32_t bound, int32_t scaleWord)
-{
-    return fixedMul16(bound, v[scaleWord]);
-}
+int32_t planeValue(const int32_t* v, int32_t bound, int32_t scaleWord) { return fixedMul16(bound, v[scaleWord]); }
 
 struct Plane {
-    int32_t word;        // coordinate word
+    int32_t word;  // coordinate word
     int32_t bound;
-    int32_t scaleWord;   // 7 (w) or 3 (depth)
-    bool high;           // inside below the plane; else inside at or above it
-    bool depth;          // a depth plane: the new vertex takes z := plane, and w := -z
+    int32_t scaleWord;  // 7 (w) or 3 (depth)
+    bool high;          // inside below the plane; else inside at or above it
+    bool depth;         // a depth plane: the new vertex takes z := plane, and w := -z
 };
 
 bool inside(const int32_t* v, const Plane& p)
@@ -159,8 +142,7 @@ bool clipPlane(RasterContext& context, const PolygonList& src, PolygonList& dst,
     return true;
 }
 
-bool clipPair(RasterContext& context, const PolygonList& src, PolygonList& dst, const Plane& high,
-              const Plane& low)
+bool clipPair(RasterContext& context, const PolygonList& src, PolygonList& dst, const Plane& high, const Plane& low)
 {
     PolygonList& scratch = context.myVertexPtrs[ScratchList];
     dst.count = 0;
@@ -193,16 +175,14 @@ PolygonList* clipXY(RasterContext& context, PolygonList* current, int32_t orCode
     PolygonList* lists = context.myVertexPtrs;
     if ((orCode & 3) != 0) {
         PolygonList* into = current == &lists[ListA] ? &lists[ListB] : &lists[ListA];
-        if (!clipAxis(context, *current, *into, 4, context.myClipLeft, context.myClipRight) ||
-            into->count == 0) {
+        if (!clipAxis(context, *current, *into, 4, context.myClipLeft, context.myClipRight) || into->count == 0) {
             return nullptr;
         }
         current = into;
     }
     if ((orCode & 12) != 0) {
         PolygonList* into = current == &lists[ListA] ? &lists[ListB] : &lists[ListA];
-        if (!clipAxis(context, *current, *into, 5, context.myClipBottom, context.myClipTop) ||
-            into->count == 0) {
+        if (!clipAxis(context, *current, *into, 5, context.myClipBottom, context.myClipTop) || into->count == 0) {
             return nullptr;
         }
         current = into;
@@ -221,11 +201,9 @@ void mapDivided(RasterContext& context, int32_t* v)
     // own attribute count here.
     if (context.mySpanPerspAttr >= 0 && context.mySpanPerspAttr < context.mySpanAttrCount) {
         if (context.myProjectionOrtho == 1) {
-            v[11] = sub(context.myMapZOffset,
-                        fixedMul16(v[6], fixedMulShift(d, context.myMapZScale, c)));
+            v[11] = sub(context.myMapZOffset, fixedMul16(v[6], fixedMulShift(d, context.myMapZScale, c)));
         } else {
-            v[11] = add(fixedMul16(v[3], fixedMulShift(d, context.myMapZScale, c - 16)),
-                        context.myMapZOffset);
+            v[11] = add(fixedMul16(v[3], fixedMulShift(d, context.myMapZScale, c - 16)), context.myMapZOffset);
         }
         v[14 + context.mySpanPerspAttr] = v[11];
     }
@@ -258,8 +236,8 @@ void finishRecords(RasterContext& context, int32_t* records, int32_t count, int3
 }
 
 // The line clip of one coordinate: the high plane, then the low one.
-void clipLineEnd(RasterContext& context, int32_t* p, const int32_t* q, int32_t word, int32_t bound,
-                 int32_t scaleWord, bool depth)
+void clipLineEnd(RasterContext& context, int32_t* p, const int32_t* q, int32_t word, int32_t bound, int32_t scaleWord,
+                 bool depth)
 {
     const int32_t dP = sub(planeValue(p, bound, scaleWord), p[word]);
     const int32_t dQ = sub(planeValue(q, bound, scaleWord), q[word]);
@@ -273,26 +251,24 @@ void clipLineEnd(RasterContext& context, int32_t* p, const int32_t* q, int32_t w
     }
 }
 
-void clipLine(RasterContext& context, int32_t* a, int32_t* b, int32_t word, int32_t lo, int32_t hi,
-              int32_t scaleWord, bool depth)
+void clipLine(RasterContext& context, int32_t* a, int32_t* b, int32_t word, int32_t lo, int32_t hi, int32_t scaleWord,
+              bool depth)
 {
-    if (a[word] >= planeValue(a, hi, scaleWord)) clipLineEnd(context, a, b, word, hi, scaleWord, depth);
-    if (b[word] >= planeValue(b, hi, scaleWord)) clipLineEnd(context, b, a, word, hi, scaleWord, depth);
-    if (a[word] < planeValue(a, lo, scaleWord)) clipLineEnd(context, a, b, word, lo, scaleWord, depth);
-    if (b[word] < planeValue(b, lo, scaleWord)) clipLineEnd(context, b, a, word, lo, scaleWord, depth);
+    if (a[word] >= planeValue(a, hi, scaleWord))
+        clipLineEnd(context, a, b, word, hi, scaleWord, depth);
+    if (b[word] >= planeValue(b, hi, scaleWord))
+        clipLineEnd(context, b, a, word, hi, scaleWord, depth);
+    if (a[word] < planeValue(a, lo, scaleWord))
+        clipLineEnd(context, a, b, word, lo, scaleWord, depth);
+    if (b[word] < planeValue(b, lo, scaleWord))
+        clipLineEnd(context, b, a, word, lo, scaleWord, depth);
 }
 
-int32_t clampInt(int32_t v, int32_t lo, int32_t hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
+int32_t clampInt(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 }  // namespace
 
-int32_t vertexRecordWords(const RasterContext& context)
-{
-    return 14 + context.mySpanAttrCount;
-}
+int32_t vertexRecordWords(const RasterContext& context) { return 14 + context.mySpanAttrCount; }
 
 int32_t* reserveVertices(RasterContext& context, int32_t records)
 {
@@ -313,15 +289,9 @@ int32_t reciprocalDivide(const RasterContext& context, int32_t a, int32_t v)
     return fixedMulShift(a, r, s);
 }
 
-void setMode2D(RasterContext& context, int32_t flag)
-{
-    context.myMode2D = static_cast<uint8_t>(flag);
-}
+void setMode2D(RasterContext& context, int32_t flag) { context.myMode2D = static_cast<uint8_t>(flag); }
 
-void setWholePolygons(RasterContext& context, int32_t flag)
-{
-    context.myWholePolygons = static_cast<uint8_t>(flag);
-}
+void setWholePolygons(RasterContext& context, int32_t flag) { context.myWholePolygons = static_cast<uint8_t>(flag); }
 
 namespace {
 
@@ -346,20 +316,19 @@ void select2DStages(RasterContext& context)
 {
     selectRasterStage(context);
     context.myPolygonStage = polygonStageRoutines().add(polygonStage2D);
-    context.myVertexMapStage = vertexMapStageRoutines().add(
-        context.myMode2D != 0 ? mapVerticesPlain : mapVerticesDivide);
+    context.myVertexMapStage =
+        vertexMapStageRoutines().add(context.myMode2D != 0 ? mapVerticesPlain : mapVerticesDivide);
 }
 
 void select3DStages(RasterContext& context)
 {
     selectRasterStage(context);
     context.myPolygonStage = polygonStageRoutines().add(polygonStage3D);
-    context.myVertexMapStage = vertexMapStageRoutines().add(
-        context.myPerspective != 0 ? mapVerticesPerspective : mapVerticesDivide);
+    context.myVertexMapStage =
+        vertexMapStageRoutines().add(context.myPerspective != 0 ? mapVerticesPerspective : mapVerticesDivide);
 }
 
-bool clipAxis(RasterContext& context, const PolygonList& src, PolygonList& dst, int32_t word,
-              int32_t lo, int32_t hi)
+bool clipAxis(RasterContext& context, const PolygonList& src, PolygonList& dst, int32_t word, int32_t lo, int32_t hi)
 {
     const Plane high{word, hi, 7, true, false};
     const Plane low{word, lo, 7, false, false};
@@ -440,8 +409,8 @@ void mapVerticesPerspective(RasterContext* context, PolygonList* list, int32_t i
     });
 }
 
-void drawImageQuad(RasterContext& context, int32_t width, int32_t height, const int32_t s[4],
-                   const int32_t t[4], int32_t flipY)
+void drawImageQuad(RasterContext& context, int32_t width, int32_t height, const int32_t s[4], const int32_t t[4],
+                   int32_t flipY)
 {
     const SpanDrawScope draw(context);
     setMode2D(context, 1);
@@ -461,8 +430,10 @@ void drawImageQuad(RasterContext& context, int32_t width, int32_t height, const 
     finishRecords(context, records, 4, flipY);
     for (int32_t j = 0; j < 4; ++j) {
         int32_t* v = records + j * stride;
-        if (context.mySpanAttrCount > 1) v[15] = s[j];
-        if (context.mySpanAttrCount > 2) v[16] = t[j];
+        if (context.mySpanAttrCount > 1)
+            v[15] = s[j];
+        if (context.mySpanAttrCount > 2)
+            v[16] = t[j];
     }
     callPolygonStage(context, &context.myVertexPtrs[MainList]);
 }
@@ -547,8 +518,8 @@ bool prepareLines(RasterContext& context, LineSetup& setup)
 
 // Clips a transformed pair and hands it to the line routine; threeD: depth clip, divide always,
 // clamp to the clip rows and columns.
-void drawLinePair(RasterContext& context, int32_t* a, int32_t* b, LineSetup& setup,
-                  LineRoutine lineRoutine, bool threeD)
+void drawLinePair(RasterContext& context, int32_t* a, int32_t* b, LineSetup& setup, LineRoutine lineRoutine,
+                  bool threeD)
 {
     if (((a[8] & b[8]) & 0x3F) != 0) {
         return;
@@ -572,7 +543,7 @@ void drawLinePair(RasterContext& context, int32_t* a, int32_t* b, LineSetup& set
     int32_t sx1 = a[4], sy1 = a[5], sx2 = b[4], sy2 = b[5];
     if (threeD || context.myMode2D == 0) {
         const int32_t persp = context.mySpanPerspAttr;
-        context.mySpanPerspAttr = -1;   // no depth for lines
+        context.mySpanPerspAttr = -1;  // no depth for lines
         mapDivided(context, a);
         mapDivided(context, b);
         context.mySpanPerspAttr = persp;
@@ -615,8 +586,8 @@ void transform3D(RasterContext& context, int32_t* v)
 // One row of the indexed transform: the 64-bit sum of the three products, shifted once.
 int32_t summedRow(int32_t a, int32_t b, int32_t c, const int32_t* v, int32_t translation)
 {
-    const int64_t sum = static_cast<int64_t>(a) * v[0] + static_cast<int64_t>(b) * v[1] +
-                        static_cast<int64_t>(c) * v[2];
+    const int64_t sum =
+        static_cast<int64_t>(a) * v[0] + static_cast<int64_t>(b) * v[1] + static_cast<int64_t>(c) * v[2];
     return add(static_cast<int32_t>(static_cast<uint64_t>(sum >> 16)), translation);
 }
 
@@ -663,8 +634,7 @@ int32_t* begin3D(RasterContext& context, int32_t records)
 
 }  // namespace
 
-void drawLines(RasterContext& context, int32_t first, int32_t count, LineRoutine lineRoutine,
-               int32_t flipY)
+void drawLines(RasterContext& context, int32_t first, int32_t count, LineRoutine lineRoutine, int32_t flipY)
 {
     int32_t* records = reserveVertices(context, count < 2 ? 2 : count);
     LineSetup setup;
@@ -700,8 +670,7 @@ void drawLines3D(RasterContext& context, int32_t lineCount, LineRoutine lineRout
     }
 }
 
-void drawIndexedPolygons(RasterContext& context, int32_t verticesPerPolygon, int32_t vertexCount,
-                         int32_t polygonCount)
+void drawIndexedPolygons(RasterContext& context, int32_t verticesPerPolygon, int32_t vertexCount, int32_t polygonCount)
 {
     const SpanDrawScope draw(context);
     if (verticesPerPolygon < 1 || verticesPerPolygon > PolygonList_Capacity || vertexCount < 0) {
@@ -804,7 +773,7 @@ void drawQuadStrip(RasterContext& context, int32_t vertexCount)
         context.myPositions.fetchWithContext(context, r, v);
         return r;
     };
-    int32_t previous = -1;   // first of the last quad's two newest vertices
+    int32_t previous = -1;  // first of the last quad's two newest vertices
     int32_t v = 0;
     while (v + 1 < vertexCount) {
         int32_t* r = fetch(v);
@@ -818,8 +787,7 @@ void drawQuadStrip(RasterContext& context, int32_t vertexCount)
             previous = v + 2;
             v += 4;
         } else {
-            int32_t* quad[4] = {records + previous * stride, records + (previous + 1) * stride,
-                                fetch(v + 1), r};
+            int32_t* quad[4] = {records + previous * stride, records + (previous + 1) * stride, fetch(v + 1), r};
             const int32_t numbers[4] = {previous, previous + 1, v + 1, v};
             emitPolygon(context, quad, numbers, 4);
             previous = v;
@@ -839,8 +807,7 @@ void transformVertices(RasterContext& context, int32_t* records, int32_t n)
     }
 }
 
-void drawPolygons(RasterContext& context, int32_t verticesPerPolygon, int32_t vertexCount,
-                  int32_t polygonCount)
+void drawPolygons(RasterContext& context, int32_t verticesPerPolygon, int32_t vertexCount, int32_t polygonCount)
 {
     const SpanDrawScope draw(context);
     if (verticesPerPolygon < 1 || verticesPerPolygon > PolygonList_Capacity || vertexCount < 0) {

@@ -32,20 +32,17 @@ void select2DStages(RasterContext& context);
 void select3DStages(RasterContext& context);
 
 // 2D entries, coordinates 16.16.
-void drawImageQuad(RasterContext& context, int32_t width, int32_t height, const int32_t s[4],
-                   const int32_t t[4], int32_t flipY);
+void drawImageQuad(RasterContext& context, int32_t width, int32_t height, const int32_t s[4], const int32_t t[4],
+                   int32_t flipY);
 void drawPolygon(RasterContext& context, int32_t first, int32_t count, int32_t flipY);
 void drawRects(RasterContext& context, int32_t first, int32_t count, int32_t flipY);
-void drawLines(RasterContext& context, int32_t first, int32_t count, LineRoutine lineRoutine,
-               int32_t flipY);
+void drawLines(RasterContext& context, int32_t first, int32_t count, LineRoutine lineRoutine, int32_t flipY);
 
 // 3D entries: transform through the model-view stack, clip in depth and divide by w.
 // Polygon p takes the vertices that myIndexArray gives for positions p * verticesPerPolygon on;
 // a polygon naming a vertex outside 0 .. vertexCount - 1 is skipped.
-void drawIndexedPolygons(RasterContext& context, int32_t verticesPerPolygon, int32_t vertexCount,
-                         int32_t polygonCount);
-void drawPolygons(RasterContext& context, int32_t verticesPerPolygon, int32_t vertexCount,
-                  int32_t polygonCount);
+void drawIndexedPolygons(RasterContext& context, int32_t verticesPerPolygon, int32_t vertexCount, int32_t polygonCount);
+void drawPolygons(RasterContext& context, int32_t verticesPerPolygon, int32_t vertexCount, int32_t polygonCount);
 // Triangles of a strip (myStripIsFan 0) or fan; a vertex with a negative fetched w (word 3)
 // starts a new first triangle.
 void drawTriangleStrip(RasterContext& context, int32_t vertexCount);
@@ -62,5 +59,4 @@ void mapVerticesPerspective(RasterContext* context, PolygonList* list, int32_t i
 
 // Clips src on one coordinate word into dst through the scratch list; false when the vertex
 // buffer or a list ran out (the polygon is then dropped). An empty dst is a success.
-bool clipAxis(RasterContext& context, const PolygonList& src, PolygonList& dst, int32_t word,
-              int32_t lo, int32_t hi);
+bool clipAxis(RasterContext& context, const PolygonList& src, PolygonList& dst, int32_t word, int32_t lo, int32_t hi);

@@ -16,35 +16,20 @@ namespace {
 constexpr int32_t One = 0x10000;
 constexpr int32_t TableSize = 4096;
 constexpr int32_t CosEntries = 257;
-constexpr uint32_t CosStepRadiansBits = 0x3C8EFA33;   // pi / 180 in single precision
+constexpr uint32_t CosStepRadiansBits = 0x3C8EFA33;  // pi / 180 in single precision
 
 // The texture store's release hook (RasterContext::init installs it).
-void forgetSlot(void* context, int32_t slot)
-{
-    static_cast<RasterContext*>(context)->forgetTextureSlot(slot);
-}
+void forgetSlot(void* context, int32_t slot) { static_cast<RasterContext*>(context)->forgetTextureSlot(slot); }
 
-int32_t add(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-int32_t sub(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
+int32_t add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+int32_t sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 int32_t mul32(int32_t a, int32_t b)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
-int32_t shl(int32_t a, int32_t n)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) << n);
-}
+int32_t shl(int32_t a, int32_t n) { return static_cast<int32_t>(static_cast<uint32_t>(a) << n); }
 // q(x, r, s): x divided through a table reciprocal.
-int32_t q(int32_t x, int32_t r, int32_t s)
-{
-    return fixedMulShift(x, r, s);
-}
+int32_t q(int32_t x, int32_t r, int32_t s) { return fixedMulShift(x, r, s); }
 
 // A block of the low arena with its 32-bit address; null (and nothing kept) when the allocation
 // fails or does not lie below 4 GB.
@@ -72,8 +57,7 @@ void freeLow(Addr32& address)
 }
 
 // Row by row from base, pitch bytes apart (negative pitches run upwards).
-void fillRows(Addr32 base, int32_t pitch, int32_t width, int32_t height, const uint8_t* pixel,
-              int32_t bytes)
+void fillRows(Addr32 base, int32_t pitch, int32_t width, int32_t height, const uint8_t* pixel, int32_t bytes)
 {
     if (base.isNull() || width <= 0 || height <= 0) {
         return;
@@ -131,24 +115,14 @@ NativeRoutineTable<VertexStageFn>& vertexStageRoutines()
     return table;
 }
 
-int32_t log2PowerOfTwo(int32_t n)
-{
-    return log2Exact(n);
-}
+int32_t log2PowerOfTwo(int32_t n) { return log2Exact(n); }
 
 // ---- texture units
 
 TextureUnit::TextureUnit()
-    : slot(),
-      log2Width(0),
-      log2Height(0),
-      bytesPerTexel(0),
-      channelCode(0),
-      filterMode(TextureFilter_BilinearMip),
-      wrapMode(TextureWrap_Repeat),
-      boundSlot(-1)
-{
-}
+    : slot(), log2Width(0), log2Height(0), bytesPerTexel(0), channelCode(0), filterMode(TextureFilter_BilinearMip),
+      wrapMode(TextureWrap_Repeat), boundSlot(-1)
+{}
 
 void TextureUnit::bind(const TextureStore& store, int32_t n)
 {
@@ -179,12 +153,10 @@ void TextureUnit::bind(const TextureStore& store, int32_t n)
 
 // The owned addresses start null here, not only by create's memset: an optimising compiler may
 // drop stores made before a constructor runs, and init frees whatever these hold.
-RasterContext::RasterContext() : myRecipMantissa(), myRecip(), myRecipShift(), myCosTable(),
-                                 myRootTable(), myTextureUnits(), myVertexBuffer(),
-                                 myMatrices2D(), myTextureMatrices(), myMatrices3DB(),
-                                 myModelView(), myTextures()
-{
-}
+RasterContext::RasterContext()
+    : myRecipMantissa(), myRecip(), myRecipShift(), myCosTable(), myRootTable(), myTextureUnits(), myVertexBuffer(),
+      myMatrices2D(), myTextureMatrices(), myMatrices3DB(), myModelView(), myTextures()
+{}
 
 RasterContext::~RasterContext()
 {
@@ -381,15 +353,12 @@ void RasterContext::setParams4(uint32_t i, int32_t a, int32_t b, int32_t c, int3
     }
 }
 
-int32_t RasterContext::param(uint32_t i) const
-{
-    return i < 128 ? myParams[i] : 0;
-}
+int32_t RasterContext::param(uint32_t i) const { return i < 128 ? myParams[i] : 0; }
 
 // ---- viewport and projection
 
-void RasterContext::setViewport(int32_t x, int32_t y, int32_t width, int32_t height,
-                                int32_t depthNear, int32_t depthFar)
+void RasterContext::setViewport(int32_t x, int32_t y, int32_t width, int32_t height, int32_t depthNear,
+                                int32_t depthFar)
 {
     myViewportX = x;
     myViewportY = y;
@@ -406,8 +375,8 @@ void RasterContext::setViewport(int32_t x, int32_t y, int32_t width, int32_t hei
     myClipY1 = add(y, height);
 }
 
-void RasterContext::setOrthographic(int32_t left, int32_t right, int32_t bottom, int32_t top,
-                                    int32_t nearZ, int32_t farZ)
+void RasterContext::setOrthographic(int32_t left, int32_t right, int32_t bottom, int32_t top, int32_t nearZ,
+                                    int32_t farZ)
 {
     myFrustumLeft = left;
     myFrustumRight = right;
@@ -419,8 +388,7 @@ void RasterContext::setOrthographic(int32_t left, int32_t right, int32_t bottom,
     myModelView.top().unitW = 1;
 }
 
-void RasterContext::setFrustum(int32_t left, int32_t right, int32_t bottom, int32_t top,
-                               int32_t nearZ, int32_t farZ)
+void RasterContext::setFrustum(int32_t left, int32_t right, int32_t bottom, int32_t top, int32_t nearZ, int32_t farZ)
 {
     setOrthographic(left, right, bottom, top, nearZ, farZ);
     myProjectionOrtho = 0;
@@ -638,8 +606,7 @@ uint32_t RasterContext::clearColorPlane(int32_t width, int32_t height)
         put32(pixel, r << 8);
         bytes = 4;
         break;
-    default:
-        return format;
+    default: return format;
     }
     fillRows(myColorBase, myColorPitch, width, height, pixel, bytes);
     return format;
@@ -675,8 +642,8 @@ void RasterContext::clearTargetSlots()
 void RasterContext::bindTexture(int32_t unit, int32_t slot)
 {
     TextureStore* store = textures();
-    if (slot < 0 || slot >= TextureStore_SlotCapacity || unit < 0 ||
-        unit >= RasterContext_TextureUnits || store == nullptr) {
+    if (slot < 0 || slot >= TextureStore_SlotCapacity || unit < 0 || unit >= RasterContext_TextureUnits ||
+        store == nullptr) {
         return;
     }
     myTextureUnits[unit].bind(*store, slot);
@@ -802,12 +769,18 @@ int32_t RasterContext::outcodes3D(int32_t* vertex) const
 {
     const int32_t x = vertex[4], y = vertex[5], z = vertex[6], w = vertex[7], w0 = vertex[3];
     int32_t code = 0;
-    if (x > fixedMul16(w, myClipRight)) code |= 1;
-    if (x < fixedMul16(w, myClipLeft)) code |= 2;
-    if (y > fixedMul16(w, myClipTop)) code |= 4;
-    if (y < fixedMul16(w, myClipBottom)) code |= 8;
-    if (z > fixedMul16(w0, myClipFar)) code |= 16;
-    if (z < fixedMul16(w0, myClipNear)) code |= 32;
+    if (x > fixedMul16(w, myClipRight))
+        code |= 1;
+    if (x < fixedMul16(w, myClipLeft))
+        code |= 2;
+    if (y > fixedMul16(w, myClipTop))
+        code |= 4;
+    if (y < fixedMul16(w, myClipBottom))
+        code |= 8;
+    if (z > fixedMul16(w0, myClipFar))
+        code |= 16;
+    if (z < fixedMul16(w0, myClipNear))
+        code |= 32;
     vertex[8] = code;
     return code;
 }
@@ -824,10 +797,14 @@ int32_t RasterContext::outcodes2D(int32_t* vertex) const
         bottom = fixedMul16(w, bottom);
     }
     int32_t code = 0;
-    if (x > right) code |= 1;
-    if (x < left) code |= 2;
-    if (y > top) code |= 4;
-    if (y < bottom) code |= 8;
+    if (x > right)
+        code |= 1;
+    if (x < left)
+        code |= 2;
+    if (y > top)
+        code |= 4;
+    if (y < bottom)
+        code |= 8;
     vertex[8] = code;
     return code;
 }

@@ -80,7 +80,7 @@ struct TextureUnit {
     int32_t filterMode;
     int32_t wrapMode;
     int32_t reserved[2];
-    int32_t boundSlot;   // -1 for none
+    int32_t boundSlot;  // -1 for none
 
     TextureUnit();
     void bind(const TextureStore& store, int32_t n);
@@ -112,12 +112,9 @@ public:
     void setParams4(uint32_t i, int32_t a, int32_t b, int32_t c, int32_t d);
     int32_t param(uint32_t i) const;
 
-    void setViewport(int32_t x, int32_t y, int32_t width, int32_t height, int32_t depthNear,
-                     int32_t depthFar);
-    void setOrthographic(int32_t left, int32_t right, int32_t bottom, int32_t top, int32_t nearZ,
-                         int32_t farZ);
-    void setFrustum(int32_t left, int32_t right, int32_t bottom, int32_t top, int32_t nearZ,
-                    int32_t farZ);
+    void setViewport(int32_t x, int32_t y, int32_t width, int32_t height, int32_t depthNear, int32_t depthFar);
+    void setOrthographic(int32_t left, int32_t right, int32_t bottom, int32_t top, int32_t nearZ, int32_t farZ);
+    void setFrustum(int32_t left, int32_t right, int32_t bottom, int32_t top, int32_t nearZ, int32_t farZ);
     void updateProjection(uint8_t updateClipVolume);
 
     void resetMatrices();
@@ -165,12 +162,12 @@ public:
     int32_t myReservedAfterClip[3];
     uint8_t myReservedBeforeTables[16];
     int32_t myRecipLimit;
-    Addr32 myRecipMantissa;   // uint16[4096]
-    Addr32 myRecip;           // int32[4096]
-    Addr32 myRecipShift;      // int8[4096]
-    Addr32 myCosTable;        // uint16[257]
+    Addr32 myRecipMantissa;  // uint16[4096]
+    Addr32 myRecip;          // int32[4096]
+    Addr32 myRecipShift;     // int8[4096]
+    Addr32 myCosTable;       // uint16[257]
     int32_t myRootLimit;
-    Addr32 myRootTable;       // int32[4096]
+    Addr32 myRootTable;  // int32[4096]
     Addr32 myColorBase;
     int32_t myTargetHeight;
     int32_t myColorPitch;
@@ -193,7 +190,7 @@ public:
     int32_t myPerspective;
     uint8_t myReservedAfterPerspective[4];
     Addr32 myTexelAddresses[4];
-    Addr32 myVertexBuffer;    // int32[myVertexBufferWords]
+    Addr32 myVertexBuffer;  // int32[myVertexBufferWords]
     int32_t myVertexCount;
     int32_t myVertexBufferWords;
     int32_t myReservedAfterVertices[8];
@@ -209,14 +206,13 @@ public:
     int32_t myViewportX, myViewportY, myViewportWidth, myViewportHeight;
     int32_t myDepthFar;
     int32_t myDepthNear;
-    int32_t myFrustumLeft, myFrustumRight, myFrustumBottom, myFrustumTop, myFrustumNear,
-        myFrustumFar;
+    int32_t myFrustumLeft, myFrustumRight, myFrustumBottom, myFrustumTop, myFrustumNear, myFrustumFar;
     int32_t myProjectionOrtho;
     int32_t myMapXOffset, myMapXScale, myMapYOffset, myMapYScale, myMapZOffset, myMapZScale;
     int32_t myClipLeft, myClipRight, myClipBottom, myClipTop, myClipNear, myClipFar;
     int32_t myReservedAfterClipVolume[2];
     MatrixStack2D myMatrices2D;
-    int32_t myColorSlot, myDepthSlot, myStencilSlot;   // -1: none
+    int32_t myColorSlot, myDepthSlot, myStencilSlot;  // -1: none
     int32_t myColorA, myColorR, myColorG, myColorB;
     int32_t myClearA, myClearR, myClearG, myClearB;
     int32_t myClearStencil;
@@ -225,7 +221,7 @@ public:
     VertexArray myIndexArray;
     int32_t myAttribArrayCount;
     VertexArray myAttribArrays[10];
-    uint32_t mySpanCode;      // mySpanNative 0: Addr32 of ARM code; 1: a nativeSpanRoutines handle
+    uint32_t mySpanCode;  // mySpanNative 0: Addr32 of ARM code; 1: a nativeSpanRoutines handle
     int32_t mySpanNative;
     int32_t mySpanAttrCount;
     int32_t mySpanExtraCount;
@@ -239,7 +235,7 @@ public:
     MatrixStack3D myModelView;
     uint8_t myInterpreterStack[RasterContext_InterpreterStackBytes];
     uint8_t myReservedAfterStack[4];
-    Addr32 myTextures;        // TextureStore
+    Addr32 myTextures;  // TextureStore
     int32_t myWireframe;
     int32_t myReservedAfterWireframe;
     uint8_t myWholePolygons;
@@ -248,9 +244,9 @@ public:
     uint32_t myPolygonStage;  // polygonStageRoutines handle
     uint32_t myRasterStage;   // rasterStageRoutines handle
     int32_t myReservedAfterRasterStage;
-    uint32_t myVertexMapStage;   // vertexMapStageRoutines handle
+    uint32_t myVertexMapStage;  // vertexMapStageRoutines handle
     int32_t myReservedAfterVertexMapStage;
-    uint32_t myVertexStage;   // vertexStageRoutines handle; 0 after init
+    uint32_t myVertexStage;  // vertexStageRoutines handle; 0 after init
     int32_t myReservedAfterVertexStage;
     uint8_t myReservedTail[25604];
     int32_t myReservedLast[2];
@@ -267,8 +263,7 @@ static_assert(sizeof(TextureUnit) == 104, "texture unit record");
 static_assert(offsetof(TextureUnit, log2Width) == 68 && offsetof(TextureUnit, filterMode) == 84 &&
                   offsetof(TextureUnit, boundSlot) == 100,
               "texture unit fields after the slot copy");
-static_assert(offsetof(TextureSlot, myPalette) == 16 && offsetof(TextureSlot, myLevels) == 28,
-              "texture slot words");
+static_assert(offsetof(TextureSlot, myPalette) == 16 && offsetof(TextureSlot, myLevels) == 28, "texture slot words");
 static_assert(sizeof(PolygonList) == 64, "polygon list");
 
 static_assert(offsetof(RasterContext, myParams) == 512, "layout");

@@ -8,30 +8,15 @@ namespace {
 constexpr int32_t One = 0x10000;
 constexpr int32_t TableSize = 4096;
 
-int32_t add(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
+int32_t add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 
-int32_t sub(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
+int32_t sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 
-int32_t mul(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
+int32_t mul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
 
-const int32_t* vertexAt(Addr32 address)
-{
-    return address.as<const int32_t>();
-}
+const int32_t* vertexAt(Addr32 address) { return address.as<const int32_t>(); }
 
-int32_t absValue(int32_t v)
-{
-    return v < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
-}
+int32_t absValue(int32_t v) { return v < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v; }
 
 // g with slope(q) = fixedMul30(g, dq) = dq / dy per row; dy is at least 1.0.
 int32_t edgeGradient(const RasterContext& context, int32_t dy)
@@ -49,15 +34,9 @@ int32_t edgeGradient(const RasterContext& context, int32_t dy)
     return n > 16 ? 0 : static_cast<int32_t>(static_cast<uint32_t>(r) << (16 - n));
 }
 
-int32_t endRow(int32_t y)
-{
-    return add(y, 0x8000) >> 16;
-}
+int32_t endRow(int32_t y) { return add(y, 0x8000) >> 16; }
 
-int32_t firstRow(int32_t y)
-{
-    return add(y, 0x7FFF) >> 16;
-}
+int32_t firstRow(int32_t y) { return add(y, 0x7FFF) >> 16; }
 
 // The top vertex: the first in list order with the smallest y (word 10).
 int32_t topVertex(const PolygonList& list)
@@ -75,14 +54,13 @@ int32_t topVertex(const PolygonList& list)
 struct Chain {
     int32_t index;
     int32_t end;
-    int32_t step;   // -1 or +1 in list order
+    int32_t step;  // -1 or +1 in list order
 };
 
 // Walks the edges of a list row by row: setUp(chain side, P, Q, k) prepares an edge, row(k)
 // draws a row and advances. Shared by the edge walker and the plane-equation rasteriser.
 template <typename SetUp, typename Row>
-void walkChains(const RasterContext& context, const PolygonList& list, int32_t top, int32_t k,
-                SetUp setUp, Row row)
+void walkChains(const RasterContext& context, const PolygonList& list, int32_t top, int32_t k, SetUp setUp, Row row)
 {
     (void)context;
     const int32_t count = list.count;
@@ -111,10 +89,7 @@ void walkChains(const RasterContext& context, const PolygonList& list, int32_t t
     }
 }
 
-bool inClipRows(const RasterContext& context, int32_t k)
-{
-    return k >= context.myClipY0 && k < context.myClipY1;
-}
+bool inClipRows(const RasterContext& context, int32_t k) { return k >= context.myClipY0 && k < context.myClipY1; }
 
 void setRowAddresses(RasterContext& context, int32_t k)
 {
@@ -140,8 +115,8 @@ void callSpan(RasterContext& context, int32_t a, int32_t b)
         }
         return;
     }
-    interpretSpanRoutine(&context, context.mySpanCode, Addr32::fromPointer(&context).value(),
-                         static_cast<uint32_t>(a), static_cast<uint32_t>(b));
+    interpretSpanRoutine(&context, context.mySpanCode, Addr32::fromPointer(&context).value(), static_cast<uint32_t>(a),
+                         static_cast<uint32_t>(b));
 }
 
 void walkEdges(RasterContext* context, PolygonList* list)
@@ -256,10 +231,10 @@ void rasteriseTriangle(RasterContext* context, PolygonList* list)
         if (c.myPerspective != 0 && d >= 0 && d < attributes) {
             const int32_t pa = sub(fixedMul16(c.myAttrDx[l], c.myAttrDy[d]), fixedMul16(c.myAttrDy[l], c.myAttrDx[d]));
             c.myPerspA[l] = pa;
-            c.myPerspB[l] = sub(add(pa >> 1, fixedMul16(c.myAttrDx[l], c.myAttrRow[d])),
-                                fixedMul16(c.myAttrRow[l], c.myAttrDx[d]));
-            c.myPerspC[l] = sub(sub(fixedMul16(c.myAttrDy[l], c.myAttrRow[d]), pa >> 1),
-                                fixedMul16(c.myAttrRow[l], c.myAttrDy[d]));
+            c.myPerspB[l] =
+                sub(add(pa >> 1, fixedMul16(c.myAttrDx[l], c.myAttrRow[d])), fixedMul16(c.myAttrRow[l], c.myAttrDx[d]));
+            c.myPerspC[l] =
+                sub(sub(fixedMul16(c.myAttrDy[l], c.myAttrRow[d]), pa >> 1), fixedMul16(c.myAttrRow[l], c.myAttrDy[d]));
         } else {
             const int32_t ax = absValue(c.myAttrDx[l]), ay = absValue(c.myAttrDy[l]);
             c.myPerspA[l] = RasterContext::levelOfDetail(ax > ay ? ax : ay);
@@ -316,12 +291,10 @@ void rasteriseTriangle(RasterContext* context, PolygonList* list)
     walkChains(c, *list, top, k0, setUp, row);
 }
 
-void drawOutline(RasterContext* context, PolygonList* list, int32_t alpha, int32_t red,
-                 int32_t green, int32_t blue)
+void drawOutline(RasterContext* context, PolygonList* list, int32_t alpha, int32_t red, int32_t green, int32_t blue)
 {
     TextureStore* store = context->textures();
-    if (store == nullptr || list->count <= 0 || list->count > PolygonList_Capacity ||
-        context->myColorSlot < 0) {
+    if (store == nullptr || list->count <= 0 || list->count > PolygonList_Capacity || context->myColorSlot < 0) {
         return;
     }
     const int32_t* previous = vertexAt(list->vertices[list->count - 1]);
@@ -334,7 +307,4 @@ void drawOutline(RasterContext* context, PolygonList* list, int32_t alpha, int32
     }
 }
 
-void drawWireframe(RasterContext* context, PolygonList* list)
-{
-    drawOutline(context, list, 255, 255, 255, 255);
-}
+void drawWireframe(RasterContext* context, PolygonList* list) { drawOutline(context, list, 255, 255, 255, 255); }

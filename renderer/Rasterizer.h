@@ -19,8 +19,7 @@ void walkEdges(RasterContext* context, PolygonList* list);
 void rasterisePlanes(RasterContext* context, PolygonList* list);
 void rasteriseTriangle(RasterContext* context, PolygonList* list);
 void drawWireframe(RasterContext* context, PolygonList* list);
-void drawOutline(RasterContext* context, PolygonList* list, int32_t alpha, int32_t red,
-                 int32_t green, int32_t blue);
+void drawOutline(RasterContext* context, PolygonList* list, int32_t alpha, int32_t red, int32_t green, int32_t blue);
 
 // Calls the installed span once with (context, a, b): natively, or through the interpreter.
 void callSpan(RasterContext& context, int32_t a, int32_t b);

@@ -6,10 +6,7 @@
 namespace {
 
 // Conditions that read C or V.
-bool conditionReadsCarry(uint32_t cond)
-{
-    return cond == 2 || cond == 3 || (cond >= 6 && cond <= 13);
-}
+bool conditionReadsCarry(uint32_t cond) { return cond == 2 || cond == 3 || (cond >= 6 && cond <= 13); }
 
 bool isRrx(uint32_t w)
 {
@@ -19,8 +16,8 @@ bool isRrx(uint32_t w)
 struct Verdict {
     SpanCheckIssue issue;
     bool readsCarry;
-    bool taints;     // C/V may differ afterwards
-    bool cleans;     // C/V are equal afterwards (an unconditional arithmetic S form)
+    bool taints;  // C/V may differ afterwards
+    bool cleans;  // C/V are equal afterwards (an unconditional arithmetic S form)
 };
 
 // Judges one instruction on its own.
@@ -39,9 +36,7 @@ Verdict judge(uint32_t w)
     const uint32_t rm = w & 0xF;
     const bool always = cond == 14;
     switch (armDecode(w)) {
-    case ArmOp_Skip:
-        v.issue = SpanCheck_Skipped;
-        break;
+    case ArmOp_Skip: v.issue = SpanCheck_Skipped; break;
     case ArmOp_End:
         if ((w & 0x0FFFFFF0u) != 0x012FFF10u) {
             v.issue = SpanCheck_Unpredictable;
@@ -140,8 +135,7 @@ Verdict judge(uint32_t w)
         }
         break;
     }
-    case ArmOp_Branch:
-        break;
+    case ArmOp_Branch: break;
     }
     return v;
 }

@@ -21,8 +21,7 @@ void addBlock(SpanMemory& memory, uint32_t guest, uint64_t size, bool writable)
 }
 
 // Part of the context as a region of its own.
-void addContextPart(SpanMemory& memory, const RasterContext& context, size_t begin, size_t end,
-                    bool writable)
+void addContextPart(SpanMemory& memory, const RasterContext& context, size_t begin, size_t end, bool writable)
 {
     const uint32_t base = Addr32::fromPointer(&context).value();
     addBlock(memory, base + static_cast<uint32_t>(begin), end - begin, writable);
@@ -34,7 +33,8 @@ void addPlane(SpanMemory& memory, Addr32 base, int32_t pitch, int32_t rows)
     if (base.isNull() || pitch == 0 || rows <= 0) {
         return;
     }
-    const uint64_t rowBytes = pitch > 0 ? static_cast<uint64_t>(pitch) : static_cast<uint64_t>(-static_cast<int64_t>(pitch));
+    const uint64_t rowBytes =
+        pitch > 0 ? static_cast<uint64_t>(pitch) : static_cast<uint64_t>(-static_cast<int64_t>(pitch));
     const uint64_t below = pitch > 0 ? 0 : rowBytes * static_cast<uint64_t>(rows - 1);
     if (below > base.value()) {
         return;
@@ -67,8 +67,7 @@ void addTextureUnit(SpanMemory& memory, const TextureStore* store, const Texture
         // free, resize or new chain of the slot leaves behind: only the slot's buffer as the
         // store holds it now is the routine's to read.
         if (store != nullptr) {
-            addBlock(memory, store->slotLevel(unit.boundSlot, 0).value(), store->slotBytes(unit.boundSlot),
-                     false);
+            addBlock(memory, store->slotLevel(unit.boundSlot, 0).value(), store->slotBytes(unit.boundSlot), false);
         }
     } else {
         addUnitLevels(memory, slot);
@@ -94,14 +93,12 @@ void spanDrawMemory(const RasterContext& context, const SpanRoutine& record, Spa
     addContextPart(memory, context, offsetof(RasterContext, myInterpreterStack),
                    offsetof(RasterContext, myReservedAfterStack), true);
     addContextPart(memory, context, 0, offsetof(RasterContext, myClipX0), true);
-    addContextPart(memory, context, offsetof(RasterContext, myPerspA),
-                   offsetof(RasterContext, myViewportX), true);
-    addContextPart(memory, context, offsetof(RasterContext, myPerspective),
-                   offsetof(RasterContext, myVertexBuffer), true);
-    addContextPart(memory, context, offsetof(RasterContext, myColorA),
-                   offsetof(RasterContext, myPositions), true);
-    addContextPart(memory, context, offsetof(RasterContext, myCullEnabled),
-                   offsetof(RasterContext, myTextureUnits), true);
+    addContextPart(memory, context, offsetof(RasterContext, myPerspA), offsetof(RasterContext, myViewportX), true);
+    addContextPart(memory, context, offsetof(RasterContext, myPerspective), offsetof(RasterContext, myVertexBuffer),
+                   true);
+    addContextPart(memory, context, offsetof(RasterContext, myColorA), offsetof(RasterContext, myPositions), true);
+    addContextPart(memory, context, offsetof(RasterContext, myCullEnabled), offsetof(RasterContext, myTextureUnits),
+                   true);
     addContextPart(memory, context, 0, sizeof(RasterContext), false);
     addBlock(memory, Addr32::fromPointer(&record).value(), SpanRoutine::ByteSize, false);
     addBlock(memory, context.myRecipMantissa.value(), 4096 * 2, false);
@@ -120,13 +117,13 @@ namespace {
 // of the draw's budget. One context draws at a time, on the main thread.
 struct OpenDraw {
     RasterContext* context = nullptr;
-    uint32_t code = 0;   // span code the map serves; 0 before the first interpreted span
+    uint32_t code = 0;  // span code the map serves; 0 before the first interpreted span
     SpanRoutine* record = nullptr;
     const SpanProgram* program = nullptr;
     uint32_t stackTop = 0;
     uint32_t budgetLeft = 0;
     SpanMemory memory;
-    SpanRegionCache regions;   // of memory, kept from span to span
+    SpanRegionCache regions;  // of memory, kept from span to span
 };
 
 OpenDraw gDraw;
@@ -160,8 +157,7 @@ SpanResult runOnce(const SpanProgram& program, const SpanMemory& memory, uint32_
 
 }  // namespace
 
-SpanStatus interpretSpanRoutine(RasterContext* context, uint32_t code, uint32_t a0, uint32_t a1,
-                                uint32_t a2)
+SpanStatus interpretSpanRoutine(RasterContext* context, uint32_t code, uint32_t a0, uint32_t a1, uint32_t a2)
 {
     if (context == nullptr || code == 0) {
         return SpanStatus_NoCode;

@@ -5,8 +5,7 @@
 #include <cstring>
 #include <utility>
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
-              "guest memory is little-endian and is read in host order");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "guest memory is little-endian and is read in host order");
 
 const uint16_t kArmConditionMasks[16] = {
     0xF0F0, 0x0F0F, 0xCCCC, 0x3333, 0xFF00, 0x00FF, 0xAAAA, 0x5555,
@@ -48,8 +47,7 @@ void SpanMemory::clear()
 static inline bool regionHolds(const SpanRegion& region, uint32_t guest, uint32_t size)
 {
     // 64-bit so that guest + size cannot wrap.
-    return guest >= region.guest &&
-           static_cast<uint64_t>(guest - region.guest) + size <= region.size;
+    return guest >= region.guest && static_cast<uint64_t>(guest - region.guest) + size <= region.size;
 }
 
 uint8_t* SpanMemory::search(uint32_t guest, uint32_t size, bool write) const
@@ -101,14 +99,11 @@ static inline uint32_t rotatedImmediate(uint32_t instruction)
     return rotateRight(instruction & 0xFF, ((instruction >> 8) & 0xF) * 2);
 }
 
-static inline uint32_t shiftByImmediate(uint32_t value, uint32_t type, uint32_t amount,
-                                        uint32_t& flags)
+static inline uint32_t shiftByImmediate(uint32_t value, uint32_t type, uint32_t amount, uint32_t& flags)
 {
     switch (type) {
-    case 0:
-        return value << amount;
-    case 1:
-        return amount == 0 ? 0 : value >> amount;
+    case 0: return value << amount;
+    case 1: return amount == 0 ? 0 : value >> amount;
     case 2:
         if (amount == 0) {
             return (value & 0x80000000u) ? 0xFFFFFFFFu : 0;
@@ -131,22 +126,18 @@ static inline uint32_t shiftByRegister(uint32_t value, uint32_t type, uint32_t a
         return value;
     }
     switch (type) {
-    case 0:
-        return amount >= 32 ? 0 : value << amount;
-    case 1:
-        return amount >= 32 ? 0 : value >> amount;
+    case 0: return amount >= 32 ? 0 : value << amount;
+    case 1: return amount >= 32 ? 0 : value >> amount;
     case 2:
         if (amount >= 32) {
             return (value & 0x80000000u) ? 0xFFFFFFFFu : 0;
         }
         return static_cast<uint32_t>(static_cast<int32_t>(value) >> amount);
-    default:
-        return rotateRight(value, amount);
+    default: return rotateRight(value, amount);
     }
 }
 
-static inline uint32_t shiftedOperand(uint32_t instruction, const uint32_t* registers,
-                                      uint32_t& flags)
+static inline uint32_t shiftedOperand(uint32_t instruction, const uint32_t* registers, uint32_t& flags)
 {
     uint32_t value = registers[instruction & 0xF];
     uint32_t type = (instruction >> 5) & 3;
@@ -156,12 +147,10 @@ static inline uint32_t shiftedOperand(uint32_t instruction, const uint32_t* regi
     return shiftByImmediate(value, type, (instruction >> 7) & 0x1F, flags);
 }
 
-static inline uint32_t shiftedOffset(uint32_t instruction, const uint32_t* registers,
-                                     uint32_t& flags)
+static inline uint32_t shiftedOffset(uint32_t instruction, const uint32_t* registers, uint32_t& flags)
 {
     // Bit 4 is not examined: the offset is always shifted by an immediate.
-    return shiftByImmediate(registers[instruction & 0xF], (instruction >> 5) & 3,
-                            (instruction >> 7) & 0x1F, flags);
+    return shiftByImmediate(registers[instruction & 0xF], (instruction >> 5) & 3, (instruction >> 7) & 0x1F, flags);
 }
 
 uint32_t armShiftedOperand(uint32_t instruction, const uint32_t* registers, uint32_t& flags)
@@ -186,24 +175,19 @@ static inline uint32_t zeroFlag(uint32_t& flags, uint32_t value)
     return value;
 }
 
-static inline uint32_t nzFlags(uint32_t result)
-{
-    return (result == 0 ? ArmFlag_Z : 0) | ((result >> 31) << 3);
-}
+static inline uint32_t nzFlags(uint32_t result) { return (result == 0 ? ArmFlag_Z : 0) | ((result >> 31) << 3); }
 
 static inline uint32_t addFlags(uint32_t& flags, uint32_t a, uint32_t b)
 {
     uint32_t result = a + b;
-    flags = nzFlags(result) | (result < a ? ArmFlag_C : 0) |
-            ((((a ^ result) & (b ^ result)) >> 31) ? ArmFlag_V : 0);
+    flags = nzFlags(result) | (result < a ? ArmFlag_C : 0) | ((((a ^ result) & (b ^ result)) >> 31) ? ArmFlag_V : 0);
     return result;
 }
 
 static inline uint32_t subFlags(uint32_t& flags, uint32_t a, uint32_t b)
 {
     uint32_t result = a - b;
-    flags = nzFlags(result) | (a >= b ? ArmFlag_C : 0) |
-            ((((a ^ b) & (a ^ result)) >> 31) ? ArmFlag_V : 0);
+    flags = nzFlags(result) | (a >= b ? ArmFlag_C : 0) | ((((a ^ b) & (a ^ result)) >> 31) ? ArmFlag_V : 0);
     return result;
 }
 
@@ -212,8 +196,7 @@ static inline uint32_t adcFlags(uint32_t& flags, uint32_t a, uint32_t b)
     // C is the carry out of a + b alone; the carry-in does not take part.
     uint32_t sum = a + b;
     uint32_t result = sum + ((flags >> 1) & 1);
-    flags = nzFlags(result) | (sum < a ? ArmFlag_C : 0) |
-            ((((a ^ result) & (b ^ result)) >> 31) ? ArmFlag_V : 0);
+    flags = nzFlags(result) | (sum < a ? ArmFlag_C : 0) | ((((a ^ result) & (b ^ result)) >> 31) ? ArmFlag_V : 0);
     return result;
 }
 
@@ -221,8 +204,7 @@ static inline uint32_t sbcFlags(uint32_t& flags, uint32_t a, uint32_t b)
 {
     // C compares minuend and subtrahend only; the borrow does not take part.
     uint32_t result = a - b - (((flags >> 1) & 1) ^ 1);
-    flags = nzFlags(result) | (a >= b ? ArmFlag_C : 0) |
-            ((((a ^ b) & (a ^ result)) >> 31) ? ArmFlag_V : 0);
+    flags = nzFlags(result) | (a >= b ? ArmFlag_C : 0) | ((((a ^ b) & (a ^ result)) >> 31) ? ArmFlag_V : 0);
     return result;
 }
 
@@ -276,18 +258,14 @@ static inline ArmOp decodeOp(uint32_t w)
         }
         if (low == 0xB) {
             // Post-indexed with write-back is skipped.
-            return ((w & (1u << 24)) == 0 && (w & (1u << 21)) != 0) ? ArmOp_Skip
-                                                                    : ArmOp_Halfword;
+            return ((w & (1u << 24)) == 0 && (w & (1u << 21)) != 0) ? ArmOp_Skip : ArmOp_Halfword;
         }
         return ArmOp_Skip;
     }
     return static_cast<ArmOp>(kGroupTable.op[(w >> 20) & 0xFF]);
 }
 
-ArmOp armDecode(uint32_t instruction)
-{
-    return decodeOp(instruction);
-}
+ArmOp armDecode(uint32_t instruction) { return decodeOp(instruction); }
 
 // ---- decoded programs --------------------------------------------------------------------
 
@@ -326,34 +304,34 @@ constexpr uint32_t DpOps = 28;
 #define QV_DP_FORMS(Y, X) Y(X, IMM) Y(X, REG) Y(X, LSL) Y(X, LSR) Y(X, ASR) Y(X, ROR) Y(X, GEN)
 
 // The operations in the order dpIndex numbers them; opcodes 8 to 11 exist only with S.
-#define QV_DP_OPS(X, F)                                   \
-    X(F, AND, d = a & b)                                  \
-    X(F, ANDS, d = logicFlags(flags, a & b))              \
-    X(F, EOR, d = a ^ b)                                  \
-    X(F, EORS, d = logicFlags(flags, a ^ b))              \
-    X(F, SUB, d = a - b)                                  \
-    X(F, SUBS, d = subFlags(flags, a, b))                 \
-    X(F, RSB, d = b - a)                                  \
-    X(F, RSBS, d = subFlags(flags, b, a))                 \
-    X(F, ADD, d = a + b)                                  \
-    X(F, ADDS, d = addFlags(flags, a, b))                 \
-    X(F, ADC, d = a + b + ((flags >> 1) & 1))             \
-    X(F, ADCS, d = adcFlags(flags, a, b))                 \
-    X(F, SBC, d = a - b - (((flags >> 1) & 1) ^ 1))       \
-    X(F, SBCS, d = sbcFlags(flags, a, b))                 \
-    X(F, RSC, d = b - a - (((flags >> 1) & 1) ^ 1))       \
-    X(F, RSCS, d = sbcFlags(flags, b, a))                 \
-    X(F, TST, logicFlags(flags, a & b))                   \
-    X(F, TEQ, logicFlags(flags, a ^ b))                   \
-    X(F, CMP, subFlags(flags, a, b))                      \
-    X(F, CMN, addFlags(flags, a, b))                      \
-    X(F, ORR, d = a | b)                                  \
-    X(F, ORRS, d = logicFlags(flags, a | b))              \
-    X(F, MOV, d = b)                                      \
-    X(F, MOVS, d = logicFlags(flags, b))                  \
-    X(F, BIC, d = a & ~b)                                 \
-    X(F, BICS, d = logicFlags(flags, a & ~b))             \
-    X(F, MVN, d = ~b)                                     \
+#define QV_DP_OPS(X, F)                             \
+    X(F, AND, d = a & b)                            \
+    X(F, ANDS, d = logicFlags(flags, a & b))        \
+    X(F, EOR, d = a ^ b)                            \
+    X(F, EORS, d = logicFlags(flags, a ^ b))        \
+    X(F, SUB, d = a - b)                            \
+    X(F, SUBS, d = subFlags(flags, a, b))           \
+    X(F, RSB, d = b - a)                            \
+    X(F, RSBS, d = subFlags(flags, b, a))           \
+    X(F, ADD, d = a + b)                            \
+    X(F, ADDS, d = addFlags(flags, a, b))           \
+    X(F, ADC, d = a + b + ((flags >> 1) & 1))       \
+    X(F, ADCS, d = adcFlags(flags, a, b))           \
+    X(F, SBC, d = a - b - (((flags >> 1) & 1) ^ 1)) \
+    X(F, SBCS, d = sbcFlags(flags, a, b))           \
+    X(F, RSC, d = b - a - (((flags >> 1) & 1) ^ 1)) \
+    X(F, RSCS, d = sbcFlags(flags, b, a))           \
+    X(F, TST, logicFlags(flags, a& b))              \
+    X(F, TEQ, logicFlags(flags, a ^ b))             \
+    X(F, CMP, subFlags(flags, a, b))                \
+    X(F, CMN, addFlags(flags, a, b))                \
+    X(F, ORR, d = a | b)                            \
+    X(F, ORRS, d = logicFlags(flags, a | b))        \
+    X(F, MOV, d = b)                                \
+    X(F, MOVS, d = logicFlags(flags, b))            \
+    X(F, BIC, d = a & ~b)                           \
+    X(F, BICS, d = logicFlags(flags, a & ~b))       \
+    X(F, MVN, d = ~b)                               \
     X(F, MVNS, d = logicFlags(flags, ~b))
 
 #define QV_DP_FORM_OPS(X, F) QV_DP_OPS(X, F)
@@ -361,42 +339,39 @@ constexpr uint32_t DpOps = 28;
 // Single and halfword transfers: load or store, size, addressing, immediate or register offset.
 enum Addressing { Addr_Pre, Addr_PreWb, Addr_Post };
 
-#define QV_XFER_MODES(X, NAME, LOAD, SIZE)                                                    \
-    X(NAME##PreImm, LOAD, SIZE, Addr_Pre, false) X(NAME##PreReg, LOAD, SIZE, Addr_Pre, true)  \
-    X(NAME##PreWbImm, LOAD, SIZE, Addr_PreWb, false)                                          \
-    X(NAME##PreWbReg, LOAD, SIZE, Addr_PreWb, true)                                           \
-    X(NAME##PostImm, LOAD, SIZE, Addr_Post, false) X(NAME##PostReg, LOAD, SIZE, Addr_Post, true)
-#define QV_XFERS(X)                                                                           \
-    QV_XFER_MODES(X, Ldr, true, 4) QV_XFER_MODES(X, Str, false, 4)                            \
-    QV_XFER_MODES(X, Ldrb, true, 1) QV_XFER_MODES(X, Strb, false, 1)                          \
-    QV_XFER_MODES(X, Ldrh, true, 2) QV_XFER_MODES(X, Strh, false, 2)
+#define QV_XFER_MODES(X, NAME, LOAD, SIZE)                                                             \
+    X(NAME##PreImm, LOAD, SIZE, Addr_Pre, false)                                                       \
+    X(NAME##PreReg, LOAD, SIZE, Addr_Pre, true) X(NAME##PreWbImm, LOAD, SIZE, Addr_PreWb, false)       \
+        X(NAME##PreWbReg, LOAD, SIZE, Addr_PreWb, true) X(NAME##PostImm, LOAD, SIZE, Addr_Post, false) \
+            X(NAME##PostReg, LOAD, SIZE, Addr_Post, true)
+#define QV_XFERS(X)                                                                                  \
+    QV_XFER_MODES(X, Ldr, true, 4)                                                                   \
+    QV_XFER_MODES(X, Str, false, 4) QV_XFER_MODES(X, Ldrb, true, 1) QV_XFER_MODES(X, Strb, false, 1) \
+        QV_XFER_MODES(X, Ldrh, true, 2) QV_XFER_MODES(X, Strh, false, 2)
 
 #define QV_CONTROL_HANDLERS(X) \
-    X(Skip) X(End) X(Stop) X(Cond) X(Branch) X(BranchOut) X(Mul) X(Mla) X(MulS) X(MulLong) X(Block) \
-    QV_PAIR_HANDLERS(X)
+    X(Skip) X(End) X(Stop) X(Cond) X(Branch) X(BranchOut) X(Mul) X(Mla) X(MulS) X(MulLong) X(Block) QV_PAIR_HANDLERS(X)
 
 // Pairs run as one op: a compare and the conditional move or branch after it (clamps, loop
 // ends). The second word stays decoded on its own, for a branch to it and for a budget that
 // has room for only the first.
-#define QV_PAIR_HANDLERS(X) \
-    X(CmpImmMovImm) X(CmpImmMovReg) X(CmpRegMovImm) X(CmpRegMovReg) X(CmpImmBranch) X(CmpRegBranch) \
-    X(SubsImmBranch) X(CmpImmLtMovImm) X(CmpImmGtMovImm) X(CmpRegLtMovReg) X(CmpRegGtMovReg) \
-    X(ClampZeroToReg) X(AsrClampZeroToReg) X(AddLslLdrh) X(LdrAsrClampZeroToReg) X(StrhAddImm) \
-    X(SubsImmLoopGt) X(SubsImmLoopGe) X(SubsImmLoopNe) X(AddRegAddReg) X(MlaAddLslLdrh)
+#define QV_PAIR_HANDLERS(X)                                                                                            \
+    X(CmpImmMovImm)                                                                                                    \
+    X(CmpImmMovReg) X(CmpRegMovImm) X(CmpRegMovReg) X(CmpImmBranch) X(CmpRegBranch) X(SubsImmBranch) X(CmpImmLtMovImm) \
+        X(CmpImmGtMovImm) X(CmpRegLtMovReg) X(CmpRegGtMovReg) X(ClampZeroToReg) X(AsrClampZeroToReg) X(AddLslLdrh)     \
+            X(LdrAsrClampZeroToReg) X(StrhAddImm) X(SubsImmLoopGt) X(SubsImmLoopGe) X(SubsImmLoopNe) X(AddRegAddReg)   \
+                X(MlaAddLslLdrh)
 
 #define QV_ENUM_CONTROL(NAME) H_##NAME,
 #define QV_ENUM_XFER(NAME, LOAD, SIZE, MODE, REG) H_##NAME,
 #define QV_ENUM_DP(F, NAME, BODY) H_##NAME##_##F,
 
 enum SpanHandler : uint16_t {
-    QV_CONTROL_HANDLERS(QV_ENUM_CONTROL)
-    H_XferFirst,
+    QV_CONTROL_HANDLERS(QV_ENUM_CONTROL) H_XferFirst,
     H_XferBefore = H_XferFirst - 1,
-    QV_XFERS(QV_ENUM_XFER)
-    H_DpFirst,
+    QV_XFERS(QV_ENUM_XFER) H_DpFirst,
     H_DpBefore = H_DpFirst - 1,
-    QV_DP_FORMS(QV_DP_FORM_OPS, QV_ENUM_DP)
-    H_Count
+    QV_DP_FORMS(QV_DP_FORM_OPS, QV_ENUM_DP) H_Count
 };
 
 static_assert(H_Count - H_DpFirst == 7 * DpOps, "seven forms of each operation");
@@ -430,10 +405,8 @@ uint16_t decodeHandler(uint32_t w, uint32_t index, uint32_t words, SpanOp& op)
     op.rs = static_cast<uint8_t>((w >> 8) & 0xF);
     const bool up = (w >> 23) & 1;
     switch (decodeOp(w)) {
-    case ArmOp_Skip:
-        return H_Skip;
-    case ArmOp_End:
-        return H_End;
+    case ArmOp_Skip: return H_Skip;
+    case ArmOp_End: return H_End;
     case ArmOp_DataProc: {
         uint32_t form = Form_GEN;
         if (w & (1u << 25)) {
@@ -443,11 +416,9 @@ uint16_t decodeHandler(uint32_t w, uint32_t index, uint32_t words, SpanOp& op)
             const uint32_t amount = (w >> 7) & 0x1F;
             op.amount = static_cast<uint8_t>(amount);
             switch ((w >> 5) & 3) {
-            case 0:
-                form = amount != 0 ? Form_LSL : Form_REG;
-                break;
+            case 0: form = amount != 0 ? Form_LSL : Form_REG; break;
             case 1:
-                form = amount != 0 ? Form_LSR : Form_IMM;   // LSR #32: 0
+                form = amount != 0 ? Form_LSR : Form_IMM;  // LSR #32: 0
                 op.imm = 0;
                 break;
             case 2:
@@ -455,7 +426,7 @@ uint16_t decodeHandler(uint32_t w, uint32_t index, uint32_t words, SpanOp& op)
                 op.amount = static_cast<uint8_t>(amount != 0 ? amount : 31);
                 break;
             default:
-                form = amount != 0 ? Form_ROR : Form_GEN;   // ROR #0 is RRX
+                form = amount != 0 ? Form_ROR : Form_GEN;  // ROR #0 is RRX
                 break;
             }
         }
@@ -468,8 +439,7 @@ uint16_t decodeHandler(uint32_t w, uint32_t index, uint32_t words, SpanOp& op)
             return H_MulS;
         }
         return (w & (1u << 21)) ? H_Mla : H_Mul;
-    case ArmOp_MultiplyLong:
-        return H_MulLong;
+    case ArmOp_MultiplyLong: return H_MulLong;
     case ArmOp_Halfword:
         if (w & (1u << 22)) {
             const uint32_t offset = ((w >> 4) & 0xF0) | (w & 0xF);
@@ -483,8 +453,7 @@ uint16_t decodeHandler(uint32_t w, uint32_t index, uint32_t words, SpanOp& op)
             return transferHandler((w >> 20) & 1, ((w >> 22) & 1) ? 1 : 4, w, false);
         }
         return transferHandler((w >> 20) & 1, ((w >> 22) & 1) ? 1 : 4, w, true);
-    case ArmOp_Block:
-        return H_Block;
+    case ArmOp_Block: return H_Block;
     case ArmOp_Branch:
         op.imm = index + 2 + static_cast<uint32_t>(static_cast<int32_t>(w << 8) >> 8);
         return op.imm < words ? H_Branch : H_BranchOut;
@@ -504,7 +473,7 @@ SpanOp decodeWord(uint32_t w, uint32_t index, uint32_t words)
     if (op.cond == 14 || handler == H_Skip) {
         op.handler = handler;
     } else if (op.cond == 15) {
-        op.handler = H_Skip;   // never passes
+        op.handler = H_Skip;  // never passes
     } else {
         op.handler = H_Cond;
         op.real = handler;
@@ -549,8 +518,8 @@ inline uint8_t* Windows::at(uint32_t slot, const SpanMemory& memory, uint32_t ad
 static_assert(SpanRegionCache::Slots == kWindowSlots, "a cache slot for every window slot");
 
 template <bool Load, uint32_t Size, int Mode, bool RegisterOffset>
-inline bool transfer(const SpanOp* op, uint32_t* r, uint32_t& flags, Windows& window,
-                     const SpanMemory& memory, uint32_t& faultAddress)
+inline bool transfer(const SpanOp* op, uint32_t* r, uint32_t& flags, Windows& window, const SpanMemory& memory,
+                     uint32_t& faultAddress)
 {
     uint32_t offset = op->imm;
     if (RegisterOffset) {
@@ -585,8 +554,8 @@ inline bool transfer(const SpanOp* op, uint32_t* r, uint32_t& flags, Windows& wi
 
 }  // namespace
 
-static SpanResult runOps(const SpanProgram& program, SpanMachine& machine, const SpanMemory& memory,
-                         uint32_t budget, SpanRegionCache* cache, const void* const** entries);
+static SpanResult runOps(const SpanProgram& program, SpanMachine& machine, const SpanMemory& memory, uint32_t budget,
+                         SpanRegionCache* cache, const void* const** entries);
 
 bool SpanProgram::decode(const uint32_t* code, uint32_t words)
 {
@@ -630,10 +599,10 @@ void flagUse(const SpanOp& op, bool& reads, bool& replaces)
     if (h >= H_DpFirst) {
         const uint32_t form = (h - H_DpFirst) / DpOps;
         const uint32_t index = (h - H_DpFirst) % DpOps;
-        reads = reads || form == Form_GEN || (index >= 10 && index <= 15);   // ADC, SBC, RSC
+        reads = reads || form == Form_GEN || (index >= 10 && index <= 15);  // ADC, SBC, RSC
         replaces = !conditional && (index >= 16 ? (index < 20 || (index & 1) != 0) : (index & 1) != 0);
     } else if (h >= H_XferFirst) {
-        reads = reads || ((h - H_XferFirst) & 1) != 0;   // a register offset may be an RRX
+        reads = reads || ((h - H_XferFirst) & 1) != 0;  // a register offset may be an RRX
     } else if (h == H_MulS || (h == H_MulLong && (op.word & (1u << 20)) != 0)) {
         replaces = !conditional;
     }
@@ -717,9 +686,9 @@ void SpanProgram::fusePairs()
         SpanOp& low = myOps[i];
         const SpanOp& high = myOps[i + 2];
         const uint32_t x = low.rn;
-        if (low.handler == H_CmpImmLtMovImm && low.imm == 0 && myOps[i + 1].imm == 0 &&
-            myOps[i + 1].rd == x && high.handler == H_CmpRegGtMovReg && high.rn == x && high.rm != x &&
-            myOps[i + 3].rd == x && myOps[i + 3].rm == high.rm) {
+        if (low.handler == H_CmpImmLtMovImm && low.imm == 0 && myOps[i + 1].imm == 0 && myOps[i + 1].rd == x &&
+            high.handler == H_CmpRegGtMovReg && high.rn == x && high.rm != x && myOps[i + 3].rd == x &&
+            myOps[i + 3].rm == high.rm) {
             low.handler = H_ClampZeroToReg;
         }
     }
@@ -751,7 +720,7 @@ void SpanProgram::fusePairs()
                    next.rn == op.rn) {
             op.handler = H_StrhAddImm;
         } else if (op.handler == H_ADD_REG && next.handler == H_ADD_REG) {
-            op.handler = H_AddRegAddReg;   // two steps of interpolated values
+            op.handler = H_AddRegAddReg;  // two steps of interpolated values
             ++i;
         }
     }
@@ -759,13 +728,13 @@ void SpanProgram::fusePairs()
 
 // Each handler ends by dispatching the next op itself (one indirect jump per instruction, at a
 // place of its own for the branch predictor); the budget counts every word fetched.
-#define QV_DISPATCH()                   \
-    do {                                \
-        if (left == 0) {                \
-            goto stopBudget;            \
-        }                               \
-        --left;                         \
-        goto* op->entry;                \
+#define QV_DISPATCH()        \
+    do {                     \
+        if (left == 0) {     \
+            goto stopBudget; \
+        }                    \
+        --left;              \
+        goto * op->entry;    \
     } while (0)
 
 #define QV_OPERAND_IMM op->imm
@@ -780,37 +749,34 @@ void SpanProgram::fusePairs()
 #define QV_LABEL_XFER(NAME, LOAD, SIZE, MODE, REG) &&L_##NAME,
 #define QV_LABEL_DP(F, NAME, BODY) &&L_##NAME##_##F,
 
-#define QV_BODY_XFER(NAME, LOAD, SIZE, MODE, REG)                                           \
-    L_##NAME:                                                                               \
-    if (!transfer<LOAD, SIZE, MODE, REG>(op, r, flags, LOAD ? reads : writes, memory,       \
-                                         result.faultAddress)) {                            \
-        goto stopAccess;                                                                    \
-    }                                                                                       \
-    ++op;                                                                                   \
+#define QV_BODY_XFER(NAME, LOAD, SIZE, MODE, REG)                                                                      \
+    L_##NAME : if (!transfer<LOAD, SIZE, MODE, REG>(op, r, flags, LOAD ? reads : writes, memory, result.faultAddress)) \
+    {                                                                                                                  \
+        goto stopAccess;                                                                                               \
+    }                                                                                                                  \
+    ++op;                                                                                                              \
     QV_DISPATCH();
 
-#define QV_BODY_DP(F, NAME, BODY)                 \
-    L_##NAME##_##F : {                            \
-        const uint32_t b = QV_OPERAND_##F;        \
-        const uint32_t a = r[op->rn];             \
-        uint32_t& d = r[op->rd];                  \
-        (void)a;                                  \
-        (void)d;                                  \
-        BODY;                                     \
-        ++op;                                     \
-        QV_DISPATCH();                            \
+#define QV_BODY_DP(F, NAME, BODY)          \
+    L_##NAME##_##F:                        \
+    {                                      \
+        const uint32_t b = QV_OPERAND_##F; \
+        const uint32_t a = r[op->rn];      \
+        uint32_t& d = r[op->rd];           \
+        (void)a;                           \
+        (void)d;                           \
+        BODY;                              \
+        ++op;                              \
+        QV_DISPATCH();                     \
     }
 
 // The interpreter proper. Called with entries set, it only hands out the handlers' entries
 // (which exist only inside it) for the decoder to store in the ops.
-static SpanResult runOps(const SpanProgram& program, SpanMachine& machine, const SpanMemory& memory,
-                         uint32_t budget, SpanRegionCache* cache, const void* const** entries)
+static SpanResult runOps(const SpanProgram& program, SpanMachine& machine, const SpanMemory& memory, uint32_t budget,
+                         SpanRegionCache* cache, const void* const** entries)
 {
-    static const void* const kLabels[] = {
-        QV_CONTROL_HANDLERS(QV_LABEL_CONTROL)
-        QV_XFERS(QV_LABEL_XFER)
-        QV_DP_FORMS(QV_DP_FORM_OPS, QV_LABEL_DP)
-    };
+    static const void* const kLabels[] = {QV_CONTROL_HANDLERS(QV_LABEL_CONTROL) QV_XFERS(QV_LABEL_XFER)
+                                              QV_DP_FORMS(QV_DP_FORM_OPS, QV_LABEL_DP)};
     static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == H_Count, "a label for every handler");
     if (entries != nullptr) {
         *entries = kLabels;
@@ -858,20 +824,21 @@ L_Branch:
     op = ops + op->imm;
     QV_DISPATCH();
     // The second word of a pair counts as fetched; without budget for it the first runs alone.
-#define QV_PAIR(NAME, FLAGS, SECOND)                               \
-    L_##NAME : {                                                   \
-        if (left == 0) {                                           \
-            goto* kLabels[op->real];                               \
-        }                                                          \
-        --left;                                                    \
-        FLAGS;                                                     \
-        const SpanOp* next = op + 1;                               \
+#define QV_PAIR(NAME, FLAGS, SECOND)                                \
+    L_##NAME:                                                       \
+    {                                                               \
+        if (left == 0) {                                            \
+            goto* kLabels[op->real];                                \
+        }                                                           \
+        --left;                                                     \
+        FLAGS;                                                      \
+        const SpanOp* next = op + 1;                                \
         if (((kArmConditionMasks[next->cond] >> flags) & 1) == 0) { \
-            op += 2;                                               \
-            QV_DISPATCH();                                         \
-        }                                                          \
-        SECOND;                                                    \
-        QV_DISPATCH();                                             \
+            op += 2;                                                \
+            QV_DISPATCH();                                          \
+        }                                                           \
+        SECOND;                                                     \
+        QV_DISPATCH();                                              \
     }
     QV_PAIR(CmpImmMovImm, subFlags(flags, r[op->rn], op->imm), r[next->rd] = next->imm; op += 2)
     QV_PAIR(CmpImmMovReg, subFlags(flags, r[op->rn], op->imm), r[next->rd] = r[next->rm]; op += 2)
@@ -882,22 +849,23 @@ L_Branch:
     QV_PAIR(SubsImmBranch, r[op->rd] = subFlags(flags, r[op->rn], op->imm), op = ops + next->imm)
 #undef QV_PAIR
     // GT, GE and NE after a SUBS are the signed order and the inequality of its operands.
-#define QV_LOOP(NAME, TAKEN)                                 \
-    L_##NAME : {                                             \
-        if (left == 0) {                                     \
-            goto* kLabels[op->real];                         \
-        }                                                    \
-        --left;                                              \
-        const uint32_t a = r[op->rn];                        \
-        const uint32_t b = op->imm;                          \
-        if (TAKEN) {                                         \
-            r[op->rd] = a - b;                               \
-            op = ops + op[1].imm;                            \
-        } else {                                             \
-            r[op->rd] = subFlags(flags, a, b);               \
-            op += 2;                                         \
-        }                                                    \
-        QV_DISPATCH();                                       \
+#define QV_LOOP(NAME, TAKEN)                   \
+    L_##NAME:                                  \
+    {                                          \
+        if (left == 0) {                       \
+            goto* kLabels[op->real];           \
+        }                                      \
+        --left;                                \
+        const uint32_t a = r[op->rn];          \
+        const uint32_t b = op->imm;            \
+        if (TAKEN) {                           \
+            r[op->rd] = a - b;                 \
+            op = ops + op[1].imm;              \
+        } else {                               \
+            r[op->rd] = subFlags(flags, a, b); \
+            op += 2;                           \
+        }                                      \
+        QV_DISPATCH();                         \
     }
     QV_LOOP(SubsImmLoopGt, static_cast<int32_t>(a) > static_cast<int32_t>(b))
     QV_LOOP(SubsImmLoopGe, static_cast<int32_t>(a) >= static_cast<int32_t>(b))
@@ -905,25 +873,26 @@ L_Branch:
 #undef QV_LOOP
     // Clamps whose flags nothing reads: LT and GT of a compare are the signed order of its
     // operands.
-#define QV_CLAMP(NAME, TEST, VALUE)        \
-    L_##NAME : {                           \
-        if (left == 0) {                   \
-            goto* kLabels[op->real];       \
-        }                                  \
-        --left;                            \
-        const SpanOp* next = op + 1;       \
-        if (TEST) {                        \
-            r[next->rd] = VALUE;           \
-        }                                  \
-        op += 2;                           \
-        QV_DISPATCH();                     \
+#define QV_CLAMP(NAME, TEST, VALUE)  \
+    L_##NAME:                        \
+    {                                \
+        if (left == 0) {             \
+            goto* kLabels[op->real]; \
+        }                            \
+        --left;                      \
+        const SpanOp* next = op + 1; \
+        if (TEST) {                  \
+            r[next->rd] = VALUE;     \
+        }                            \
+        op += 2;                     \
+        QV_DISPATCH();               \
     }
     QV_CLAMP(CmpImmLtMovImm, static_cast<int32_t>(r[op->rn]) < static_cast<int32_t>(op->imm), next->imm)
     QV_CLAMP(CmpImmGtMovImm, static_cast<int32_t>(r[op->rn]) > static_cast<int32_t>(op->imm), next->imm)
     QV_CLAMP(CmpRegLtMovReg, static_cast<int32_t>(r[op->rn]) < static_cast<int32_t>(r[op->rm]), r[next->rm])
     QV_CLAMP(CmpRegGtMovReg, static_cast<int32_t>(r[op->rn]) > static_cast<int32_t>(r[op->rm]), r[next->rm])
 #undef QV_CLAMP
-L_AsrClampZeroToReg: {
+L_AsrClampZeroToReg : {
     // Five words: mov x, s, asr #k and the four of the clamp.
     if (left < 4) {
         goto L_MOV_ASR;
@@ -936,7 +905,7 @@ L_AsrClampZeroToReg: {
     op += 5;
     QV_DISPATCH();
 }
-L_LdrAsrClampZeroToReg: {
+L_LdrAsrClampZeroToReg : {
     // Six words: ldr y, [b, #k], then the coordinate clamp against y.
     if (left < 5) {
         goto L_LdrPreImm;
@@ -966,7 +935,7 @@ L_AddRegAddReg:
     r[op[1].rd] = r[op[1].rn] + r[op[1].rm];
     op += 2;
     QV_DISPATCH();
-L_StrhAddImm: {
+L_StrhAddImm : {
     if (left == 0) {
         goto L_StrhPreImm;
     }
@@ -991,14 +960,14 @@ L_MlaAddLslLdrh:
     r[op->rd] = r[op->rm] * r[op->rs] + r[op->rn];
     ++op;
     // Then the address and the load, as they run alone.
-L_AddLslLdrh: {
+L_AddLslLdrh : {
     if (left == 0) {
         goto L_ADD_LSL;
     }
     --left;
     const uint32_t address = r[op->rn] + (r[op->rm] << op->amount);
     r[op->rd] = address;
-    ++op;   // a refused load stops at the load's own word
+    ++op;  // a refused load stops at the load's own word
     const uint32_t slot = op->window;
     const uint8_t* host = reads.at(slot, memory, address, 2);
     if (host == nullptr) {
@@ -1009,7 +978,7 @@ L_AddLslLdrh: {
     ++op;
     QV_DISPATCH();
 }
-L_ClampZeroToReg: {
+L_ClampZeroToReg : {
     // Four words: cmp x, #0; movlt x, #0; cmp x, y; movgt x, y.
     if (left < 3) {
         goto L_CmpImmLtMovImm;
@@ -1035,7 +1004,7 @@ L_Mla:
     r[op->rd] = r[op->rm] * r[op->rs] + r[op->rn];
     ++op;
     QV_DISPATCH();
-L_MulS: {
+L_MulS : {
     uint32_t product = r[op->rm] * r[op->rs];
     if (op->word & (1u << 21)) {
         product += r[op->rn];
@@ -1045,7 +1014,7 @@ L_MulS: {
     ++op;
     QV_DISPATCH();
 }
-L_MulLong: {
+L_MulLong : {
     const uint32_t w = op->word;
     const uint32_t hi = (w >> 16) & 0xF;
     const uint32_t lo = (w >> 12) & 0xF;
@@ -1067,7 +1036,7 @@ L_MulLong: {
     ++op;
     QV_DISPATCH();
 }
-L_Block: {
+L_Block : {
     const uint32_t w = op->word;
     const uint32_t list = w & 0xFFFF;
     const uint32_t rn = op->rn;
@@ -1124,8 +1093,8 @@ stop:
     return result;
 }
 
-SpanResult runSpanProgram(const SpanProgram& program, SpanMachine& machine,
-                          const SpanMemory& memory, uint32_t budget, SpanRegionCache* cache)
+SpanResult runSpanProgram(const SpanProgram& program, SpanMachine& machine, const SpanMemory& memory, uint32_t budget,
+                          SpanRegionCache* cache)
 {
     return runOps(program, machine, memory, budget, cache, nullptr);
 }
@@ -1141,8 +1110,8 @@ void SpanRegionCache::clear()
     }
 }
 
-SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& machine,
-                       const SpanMemory& memory, uint32_t budget)
+SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& machine, const SpanMemory& memory,
+                       uint32_t budget)
 {
     SpanProgram program;
     if (!program.decode(code, codeWords)) {
@@ -1151,8 +1120,8 @@ SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& ma
     return runSpanProgram(program, machine, memory, budget);
 }
 
-SpanResult runSpanRoutine(const SpanRoutine& routine, const SpanMemory& memory, uint32_t a0,
-                          uint32_t a1, uint32_t a2, uint32_t stackTop, uint32_t budget)
+SpanResult runSpanRoutine(const SpanRoutine& routine, const SpanMemory& memory, uint32_t a0, uint32_t a1, uint32_t a2,
+                          uint32_t stackTop, uint32_t budget)
 {
     SpanMachine machine;
     std::memset(&machine, 0, sizeof(machine));

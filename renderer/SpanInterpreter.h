@@ -87,18 +87,18 @@ struct SpanMachine {
 };
 
 enum SpanStatus {
-    SpanStatus_Done = 0,      // a BX passed its condition
-    SpanStatus_NoCode,        // null or empty code
-    SpanStatus_BadAccess,     // a load or store outside the permitted memory
-    SpanStatus_OffCode,       // the instruction pointer left the code words
-    SpanStatus_Budget,        // the instruction budget ran out
+    SpanStatus_Done = 0,   // a BX passed its condition
+    SpanStatus_NoCode,     // null or empty code
+    SpanStatus_BadAccess,  // a load or store outside the permitted memory
+    SpanStatus_OffCode,    // the instruction pointer left the code words
+    SpanStatus_Budget,     // the instruction budget ran out
 };
 
 struct SpanResult {
     SpanStatus status;
-    uint32_t steps;          // instruction words fetched
-    uint32_t faultIndex;     // code word of the instruction that stopped the call
-    uint32_t faultAddress;   // guest address of a refused access
+    uint32_t steps;         // instruction words fetched
+    uint32_t faultIndex;    // code word of the instruction that stopped the call
+    uint32_t faultAddress;  // guest address of a refused access
 };
 
 // Instructions one span call may execute: a full-width textured row of the largest target
@@ -115,17 +115,17 @@ struct SpanOp {
     uint16_t real;      // for a conditional instruction: what runs when the condition passes
     uint8_t cond;
     uint8_t rd, rn, rm, rs;
-    uint8_t amount;     // immediate shift amount
-    uint8_t window;     // for a transfer: the slot of the region cache it keeps its last region in
+    uint8_t amount;  // immediate shift amount
+    uint8_t window;  // for a transfer: the slot of the region cache it keeps its last region in
     uint8_t pad;
-    uint32_t imm;       // immediate operand, signed offset or branch target
-    uint32_t word;      // the instruction word, for the forms decoded when they run
+    uint32_t imm;   // immediate operand, signed offset or branch target
+    uint32_t word;  // the instruction word, for the forms decoded when they run
 };
 
 // Code words decoded once for the interpreter.
 class SpanProgram {
 public:
-    static constexpr uint32_t Capacity = 608;   // the code words of a record
+    static constexpr uint32_t Capacity = 608;  // the code words of a record
 
     SpanProgram() : mySize(0) {}
     // Decodes code[0 .. words); false (and empty) for null code, no words or more than Capacity.
@@ -136,7 +136,7 @@ public:
 private:
     void fusePairs();
 
-    SpanOp myOps[Capacity + 1];   // the words, then a stop for running past the last one
+    SpanOp myOps[Capacity + 1];  // the words, then a stop for running past the last one
     uint32_t mySize;
 };
 
@@ -160,20 +160,18 @@ struct SpanRegionCache {
 // Runs a program from word 0 on the machine (registers and flags as given) until a BX passes, a
 // violation occurs or the budget is spent; with cache given, transfers look up and keep their
 // regions there.
-SpanResult runSpanProgram(const SpanProgram& program, SpanMachine& machine,
-                          const SpanMemory& memory, uint32_t budget = kSpanInstructionBudget,
-                          SpanRegionCache* cache = nullptr);
+SpanResult runSpanProgram(const SpanProgram& program, SpanMachine& machine, const SpanMemory& memory,
+                          uint32_t budget = kSpanInstructionBudget, SpanRegionCache* cache = nullptr);
 
 // Decodes code[0 .. codeWords) (at most SpanProgram::Capacity words) and runs it as
 // runSpanProgram does.
-SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& machine,
-                       const SpanMemory& memory, uint32_t budget = kSpanInstructionBudget);
+SpanResult runSpanCode(const uint32_t* code, uint32_t codeWords, SpanMachine& machine, const SpanMemory& memory,
+                       uint32_t budget = kSpanInstructionBudget);
 
 // Runs a routine record as the renderer does: fresh registers and flags, r0-r2 from the
 // arguments, r13 = stackTop, r14 and r15 0.
-SpanResult runSpanRoutine(const SpanRoutine& routine, const SpanMemory& memory, uint32_t a0,
-                          uint32_t a1, uint32_t a2, uint32_t stackTop,
-                          uint32_t budget = kSpanInstructionBudget);
+SpanResult runSpanRoutine(const SpanRoutine& routine, const SpanMemory& memory, uint32_t a0, uint32_t a1, uint32_t a2,
+                          uint32_t stackTop, uint32_t budget = kSpanInstructionBudget);
 
 // The memory of the current draw of a context: the bound colour, depth and stencil planes
 // (read-write); the context, of which a routine may write
@@ -193,8 +191,7 @@ void spanDrawMemory(const RasterContext& context, const SpanRoutine& record, Spa
 // accesses memory outside the draw, leaves its code or exhausts the budget of the call or of the
 // draw is stopped and disabled: it is not run again, and the context's span code is cleared.
 // Returns the status.
-SpanStatus interpretSpanRoutine(RasterContext* context, uint32_t code, uint32_t a0, uint32_t a1,
-                                uint32_t a2);
+SpanStatus interpretSpanRoutine(RasterContext* context, uint32_t code, uint32_t a0, uint32_t a1, uint32_t a2);
 
 // One draw of a context: while a scope is open, the interpreted spans of the context share one
 // memory map, built at the first of them, and one budget (kSpanDrawBudget). The drawing entries
@@ -226,14 +223,14 @@ uint32_t armSbcFlags(uint32_t& flags, uint32_t a, uint32_t b);
 // Instruction classes of the decoder; the interpreter dispatches on them and the checker
 // judges records by them.
 enum ArmOp {
-    ArmOp_Skip = 0,     // outside the subset: no effect
-    ArmOp_End,          // group 0x12: ends the routine
+    ArmOp_Skip = 0,  // outside the subset: no effect
+    ArmOp_End,       // group 0x12: ends the routine
     ArmOp_DataProc,
-    ArmOp_Multiply,     // MUL, MLA
-    ArmOp_MultiplyLong, // UMULL, UMLAL, SMULL, SMLAL
-    ArmOp_Halfword,     // LDRH, STRH
-    ArmOp_Single,       // LDR, STR, LDRB, STRB
-    ArmOp_Block,        // LDM, STM
+    ArmOp_Multiply,      // MUL, MLA
+    ArmOp_MultiplyLong,  // UMULL, UMLAL, SMULL, SMLAL
+    ArmOp_Halfword,      // LDRH, STRH
+    ArmOp_Single,        // LDR, STR, LDRB, STRB
+    ArmOp_Block,         // LDM, STM
     ArmOp_Branch,
 };
 

@@ -15,7 +15,7 @@ struct SpanRoutine {
     static constexpr uint32_t ByteSize = WordCount * 4;  // 2,960
     static constexpr uint32_t CodeWord = 1;              // first code word (byte 4)
     static constexpr uint32_t CodeWords = 608;
-    static constexpr uint32_t ParamWord = 609;           // parameter 0 (byte 2436)
+    static constexpr uint32_t ParamWord = 609;  // parameter 0 (byte 2436)
     static constexpr uint32_t ParamCount = 131;
 
     // Parameter numbers that the system reads.

@@ -95,33 +95,17 @@ SpanRoutineSetBase::~SpanRoutineSetBase() = default;
 SpanRoutineSet::SpanRoutineSet()
     : SpanRoutineSetBase(TypeId_SpanRoutineSet), myState(State_Empty), myEntryData(nullptr),
       myEntryLength(0), myEntryHeader{0, 0, 0}, mySelected(nullptr), myRoutines()
-{
-}
+{}
 
-SpanRoutineSet::~SpanRoutineSet()
-{
-    SpanRoutineSet::unload();
-}
+SpanRoutineSet::~SpanRoutineSet() { SpanRoutineSet::unload(); }
 
-int32_t SpanRoutineSet::backend() const
-{
-    return RenderBackend_Software;
-}
+int32_t SpanRoutineSet::backend() const { return RenderBackend_Software; }
 
-SpanRoutineSetBase* SpanRoutineSet::self()
-{
-    return this;
-}
+SpanRoutineSetBase* SpanRoutineSet::self() { return this; }
 
-int32_t SpanRoutineSet::zero() const
-{
-    return 0;
-}
+int32_t SpanRoutineSet::zero() const { return 0; }
 
-int32_t SpanRoutineSet::state() const
-{
-    return myState;
-}
+int32_t SpanRoutineSet::state() const { return myState; }
 
 void SpanRoutineSet::unload()
 {
@@ -150,8 +134,7 @@ bool SpanRoutineSet::fitsContext(const SpanRoutine& routine)
     const int32_t extras = routine.extraCount();
     const int32_t kind = routine.rasterKind();
     const int32_t perspective = routine.perspectiveAttribute();
-    if (attributes < 0 || extras < 0 || attributes > MaxRowValues ||
-        extras > MaxRowValues - attributes) {
+    if (attributes < 0 || extras < 0 || attributes > MaxRowValues || extras > MaxRowValues - attributes) {
         return false;
     }
     // Any rasteriser kind is taken: one outside 1 to 4 leaves the raster stage as it was, and
@@ -232,8 +215,8 @@ bool SpanRoutineSet::save(DataOutput& stream, uint32_t dataType)
     return !stream.hasError();
 }
 
-bool SpanRoutineSet::select(int32_t destinationFormat, int32_t sourceFormat, int32_t key115,
-                            int32_t key2, int32_t key31, int32_t key5)
+bool SpanRoutineSet::select(int32_t destinationFormat, int32_t sourceFormat, int32_t key115, int32_t key2,
+                            int32_t key31, int32_t key5)
 {
     mySelected = nullptr;
     for (SpanRoutine* routine : myRoutines) {
@@ -242,10 +225,8 @@ bool SpanRoutineSet::select(int32_t destinationFormat, int32_t sourceFormat, int
         }
         if (routine->param(SpanRoutine::Param_DestinationFormat) == destinationFormat &&
             routine->param(SpanRoutine::Param_SourceFormat) == sourceFormat &&
-            routine->param(SpanRoutine::Param_Key115) == key115 &&
-            routine->param(SpanRoutine::Param_Key2) == key2 &&
-            routine->param(SpanRoutine::Param_Key31) == key31 &&
-            routine->param(SpanRoutine::Param_Key5) == key5) {
+            routine->param(SpanRoutine::Param_Key115) == key115 && routine->param(SpanRoutine::Param_Key2) == key2 &&
+            routine->param(SpanRoutine::Param_Key31) == key31 && routine->param(SpanRoutine::Param_Key5) == key5) {
             mySelected = routine;
             return true;
         }
@@ -267,15 +248,9 @@ const SpanRoutine* SpanRoutineSet::routine(int i) const
     return (i >= 0 && i < MaxRoutines) ? myRoutines[i] : nullptr;
 }
 
-SpanRoutineSet* newSpanRoutineSet()
-{
-    return new (std::nothrow) SpanRoutineSet();
-}
+SpanRoutineSet* newSpanRoutineSet() { return new (std::nothrow) SpanRoutineSet(); }
 
-Object* spanRoutineSetCreateHook()
-{
-    return newSpanRoutineSet();
-}
+Object* spanRoutineSetCreateHook() { return newSpanRoutineSet(); }
 
 bool spanRoutineSetLoadHook(Object* set, DataInput& stream, uint32_t dataType)
 {

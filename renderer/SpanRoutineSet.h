@@ -44,8 +44,8 @@ public:
     static constexpr int32_t State_Empty = 0;
     static constexpr int32_t State_EntryLoaded = 2;
     // Work areas of the raster context that a record's counts index.
-    static constexpr int32_t MaxRowValues = 20;     // attributes plus extras stepped per row
-    static constexpr int32_t MaxEdgeAttributes = 6; // attributes an edge record carries
+    static constexpr int32_t MaxRowValues = 20;      // attributes plus extras stepped per row
+    static constexpr int32_t MaxEdgeAttributes = 6;  // attributes an edge record carries
 
     SpanRoutineSet();
     ~SpanRoutineSet() override;
@@ -58,8 +58,8 @@ public:
     bool save(DataOutput& stream, uint32_t dataType) override;
     int32_t state() const override;
 
-    bool select(int32_t destinationFormat, int32_t sourceFormat, int32_t key115, int32_t key2,
-                int32_t key31, int32_t key5);
+    bool select(int32_t destinationFormat, int32_t sourceFormat, int32_t key115, int32_t key2, int32_t key31,
+                int32_t key5);
     SpanRoutine* selected() const { return mySelected; }
 
     int count() const;

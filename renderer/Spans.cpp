@@ -10,21 +10,11 @@ namespace {
 
 constexpr int32_t One = 0x10000;
 
-int32_t add(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
+int32_t add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 
-int32_t sub(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
+int32_t sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 
-int32_t mul(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-
+int32_t mul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
 
 // What the spans need of the render target: colour format, depth bytes (0 without a plane).
 struct SpanTarget {
@@ -79,18 +69,17 @@ void store16(uint8_t* p, uint32_t v)
     std::memcpy(p, &h, 2);
 }
 
-void store32(uint8_t* p, uint32_t v)
-{
-    std::memcpy(p, &v, 4);
-}
+void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 // Span columns and attribute values at the first one; false when the span is empty.
 bool spanStart(RasterContext& c, int32_t xLeft, int32_t xRight, int32_t& c0, int32_t& c1)
 {
     c0 = add(xLeft, 0x7FFF) >> 16;
     c1 = add(xRight, 0x8000) >> 16;
-    if (c0 < c.myClipX0) c0 = c.myClipX0;
-    if (c1 > c.myClipX1) c1 = c.myClipX1;
+    if (c0 < c.myClipX0)
+        c0 = c.myClipX0;
+    if (c1 > c.myClipX1)
+        c1 = c.myClipX1;
     if (c0 >= c1) {
         return false;
     }
@@ -121,24 +110,19 @@ int32_t levelSize(int32_t size, int32_t m)
 }
 
 // The texel coordinate on level m: s >> min(m + 16, 31), arithmetic.
-int32_t texelCoordinate(int32_t s, int32_t m)
-{
-    return s >> minInt(m + 16, 31);
-}
+int32_t texelCoordinate(int32_t s, int32_t m) { return s >> minInt(m + 16, 31); }
 
 // Second column of a quad, next to x0 by the wrap mode.
 int32_t neighbour(int32_t x, int32_t x0, int32_t w, int32_t wrap, int32_t sPrime)
 {
     switch (wrap) {
-    case TextureWrap_Clamp:
-        return (x0 != w - 1 && sPrime >= 0) ? x0 + 1 : x0;
+    case TextureWrap_Clamp: return (x0 != w - 1 && sPrime >= 0) ? x0 + 1 : x0;
     case TextureWrap_Mirror:
         if ((x & w) != 0) {
             return x0 == 0 ? x0 : x0 - 1;
         }
         return x0 == w - 1 ? x0 : x0 + 1;
-    default:
-        return x0 == w - 1 ? 0 : x0 + 1;
+    default: return x0 == w - 1 ? 0 : x0 + 1;
     }
 }
 
@@ -165,16 +149,12 @@ void perspectiveReciprocal(const RasterContext& c, int32_t z, int64_t& r, int32_
     }
 }
 
-int32_t absValue(int32_t v)
-{
-    return v < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
-}
+int32_t absValue(int32_t v) { return v < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v; }
 
-void bilinear(const TextureUnit& u, int32_t sP, int32_t tP, int32_t m, const int32_t weights[4],
-              Addr32 quad[4], Color& out, const uint32_t* palette)
+void bilinear(const TextureUnit& u, int32_t sP, int32_t tP, int32_t m, const int32_t weights[4], Addr32 quad[4],
+              Color& out, const uint32_t* palette)
 {
-    texelQuad(u.slot.myLevels, u.bytesPerTexel, u.wrapMode, u.slot.myWidth, u.slot.myHeight, sP, tP, m,
-              quad);
+    texelQuad(u.slot.myLevels, u.bytesPerTexel, u.wrapMode, u.slot.myWidth, u.slot.myHeight, sP, tP, m, quad);
     for (int32_t i = 0; i < 4; ++i) {
         accumulateTexel(quad[i].as<const uint8_t>(), weights[i], u.slot.myFormat, out, palette);
     }
@@ -214,8 +194,7 @@ inline void storeSample(uint8_t* color, uint32_t format, const Color& sample)
 // sample and store as the general loop, with the texel addressed and (for R5G6B5) decoded inline.
 // depth is null when no depth is written; otherwise a drawn pixel stores attribute 0 there.
 void nearestAffineRow(RasterContext& c, const TextureUnit& unit, uint32_t colorFormat, uint8_t* color,
-                      int32_t colorBytes, uint8_t* depth, int32_t depthBytes, int32_t count,
-                      int32_t attributes)
+                      int32_t colorBytes, uint8_t* depth, int32_t depthBytes, int32_t count, int32_t attributes)
 {
     const TextureSlot& slot = unit.slot;
     const uint8_t* level = slot.myLevels[0].as<const uint8_t>();
@@ -256,30 +235,27 @@ void nearestAffineRow(RasterContext& c, const TextureUnit& unit, uint32_t colorF
 int32_t wrapTexel(int32_t x, int32_t w, int32_t wrap)
 {
     switch (wrap) {
-    case TextureWrap_Clamp:
-        return x < 0 ? 0 : (x > w - 1 ? w - 1 : x);
+    case TextureWrap_Clamp: return x < 0 ? 0 : (x > w - 1 ? w - 1 : x);
     case TextureWrap_Mirror: {
         const int32_t r = x & (w - 1);
         return (x & w) != 0 ? (w - 1) - r : r;
     }
-    default:
-        return x & (w - 1);
+    default: return x & (w - 1);
     }
 }
 
-const uint8_t* texelAddress(const Addr32* levels, int32_t bytesPerTexel, int32_t wrap, int32_t width,
-                            int32_t height, int32_t s, int32_t t, int32_t level)
+const uint8_t* texelAddress(const Addr32* levels, int32_t bytesPerTexel, int32_t wrap, int32_t width, int32_t height,
+                            int32_t s, int32_t t, int32_t level)
 {
     const int32_t m = level < 0 ? 0 : level;
     const int32_t w = levelSize(width, m), h = levelSize(height, m);
     const int32_t col = wrapTexel(texelCoordinate(s, m), w, wrap);
     const int32_t row = wrapTexel(texelCoordinate(t, m), h, wrap);
-    return levels[m].as<const uint8_t>() +
-           static_cast<int64_t>(bytesPerTexel) * (col + static_cast<int64_t>(w) * row);
+    return levels[m].as<const uint8_t>() + static_cast<int64_t>(bytesPerTexel) * (col + static_cast<int64_t>(w) * row);
 }
 
-void texelQuad(const Addr32* levels, int32_t bytesPerTexel, int32_t wrap, int32_t width,
-               int32_t height, int32_t s, int32_t t, int32_t level, Addr32 out[4])
+void texelQuad(const Addr32* levels, int32_t bytesPerTexel, int32_t wrap, int32_t width, int32_t height, int32_t s,
+               int32_t t, int32_t level, Addr32 out[4])
 {
     const int32_t m = level < 0 ? 0 : level;
     const int32_t w = levelSize(width, m), h = levelSize(height, m);
@@ -304,16 +280,14 @@ void fetchTexel(const uint8_t* address, uint32_t format, Color& out, const uint3
         }
         const uint32_t entry = palette[*address];
         const bool withAlpha = format == TeskFormat_P16A8R8G8B8 || format == TeskFormat_P256A8R8G8B8;
-        out.setBytes(withAlpha ? static_cast<int32_t>(entry >> 24) : 255,
-                     static_cast<int32_t>(entry >> 16), static_cast<int32_t>(entry >> 8),
-                     static_cast<int32_t>(entry));
+        out.setBytes(withAlpha ? static_cast<int32_t>(entry >> 24) : 255, static_cast<int32_t>(entry >> 16),
+                     static_cast<int32_t>(entry >> 8), static_cast<int32_t>(entry));
         return;
     }
     out.fromPixel(format, address);
 }
 
-void accumulateTexel(const uint8_t* address, int32_t weight, uint32_t format, Color& inOut,
-                     const uint32_t* palette)
+void accumulateTexel(const uint8_t* address, int32_t weight, uint32_t format, Color& inOut, const uint32_t* palette)
 {
     Color texel{0, 0, 0, 0};
     fetchTexel(address, format, texel, palette);
@@ -333,8 +307,7 @@ void addTexel(const uint8_t* address, uint32_t format, Color& inOut, const uint3
     inOut.blue += texel.blue;
 }
 
-void sampleTexture(RasterContext& context, int32_t unitIndex, int32_t s, int32_t t, int32_t lod,
-                   Color& out)
+void sampleTexture(RasterContext& context, int32_t unitIndex, int32_t s, int32_t t, int32_t lod, Color& out)
 {
     if (unitIndex < 0 || unitIndex >= RasterContext_TextureUnits) {
         return;
@@ -347,8 +320,10 @@ void sampleTexture(RasterContext& context, int32_t unitIndex, int32_t s, int32_t
     }
     const int32_t top = highestLevel(u);
     int32_t level = lod < 0 ? 0 : static_cast<int16_t>(lod >> 16);
-    if (level < 0) level = 0;
-    if (level > top) level = top;
+    if (level < 0)
+        level = 0;
+    if (level > top)
+        level = top;
     const int32_t next = level < top ? level + 1 : level;
     const int32_t fraction = (lod >> 8) & 0xFF;
     const int32_t rest = 255 - fraction;
@@ -366,18 +341,14 @@ void sampleTexture(RasterContext& context, int32_t unitIndex, int32_t s, int32_t
         return;
     case TextureFilter_NearestMipBlend:
         out = Color{0, 0, 0, 0};
-        accumulateTexel(texelAddress(levels, bpp, u.wrapMode, w, h, s, t, level), rest, format, out,
-                        palette);
-        accumulateTexel(texelAddress(levels, bpp, u.wrapMode, w, h, s, t, next), fraction, format,
-                        out, palette);
+        accumulateTexel(texelAddress(levels, bpp, u.wrapMode, w, h, s, t, level), rest, format, out, palette);
+        accumulateTexel(texelAddress(levels, bpp, u.wrapMode, w, h, s, t, next), fraction, format, out, palette);
         return;
     case TextureFilter_Bilinear:
     case TextureFilter_BilinearMip:
     case TextureFilter_Trilinear:
-    case TextureFilter_BilinearMipBlend:
-        break;
-    default:
-        return;
+    case TextureFilter_BilinearMipBlend: break;
+    default: return;
     }
 
     const int32_t sP = s - 0x8000, tP = t - 0x8000;
@@ -418,8 +389,7 @@ void flatSpan(RasterContext* context, int32_t xLeft, int32_t xRight)
     const SpanTarget target = spanTarget(c);
     const int32_t colorBytes = static_cast<int32_t>(target.colorFormat & 0x1F);
     uint8_t* color = c.myColorRow.offset(c0 * colorBytes).as<uint8_t>();
-    uint8_t* depth = target.depthBytes != 0 ? c.myDepthRow.offset(c0 * target.depthBytes).as<uint8_t>()
-                                            : nullptr;
+    uint8_t* depth = target.depthBytes != 0 ? c.myDepthRow.offset(c0 * target.depthBytes).as<uint8_t>() : nullptr;
     const uint32_t r = static_cast<uint32_t>(c.myColorR) & 0xFF;
     const uint32_t g = static_cast<uint32_t>(c.myColorG) & 0xFF;
     const uint32_t b = static_cast<uint32_t>(c.myColorB) & 0xFF;
@@ -468,7 +438,7 @@ void texturedSpan(RasterContext* context, int32_t xLeft, int32_t xRight)
 {
     RasterContext& c = *context;
     if (c.myTextureUnits[0].slot.myLevels[0].isNull()) {
-        return;   // no texture (never bound, or its slot was freed): nothing to sample
+        return;  // no texture (never bound, or its slot was freed): nothing to sample
     }
     int32_t c0 = 0, c1 = 0;
     if (!spanStart(c, xLeft, xRight, c0, c1)) {
@@ -477,8 +447,7 @@ void texturedSpan(RasterContext* context, int32_t xLeft, int32_t xRight)
     const SpanTarget target = spanTarget(c);
     const int32_t colorBytes = static_cast<int32_t>(target.colorFormat & 0x1F);
     uint8_t* color = c.myColorRow.offset(c0 * colorBytes).as<uint8_t>();
-    uint8_t* depth = target.depthBytes != 0 ? c.myDepthRow.offset(c0 * target.depthBytes).as<uint8_t>()
-                                            : nullptr;
+    uint8_t* depth = target.depthBytes != 0 ? c.myDepthRow.offset(c0 * target.depthBytes).as<uint8_t>() : nullptr;
     const int32_t attributes = c.mySpanAttrCount < 0 ? 0 : minInt(c.mySpanAttrCount, 20);
     const int32_t d = c.mySpanPerspAttr;
     const bool perspective = c.myPerspective != 0;
@@ -495,10 +464,10 @@ void texturedSpan(RasterContext* context, int32_t xLeft, int32_t xRight)
     const bool test = depth != nullptr && c.myDepthTest != 0;
     const bool write = depth != nullptr && c.myDepthWrite != 0;
 
-    if (!perspective && !test && unit.filterMode == TextureFilter_Nearest &&
-        !teskIsPalettised(unit.slot.myFormat) && attributes >= 3) {
-        nearestAffineRow(c, unit, target.colorFormat, color, colorBytes, write ? depth : nullptr,
-                         target.depthBytes, c1 - c0, attributes);
+    if (!perspective && !test && unit.filterMode == TextureFilter_Nearest && !teskIsPalettised(unit.slot.myFormat) &&
+        attributes >= 3) {
+        nearestAffineRow(c, unit, target.colorFormat, color, colorBytes, write ? depth : nullptr, target.depthBytes,
+                         c1 - c0, attributes);
         return;
     }
 
@@ -523,8 +492,7 @@ void texturedSpan(RasterContext* context, int32_t xLeft, int32_t xRight)
                     shift = 30;
                 }
                 int32_t m = absValue(c.myPerspB[1]);
-                const int32_t others[3] = {absValue(c.myPerspB[2]), absValue(c.myPerspD[1]),
-                                           absValue(c.myPerspD[2])};
+                const int32_t others[3] = {absValue(c.myPerspB[2]), absValue(c.myPerspD[1]), absValue(c.myPerspD[2])};
                 for (int32_t o : others) {
                     m = o > m ? o : m;
                 }

@@ -20,20 +20,18 @@ void flatSpan(RasterContext* context, int32_t xLeft, int32_t xRight);
 void texturedSpan(RasterContext* context, int32_t xLeft, int32_t xRight);
 
 // Samples unit at (s, t) in 16.16 texels of level 0 with the level of detail lod (16.16) into out.
-void sampleTexture(RasterContext& context, int32_t unit, int32_t s, int32_t t, int32_t lod,
-                   Color& out);
+void sampleTexture(RasterContext& context, int32_t unit, int32_t s, int32_t t, int32_t lod, Color& out);
 
 // Texel column for x on a level of width w by wrap mode (TextureWrap_*; other codes repeat).
 int32_t wrapTexel(int32_t x, int32_t w, int32_t wrap);
 
-const uint8_t* texelAddress(const Addr32* levels, int32_t bytesPerTexel, int32_t wrap, int32_t width,
-                            int32_t height, int32_t s, int32_t t, int32_t level);
+const uint8_t* texelAddress(const Addr32* levels, int32_t bytesPerTexel, int32_t wrap, int32_t width, int32_t height,
+                            int32_t s, int32_t t, int32_t level);
 // The 2x2 texels at (x, y), (x + 1, y), (x + 1, y + 1), (x, y + 1) into out.
-void texelQuad(const Addr32* levels, int32_t bytesPerTexel, int32_t wrap, int32_t width,
-               int32_t height, int32_t s, int32_t t, int32_t level, Addr32 out[4]);
+void texelQuad(const Addr32* levels, int32_t bytesPerTexel, int32_t wrap, int32_t width, int32_t height, int32_t s,
+               int32_t t, int32_t level, Addr32 out[4]);
 
 void fetchTexel(const uint8_t* address, uint32_t format, Color& out, const uint32_t* palette);
 // Adds (weight * channel) >> 8 of the texel to each channel of inOut.
-void accumulateTexel(const uint8_t* address, int32_t weight, uint32_t format, Color& inOut,
-                     const uint32_t* palette);
+void accumulateTexel(const uint8_t* address, int32_t weight, uint32_t format, Color& inOut, const uint32_t* palette);
 void addTexel(const uint8_t* address, uint32_t format, Color& inOut, const uint32_t* palette);

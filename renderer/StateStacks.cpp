@@ -55,18 +55,11 @@ template struct StateStack<int32_t>;
 template struct StateStack<ColorState>;
 
 StateStacks::StateStacks()
-    : myFlag0{nullptr, 0, 0},
-      myFlag1{nullptr, 0, 0},
-      myMode{nullptr, 0, 0},
-      myColor{nullptr, 0, 0},
-      myFlag3{nullptr, 0, 0}
-{
-}
+    : myFlag0{nullptr, 0, 0}, myFlag1{nullptr, 0, 0}, myMode{nullptr, 0, 0}, myColor{nullptr, 0, 0}, myFlag3{nullptr, 0,
+                                                                                                             0}
+{}
 
-StateStacks::~StateStacks()
-{
-    destroy();
-}
+StateStacks::~StateStacks() { destroy(); }
 
 void StateStacks::create(int32_t capacity)
 {
@@ -89,54 +82,34 @@ void StateStacks::destroy()
 void StateStacks::push(int32_t group)
 {
     switch (group) {
-    case 0:
-        myFlag0.push();
-        break;
+    case 0: myFlag0.push(); break;
     case 1:
         myFlag1.push();
         myMode.push();
         break;
-    case 2:
-        myColor.push();
-        break;
-    case 3:
-        myFlag3.push();
-        break;
-    default:
-        break;
+    case 2: myColor.push(); break;
+    case 3: myFlag3.push(); break;
+    default: break;
     }
 }
 
 void StateStacks::pop(int32_t group)
 {
     switch (group) {
-    case 0:
-        myFlag0.pop();
-        break;
+    case 0: myFlag0.pop(); break;
     case 1:
         myFlag1.pop();
         myMode.pop();
         break;
-    case 2:
-        myColor.pop();
-        break;
-    case 3:
-        myFlag3.pop();
-        break;
-    default:
-        break;
+    case 2: myColor.pop(); break;
+    case 3: myFlag3.pop(); break;
+    default: break;
     }
 }
 
-void traceText(const char* text)
-{
-    debugLog("%s", text);
-}
+void traceText(const char* text) { debugLog("%s", text); }
 
-void traceInt(const char* text, int32_t value)
-{
-    debugLog("%s %d", text, value);
-}
+void traceInt(const char* text, int32_t value) { debugLog("%s %d", text, value); }
 
 void traceFixed(const char* text, int32_t value)
 {

@@ -9,15 +9,9 @@ namespace {
 
 constexpr int32_t MaxSide = 0xFFFF;
 
-uint32_t load16(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
-}
+uint32_t load16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8; }
 
-uint32_t load32(const uint8_t* p)
-{
-    return load16(p) | load16(p + 2) << 16;
-}
+uint32_t load32(const uint8_t* p) { return load16(p) | load16(p + 2) << 16; }
 
 void store16(uint8_t* p, uint32_t v)
 {
@@ -31,10 +25,7 @@ void store32(uint8_t* p, uint32_t v)
     store16(p + 2, v >> 16);
 }
 
-uint8_t clampByte(int32_t v)
-{
-    return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
+uint8_t clampByte(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 // The formats of the codec table; the drawing operations write nothing in any other.
 bool isStoreFormat(uint32_t format)
@@ -52,17 +43,12 @@ bool isStoreFormat(uint32_t format)
     case TeskFormat_A8:
     case TeskFormat_I8:
     case TeskFormat_A8L8:
-    case TeskFormat_Z32:
-        return true;
-    default:
-        return false;
+    case TeskFormat_Z32: return true;
+    default: return false;
     }
 }
 
-int32_t bytesPerTexel(uint32_t format)
-{
-    return static_cast<int32_t>(format & 0x1F);
-}
+int32_t bytesPerTexel(uint32_t format) { return static_cast<int32_t>(format & 0x1F); }
 
 int32_t levelSide(int32_t side, int32_t level)
 {
@@ -77,16 +63,15 @@ size_t plainBytes(int32_t width, int32_t height, uint32_t format)
     if (width < 0 || height < 0 || width > MaxSide || height > MaxSide) {
         return 0;
     }
-    const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) *
-                           static_cast<uint64_t>(bytesPerTexel(format));
+    const uint64_t bytes =
+        static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * static_cast<uint64_t>(bytesPerTexel(format));
     return bytes > UINT32_MAX ? 0 : static_cast<size_t>(bytes);
 }
 
 uint64_t levelBytes(int32_t width, int32_t height, int32_t bpp, int32_t level)
 {
     const uint64_t bytes = static_cast<uint64_t>(levelSide(width, level)) *
-                           static_cast<uint64_t>(levelSide(height, level)) *
-                           static_cast<uint64_t>(bpp);
+                           static_cast<uint64_t>(levelSide(height, level)) * static_cast<uint64_t>(bpp);
     return bytes < 4 ? 4 : bytes;
 }
 
@@ -183,9 +168,7 @@ void decodeTexel(const void* texel, uint32_t format, uint8_t argb[4])
         argb[0] = p[0];
         argb[1] = argb[2] = argb[3] = 0;
         break;
-    case TeskFormat_I8:
-        argb[0] = argb[1] = argb[2] = argb[3] = p[0];
-        break;
+    case TeskFormat_I8: argb[0] = argb[1] = argb[2] = argb[3] = p[0]; break;
     case TeskFormat_A8L8:
         v = load16(p);
         argb[0] = static_cast<uint8_t>(v >> 8);
@@ -196,8 +179,7 @@ void decodeTexel(const void* texel, uint32_t format, uint8_t argb[4])
         argb[0] = 255;
         argb[1] = argb[2] = argb[3] = static_cast<uint8_t>(v);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -209,49 +191,28 @@ void encodeTexel(void* texel, uint32_t format, const uint8_t argb[4])
     const uint32_t g = argb[2];
     const uint32_t b = argb[3];
     switch (format) {
-    case TeskFormat_R4G4B4:
-        store16(p, (r >> 4) << 8 | (g >> 4) << 4 | b >> 4);
-        break;
-    case TeskFormat_R5G6B5:
-        store16(p, (r & 0xF8) << 8 | (g & 0xFC) << 3 | b >> 3);
-        break;
-    case TeskFormat_A1R5G5B5:
-        store16(p, (a & 0x80) << 8 | (r & 0xF8) << 7 | (g & 0xF8) << 2 | b >> 3);
-        break;
-    case TeskFormat_A4R4G4B4:
-        store16(p, (a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4);
-        break;
-    case TeskFormat_X14R6G6B6:
-        store32(p, (r >> 2) << 12 | (g >> 2) << 6 | b >> 2);
-        break;
+    case TeskFormat_R4G4B4: store16(p, (r >> 4) << 8 | (g >> 4) << 4 | b >> 4); break;
+    case TeskFormat_R5G6B5: store16(p, (r & 0xF8) << 8 | (g & 0xFC) << 3 | b >> 3); break;
+    case TeskFormat_A1R5G5B5: store16(p, (a & 0x80) << 8 | (r & 0xF8) << 7 | (g & 0xF8) << 2 | b >> 3); break;
+    case TeskFormat_A4R4G4B4: store16(p, (a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4); break;
+    case TeskFormat_X14R6G6B6: store32(p, (r >> 2) << 12 | (g >> 2) << 6 | b >> 2); break;
     case TeskFormat_R8G8B8:
         p[0] = static_cast<uint8_t>(r);
         p[1] = static_cast<uint8_t>(g);
         p[2] = static_cast<uint8_t>(b);
         break;
-    case TeskFormat_A8R8G8B8:
-        store32(p, a << 24 | r << 16 | g << 8 | b);
-        break;
+    case TeskFormat_A8R8G8B8: store32(p, a << 24 | r << 16 | g << 8 | b); break;
     case TeskFormat_ARGB_fixed:
         for (int c = 0; c < 4; ++c) {
             store32(p + 4 * c, static_cast<uint32_t>(argb[c]) << 8);
         }
         break;
     case TeskFormat_L8:
-    case TeskFormat_I8:
-        p[0] = static_cast<uint8_t>(r);
-        break;
-    case TeskFormat_A8:
-        p[0] = static_cast<uint8_t>(a);
-        break;
-    case TeskFormat_A8L8:
-        store16(p, a << 8 | r);
-        break;
-    case TeskFormat_Z32:
-        store32(p, r << 8);
-        break;
-    default:
-        break;
+    case TeskFormat_I8: p[0] = static_cast<uint8_t>(r); break;
+    case TeskFormat_A8: p[0] = static_cast<uint8_t>(a); break;
+    case TeskFormat_A8L8: store16(p, a << 8 | r); break;
+    case TeskFormat_Z32: store32(p, r << 8); break;
+    default: break;
     }
 }
 
@@ -265,10 +226,7 @@ int32_t log2Exact(int32_t n)
     return 0;
 }
 
-void* allocTextureData(size_t size)
-{
-    return memAllocBytes(size);
-}
+void* allocTextureData(size_t size) { return memAllocBytes(size); }
 
 void freeTextureData(void* block)
 {
@@ -277,20 +235,11 @@ void freeTextureData(void* block)
     }
 }
 
-TextureSlot::TextureSlot() : myFormat(0), myPalette(Addr32::null()), myLayout(0)
-{
-    myLevels[0] = Addr32::null();
-}
+TextureSlot::TextureSlot() : myFormat(0), myPalette(Addr32::null()), myLayout(0) { myLevels[0] = Addr32::null(); }
 
 TextureStore::TextureStore()
-    : mySlotCount(0),
-      myDebugFontSmall(-1),
-      myDebugFontLarge(-1),
-      mySmallGlyphs(nullptr),
-      myLargeGlyphs(nullptr),
-      myReleaseFn(nullptr),
-      myReleaseOwner(nullptr),
-      myBufferBytes()
+    : mySlotCount(0), myDebugFontSmall(-1), myDebugFontLarge(-1), mySmallGlyphs(nullptr), myLargeGlyphs(nullptr),
+      myReleaseFn(nullptr), myReleaseOwner(nullptr), myBufferBytes()
 {
     for (TextureSlot& s : mySlots) {
         s.myLevels[0] = Addr32::null();
@@ -319,10 +268,7 @@ TextureStore* TextureStore::create()
     return new (memory) TextureStore();
 }
 
-TextureStore* createTextureStore()
-{
-    return TextureStore::create();
-}
+TextureStore* createTextureStore() { return TextureStore::create(); }
 
 void TextureStore::destroy(TextureStore* store)
 {
@@ -454,8 +400,8 @@ uint8_t* TextureStore::texel(int32_t n, int32_t x, int32_t y) const
     return s.myLevels[0].as<uint8_t>() + index * bytesPerTexel(s.myFormat);
 }
 
-void TextureStore::getPixel(int32_t n, int32_t x, int32_t y, uint8_t& alpha, uint8_t& red,
-                            uint8_t& green, uint8_t& blue) const
+void TextureStore::getPixel(int32_t n, int32_t x, int32_t y, uint8_t& alpha, uint8_t& red, uint8_t& green,
+                            uint8_t& blue) const
 {
     uint8_t argb[4] = {alpha, red, green, blue};
     decodeTexel(texel(n, x, y), mySlots[n].myFormat, argb);
@@ -465,15 +411,14 @@ void TextureStore::getPixel(int32_t n, int32_t x, int32_t y, uint8_t& alpha, uin
     blue = argb[3];
 }
 
-void TextureStore::putPixel(int32_t n, int32_t x, int32_t y, int32_t alpha, int32_t red,
-                            int32_t green, int32_t blue)
+void TextureStore::putPixel(int32_t n, int32_t x, int32_t y, int32_t alpha, int32_t red, int32_t green, int32_t blue)
 {
     const uint8_t argb[4] = {clampByte(alpha), clampByte(red), clampByte(green), clampByte(blue)};
     encodeTexel(texel(n, x, y), mySlots[n].myFormat, argb);
 }
 
-void TextureStore::fillRect(int32_t n, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                            int32_t alpha, int32_t red, int32_t green, int32_t blue)
+void TextureStore::fillRect(int32_t n, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t alpha, int32_t red,
+                            int32_t green, int32_t blue)
 {
     const TextureSlot& s = mySlots[n];
     if (x0 > x1) {
@@ -510,8 +455,8 @@ void TextureStore::fillRect(int32_t n, int32_t x0, int32_t y0, int32_t x1, int32
     }
 }
 
-void TextureStore::drawLine(int32_t n, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                            int32_t alpha, int32_t red, int32_t green, int32_t blue)
+void TextureStore::drawLine(int32_t n, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t alpha, int32_t red,
+                            int32_t green, int32_t blue)
 {
     const TextureSlot& s = mySlots[n];
     if (!isStoreFormat(s.myFormat)) {
@@ -569,9 +514,8 @@ void TextureStore::drawLine(int32_t n, int32_t x0, int32_t y0, int32_t x1, int32
     }
 }
 
-void TextureStore::copyRect(int32_t destination, int32_t source, int32_t sourceX, int32_t sourceY,
-                            int32_t width, int32_t height, int32_t destinationX,
-                            int32_t destinationY)
+void TextureStore::copyRect(int32_t destination, int32_t source, int32_t sourceX, int32_t sourceY, int32_t width,
+                            int32_t height, int32_t destinationX, int32_t destinationY)
 {
     const TextureSlot& from = mySlots[source];
     const TextureSlot& to = mySlots[destination];
@@ -659,10 +603,9 @@ void TextureStore::buildMipChain(int32_t n)
             const int32_t nw = w / 2;
             for (int32_t l = 0; l < h / 2; ++l) {
                 for (int32_t k = 0; k < nw; ++k) {
-                    const uint8_t* quad[4] = {at(2 * k, 2 * l), at(2 * k + 1, 2 * l),
-                                              at(2 * k, 2 * l + 1), at(2 * k + 1, 2 * l + 1)};
-                    averageInto(next + (static_cast<int64_t>(l) * nw + k) * bpp, s.myFormat, quad,
-                                4);
+                    const uint8_t* quad[4] = {at(2 * k, 2 * l), at(2 * k + 1, 2 * l), at(2 * k, 2 * l + 1),
+                                              at(2 * k + 1, 2 * l + 1)};
+                    averageInto(next + (static_cast<int64_t>(l) * nw + k) * bpp, s.myFormat, quad, 4);
                 }
             }
         }
@@ -738,8 +681,7 @@ void TextureStore::compactRows(int32_t n)
         }
         const uint8_t* row = doubled + from;
         for (int32_t x = 0; x < s.myWidth; ++x) {
-            copyTexel(out + static_cast<int64_t>(x) * bpp, row + static_cast<int64_t>(x) * bpp,
-                      s.myFormat);
+            copyTexel(out + static_cast<int64_t>(x) * bpp, row + static_cast<int64_t>(x) * bpp, s.myFormat);
         }
     }
     releaseBuffer(n);
@@ -757,7 +699,7 @@ void TextureStore::markDoublePitch(int32_t n)
     if (s.myLayout == TextureLayout_MipChain) {
         dropMipChain(n);
         if (s.myLayout != TextureLayout_Plain) {
-            return;   // the chain could not be dropped
+            return;  // the chain could not be dropped
         }
     }
     if (s.myLevels[0].isNull()) {
@@ -803,10 +745,7 @@ void TextureStore::setDebugFont(int32_t font, int32_t slot, const DebugGlyph* gl
     }
 }
 
-int32_t TextureStore::debugTextHeight(int32_t font) const
-{
-    return font == DebugFont_Large ? 10 : 5;
-}
+int32_t TextureStore::debugTextHeight(int32_t font) const { return font == DebugFont_Large ? 10 : 5; }
 
 int32_t TextureStore::debugTextWidth(int32_t font, const char* text) const
 {
@@ -827,7 +766,7 @@ int32_t TextureStore::debugTextWidth(int32_t font, const char* text) const
             continue;
         }
         if ((c >= 'a' && c <= 'z') || (c >= 123 && c <= 127)) {
-            c -= 32;   // measured by the uppercase glyph
+            c -= 32;  // measured by the uppercase glyph
         }
         if (c >= 32 && c <= 95) {
             width += glyphs[c - 32].width + 1;
@@ -836,8 +775,8 @@ int32_t TextureStore::debugTextWidth(int32_t font, const char* text) const
     return width;
 }
 
-void TextureStore::drawDebugText(int32_t n, int32_t font, const char* text, int32_t x, int32_t y,
-                                 int32_t left, int32_t right)
+void TextureStore::drawDebugText(int32_t n, int32_t font, const char* text, int32_t x, int32_t y, int32_t left,
+                                 int32_t right)
 {
     const int32_t fontSlot = font == DebugFont_Large ? myDebugFontLarge : myDebugFontSmall;
     const DebugGlyph* glyphs = font == DebugFont_Large ? myLargeGlyphs : mySmallGlyphs;
@@ -853,7 +792,7 @@ void TextureStore::drawDebugText(int32_t n, int32_t font, const char* text, int3
     for (const char* p = text; *p != 0; ++p) {
         const int32_t c = static_cast<unsigned char>(*p);
         if (c < 32) {
-            continue;   // the escape state stays as it was
+            continue;  // the escape state stays as it was
         }
         if (escaped) {
             escaped = false;
@@ -876,8 +815,7 @@ void TextureStore::drawDebugText(int32_t n, int32_t font, const char* text, int3
             const bool cutRight = x + r >= right;
             const int32_t end = cutRight ? right : x + r;
             if (end > start) {
-                copyRect(n, fontSlot, g.x + (start - x), g.y + 10 * band, end - start, rows, start,
-                         y);
+                copyRect(n, fontSlot, g.x + (start - x), g.y + 10 * band, end - start, rows, start, y);
             }
             if (!cutRight) {
                 copyRect(n, fontSlot, 0, 0, 1, rows, x + r, y);

@@ -30,13 +30,13 @@ constexpr int32_t TextureStore_SlotCapacity = 2048;
 
 struct TextureSlot {
     uint32_t myFormat;
-    uint32_t myTag;        // 16-bit tag in the low half
-    int32_t myWidth;       // 0 to 65,535
+    uint32_t myTag;   // 16-bit tag in the low half
+    int32_t myWidth;  // 0 to 65,535
     int32_t myHeight;
-    Addr32 myPalette;      // null in the store; set only in a texture unit's copy
+    Addr32 myPalette;  // null in the store; set only in a texture unit's copy
     int32_t myLayout;
-    int32_t myLevelCount;  // recorded levels of a chain; 0 for a plain slot
-    Addr32 myLevels[TextureSlot_LevelCapacity];   // myLevels[0] owned; null marks a free slot
+    int32_t myLevelCount;                        // recorded levels of a chain; 0 for a plain slot
+    Addr32 myLevels[TextureSlot_LevelCapacity];  // myLevels[0] owned; null marks a free slot
 
     TextureSlot();
 };
@@ -100,16 +100,14 @@ public:
     // the store.
     uint32_t slotBytes(int32_t n) const;
 
-    void getPixel(int32_t n, int32_t x, int32_t y, uint8_t& alpha, uint8_t& red, uint8_t& green,
-                  uint8_t& blue) const;
-    void putPixel(int32_t n, int32_t x, int32_t y, int32_t alpha, int32_t red, int32_t green,
+    void getPixel(int32_t n, int32_t x, int32_t y, uint8_t& alpha, uint8_t& red, uint8_t& green, uint8_t& blue) const;
+    void putPixel(int32_t n, int32_t x, int32_t y, int32_t alpha, int32_t red, int32_t green, int32_t blue);
+    void fillRect(int32_t n, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t alpha, int32_t red, int32_t green,
                   int32_t blue);
-    void fillRect(int32_t n, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t alpha,
-                  int32_t red, int32_t green, int32_t blue);
-    void drawLine(int32_t n, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t alpha,
-                  int32_t red, int32_t green, int32_t blue);
-    void copyRect(int32_t destination, int32_t source, int32_t sourceX, int32_t sourceY,
-                  int32_t width, int32_t height, int32_t destinationX, int32_t destinationY);
+    void drawLine(int32_t n, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t alpha, int32_t red, int32_t green,
+                  int32_t blue);
+    void copyRect(int32_t destination, int32_t source, int32_t sourceX, int32_t sourceY, int32_t width, int32_t height,
+                  int32_t destinationX, int32_t destinationY);
 
     void buildMipChain(int32_t n);
     void dropMipChain(int32_t n);
@@ -126,8 +124,7 @@ public:
     int32_t debugTextHeight(int32_t font) const;
     int32_t debugTextWidth(int32_t font, const char* text) const;
     // One line into slot n at (x, y), clipped to the columns left to right (-1: the slot's width).
-    void drawDebugText(int32_t n, int32_t font, const char* text, int32_t x, int32_t y,
-                       int32_t left, int32_t right);
+    void drawDebugText(int32_t n, int32_t font, const char* text, int32_t x, int32_t y, int32_t left, int32_t right);
 
 private:
     TextureStore();
@@ -146,7 +143,7 @@ private:
     const DebugGlyph* myLargeGlyphs;
     TextureReleaseFn myReleaseFn;
     void* myReleaseOwner;
-    uint32_t myBufferBytes[TextureStore_SlotCapacity];   // bytes of each slot's buffer
+    uint32_t myBufferBytes[TextureStore_SlotCapacity];  // bytes of each slot's buffer
 };
 
 // TextureStore::create under the name the raster context's init uses.

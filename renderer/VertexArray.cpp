@@ -7,20 +7,15 @@
 
 namespace {
 
-int32_t shiftLeft(int32_t v, int32_t s)
-{
-    return s >= 32 ? 0 : static_cast<int32_t>(static_cast<uint32_t>(v) << s);
-}
+int32_t shiftLeft(int32_t v, int32_t s) { return s >= 32 ? 0 : static_cast<int32_t>(static_cast<uint32_t>(v) << s); }
 
 // A component loaded and widened by its type: signed types sign-extend, unsigned ones zero-extend.
 int32_t loadComponent(const uint8_t* p, int32_t type)
 {
     switch (type) {
     case VertexElement_Int8:
-    case VertexElement_Int8High:
-        return static_cast<int8_t>(*p);
-    case VertexElement_UInt8:
-        return *p;
+    case VertexElement_Int8High: return static_cast<int8_t>(*p);
+    case VertexElement_UInt8: return *p;
     case VertexElement_Int32:
     case VertexElement_UInt32:
     case VertexElement_Int32High: {
@@ -46,14 +41,11 @@ int32_t componentBytes(int32_t type)
     switch (type) {
     case VertexElement_Int8:
     case VertexElement_UInt8:
-    case VertexElement_Int8High:
-        return 1;
+    case VertexElement_Int8High: return 1;
     case VertexElement_Int32:
     case VertexElement_UInt32:
-    case VertexElement_Int32High:
-        return 4;
-    default:
-        return 2;
+    case VertexElement_Int32High: return 4;
+    default: return 2;
     }
 }
 
@@ -73,21 +65,17 @@ int32_t convertShifted(int32_t v, int32_t type, int32_t shift)
 int32_t convertLast(int32_t v, int32_t type, int32_t shift)
 {
     switch (type) {
-    case VertexElement_Int8High:
-        return shiftLeft(v, 24);
-    case VertexElement_Int16High:
-        return shiftLeft(v, 16);
-    case VertexElement_Int32High:
-        return v;
-    default:
-        return convertShifted(v, type, shift);
+    case VertexElement_Int8High: return shiftLeft(v, 24);
+    case VertexElement_Int16High: return shiftLeft(v, 16);
+    case VertexElement_Int32High: return v;
+    default: return convertShifted(v, type, shift);
     }
 }
 
 }  // namespace
 
-void VertexArray::set(const void* data, int32_t componentCount, int32_t elementType, int32_t shift,
-                      int32_t firstSlot, int32_t stride)
+void VertexArray::set(const void* data, int32_t componentCount, int32_t elementType, int32_t shift, int32_t firstSlot,
+                      int32_t stride)
 {
     myData = Addr32::fromPointer(data);
     myComponentCount = static_cast<uint8_t>(componentCount);
@@ -110,8 +98,7 @@ int32_t VertexArray::index(int32_t i) const
     switch (myIndexType) {
     case 1:
     case 9:
-    case 17:
-        return base[i];
+    case 17: return base[i];
     case 4:
     case 12:
     case 20: {
@@ -127,9 +114,8 @@ int32_t VertexArray::index(int32_t i) const
     }
 }
 
-void VertexArray::fetchComponents(int32_t* values, int32_t i, int32_t firstSlot, int32_t stride,
-                                  const uint8_t* data, int32_t elementType, int32_t componentCount,
-                                  int32_t shift)
+void VertexArray::fetchComponents(int32_t* values, int32_t i, int32_t firstSlot, int32_t stride, const uint8_t* data,
+                                  int32_t elementType, int32_t componentCount, int32_t shift)
 {
     if (componentCount < 1 || componentCount > 4) {
         return;
@@ -138,8 +124,8 @@ void VertexArray::fetchComponents(int32_t* values, int32_t i, int32_t firstSlot,
     const int32_t size = componentBytes(elementType);
     for (int32_t c = 0; c < componentCount; ++c) {
         const int32_t v = loadComponent(p + c * size, elementType);
-        values[firstSlot + c] = c == componentCount - 1 ? convertLast(v, elementType, shift)
-                                                        : convertShifted(v, elementType, shift);
+        values[firstSlot + c] =
+            c == componentCount - 1 ? convertLast(v, elementType, shift) : convertShifted(v, elementType, shift);
     }
 }
 
@@ -148,13 +134,11 @@ bool VertexArray::fetchRaw(int32_t* values, int32_t i) const
     i = index(i);
     const uint8_t* data = myData.as<const uint8_t>();
     if (myTexCoordMode < 0) {
-        fetchComponents(values, i, myFirstSlot, myStride, data, myElementType, myComponentCount,
-                        myShift);
+        fetchComponents(values, i, myFirstSlot, myStride, data, myElementType, myComponentCount, myShift);
         return false;
     }
     fetchComponents(values, i, myFirstSlot, myStride, data, myElementType, 1, myShift);
-    fetchComponents(values, i, myFirstSlot + 1, myStride, data + (myElementType & 7),
-                    myElementType, 1, myShiftT);
+    fetchComponents(values, i, myFirstSlot + 1, myStride, data + (myElementType & 7), myElementType, 1, myShiftT);
     return true;
 }
 
@@ -189,14 +173,11 @@ void VertexArray::fetchWithContext(const RasterContext& context, int32_t* values
 
 void VertexArray::readComponents(int32_t* values, int32_t i) const
 {
-    fetchComponents(values, i, myFirstSlot, myStride, myData.as<const uint8_t>(), myElementType,
-                    myComponentCount, myShift);
+    fetchComponents(values, i, myFirstSlot, myStride, myData.as<const uint8_t>(), myElementType, myComponentCount,
+                    myShift);
 }
 
-void VertexArray::fetchPlain(int32_t* values, int32_t i) const
-{
-    readComponents(values, index(i));
-}
+void VertexArray::fetchPlain(int32_t* values, int32_t i) const { readComponents(values, index(i)); }
 
 void fetchAttributes(RasterContext* context, int32_t* vertex, int32_t i)
 {

@@ -21,28 +21,28 @@ constexpr uint8_t VertexElement_Int32 = 4;
 constexpr uint8_t VertexElement_UInt8 = 9;
 constexpr uint8_t VertexElement_UInt16 = 10;
 constexpr uint8_t VertexElement_UInt32 = 12;
-constexpr uint8_t VertexElement_Int8High = 17;    // last component << 24
-constexpr uint8_t VertexElement_Int16High = 18;   // last component << 16
-constexpr uint8_t VertexElement_Int32High = 20;   // last component unchanged
+constexpr uint8_t VertexElement_Int8High = 17;   // last component << 24
+constexpr uint8_t VertexElement_Int16High = 18;  // last component << 16
+constexpr uint8_t VertexElement_Int32High = 20;  // last component unchanged
 
 struct VertexArray {
-    Addr32 myData;              // element 0 of the array
-    int32_t myShift;            // fraction shift, set from a signed 8-bit value
-    uint8_t myComponentCount;   // 1 to 4
-    uint8_t myElementType;      // VertexElement_* code
-    uint8_t myFirstSlot;        // first vertex-record word written
-    uint8_t myStride;           // bytes from one element to the next
-    Addr32 myIndices;           // index array, or null
-    int32_t myShiftT;           // fraction shift of the second texture coordinate
-    int32_t myTexCoordMode;     // negative: plain array; 0 or more: texture coordinates
-    int32_t myTransform;        // non-zero: texture coordinates pass through a matrix
-    uint8_t myIndexType;        // element-type code of the index array
+    Addr32 myData;             // element 0 of the array
+    int32_t myShift;           // fraction shift, set from a signed 8-bit value
+    uint8_t myComponentCount;  // 1 to 4
+    uint8_t myElementType;     // VertexElement_* code
+    uint8_t myFirstSlot;       // first vertex-record word written
+    uint8_t myStride;          // bytes from one element to the next
+    Addr32 myIndices;          // index array, or null
+    int32_t myShiftT;          // fraction shift of the second texture coordinate
+    int32_t myTexCoordMode;    // negative: plain array; 0 or more: texture coordinates
+    int32_t myTransform;       // non-zero: texture coordinates pass through a matrix
+    uint8_t myIndexType;       // element-type code of the index array
     uint8_t myReserved[3];
 
     // Describes a plain array; data must lie in the low arena (else the record points nowhere).
     // Clears the index array, the texture-coordinate mode and the transform; keeps myIndexType.
-    void set(const void* data, int32_t componentCount, int32_t elementType, int32_t shift,
-             int32_t firstSlot, int32_t stride);
+    void set(const void* data, int32_t componentCount, int32_t elementType, int32_t shift, int32_t firstSlot,
+             int32_t stride);
 
     // Element number of entry i: through the index array when there is one.
     int32_t index(int32_t i) const;
@@ -58,9 +58,8 @@ struct VertexArray {
 
     // Converts element i at data + i * stride into values[firstSlot] onwards; writes nothing for a
     // component count outside 1 to 4.
-    static void fetchComponents(int32_t* values, int32_t i, int32_t firstSlot, int32_t stride,
-                                const uint8_t* data, int32_t elementType, int32_t componentCount,
-                                int32_t shift);
+    static void fetchComponents(int32_t* values, int32_t i, int32_t firstSlot, int32_t stride, const uint8_t* data,
+                                int32_t elementType, int32_t componentCount, int32_t shift);
 
 private:
     // Steps 1 to 3 of a fetch, shared by fetch and fetchWithContext; true in texture mode.

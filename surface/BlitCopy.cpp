@@ -246,7 +246,8 @@ inline void select16From16(const BlitParams& p, Op op)
 // value is that of blendChannel.
 inline uint16_t blendChannel16(uint16_t s, uint16_t d, uint16_t a, uint16_t inverse)
 {
-    return static_cast<uint16_t>(static_cast<uint16_t>(static_cast<uint16_t>(s * a) + static_cast<uint16_t>(d * inverse)) >> 8);
+    return static_cast<uint16_t>(
+        static_cast<uint16_t>(static_cast<uint16_t>(s * a) + static_cast<uint16_t>(d * inverse)) >> 8);
 }
 
 #if defined(__SSE2__)
@@ -307,9 +308,12 @@ inline void blendRowKeyed565(const uint8_t* src, uint8_t* dst, int32_t n, uint16
         const uint16_t px = loadU16(src + 2 * i);
         if (px != KeyR5G6B5) {
             const uint16_t old = loadU16(dst + 2 * i);
-            const uint16_t r = blendChannel16(static_cast<uint16_t>(redOf565(px)), static_cast<uint16_t>(redOf565(old)), a, inverse);
-            const uint16_t g = blendChannel16(static_cast<uint16_t>(greenOf565(px)), static_cast<uint16_t>(greenOf565(old)), a, inverse);
-            const uint16_t b = blendChannel16(static_cast<uint16_t>(blueOf565(px)), static_cast<uint16_t>(blueOf565(old)), a, inverse);
+            const uint16_t r =
+                blendChannel16(static_cast<uint16_t>(redOf565(px)), static_cast<uint16_t>(redOf565(old)), a, inverse);
+            const uint16_t g = blendChannel16(static_cast<uint16_t>(greenOf565(px)),
+                                              static_cast<uint16_t>(greenOf565(old)), a, inverse);
+            const uint16_t b =
+                blendChannel16(static_cast<uint16_t>(blueOf565(px)), static_cast<uint16_t>(blueOf565(old)), a, inverse);
             storeU16(dst + 2 * i, pack565(r, g, b));
         }
     }
@@ -328,22 +332,28 @@ inline void blendRowKeyedEntries(const uint32_t* entries, uint8_t* dst, int32_t 
         const __m128i e0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries + i));
         const __m128i e1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries + i + 4));
         // Channels are below 256, so the signed narrowing keeps them as they are.
-        const __m128i sr = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(e0, 16), byte), _mm_and_si128(_mm_srli_epi32(e1, 16), byte));
-        const __m128i sg = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(e0, 8), byte), _mm_and_si128(_mm_srli_epi32(e1, 8), byte));
+        const __m128i sr =
+            _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(e0, 16), byte), _mm_and_si128(_mm_srli_epi32(e1, 16), byte));
+        const __m128i sg =
+            _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(e0, 8), byte), _mm_and_si128(_mm_srli_epi32(e1, 8), byte));
         const __m128i sb = _mm_packs_epi32(_mm_and_si128(e0, byte), _mm_and_si128(e1, byte));
-        const __m128i keep = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_and_si128(e0, rgb), key),
-                                             _mm_cmpeq_epi32(_mm_and_si128(e1, rgb), key));
+        const __m128i keep =
+            _mm_packs_epi32(_mm_cmpeq_epi32(_mm_and_si128(e0, rgb), key), _mm_cmpeq_epi32(_mm_and_si128(e1, rgb), key));
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 2 * i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i), selectLanes(keep, d, blend565Lanes(sr, sg, sb, d, va, vinv)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i),
+                         selectLanes(keep, d, blend565Lanes(sr, sg, sb, d, va, vinv)));
     }
 #endif
     for (; i < n; ++i) {
         const uint32_t e = entries[i];
         if ((e & 0xFFFFFF) != KeyRgb24) {
             const uint16_t old = loadU16(dst + 2 * i);
-            const uint16_t r = blendChannel16(static_cast<uint16_t>(redOf8888(e)), static_cast<uint16_t>(redOf565(old)), a, inverse);
-            const uint16_t g = blendChannel16(static_cast<uint16_t>(greenOf8888(e)), static_cast<uint16_t>(greenOf565(old)), a, inverse);
-            const uint16_t b = blendChannel16(static_cast<uint16_t>(blueOf8888(e)), static_cast<uint16_t>(blueOf565(old)), a, inverse);
+            const uint16_t r =
+                blendChannel16(static_cast<uint16_t>(redOf8888(e)), static_cast<uint16_t>(redOf565(old)), a, inverse);
+            const uint16_t g = blendChannel16(static_cast<uint16_t>(greenOf8888(e)),
+                                              static_cast<uint16_t>(greenOf565(old)), a, inverse);
+            const uint16_t b =
+                blendChannel16(static_cast<uint16_t>(blueOf8888(e)), static_cast<uint16_t>(blueOf565(old)), a, inverse);
             storeU16(dst + 2 * i, pack565(r, g, b));
         }
     }
@@ -398,8 +408,7 @@ inline void select16FromP256(const BlitParams& p, Op op)
 
 }  // namespace
 
-intptr_t blitStartOffset(int32_t bytesPerPixel, const BlitParams& params, intptr_t* pixelStep,
-                         intptr_t* rowStep)
+intptr_t blitStartOffset(int32_t bytesPerPixel, const BlitParams& params, intptr_t* pixelStep, intptr_t* rowStep)
 {
     intptr_t offset = 0;
     if (params.flipX) {
@@ -456,9 +465,8 @@ void blitP256ToR5G6B5KeyedAlpha(void* params)
         return;
     }
     const uint16_t a16 = static_cast<uint16_t>(a);
-    select16FromP256Rows(p, [a16](const uint32_t* entries, uint8_t* dst, int32_t n) {
-        blendRowKeyedEntries(entries, dst, n, a16);
-    });
+    select16FromP256Rows(
+        p, [a16](const uint32_t* entries, uint8_t* dst, int32_t n) { blendRowKeyedEntries(entries, dst, n, a16); });
 }
 
 void blitA1R5G5B5ToR5G6B5(void* params)
@@ -483,16 +491,13 @@ void blitA4R4G4B4ToR5G6B5Blend(void* params)
 
 void blitR5G6B5ToX8R8G8B8(void* params)
 {
-    copyPaired16<4>(record(params), [](uint16_t px, uint8_t* d) {
-        storeU32(d, packX8(redOf565(px), greenOf565(px), blueOf565(px)));
-    });
+    copyPaired16<4>(record(params),
+                    [](uint16_t px, uint8_t* d) { storeU32(d, packX8(redOf565(px), greenOf565(px), blueOf565(px))); });
 }
 
 void blitR8G8B8ToX8R8G8B8(void* params)
 {
-    copyPerPixel<3, 4>(record(params), [](const uint8_t* s, uint8_t* d) {
-        storeU32(d, packX8(s[2], s[1], s[0]));
-    });
+    copyPerPixel<3, 4>(record(params), [](const uint8_t* s, uint8_t* d) { storeU32(d, packX8(s[2], s[1], s[0])); });
 }
 
 void blit32(void* params) { copyRowsUnchanged32(record(params)); }

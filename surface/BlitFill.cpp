@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-
 namespace {
 
 struct FillColor {
@@ -17,7 +16,7 @@ FillColor fillColor(TeskFormat format, const void* color)
 {
     uint32_t argb = 0;
     if (format == TeskFormat_A8R8G8B8) {
-        argb = loadU32(color);   // what the conversion gives, without its calls
+        argb = loadU32(color);  // what the conversion gives, without its calls
     } else {
         convertPixelToFormat(format, color, TeskFormat_A8R8G8B8, &argb);
     }
@@ -222,9 +221,12 @@ void fillRectR5G6B5Blend(void* params)
         const uint16_t r = static_cast<uint16_t>(widen5Bits(v >> 11));
         const uint16_t g = static_cast<uint16_t>(widen6Bits((v >> 5) & 0x3F));
         const uint16_t b = static_cast<uint16_t>(widen5Bits(v & 0x1F));
-        const uint16_t nr = static_cast<uint16_t>(static_cast<uint16_t>(shareR + static_cast<uint16_t>(r * inverse)) >> 8);
-        const uint16_t ng = static_cast<uint16_t>(static_cast<uint16_t>(shareG + static_cast<uint16_t>(g * inverse)) >> 8);
-        const uint16_t nb = static_cast<uint16_t>(static_cast<uint16_t>(shareB + static_cast<uint16_t>(b * inverse)) >> 8);
+        const uint16_t nr =
+            static_cast<uint16_t>(static_cast<uint16_t>(shareR + static_cast<uint16_t>(r * inverse)) >> 8);
+        const uint16_t ng =
+            static_cast<uint16_t>(static_cast<uint16_t>(shareG + static_cast<uint16_t>(g * inverse)) >> 8);
+        const uint16_t nb =
+            static_cast<uint16_t>(static_cast<uint16_t>(shareB + static_cast<uint16_t>(b * inverse)) >> 8);
         storeU16(d, pack565(nr, ng, nb));
     });
 }

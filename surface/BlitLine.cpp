@@ -15,7 +15,7 @@ LineColor lineColor(TeskFormat format, const void* color)
 {
     uint32_t argb = 0;
     if (format == TeskFormat_A8R8G8B8) {
-        argb = loadU32(color);   // what the conversion gives, without its calls
+        argb = loadU32(color);  // what the conversion gives, without its calls
     } else {
         convertPixelToFormat(format, color, TeskFormat_A8R8G8B8, &argb);
     }
@@ -90,8 +90,8 @@ inline uint32_t pack565Word(uint32_t r, uint32_t g, uint32_t b) { return pack565
 
 }  // namespace
 
-void lineSetup(int32_t& dx, int32_t& dy, int32_t* endX, int32_t* stepX, int32_t* endY,
-               int32_t* stepY, int32_t* doubleDx, int32_t* doubleDy)
+void lineSetup(int32_t& dx, int32_t& dy, int32_t* endX, int32_t* stepX, int32_t* endY, int32_t* stepY,
+               int32_t* doubleDx, int32_t* doubleDy)
 {
     auto axis = [](int32_t& e, int32_t* end, int32_t* step) {
         if (e > 0) {

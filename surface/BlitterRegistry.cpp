@@ -45,8 +45,8 @@ BlitterRegistry* BlitterRegistry::instance()
     return registry;
 }
 
-bool BlitterRegistry::add(TeskFormat srcFormat, TeskFormat dstFormat, uint32_t keyMode,
-                          uint32_t alphaTest, uint32_t blend, uint32_t kind, BlitRoutine routine)
+bool BlitterRegistry::add(TeskFormat srcFormat, TeskFormat dstFormat, uint32_t keyMode, uint32_t alphaTest,
+                          uint32_t blend, uint32_t kind, BlitRoutine routine)
 {
     BlitterRegistry* registry = instance();
     if (registry == nullptr || registry->myCount >= Capacity) {

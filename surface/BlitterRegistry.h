@@ -21,7 +21,7 @@ struct BlitterKey {
     uint32_t alphaTest;
     uint32_t blend;
     uint32_t kind;
-    BlitRoutine routine;   // set by find
+    BlitRoutine routine;  // set by find
 };
 
 // One registration: the key words with the routine they give.
@@ -46,8 +46,8 @@ public:
     // be allocated or there is no service map to hold it.
     static BlitterRegistry* instance();
     // Appends a registration; false when the registry is full or cannot be had.
-    static bool add(TeskFormat srcFormat, TeskFormat dstFormat, uint32_t keyMode, uint32_t alphaTest,
-                    uint32_t blend, uint32_t kind, BlitRoutine routine);
+    static bool add(TeskFormat srcFormat, TeskFormat dstFormat, uint32_t keyMode, uint32_t alphaTest, uint32_t blend,
+                    uint32_t kind, BlitRoutine routine);
     // Sets key.routine to the first matching registration's routine; null and false when none.
     static bool find(BlitterKey& key);
 

@@ -43,14 +43,14 @@ constexpr uint32_t KeyRgb24 = 0xFF00FF;
 struct BlitParams {
     int16_t srcPitch;
     const void* src;
-    const uint32_t* palette;   // 256 A8R8G8B8 entries for the P256 sources
+    const uint32_t* palette;  // 256 A8R8G8B8 entries for the P256 sources
     int16_t dstPitch;
     void* dst;
     int32_t width;
     int32_t height;
     uint8_t flipX;
     uint8_t flipY;
-    uint8_t alpha;             // constant alpha of the blending members
+    uint8_t alpha;  // constant alpha of the blending members
 };
 
 // Record of the lines: dst is the start pixel; the pixel at (dx, dy) is not drawn.
@@ -58,7 +58,7 @@ struct LineParams {
     int16_t dstPitch;
     void* dst;
     TeskFormat colorFormat;
-    const void* color;         // the colour value, stored in colorFormat
+    const void* color;  // the colour value, stored in colorFormat
     int32_t dx;
     int32_t dy;
 };
@@ -91,8 +91,7 @@ struct DecodeParams {
 
 // Byte offset from the source pointer to the first pixel to read, with the pixel step and the
 // row step that mirror the source along the flipped axes.
-intptr_t blitStartOffset(int32_t bytesPerPixel, const BlitParams& params, intptr_t* pixelStep,
-                         intptr_t* rowStep);
+intptr_t blitStartOffset(int32_t bytesPerPixel, const BlitParams& params, intptr_t* pixelStep, intptr_t* rowStep);
 
 // Copies (BlitParams).
 void blitR5G6B5(void* params);
@@ -127,8 +126,8 @@ void blitP256ToR5G6B5Alpha(void* params);
 
 // Step set-up shared by the lines: each extent becomes its absolute value, with the last step's
 // coordinate (end), the step (-1, 0, 1) and the doubled absolute extents.
-void lineSetup(int32_t& dx, int32_t& dy, int32_t* endX, int32_t* stepX, int32_t* endY,
-               int32_t* stepY, int32_t* doubleDx, int32_t* doubleDy);
+void lineSetup(int32_t& dx, int32_t& dy, int32_t* endX, int32_t* stepX, int32_t* endY, int32_t* stepY,
+               int32_t* doubleDx, int32_t* doubleDy);
 
 // Lines (LineParams).
 void drawLineR5G6B5(void* params);

@@ -104,7 +104,7 @@ bool PixelBuffer::decodeBmp(uint32_t* scratchPalette, uint32_t** paletteOut, Ima
                                                   : static_cast<uint64_t>(imageWidth) * (h.bitsPerPixel / 8);
     const int32_t rowSkip = static_cast<int32_t>(((rowLength + 3) & ~3ull) - rowLength);
 
-    const TeskFormat sourceFormat = h.paletteBytes == 0 ? TeskFormat_R8G8B8
+    const TeskFormat sourceFormat = h.paletteBytes == 0  ? TeskFormat_R8G8B8
                                     : h.bitsPerPixel < 8 ? TeskFormat_P16X8R8G8B8
                                                          : TeskFormat_P256X8R8G8B8;
     if (myFormat == 0) {
@@ -184,8 +184,7 @@ bool PixelBuffer::decodeBmp(uint32_t* scratchPalette, uint32_t** paletteOut, Ima
 BmpReader::BmpReader()
     : Object(TypeId_Object), myLoaded(0), myHeader{}, myStride(0), myPalette(nullptr), myPaletteBytes(0),
       myTopRow(nullptr), myRowBlock(nullptr)
-{
-}
+{}
 
 BmpReader::~BmpReader() { release(); }
 
@@ -194,10 +193,14 @@ namespace {
 bool readerShapeIsSane(const BmpHeader& h, uint64_t total)
 {
     switch (h.bitsPerPixel) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32:
-        break;
-    default:
-        return false;
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: break;
+    default: return false;
     }
     return bmpShapeIsSane(h, total);
 }
@@ -335,10 +338,8 @@ int32_t BmpPixelCursor::index() const
         const uint8_t b = row[x / 2];
         return (x & 1) == 0 ? b >> 4 : b & 0xF;
     }
-    case 8:
-        return row[x];
-    default:
-        return -1;
+    case 8: return row[x];
+    default: return -1;
     }
 }
 
@@ -351,8 +352,8 @@ uint32_t BmpPixelCursor::color() const
             return 0;
         }
         const uint8_t* e = reader->palette() + 4 * i;
-        return static_cast<uint32_t>(e[0]) | static_cast<uint32_t>(e[1]) << 8 |
-               static_cast<uint32_t>(e[2]) << 16 | static_cast<uint32_t>(e[3]) << 24;
+        return static_cast<uint32_t>(e[0]) | static_cast<uint32_t>(e[1]) << 8 | static_cast<uint32_t>(e[2]) << 16 |
+               static_cast<uint32_t>(e[3]) << 24;
     }
     if (reader->header().bitsPerPixel == 24) {
         const uint8_t* p = row + 3 * x;
@@ -369,7 +370,8 @@ void BmpPixelCursor::readIndexRow(uint8_t* out, int32_t n) const
     }
     const uint16_t depth = reader->header().bitsPerPixel;
     if (depth == 8) {
-        if (n > 0) std::memcpy(out, row + x, static_cast<size_t>(n));
+        if (n > 0)
+            std::memcpy(out, row + x, static_cast<size_t>(n));
         return;
     }
     if (depth != 4) {

@@ -32,7 +32,7 @@ struct BmpHeader {
     int32_t yPixelsPerMetre;
     int32_t coloursUsed;
     int32_t coloursImportant;
-    uint32_t paletteOffset;   // infoSize + 14
+    uint32_t paletteOffset;  // infoSize + 14
     uint32_t paletteBytes;
 };
 
@@ -97,5 +97,5 @@ private:
     uint8_t* myPalette;
     uint32_t myPaletteBytes;
     uint8_t* myTopRow;
-    uint8_t* myRowBlock;   // start of the owned row block
+    uint8_t* myRowBlock;  // start of the owned row block
 };

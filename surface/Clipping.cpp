@@ -5,8 +5,7 @@
 namespace {
 
 // Cuts the near side of one axis when the position lies before the clip edge.
-bool clipNear(int32_t& pos, int16_t clip, int16_t& source, int16_t& size, bool flip, uint32_t side,
-              uint32_t& result)
+bool clipNear(int32_t& pos, int16_t clip, int16_t& source, int16_t& size, bool flip, uint32_t side, uint32_t& result)
 {
     if (pos < clip) {
         const int16_t d = static_cast<int16_t>(clip - pos);
@@ -24,8 +23,8 @@ bool clipNear(int32_t& pos, int16_t clip, int16_t& source, int16_t& size, bool f
 }
 
 // Cuts the far side of one axis when the span runs past the clip edge.
-bool clipFar(int32_t pos, int16_t clip, int16_t clipSize, int16_t& source, int16_t& size, bool flip,
-             uint32_t side, uint32_t& result)
+bool clipFar(int32_t pos, int16_t clip, int16_t clipSize, int16_t& source, int16_t& size, bool flip, uint32_t side,
+             uint32_t& result)
 {
     const int32_t edge = static_cast<int32_t>(clip) + clipSize;
     if (pos + size > edge) {
@@ -47,8 +46,7 @@ constexpr int FracBits = 13;
 inline int32_t toFixed13(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) << FracBits); }
 
 // Classifies one axis against its near and far edges (step of the line clipper).
-uint32_t classify(int32_t p, int32_t d, int32_t nearEdge, int32_t farEdge, uint32_t nearSide,
-                  uint32_t farSide)
+uint32_t classify(int32_t p, int32_t d, int32_t nearEdge, int32_t farEdge, uint32_t nearSide, uint32_t farSide)
 {
     uint32_t f = 0;
     if (p < nearEdge && p + d >= nearEdge) {
@@ -66,8 +64,7 @@ uint32_t classify(int32_t p, int32_t d, int32_t nearEdge, int32_t farEdge, uint3
 
 // Shortens the line at one edge: t is the fraction of the line at which it meets the edge; when
 // the start lies outside, the start moves to the crossing and the rest of the line is kept.
-void clipAtEdge(int32_t edge, int32_t& p, int32_t& q, int32_t& dp, int32_t& dq, int32_t factor,
-                bool startOutside)
+void clipAtEdge(int32_t edge, int32_t& p, int32_t& q, int32_t& dp, int32_t& dq, int32_t factor, bool startOutside)
 {
     const int32_t denominator = fixedMul(dp, factor);
     if (denominator == 0) {
@@ -86,8 +83,8 @@ void clipAtEdge(int32_t edge, int32_t& p, int32_t& q, int32_t& dp, int32_t& dq, 
     dq = fixedMul(t, dq);
 }
 
-void clipAxisPair(uint32_t f, uint32_t nearSide, uint32_t farSide, int32_t nearEdge, int32_t farEdge,
-                  int32_t& p, int32_t& q, int32_t& dp, int32_t& dq, int32_t factor)
+void clipAxisPair(uint32_t f, uint32_t nearSide, uint32_t farSide, int32_t nearEdge, int32_t farEdge, int32_t& p,
+                  int32_t& q, int32_t& dp, int32_t& dq, int32_t factor)
 {
     if (f & nearSide) {
         clipAtEdge(nearEdge, p, q, dp, dq, factor, (f & (nearSide << ClipStart_Shift)) != 0);
@@ -126,9 +123,8 @@ void clampAxis(int32_t& p, int32_t& d, int32_t c, int32_t size)
 
 }  // namespace
 
-uint32_t clipBlitRect(int32_t& x, int32_t& y, int16_t clipX, int16_t clipY, int16_t clipWidth,
-                      int16_t clipHeight, int16_t& sourceX, int16_t& sourceY, int16_t& width,
-                      int16_t& height, uint8_t flipX, uint8_t flipY)
+uint32_t clipBlitRect(int32_t& x, int32_t& y, int16_t clipX, int16_t clipY, int16_t clipWidth, int16_t clipHeight,
+                      int16_t& sourceX, int16_t& sourceY, int16_t& width, int16_t& height, uint8_t flipX, uint8_t flipY)
 {
     uint32_t result = 0;
     if (!clipNear(x, clipX, sourceX, width, flipX != 0, ClipSide_Left, result) ||
@@ -140,8 +136,8 @@ uint32_t clipBlitRect(int32_t& x, int32_t& y, int16_t clipX, int16_t clipY, int1
     return result | ClipResult_Visible;
 }
 
-uint32_t clipLine(int32_t& x, int32_t& y, int16_t clipX, int16_t clipY, int16_t clipWidth,
-                  int16_t clipHeight, int16_t& dx, int16_t& dy)
+uint32_t clipLine(int32_t& x, int32_t& y, int16_t clipX, int16_t clipY, int16_t clipWidth, int16_t clipHeight,
+                  int16_t& dx, int16_t& dy)
 {
     const int32_t cx = clipX, cy = clipY, cw = clipWidth, ch = clipHeight;
     // No pixel lies inside an empty clip rectangle; the clamps below need one.

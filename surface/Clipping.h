@@ -24,14 +24,14 @@ constexpr uint32_t ClipStart_Shift = 24;
 // pixels; with a flip, cutting the left (top) side keeps the origin and cutting the right
 // (bottom) side moves it. Differences are taken in 16 bits, comparisons in 32 bits. When an edge
 // leaves no size, the values written so far stay and the result has ClipResult_Empty.
-uint32_t clipBlitRect(int32_t& x, int32_t& y, int16_t clipX, int16_t clipY, int16_t clipWidth,
-                      int16_t clipHeight, int16_t& sourceX, int16_t& sourceY, int16_t& width,
-                      int16_t& height, uint8_t flipX, uint8_t flipY);
+uint32_t clipBlitRect(int32_t& x, int32_t& y, int16_t clipX, int16_t clipY, int16_t clipWidth, int16_t clipHeight,
+                      int16_t& sourceX, int16_t& sourceY, int16_t& width, int16_t& height, uint8_t flipX,
+                      uint8_t flipY);
 
 // Clips the line from (x, y) toward (x + dx, y + dy) against the clip rectangle, whose right and
 // bottom edges are exclusive, in fixed point with 13 fraction bits. The result is clamped so that
 // every pixel the line routines then draw (start drawn, end excluded along the walked axis, end
 // reached along the other) lies inside the clip rectangle. An empty clip rectangle, or a line
 // wholly outside it, changes nothing.
-uint32_t clipLine(int32_t& x, int32_t& y, int16_t clipX, int16_t clipY, int16_t clipWidth,
-                  int16_t clipHeight, int16_t& dx, int16_t& dy);
+uint32_t clipLine(int32_t& x, int32_t& y, int16_t clipX, int16_t clipY, int16_t clipWidth, int16_t clipHeight,
+                  int16_t& dx, int16_t& dy);

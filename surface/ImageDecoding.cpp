@@ -63,8 +63,8 @@ void keyPalette(uint32_t* entries, uint32_t count, const ImageSource& source, bo
     }
 }
 
-bool sizePlane(uint16_t& width, uint16_t& height, int16_t& pitch, uint16_t flags, TeskFormat format,
-               uint32_t w, uint32_t h, bool transpose)
+bool sizePlane(uint16_t& width, uint16_t& height, int16_t& pitch, uint16_t flags, TeskFormat format, uint32_t w,
+               uint32_t h, bool transpose)
 {
     if ((flags & PixelBufferFlag_Pow2) != 0) {
         w = roundUpPow2(w);
@@ -125,9 +125,13 @@ bool placePlane(PixelBuffer& buffer, uint8_t*& data, int16_t& pitch, uint16_t& f
 
 bool runDecoder(TeskFormat sourceFormat, TeskFormat planeFormat, const ImageSource& source, DecodeParams* params)
 {
-    BlitterKey key{sourceFormat, planeFormat,
+    BlitterKey key{sourceFormat,
+                   planeFormat,
                    source.hasKeyColor != 0 ? BlitKeyMode_SourceKey : BlitKeyMode_Opaque,
-                   0, BlitBlend_None, BlitKind_Decode, nullptr};
+                   0,
+                   BlitBlend_None,
+                   BlitKind_Decode,
+                   nullptr};
     if (!BlitterRegistry::find(key)) {
         return false;
     }

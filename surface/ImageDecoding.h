@@ -24,8 +24,8 @@ constexpr uint32_t ImagePaletteEntries = 256;
 TeskFormat planeFormatFor(const ImageSource& source, TeskFormat sourceFormat);
 
 struct DecodePalette {
-    uint32_t* entries = nullptr;   // what the routine reads (256 entries)
-    bool readHere = false;         // the image's own entries go into it
+    uint32_t* entries = nullptr;  // what the routine reads (256 entries)
+    bool readHere = false;        // the image's own entries go into it
 };
 
 // Chooses where the palette lives: the surface's palette when *paletteOut is set (the image's
@@ -40,8 +40,8 @@ void keyPalette(uint32_t* entries, uint32_t count, const ImageSource& source, bo
 // Sizes the plane for an image of w by h (h by w transposed, rounded up to powers of two when
 // the plane asks for it) and sets its natural pitch. False when a size given before differs,
 // a side is 0, or the pitch does not fit the signed 16-bit field.
-bool sizePlane(uint16_t& width, uint16_t& height, int16_t& pitch, uint16_t flags, TeskFormat format,
-               uint32_t w, uint32_t h, bool transpose);
+bool sizePlane(uint16_t& width, uint16_t& height, int16_t& pitch, uint16_t flags, TeskFormat format, uint32_t w,
+               uint32_t h, bool transpose);
 
 // The plane's pixels: external data (negated pitch for PitchMode_Upward) or a zeroed block of
 // its own, rows upward for PitchMode_Upward. False when the block cannot be allocated.

@@ -11,8 +11,8 @@ class DataInput;
 constexpr uint32_t DataType_Bmp = 0xB717945Fu;
 
 struct ImageFormatPair {
-    TeskFormat source;   // a format the decoder finds in the image
-    TeskFormat plane;    // the plane format to use for it
+    TeskFormat source;  // a format the decoder finds in the image
+    TeskFormat plane;   // the plane format to use for it
 };
 
 struct ImageSource {
@@ -22,6 +22,6 @@ struct ImageSource {
     uint8_t flipY = 0;
     DataInput* stream = nullptr;
     uint32_t dataType = 0;
-    uint32_t keyColor = 0;              // A8R8G8B8
+    uint32_t keyColor = 0;  // A8R8G8B8
     ImageFormatPair formatTable[10] = {};
 };

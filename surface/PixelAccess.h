@@ -27,7 +27,4 @@ inline void storeU32(void* p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
 
 // Pointer plus a signed byte offset, for rows that run toward lower addresses.
 inline uint8_t* byteOffset(void* p, intptr_t bytes) { return static_cast<uint8_t*>(p) + bytes; }
-inline const uint8_t* byteOffset(const void* p, intptr_t bytes)
-{
-    return static_cast<const uint8_t*>(p) + bytes;
-}
+inline const uint8_t* byteOffset(const void* p, intptr_t bytes) { return static_cast<const uint8_t*>(p) + bytes; }

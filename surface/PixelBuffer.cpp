@@ -20,16 +20,12 @@ uint32_t roundUpPow2(uint32_t n)
     return p;
 }
 
-PixelBuffer::PixelBuffer()
-    : myFormat(0), myFlags(0), myPitch(0), myWidth(0), myHeight(0), myData(nullptr)
-{
-}
+PixelBuffer::PixelBuffer() : myFormat(0), myFlags(0), myPitch(0), myWidth(0), myHeight(0), myData(nullptr) {}
 
 PixelBuffer::~PixelBuffer() { reset(); }
 
-bool PixelBuffer::create(TeskFormat format, uint16_t width, uint16_t height, bool roundToPow2,
-                         uint32_t** paletteOut, ImageSource* imageSource, int32_t pitchMode,
-                         int16_t pitch, void* data)
+bool PixelBuffer::create(TeskFormat format, uint16_t width, uint16_t height, bool roundToPow2, uint32_t** paletteOut,
+                         ImageSource* imageSource, int32_t pitchMode, int16_t pitch, void* data)
 {
     reset();
     bool ok = false;
@@ -76,8 +72,7 @@ bool PixelBuffer::create(TeskFormat format, uint16_t width, uint16_t height, boo
             uint32_t scratchPalette[256];
             ok = decodeBmp(scratchPalette, paletteOut, imageSource, pitchMode, pitch, data);
         }
-    } else if (data == nullptr && format != 0 && myWidth != 0 && myHeight != 0 && myPitch != 0 &&
-               pitchFits) {
+    } else if (data == nullptr && format != 0 && myWidth != 0 && myHeight != 0 && myPitch != 0 && pitchFits) {
         const int32_t magnitude = myPitch < 0 ? -myPitch : myPitch;
         if (magnitude >= rowBytes) {
             const bool upward = pitchMode == PitchMode_Upward || myPitch < 0;
@@ -156,19 +151,15 @@ void PixelBuffer::allocate(uint32_t rowBytes, uint32_t rows)
     }
 }
 
-MipPixelBuffer::MipPixelBuffer() : myLevelCount(0), myLevels{}
-{
-    myFlags = PixelBufferFlag_Levels;
-}
+MipPixelBuffer::MipPixelBuffer() : myLevelCount(0), myLevels{} { myFlags = PixelBufferFlag_Levels; }
 
 MipPixelBuffer::~MipPixelBuffer() = default;
 
-bool MipPixelBuffer::create(TeskFormat format, uint16_t width, uint16_t height, bool roundToPow2,
-                            uint32_t** paletteOut, ImageSource* imageSource, int32_t pitchMode,
-                            int16_t pitch, void* data)
+bool MipPixelBuffer::create(TeskFormat format, uint16_t width, uint16_t height, bool roundToPow2, uint32_t** paletteOut,
+                            ImageSource* imageSource, int32_t pitchMode, int16_t pitch, void* data)
 {
-    const bool ok = PixelBuffer::create(format, width, height, roundToPow2, paletteOut, imageSource,
-                                        pitchMode, pitch, data);
+    const bool ok =
+        PixelBuffer::create(format, width, height, roundToPow2, paletteOut, imageSource, pitchMode, pitch, data);
     for (void*& level : myLevels) {
         level = nullptr;
     }
@@ -192,7 +183,4 @@ void MipPixelBuffer::setPitchNegative()
     }
 }
 
-void* MipPixelBuffer::levelData(uint32_t level) const
-{
-    return level < MaxLevels ? myLevels[level] : nullptr;
-}
+void* MipPixelBuffer::levelData(uint32_t level) const { return level < MaxLevels ? myLevels[level] : nullptr; }

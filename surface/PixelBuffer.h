@@ -20,9 +20,9 @@ constexpr uint16_t PixelBufferFlag_External = 2;
 constexpr uint16_t PixelBufferFlag_Pow2 = 4;
 constexpr uint16_t PixelBufferFlag_Levels = 8;
 
-constexpr int32_t PitchMode_Natural = 0;   // bytes per pixel * width, row 0 first in memory
-constexpr int32_t PitchMode_Upward = 1;    // the same length negated: row 0 is the last row
-constexpr int32_t PitchMode_Given = 2;     // the pitch argument
+constexpr int32_t PitchMode_Natural = 0;  // bytes per pixel * width, row 0 first in memory
+constexpr int32_t PitchMode_Upward = 1;   // the same length negated: row 0 is the last row
+constexpr int32_t PitchMode_Given = 2;    // the pitch argument
 
 // 0 for 0, 1 for 1, else the smallest power of two not below n up to 4096; 0 above 4096.
 uint32_t roundUpPow2(uint32_t n);
@@ -36,9 +36,8 @@ public:
     // highest row). With an image source: the image decoder fills the plane (BMP entries only).
     // Otherwise: |pitch| * height zeroed bytes of its own, row 0 at the low end for a positive
     // pitch and at the high end for PitchMode_Upward or a given negative pitch.
-    virtual bool create(TeskFormat format, uint16_t width, uint16_t height, bool roundToPow2,
-                        uint32_t** paletteOut, ImageSource* imageSource, int32_t pitchMode,
-                        int16_t pitch, void* data);
+    virtual bool create(TeskFormat format, uint16_t width, uint16_t height, bool roundToPow2, uint32_t** paletteOut,
+                        ImageSource* imageSource, int32_t pitchMode, int16_t pitch, void* data);
     // Flip the order in which rows are seen; the pixels stay where they are.
     virtual void setPitchPositive();
     virtual void setPitchNegative();
@@ -62,10 +61,10 @@ public:
 
     // Image decoders, supplied with the BMP and PNG readers. They size and fill this buffer from
     // the image source; scratchPalette holds 256 entries.
-    bool decodeBmp(uint32_t* scratchPalette, uint32_t** paletteOut, ImageSource* imageSource,
-                   int32_t pitchMode, int16_t pitch, void* data);
-    bool decodePng(uint32_t* scratchPalette, uint32_t** paletteOut, ImageSource* imageSource,
-                   int32_t pitchMode, int16_t pitch, void* data);
+    bool decodeBmp(uint32_t* scratchPalette, uint32_t** paletteOut, ImageSource* imageSource, int32_t pitchMode,
+                   int16_t pitch, void* data);
+    bool decodePng(uint32_t* scratchPalette, uint32_t** paletteOut, ImageSource* imageSource, int32_t pitchMode,
+                   int16_t pitch, void* data);
 
     PixelBuffer(const PixelBuffer&) = delete;
     PixelBuffer& operator=(const PixelBuffer&) = delete;
@@ -87,9 +86,8 @@ public:
     MipPixelBuffer();
     ~MipPixelBuffer() override;
 
-    bool create(TeskFormat format, uint16_t width, uint16_t height, bool roundToPow2,
-                uint32_t** paletteOut, ImageSource* imageSource, int32_t pitchMode, int16_t pitch,
-                void* data) override;
+    bool create(TeskFormat format, uint16_t width, uint16_t height, bool roundToPow2, uint32_t** paletteOut,
+                ImageSource* imageSource, int32_t pitchMode, int16_t pitch, void* data) override;
     // The level table is not updated by a flip.
     void setPitchPositive() override;
     void setPitchNegative() override;

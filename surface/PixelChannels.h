@@ -37,17 +37,8 @@ inline uint16_t pack565(uint32_t r, uint32_t g, uint32_t b)
 {
     return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
-inline uint32_t packX14(uint32_t r, uint32_t g, uint32_t b)
-{
-    return ((r >> 2) << 12) | ((g >> 2) << 6) | (b >> 2);
-}
-inline uint32_t packX8(uint32_t r, uint32_t g, uint32_t b)
-{
-    return 0xFF000000u | (r << 16) | (g << 8) | b;
-}
+inline uint32_t packX14(uint32_t r, uint32_t g, uint32_t b) { return ((r >> 2) << 12) | ((g >> 2) << 6) | (b >> 2); }
+inline uint32_t packX8(uint32_t r, uint32_t g, uint32_t b) { return 0xFF000000u | (r << 16) | (g << 8) | b; }
 
 // (s * a + d * (255 - a)) >> 8, kept to 8 bits.
-inline uint32_t blendChannel(uint32_t s, uint32_t d, uint32_t a)
-{
-    return ((s * a + d * (255 - a)) >> 8) & 0xFF;
-}
+inline uint32_t blendChannel(uint32_t s, uint32_t d, uint32_t a) { return ((s * a + d * (255 - a)) >> 8) & 0xFF; }

@@ -4,7 +4,6 @@
 #include "surface/PixelAccess.h"
 #include "surface/PixelChannels.h"
 
-
 namespace {
 
 enum class Source { Rgb24, P16, P256 };
@@ -32,32 +31,22 @@ uint32_t bytesPerPixel(Dst d)
 {
     switch (d) {
     case Dst::X14R6G6B6:
-    case Dst::X8R8G8B8:
-        return 4;
-    case Dst::P256:
-        return 1;
-    default:
-        return 2;
+    case Dst::X8R8G8B8: return 4;
+    case Dst::P256: return 1;
+    default: return 2;
     }
 }
 
 uint32_t packPixel(Dst d, uint32_t r, uint32_t g, uint32_t b)
 {
     switch (d) {
-    case Dst::R5G6B5:
-        return pack565(r, g, b);
-    case Dst::A1R5G5B5:
-        return 0x8000u | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
-    case Dst::A4R4G4B4:
-        return 0xF000u | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4);
-    case Dst::X14R6G6B6:
-        return packX14(r, g, b);
-    case Dst::X8R8G8B8:
-        return packX8(r, g, b);
-    case Dst::P5551:
-        return ((r >> 3) << 11) | ((g >> 3) << 6) | ((b >> 3) << 1) | 1u;
-    case Dst::P256:
-        break;
+    case Dst::R5G6B5: return pack565(r, g, b);
+    case Dst::A1R5G5B5: return 0x8000u | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+    case Dst::A4R4G4B4: return 0xF000u | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4);
+    case Dst::X14R6G6B6: return packX14(r, g, b);
+    case Dst::X8R8G8B8: return packX8(r, g, b);
+    case Dst::P5551: return ((r >> 3) << 11) | ((g >> 3) << 6) | ((b >> 3) << 1) | 1u;
+    case Dst::P256: break;
     }
     return 0;
 }
@@ -91,13 +80,17 @@ void decodeRows(void* raw)
     if (p.transpose == 0) {
         colStep = p.flipX != 0 ? -bpp : bpp;
         rowStep = p.flipY != 0 ? -pitch : pitch;
-        if (p.flipX != 0) start += (width - 1) * bpp;
-        if (p.flipY != 0) start += static_cast<intptr_t>(p.height - 1) * pitch;
+        if (p.flipX != 0)
+            start += (width - 1) * bpp;
+        if (p.flipY != 0)
+            start += static_cast<intptr_t>(p.height - 1) * pitch;
     } else {
         rowStep = p.flipX != 0 ? -bpp : bpp;
         colStep = p.flipY != 0 ? -pitch : pitch;
-        if (p.flipX != 0) start += static_cast<intptr_t>(p.height - 1) * bpp;
-        if (p.flipY != 0) start += (width - 1) * pitch;
+        if (p.flipX != 0)
+            start += static_cast<intptr_t>(p.height - 1) * bpp;
+        if (p.flipY != 0)
+            start += (width - 1) * pitch;
     }
 
     // The palette converted once: the value to store per index, and which indices are keyed.
@@ -111,9 +104,12 @@ void decodeRows(void* raw)
     }
 
     uint32_t rowBytes = 0;
-    if (S == Source::Rgb24) rowBytes = static_cast<uint32_t>(width) * 3;
-    if (S == Source::P16) rowBytes = (static_cast<uint32_t>(width) + 1) / 2;
-    if (S == Source::P256) rowBytes = static_cast<uint32_t>(width);
+    if (S == Source::Rgb24)
+        rowBytes = static_cast<uint32_t>(width) * 3;
+    if (S == Source::P16)
+        rowBytes = (static_cast<uint32_t>(width) + 1) / 2;
+    if (S == Source::P256)
+        rowBytes = static_cast<uint32_t>(width);
 
     const uint32_t bppU = static_cast<uint32_t>(bpp);
     uint8_t chunk[kChunkBytes];
@@ -133,18 +129,22 @@ void decodeRows(void* raw)
             } else if (S == Source::P16) {
                 for (uint32_t k = 0; k < n && pixelsLeft > 0; ++k) {
                     const uint32_t hi = chunk[k] >> 4;
-                    if (!(Keyed && skip[hi])) storePixel(out, bppU, table[hi]);
+                    if (!(Keyed && skip[hi]))
+                        storePixel(out, bppU, table[hi]);
                     out += colStep;
-                    if (--pixelsLeft == 0) break;
+                    if (--pixelsLeft == 0)
+                        break;
                     const uint32_t lo = chunk[k] & 0xF;
-                    if (!(Keyed && skip[lo])) storePixel(out, bppU, table[lo]);
+                    if (!(Keyed && skip[lo]))
+                        storePixel(out, bppU, table[lo]);
                     out += colStep;
                     --pixelsLeft;
                 }
             } else {
                 for (uint32_t k = 0; k < n; ++k, out += colStep) {
                     const uint32_t index = chunk[k];
-                    if (!(Keyed && skip[index])) storePixel(out, bppU, table[index]);
+                    if (!(Keyed && skip[index]))
+                        storePixel(out, bppU, table[index]);
                 }
             }
         }

@@ -59,8 +59,7 @@ bool rgbOf(TeskFormat format, const void* pixel, uint32_t* r, uint32_t* g, uint3
         *g = pixelGreenRgbaFixed(pixel);
         *b = pixelBlueRgbaFixed(pixel);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -115,8 +114,7 @@ Color& Color::fromPixel(TeskFormat format, const void* pixel)
                  pixelBlueA4R4G4B4(pixel));
         break;
     case TeskFormat_X14R6G6B6:
-        setBytes(255, pixelRedX14R6G6B6(pixel), pixelGreenX14R6G6B6(pixel),
-                 pixelBlueX14R6G6B6(pixel));
+        setBytes(255, pixelRedX14R6G6B6(pixel), pixelGreenX14R6G6B6(pixel), pixelBlueX14R6G6B6(pixel));
         break;
     case TeskFormat_R8G8B8:
         setBytes(255, pixelRedR8G8B8(pixel), pixelGreenR8G8B8(pixel), pixelBlueR8G8B8(pixel));
@@ -128,14 +126,11 @@ Color& Color::fromPixel(TeskFormat format, const void* pixel)
         setBytes(pixelAlphaA8R8G8B8(pixel), pixelRedA8R8G8B8(pixel), pixelGreenA8R8G8B8(pixel),
                  pixelBlueA8R8G8B8(pixel));
         break;
-    case TeskFormat_ARGB_fixed:
-        std::memcpy(this, pixel, sizeof *this);
-        break;
+    case TeskFormat_ARGB_fixed: std::memcpy(this, pixel, sizeof *this); break;
     case TeskFormat_RGBA_fixed:
         set(fixedWord(pixel, 3), fixedWord(pixel, 0), fixedWord(pixel, 1), fixedWord(pixel, 2));
         break;
-    default:
-        break;
+    default: break;
     }
     return *this;
 }
@@ -146,46 +141,22 @@ uint32_t packArgb32(uint32_t alpha, uint32_t red, uint32_t green, uint32_t blue)
 }
 
 uint8_t pixelRedR5G6B5(const void* pixel) { return static_cast<uint8_t>(widen5(loadU16(pixel) >> 11)); }
-uint8_t pixelGreenR5G6B5(const void* pixel)
-{
-    return static_cast<uint8_t>(widen6((loadU16(pixel) >> 5) & 0x3F));
-}
+uint8_t pixelGreenR5G6B5(const void* pixel) { return static_cast<uint8_t>(widen6((loadU16(pixel) >> 5) & 0x3F)); }
 uint8_t pixelBlueR5G6B5(const void* pixel) { return static_cast<uint8_t>(widen5(loadU16(pixel) & 0x1F)); }
 
 uint8_t pixelAlphaA1R5G5B5(const void* pixel) { return (loadU16(pixel) & 0x8000) ? 255 : 0; }
-uint8_t pixelRedA1R5G5B5(const void* pixel)
-{
-    return static_cast<uint8_t>(widen5((loadU16(pixel) >> 10) & 0x1F));
-}
-uint8_t pixelGreenA1R5G5B5(const void* pixel)
-{
-    return static_cast<uint8_t>(widen5((loadU16(pixel) >> 5) & 0x1F));
-}
+uint8_t pixelRedA1R5G5B5(const void* pixel) { return static_cast<uint8_t>(widen5((loadU16(pixel) >> 10) & 0x1F)); }
+uint8_t pixelGreenA1R5G5B5(const void* pixel) { return static_cast<uint8_t>(widen5((loadU16(pixel) >> 5) & 0x1F)); }
 uint8_t pixelBlueA1R5G5B5(const void* pixel) { return static_cast<uint8_t>(widen5(loadU16(pixel) & 0x1F)); }
 
 uint8_t pixelAlphaA4R4G4B4(const void* pixel) { return static_cast<uint8_t>((loadU16(pixel) >> 12) * 17); }
-uint8_t pixelRedA4R4G4B4(const void* pixel)
-{
-    return static_cast<uint8_t>(((loadU16(pixel) >> 8) & 0xF) * 17);
-}
-uint8_t pixelGreenA4R4G4B4(const void* pixel)
-{
-    return static_cast<uint8_t>(((loadU16(pixel) >> 4) & 0xF) * 17);
-}
+uint8_t pixelRedA4R4G4B4(const void* pixel) { return static_cast<uint8_t>(((loadU16(pixel) >> 8) & 0xF) * 17); }
+uint8_t pixelGreenA4R4G4B4(const void* pixel) { return static_cast<uint8_t>(((loadU16(pixel) >> 4) & 0xF) * 17); }
 uint8_t pixelBlueA4R4G4B4(const void* pixel) { return static_cast<uint8_t>((loadU16(pixel) & 0xF) * 17); }
 
-uint8_t pixelRedX14R6G6B6(const void* pixel)
-{
-    return static_cast<uint8_t>(widen6Low((loadU32(pixel) >> 12) & 0x3F));
-}
-uint8_t pixelGreenX14R6G6B6(const void* pixel)
-{
-    return static_cast<uint8_t>(widen6Low((loadU32(pixel) >> 6) & 0x3F));
-}
-uint8_t pixelBlueX14R6G6B6(const void* pixel)
-{
-    return static_cast<uint8_t>(widen6Low(loadU32(pixel) & 0x3F));
-}
+uint8_t pixelRedX14R6G6B6(const void* pixel) { return static_cast<uint8_t>(widen6Low((loadU32(pixel) >> 12) & 0x3F)); }
+uint8_t pixelGreenX14R6G6B6(const void* pixel) { return static_cast<uint8_t>(widen6Low((loadU32(pixel) >> 6) & 0x3F)); }
+uint8_t pixelBlueX14R6G6B6(const void* pixel) { return static_cast<uint8_t>(widen6Low(loadU32(pixel) & 0x3F)); }
 
 uint8_t pixelRedR8G8B8(const void* pixel) { return bytes(pixel)[2]; }
 uint8_t pixelGreenR8G8B8(const void* pixel) { return bytes(pixel)[1]; }
@@ -233,21 +204,14 @@ uint32_t pixelToA8R8G8B8(TeskFormat format, const void* pixel)
 {
     uint32_t alpha = 0xFF;
     switch (format) {
-    case TeskFormat_A8R8G8B8:
-        return loadU32(pixel);
+    case TeskFormat_A8R8G8B8: return loadU32(pixel);
     case TeskFormat_R5G6B5:
     case TeskFormat_X14R6G6B6:
     case TeskFormat_R8G8B8:
-    case TeskFormat_X8R8G8B8:
-        break;
-    case TeskFormat_ARGB_fixed:
-        alpha = fixedChannelByte(fixedWord(pixel, 0));
-        break;
-    case TeskFormat_RGBA_fixed:
-        alpha = pixelAlphaRgbaFixed(pixel);
-        break;
-    default:
-        return 0;
+    case TeskFormat_X8R8G8B8: break;
+    case TeskFormat_ARGB_fixed: alpha = fixedChannelByte(fixedWord(pixel, 0)); break;
+    case TeskFormat_RGBA_fixed: alpha = pixelAlphaRgbaFixed(pixel); break;
+    default: return 0;
     }
     uint32_t r, g, b;
     rgbOf(format, pixel, &r, &g, &b);
@@ -278,23 +242,14 @@ uint32_t pixelToA8R8G8B8OrDepth(TeskFormat format, const void* pixel)
     return pixelToA8R8G8B8(format, pixel);
 }
 
-uint32_t pixelToZ32(TeskFormat format, const void* pixel)
-{
-    return format == TeskFormat_Z32 ? loadU32(pixel) : 0;
-}
+uint32_t pixelToZ32(TeskFormat format, const void* pixel) { return format == TeskFormat_Z32 ? loadU32(pixel) : 0; }
 
 bool convertColorPixel(TeskFormat srcFormat, const void* srcPixel, TeskFormat dstFormat, void* dst)
 {
     switch (dstFormat) {
-    case TeskFormat_R5G6B5:
-        storeU16(dst, pixelToR5G6B5(srcFormat, srcPixel));
-        return true;
-    case TeskFormat_X8R8G8B8:
-        storeU32(dst, pixelToX8R8G8B8(srcFormat, srcPixel));
-        return true;
-    case TeskFormat_A8R8G8B8:
-        storeU32(dst, pixelToA8R8G8B8(srcFormat, srcPixel));
-        return true;
+    case TeskFormat_R5G6B5: storeU16(dst, pixelToR5G6B5(srcFormat, srcPixel)); return true;
+    case TeskFormat_X8R8G8B8: storeU32(dst, pixelToX8R8G8B8(srcFormat, srcPixel)); return true;
+    case TeskFormat_A8R8G8B8: storeU32(dst, pixelToA8R8G8B8(srcFormat, srcPixel)); return true;
     case TeskFormat_ARGB_fixed: {
         Color color;
         std::memcpy(&color, dst, sizeof color);
@@ -302,8 +257,7 @@ bool convertColorPixel(TeskFormat srcFormat, const void* srcPixel, TeskFormat ds
         std::memcpy(dst, &color, sizeof color);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -313,15 +267,9 @@ bool convertPixelToFormat(TeskFormat srcFormat, const void* srcPixel, TeskFormat
         return convertColorPixel(srcFormat, srcPixel, dstFormat, dst);
     }
     switch (dstFormat) {
-    case TeskFormat_R5G6B5:
-        storeU16(dst, pixelToR5G6B5OrDepth(srcFormat, srcPixel));
-        return true;
-    case TeskFormat_X8R8G8B8:
-        storeU32(dst, pixelToX8R8G8B8OrDepth(srcFormat, srcPixel));
-        return true;
-    case TeskFormat_A8R8G8B8:
-        storeU32(dst, pixelToA8R8G8B8OrDepth(srcFormat, srcPixel));
-        return true;
+    case TeskFormat_R5G6B5: storeU16(dst, pixelToR5G6B5OrDepth(srcFormat, srcPixel)); return true;
+    case TeskFormat_X8R8G8B8: storeU32(dst, pixelToX8R8G8B8OrDepth(srcFormat, srcPixel)); return true;
+    case TeskFormat_A8R8G8B8: storeU32(dst, pixelToA8R8G8B8OrDepth(srcFormat, srcPixel)); return true;
     case TeskFormat_ARGB_fixed: {
         const uint32_t word = loadU32(srcPixel);
         for (int i = 0; i < 4; ++i) {
@@ -329,8 +277,7 @@ bool convertPixelToFormat(TeskFormat srcFormat, const void* srcPixel, TeskFormat
         }
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

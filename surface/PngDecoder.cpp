@@ -59,8 +59,7 @@ class PngRowStream : public DataInput {
 public:
     PngRowStream(InflateInputStream* inner, uint8_t* rowBuffer, uint32_t rowLength)
         : myInner(inner), myRow(rowBuffer), myRowLength(rowLength)
-    {
-    }
+    {}
 
     uint32_t available() override { return myInner->available(); }
 
@@ -144,7 +143,7 @@ bool PixelBuffer::decodePng(uint32_t* scratchPalette, uint32_t** paletteOut, Ima
     if (unpacked > 0xFFFFFFFFu) {
         return false;
     }
-    const TeskFormat sourceFormat = !palettised ? TeskFormat_R8G8B8
+    const TeskFormat sourceFormat = !palettised      ? TeskFormat_R8G8B8
                                     : h.bitDepth < 8 ? TeskFormat_P16X8R8G8B8
                                                      : TeskFormat_P256X8R8G8B8;
     if (myFormat == 0) {
@@ -264,8 +263,7 @@ bool PixelBuffer::decodePng(uint32_t* scratchPalette, uint32_t** paletteOut, Ima
             DecodeParams band = params;
             band.height = n;
             band.dst = myData + (rowsFlipped ? rowCount - n - first : first) * rowStep;
-            ok = runDecoder(sourceFormat, myFormat, *imageSource, &band) && !rows.badFilter() &&
-                 !inflater.hasError();
+            ok = runDecoder(sourceFormat, myFormat, *imageSource, &band) && !rows.badFilter() && !inflater.hasError();
         }
     }
     inflater.reset();

@@ -20,7 +20,7 @@ constexpr uint32_t PngChunk_IDAT = 0x49444154u;
 
 struct PngChunkHeader {
     uint32_t length;
-    uint32_t type;   // the four letters read big-endian
+    uint32_t type;  // the four letters read big-endian
 };
 
 struct PngHeader {

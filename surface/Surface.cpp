@@ -26,10 +26,8 @@ bool isSurfaceDataType(uint32_t dataType)
     case DataType_SurfaceNative2:
     case DataType_SurfaceNative3:
     case DataType_SurfaceSoftware0:
-    case DataType_SurfaceNative0:
-        return true;
-    default:
-        return false;
+    case DataType_SurfaceNative0: return true;
+    default: return false;
     }
 }
 
@@ -68,10 +66,7 @@ void SurfaceBase::stampPlanes()
 
 SurfaceBase::~SurfaceBase() { SurfaceBase::release(); }
 
-PixelBuffer* SurfaceBase::plane(int32_t index) const
-{
-    return index >= 0 && index <= 2 ? myPlanes[index] : nullptr;
-}
+PixelBuffer* SurfaceBase::plane(int32_t index) const { return index >= 0 && index <= 2 ? myPlanes[index] : nullptr; }
 
 void SurfaceBase::release()
 {
@@ -178,7 +173,8 @@ bool SurfaceBase::load(DataInput* stream, uint32_t dataType)
                     return false;
                 }
                 memFill(paletteCopy, 0, bytes);
-                const uint32_t entries = palette->myCount < ImagePaletteEntries ? palette->myCount : ImagePaletteEntries;
+                const uint32_t entries =
+                    palette->myCount < ImagePaletteEntries ? palette->myCount : ImagePaletteEntries;
                 memCopy(paletteCopy, palette->myEntries, entries * sizeof(uint32_t));
                 list[i].value = reinterpret_cast<uintptr_t>(paletteCopy);
             }
@@ -236,7 +232,8 @@ bool SurfaceBase::planeAddress(int32_t index, void** outData, int32_t* outPitch,
 {
     const PixelBuffer* p = plane(index);
     if (p == nullptr || (rect != nullptr && !containsRect(rect))) {
-        if (outData != nullptr) *outData = nullptr;
+        if (outData != nullptr)
+            *outData = nullptr;
         *outPitch = 0;
         return false;
     }
@@ -276,7 +273,8 @@ void SurfaceBase::clearBuffers(uint32_t mask, const Color* color, uint32_t depth
         if (!BlitterRegistry::find(key) || !size(&width, &height)) {
             continue;
         }
-        FillParams params{static_cast<int16_t>(pitch), address, valueFormats[slot], values[slot],
+        FillParams params{static_cast<int16_t>(pitch), address,
+                          valueFormats[slot],          values[slot],
                           static_cast<int32_t>(width), static_cast<int32_t>(height)};
         key.routine(&params);
     }
@@ -299,8 +297,8 @@ bool SurfaceBase::createPlanes(const TeskFormat* formats, uint16_t width, uint16
         paletteOut = &myPalette;
         myFlags |= SurfaceFlag_OwnsPalette;
     }
-    PixelBuffer* colour = (myFlags & SurfaceFlag_MipLevels) != 0 ? new (std::nothrow) MipPixelBuffer()
-                                                                  : new (std::nothrow) PixelBuffer();
+    PixelBuffer* colour =
+        (myFlags & SurfaceFlag_MipLevels) != 0 ? new (std::nothrow) MipPixelBuffer() : new (std::nothrow) PixelBuffer();
     if (colour == nullptr) {
         return false;
     }
@@ -418,13 +416,17 @@ bool RasterSurface::describe(SurfaceDesc* d) const
     const bool soft = (f & SurfaceFlag_SoftwareBindable) != 0, native = (f & SurfaceFlag_NativeBindable) != 0;
     d->bindable = soft && native ? 3 : soft ? 1 : native ? 2 : 0;
     if ((f & SurfaceFlag_Layout8) != 0) {
-        if ((f & SurfaceFlag_Layout20) != 0) d->layout = 1;
-        else if ((f & SurfaceFlag_Layout40) != 0) d->layout = 2;
+        if ((f & SurfaceFlag_Layout20) != 0)
+            d->layout = 1;
+        else if ((f & SurfaceFlag_Layout40) != 0)
+            d->layout = 2;
     } else if ((f & SurfaceFlag_Layout10) == 0) {
         d->layout = 0;
     } else {
-        if ((f & SurfaceFlag_Layout20) != 0) d->layout = 3;
-        else if ((f & SurfaceFlag_Layout40) != 0) d->layout = 4;
+        if ((f & SurfaceFlag_Layout20) != 0)
+            d->layout = 3;
+        else if ((f & SurfaceFlag_Layout40) != 0)
+            d->layout = 4;
     }
     uint32_t width = 0, height = 0;
     if (!size(&width, &height)) {
@@ -442,12 +444,14 @@ bool RasterSurface::describe(SurfaceDesc* d) const
     d->colorFormat = pixelFormat();
     d->depthFormat = 0;
     if (d->hasDepth) {
-        if (myPlanes[1] == nullptr) return false;
+        if (myPlanes[1] == nullptr)
+            return false;
         d->depthFormat = myPlanes[1]->pixelFormat();
     }
     d->stencilFormat = 0;
     if (d->hasStencil) {
-        if (myPlanes[2] == nullptr) return false;
+        if (myPlanes[2] == nullptr)
+            return false;
         d->stencilFormat = myPlanes[2]->pixelFormat();
     }
     d->palette = myPalette;
@@ -482,10 +486,9 @@ bool fillImageFormatTable(ImageSource* source, TeskFormat displayFormat, bool ke
         plain = TeskFormat_X8R8G8B8;
         keyedPlane = TeskFormat_A8R8G8B8;
         break;
-    default:
-        return false;
+    default: return false;
     }
-    const TeskFormat sources[6] = {TeskFormat_R5G6B5, TeskFormat_R8G8B8, TeskFormat_P16X8R8G8B8,
+    const TeskFormat sources[6] = {TeskFormat_R5G6B5,      TeskFormat_R8G8B8,       TeskFormat_P16X8R8G8B8,
                                    TeskFormat_P16A8R8G8B8, TeskFormat_P256X8R8G8B8, TeskFormat_P256A8R8G8B8};
     for (int32_t i = 0; i < 6; ++i) {
         const TeskFormat s = sources[i];
@@ -528,11 +531,26 @@ bool SoftwareSurface::create(const SurfaceAttribute* attributes)
         case SurfaceAttr_Width: width = v & 0xFFFF; break;
         case SurfaceAttr_Height: height = v & 0xFFFF; break;
         case SurfaceAttr_Primary: refused = lowByte; break;
-        case SurfaceAttr_BackBuffer: if (lowByte) myFlags |= SurfaceFlag_BackBuffer; break;
-        case SurfaceAttr_MipLevels: if (lowByte) myFlags |= SurfaceFlag_MipLevels; break;
-        case SurfaceAttr_ColorFormat: formats[0] = static_cast<TeskFormat>(v); myFlags |= SurfaceFlag_ColorPlane; break;
-        case SurfaceAttr_DepthFormat: formats[1] = static_cast<TeskFormat>(v); myFlags |= SurfaceFlag_DepthPlane; break;
-        case SurfaceAttr_StencilFormat: formats[2] = static_cast<TeskFormat>(v); myFlags |= SurfaceFlag_StencilPlane; break;
+        case SurfaceAttr_BackBuffer:
+            if (lowByte)
+                myFlags |= SurfaceFlag_BackBuffer;
+            break;
+        case SurfaceAttr_MipLevels:
+            if (lowByte)
+                myFlags |= SurfaceFlag_MipLevels;
+            break;
+        case SurfaceAttr_ColorFormat:
+            formats[0] = static_cast<TeskFormat>(v);
+            myFlags |= SurfaceFlag_ColorPlane;
+            break;
+        case SurfaceAttr_DepthFormat:
+            formats[1] = static_cast<TeskFormat>(v);
+            myFlags |= SurfaceFlag_DepthPlane;
+            break;
+        case SurfaceAttr_StencilFormat:
+            formats[2] = static_cast<TeskFormat>(v);
+            myFlags |= SurfaceFlag_StencilPlane;
+            break;
         case SurfaceAttr_KeyColor:
             if (source != nullptr || sourceType != 0) {
                 refused = true;
@@ -568,8 +586,7 @@ bool SoftwareSurface::create(const SurfaceAttribute* attributes)
                 flipY = kOrientations[v][2];
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (refused) {

@@ -193,7 +193,7 @@ protected:
     uint32_t myPlaneStamp;
     uint32_t* myPalette;
     PixelBuffer* myPlanes[3];
-    Surface* mySource;   // with SurfaceFlag_StandsFor: the surface stood for, in place of plane 0
+    Surface* mySource;  // with SurfaceFlag_StandsFor: the surface stood for, in place of plane 0
 };
 
 // A surface drawn by the software renderer.

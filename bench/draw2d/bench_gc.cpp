@@ -108,10 +108,12 @@ std::vector<Copy> frameCopies()
         return static_cast<int32_t>((seed >> 8) % n);
     };
     for (int i = 0; i < 300; ++i) {
-        out.push_back({static_cast<int16_t>(next(7) * 16), static_cast<int16_t>(next(7) * 16), 16, 16, next(224), next(304)});
+        out.push_back(
+            {static_cast<int16_t>(next(7) * 16), static_cast<int16_t>(next(7) * 16), 16, 16, next(224), next(304)});
     }
     for (int i = 0; i < 500; ++i) {
-        out.push_back({static_cast<int16_t>(next(15) * 8), static_cast<int16_t>(next(10) * 12), 8, 12, next(232), next(308)});
+        out.push_back(
+            {static_cast<int16_t>(next(15) * 8), static_cast<int16_t>(next(10) * 12), 8, 12, next(232), next(308)});
     }
     return out;
 }
@@ -135,7 +137,8 @@ struct BareCopies {
     int32_t dstPitch = 0;
     void* src = nullptr;
     int32_t srcPitch = 0;
-    BlitterKey key{TeskFormat_R5G6B5, TeskFormat_R5G6B5, BlitKeyMode_ColorKey, 0, BlitBlend_None, BlitKind_Copy, nullptr};
+    BlitterKey key{
+        TeskFormat_R5G6B5, TeskFormat_R5G6B5, BlitKeyMode_ColorKey, 0, BlitBlend_None, BlitKind_Copy, nullptr};
 
     explicit BareCopies(World& w)
     {

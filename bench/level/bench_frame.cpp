@@ -80,19 +80,19 @@ struct PlayFrame {
         }();
         (void)arena;
         auto surface = [this](uint16_t key, uint32_t w, uint32_t h) {
-            myWriter.addSurface(key, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, w},
-                                      {SurfaceAttr_Height, h}});
+            myWriter.addSurface(
+                key, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, w}, {SurfaceAttr_Height, h}});
         };
-        surface(751, 24 * 32, 32);   // piece sheets
+        surface(751, 24 * 32, 32);  // piece sheets
         surface(494, 8 * 32, 32);
-        surface(670, 6, 4);          // carve image A
+        surface(670, 6, 4);  // carve image A
         surface(773, 9, 9);
-        surface(313, ScreenWidth, ScreenHeight);   // the backdrop
-        surface(394, ScreenWidth, ScreenHeight);   // the terrain surface
-        surface(902, 160, 16);       // the counter plate
-        surface(544, 24, 24);        // the skill slot
+        surface(313, ScreenWidth, ScreenHeight);  // the backdrop
+        surface(394, ScreenWidth, ScreenHeight);  // the terrain surface
+        surface(902, 160, 16);                    // the counter plate
+        surface(544, 24, 24);                     // the skill slot
         surface(465, 24, 24);
-        surface(808, 8, 8);          // the exit
+        surface(808, 8, 8);  // the exit
         surface(SkillIconSmall[SkillId_Block], 12, 12);
         addCreatureAnimations(myWriter);
         myWriter.addBlob(StencilIdA & 0x7FFF, stencilPayload(LevelArt(4, "######")));
@@ -104,8 +104,12 @@ struct PlayFrame {
         fill(art, 0, 0, 4, Floor);
         fill(art, Width - 4, 0, 4, Floor);
         LevelBuilder level;
-        level.creatures(static_cast<int8_t>(Creatures)).time(30000).terrain(art).entrance(20, 100)
-            .exit(-1000, -1000).skill(SkillId_Block, 10);
+        level.creatures(static_cast<int8_t>(Creatures))
+            .time(30000)
+            .terrain(art)
+            .entrance(20, 100)
+            .exit(-1000, -1000)
+            .skill(SkillId_Block, 10);
         for (int32_t k = 0; k < 15; ++k)
             level.piece(1, static_cast<int16_t>(32 * k), static_cast<int16_t>(Floor));
         level.addTo(myWriter, 0x2000, 0x2001, 0x2002);
@@ -200,6 +204,6 @@ void BM_PlayFrameAndTick(benchmark::State& state)
 
 BENCHMARK(BM_PlayFrameAndTick)->Unit(benchmark::kMicrosecond);
 
-}   // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -29,12 +29,12 @@ struct StressLevel {
     bool open()
     {
         auto surface = [this](uint16_t key, uint32_t w, uint32_t h) {
-            myWriter.addSurface(key, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, w},
-                                      {SurfaceAttr_Height, h}});
+            myWriter.addSurface(
+                key, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, w}, {SurfaceAttr_Height, h}});
         };
-        surface(751, 24 * 32, 32);   // piece sheets
+        surface(751, 24 * 32, 32);  // piece sheets
         surface(494, 8 * 32, 32);
-        surface(670, 6, 4);          // carve image A
+        surface(670, 6, 4);  // carve image A
         surface(773, 9, 9);
         addCreatureAnimations(myWriter);
         myWriter.addBlob(StencilIdA & 0x7FFF, stencilPayload(LevelArt(4, "######")));
@@ -51,8 +51,12 @@ struct StressLevel {
             fill(art, x + 30, Floor - 60, 40, 4);
         }
         LevelBuilder level;
-        level.creatures(static_cast<int8_t>(Creatures)).time(30000).terrain(art).entrance(20, 100)
-            .exit(-1000, -1000).skill(SkillId_Block, 100);
+        level.creatures(static_cast<int8_t>(Creatures))
+            .time(30000)
+            .terrain(art)
+            .entrance(20, 100)
+            .exit(-1000, -1000)
+            .skill(SkillId_Block, 100);
         for (int32_t k = 0; k < ZonePieces; ++k)
             level.piece(27, static_cast<int16_t>(40 * (k % 40)), static_cast<int16_t>(Floor - 96 - 40 * (k / 40)));
         level.addTo(myWriter, 0x2000, 0x2001, 0x2002);
@@ -111,11 +115,12 @@ void BM_StressTickFastForward(benchmark::State& state)
     state.counters["in_play"] = w.myCreaturesReleased - w.myCreaturesGone;
     // The tick's time in percent of the 20 ms budget.
     if (state.iterations() > 0)
-        state.counters["percent_of_20ms_tick"] = 100.0 * elapsed.count() / static_cast<double>(state.iterations()) / 0.020;
+        state.counters["percent_of_20ms_tick"] =
+            100.0 * elapsed.count() / static_cast<double>(state.iterations()) / 0.020;
 }
 
 BENCHMARK(BM_StressTickFastForward)->Unit(benchmark::kMicrosecond);
 
-}   // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

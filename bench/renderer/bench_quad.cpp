@@ -39,7 +39,8 @@ struct Scene : ArenaRaster {
 
     Scene()
     {
-        if (!init(16 << 20, kTarget, kTarget)) return;
+        if (!init(16 << 20, kTarget, kTarget))
+            return;
         context->myClipX0 = context->myClipY0 = 0;
         context->myClipX1 = context->myClipY1 = kTarget;
         context->myClipLeft = context->myClipBottom = 0;
@@ -48,10 +49,12 @@ struct Scene : ArenaRaster {
         context->myCullEnabled = 0;
         TextureStore* store = context->textures();
         slot = store->add(kImageW, kImageH, TeskFormat_R5G6B5, 0);
-        if (slot < 0) return;
+        if (slot < 0)
+            return;
         auto* texels = store->slotLevel(slot, 0).as<uint16_t>();
         for (int32_t y = 0; y < kImageH; ++y)
-            for (int32_t x = 0; x < kImageW; ++x) texels[y * kImageW + x] = imagePixel(x, y);
+            for (int32_t x = 0; x < kImageW; ++x)
+                texels[y * kImageW + x] = imagePixel(x, y);
         context->bindTexture(0, slot);
         context->myTextureUnits[0].filterMode = TextureFilter_Nearest;
         context->myTextureUnits[0].wrapMode = TextureWrap_Clamp;
@@ -107,11 +110,13 @@ struct Scene : ArenaRaster {
             int32_t x0 = -1, x1 = -1;
             for (int32_t x = 0; x < kTarget; ++x) {
                 if (plane[y * kTarget + x] != 0) {
-                    if (x0 < 0) x0 = x;
+                    if (x0 < 0)
+                        x0 = x;
                     x1 = x + 1;
                 }
             }
-            if (x0 >= 0) rows.push_back(pixman_box32_t{x0, y, x1, y + 1});
+            if (x0 >= 0)
+                rows.push_back(pixman_box32_t{x0, y, x1, y + 1});
         }
         return rows;
     }
@@ -123,10 +128,7 @@ Scene& scene()
     return s;
 }
 
-int64_t quadPixels()
-{
-    return int64_t(kImageW) * kImageH;
-}
+int64_t quadPixels() { return int64_t(kImageW) * kImageH; }
 
 // pixman's side: the same image turned about the centres, clipped to the quad's rows.
 struct PixmanQuad {
@@ -139,11 +141,12 @@ struct PixmanQuad {
         : source(kImageW * kImageH), destination(kTarget * kTarget)
     {
         for (int32_t y = 0; y < kImageH; ++y)
-            for (int32_t x = 0; x < kImageW; ++x) source[y * kImageW + x] = imagePixel(x, y);
-        src = pixman_image_create_bits(PIXMAN_r5g6b5, kImageW, kImageH,
-                                       reinterpret_cast<uint32_t*>(source.data()), kImageW * 2);
-        dst = pixman_image_create_bits(PIXMAN_r5g6b5, kTarget, kTarget,
-                                       reinterpret_cast<uint32_t*>(destination.data()), kTarget * 2);
+            for (int32_t x = 0; x < kImageW; ++x)
+                source[y * kImageW + x] = imagePixel(x, y);
+        src = pixman_image_create_bits(PIXMAN_r5g6b5, kImageW, kImageH, reinterpret_cast<uint32_t*>(source.data()),
+                                       kImageW * 2);
+        dst = pixman_image_create_bits(PIXMAN_r5g6b5, kTarget, kTarget, reinterpret_cast<uint32_t*>(destination.data()),
+                                       kTarget * 2);
         // Destination to source: the inverse turn about the centres.
         const double c = std::cos(kAngle), s = std::sin(kAngle);
         const double cx = kImageW / 2.0, cy = kImageH / 2.0, C = kTarget / 2.0;
@@ -182,7 +185,8 @@ PixmanQuad& pixmanQuad()
 void quadImageInterpreted(benchmark::State& state)
 {
     Scene& sc = scene();
-    if (!sc.ok) return state.SkipWithError("scene not built");
+    if (!sc.ok)
+        return state.SkipWithError("scene not built");
     for (auto _ : state) {
         sc.drawInterpreted();
         benchmark::ClobberMemory();
@@ -193,7 +197,8 @@ void quadImageInterpreted(benchmark::State& state)
 void quadImageNativeTexturedSpan(benchmark::State& state)
 {
     Scene& sc = scene();
-    if (!sc.ok) return state.SkipWithError("scene not built");
+    if (!sc.ok)
+        return state.SkipWithError("scene not built");
     for (auto _ : state) {
         sc.drawTextured();
         benchmark::ClobberMemory();
@@ -203,7 +208,8 @@ void quadImageNativeTexturedSpan(benchmark::State& state)
 
 void quadPixmanNearestQuadRows(benchmark::State& state)
 {
-    if (!scene().ok) return state.SkipWithError("scene not built");
+    if (!scene().ok)
+        return state.SkipWithError("scene not built");
     PixmanQuad& p = pixmanQuad();
     for (auto _ : state) {
         p.draw();

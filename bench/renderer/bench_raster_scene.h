@@ -23,7 +23,8 @@ public:
     uint32_t surfaceFlags() const override { return RasterTargetFlag_Addressable | RasterTargetFlag_HasColor; }
     bool plane(int32_t index, TargetPlane& out) const override
     {
-        if (index != TargetPlane_Color) return false;
+        if (index != TargetPlane_Color)
+            return false;
         out = TargetPlane{myPixels, myPitch, TeskFormat_R5G6B5};
         return true;
     }
@@ -43,11 +44,13 @@ struct ArenaRaster {
     // false when any of them cannot be made.
     bool init(size_t arenaBytes, int32_t width, int32_t height)
     {
-        if (!arena.init(lowTestRegions(), arenaBytes)) return false;
+        if (!arena.init(lowTestRegions(), arenaBytes))
+            return false;
         installLowArena(&arena);
         plane = static_cast<uint16_t*>(arena.alloc(static_cast<size_t>(width) * static_cast<size_t>(height) * 2));
         context = RasterContext::create();
-        if (plane == nullptr || context == nullptr || !context->init(100)) return false;
+        if (plane == nullptr || context == nullptr || !context->init(100))
+            return false;
         display = new PlaneTarget(plane, width * 2);
         setTestDisplayTarget(display);
         context->bindTargetBuffers();

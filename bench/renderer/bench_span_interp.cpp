@@ -22,7 +22,8 @@ struct Scene : ArenaRaster {
 
     Scene()
     {
-        if (!init(4 << 20, kWidth, kRows)) return;
+        if (!init(4 << 20, kWidth, kRows))
+            return;
         context->myTargetHeight = kRows;
         context->myClipX0 = 0;
         context->myClipX1 = kWidth;
@@ -30,7 +31,8 @@ struct Scene : ArenaRaster {
         context->myColorG = 100;
         context->myColorB = 50;
         set = loadSpanRoutineSet("flat_fill_r5g6b5");
-        if (set == nullptr) return;
+        if (set == nullptr)
+            return;
         context->setSpanRoutine(set->routine(0));
         code = context->mySpanCode;
         ok = true;
@@ -66,7 +68,8 @@ Scene& scene()
 void flatFillRowsInterpreted(benchmark::State& state)
 {
     Scene& sc = scene();
-    if (!sc.ok) return state.SkipWithError("scene not built");
+    if (!sc.ok)
+        return state.SkipWithError("scene not built");
     for (auto _ : state) {
         sc.rows(static_cast<int32_t>(state.range(0)), true);
     }
@@ -76,7 +79,8 @@ void flatFillRowsInterpreted(benchmark::State& state)
 void flatFillRowsNativeFlatSpan(benchmark::State& state)
 {
     Scene& sc = scene();
-    if (!sc.ok) return state.SkipWithError("scene not built");
+    if (!sc.ok)
+        return state.SkipWithError("scene not built");
     for (auto _ : state) {
         sc.rows(static_cast<int32_t>(state.range(0)), false);
     }

@@ -34,9 +34,11 @@ struct Data {
         img.width = Side;
         img.height = Side;
         img.bitsPerPixel = 8;
-        for (uint32_t k = 0; k < 256; ++k) img.palette.push_back((k * 0x010305u) & 0xFFFFFF);
+        for (uint32_t k = 0; k < 256; ++k)
+            img.palette.push_back((k * 0x010305u) & 0xFFFFFF);
         img.pixels.resize(size_t(Side) * Side);
-        for (size_t i = 0; i < img.pixels.size(); ++i) img.pixels[i] = uint32_t((i * 7 + i / Side * 13) & 0xFF);
+        for (size_t i = 0; i < img.pixels.size(); ++i)
+            img.pixels[i] = uint32_t((i * 7 + i / Side * 13) & 0xFF);
         bmp = writeBmp(img);
         packed = deflateBytes(bmp);
     }

@@ -26,7 +26,7 @@ namespace {
 
 struct Size {
     int w, h;
-    int offset;   // bytes past a 32-byte boundary of the destination's (and sources') first row
+    int offset;  // bytes past a 32-byte boundary of the destination's (and sources') first row
 };
 const Size kSizes[] = {{240, 320, 0}, {240, 320, 16}, {120, 160, 0}, {16, 16, 0}, {8, 12, 0}};
 
@@ -55,7 +55,7 @@ struct Pixels {
         for (uint32_t& e : palette) {
             e = rng() | 0xFF000000u;
         }
-        palette[0] = 0xFFFF00FFu;   // the key entry
+        palette[0] = 0xFFFF00FFu;  // the key entry
         for (size_t i = 0; i < n; ++i) {
             const bool key = rng() % 4 == 0;
             src565[i] = key ? 0xF81F : static_cast<uint16_t>(rng() % 0xF81F);
@@ -117,8 +117,8 @@ struct Pixels {
     uint8_t* srcIndex;
     std::vector<uint32_t> palette;
     pixman_indexed_t indexedOpaque{}, indexedKeyed{};
-    pixman_image_t *imgSrc565, *imgDst565, *imgSrc8888, *imgSrcHalf8888, *imgIndexOpaque, *imgIndexKeyed,
-        *solidHalf, *solidFillHalf;
+    pixman_image_t *imgSrc565, *imgDst565, *imgSrc8888, *imgSrcHalf8888, *imgIndexOpaque, *imgIndexKeyed, *solidHalf,
+        *solidFillHalf;
 };
 
 std::vector<Pixels*>& allPixels()
@@ -168,8 +168,7 @@ void add(const std::string& name, Pixels* px, std::function<void(Pixels&)> body)
     });
 }
 
-void compare(const std::string& routine, const std::string& reference, Size s, double goalMax = 0,
-             bool strict = false)
+void compare(const std::string& routine, const std::string& reference, Size s, double goalMax = 0, bool strict = false)
 {
     comparisons().push_back({routine + "/" + sizeName(s), reference + "/" + sizeName(s), goalMax, strict});
 }
@@ -191,8 +190,8 @@ void registerAll()
             }
         });
         add("pixman_blt", px, [](Pixels& p) {
-            pixman_blt(reinterpret_cast<uint32_t*>(p.src565), reinterpret_cast<uint32_t*>(p.dst565),
-                       p.size.w / 2, p.size.w / 2, 16, 16, 0, 0, 0, 0, p.size.w, p.size.h);
+            pixman_blt(reinterpret_cast<uint32_t*>(p.src565), reinterpret_cast<uint32_t*>(p.dst565), p.size.w / 2,
+                       p.size.w / 2, 16, 16, 0, 0, 0, 0, p.size.w, p.size.h);
         });
         compare("blitR5G6B5", "memcpy_rows", s);
         compare("blitR5G6B5", "pixman_blt", s);
@@ -209,7 +208,8 @@ void registerAll()
             t.matrix[0][2] = pixman_int_to_fixed(p.size.w);
             pixman_image_set_transform(p.imgSrc565, &t);
             pixman_image_set_filter(p.imgSrc565, PIXMAN_FILTER_NEAREST, nullptr, 0);
-            pixman_image_composite32(PIXMAN_OP_SRC, p.imgSrc565, nullptr, p.imgDst565, 0, 0, 0, 0, 0, 0, p.size.w, p.size.h);
+            pixman_image_composite32(PIXMAN_OP_SRC, p.imgSrc565, nullptr, p.imgDst565, 0, 0, 0, 0, 0, 0, p.size.w,
+                                     p.size.h);
             pixman_image_set_transform(p.imgSrc565, nullptr);
         });
         compare("blitR5G6B5_flipX", "pixman_src_0565_mirrored", s);
@@ -231,7 +231,8 @@ void registerAll()
         compare("fillRectR5G6B5", "pixman_fill", s);
 
         add("fillRectR5G6B5Blend", px, [argbHalf](Pixels& p) {
-            FillParams f{static_cast<int16_t>(p.size.w * 2), p.dst565, TeskFormat_A8R8G8B8, &argbHalf, p.size.w, p.size.h};
+            FillParams f{
+                static_cast<int16_t>(p.size.w * 2), p.dst565, TeskFormat_A8R8G8B8, &argbHalf, p.size.w, p.size.h};
             fillRectR5G6B5Blend(&f);
         });
         add("pixman_over_n_0565", px, [](Pixels& p) {
@@ -245,7 +246,8 @@ void registerAll()
             blitR5G6B5Keyed(&b);
         });
         add("pixman_over_8888_0565", px, [](Pixels& p) {
-            pixman_image_composite32(PIXMAN_OP_OVER, p.imgSrc8888, nullptr, p.imgDst565, 0, 0, 0, 0, 0, 0, p.size.w, p.size.h);
+            pixman_image_composite32(PIXMAN_OP_OVER, p.imgSrc8888, nullptr, p.imgDst565, 0, 0, 0, 0, 0, 0, p.size.w,
+                                     p.size.h);
         });
         compare("blitR5G6B5Keyed", "pixman_over_8888_0565", s);
 
@@ -254,7 +256,8 @@ void registerAll()
             blitR5G6B5KeyedAlpha(&b);
         });
         add("pixman_over_8888_n_0565", px, [](Pixels& p) {
-            pixman_image_composite32(PIXMAN_OP_OVER, p.imgSrc8888, p.solidHalf, p.imgDst565, 0, 0, 0, 0, 0, 0, p.size.w, p.size.h);
+            pixman_image_composite32(PIXMAN_OP_OVER, p.imgSrc8888, p.solidHalf, p.imgDst565, 0, 0, 0, 0, 0, 0, p.size.w,
+                                     p.size.h);
         });
         add("pixman_over_8888_0565_half", px, [](Pixels& p) {
             pixman_image_composite32(PIXMAN_OP_OVER, p.imgSrcHalf8888, nullptr, p.imgDst565, 0, 0, 0, 0, 0, 0, p.size.w,
@@ -268,7 +271,8 @@ void registerAll()
             blitP256ToR5G6B5(&b);
         });
         add("pixman_src_c8_0565", px, [](Pixels& p) {
-            pixman_image_composite32(PIXMAN_OP_SRC, p.imgIndexOpaque, nullptr, p.imgDst565, 0, 0, 0, 0, 0, 0, p.size.w, p.size.h);
+            pixman_image_composite32(PIXMAN_OP_SRC, p.imgIndexOpaque, nullptr, p.imgDst565, 0, 0, 0, 0, 0, 0, p.size.w,
+                                     p.size.h);
         });
         compare("blitP256ToR5G6B5", "pixman_src_c8_0565", s);
 
@@ -277,7 +281,8 @@ void registerAll()
             blitP256ToR5G6B5Keyed(&b);
         });
         add("pixman_over_c8_0565", px, [](Pixels& p) {
-            pixman_image_composite32(PIXMAN_OP_OVER, p.imgIndexKeyed, nullptr, p.imgDst565, 0, 0, 0, 0, 0, 0, p.size.w, p.size.h);
+            pixman_image_composite32(PIXMAN_OP_OVER, p.imgIndexKeyed, nullptr, p.imgDst565, 0, 0, 0, 0, 0, 0, p.size.w,
+                                     p.size.h);
         });
         compare("blitP256ToR5G6B5Keyed", "pixman_over_c8_0565", s);
 
@@ -286,7 +291,8 @@ void registerAll()
             blitP256ToR5G6B5KeyedAlpha(&b);
         });
         add("pixman_over_c8_n_0565", px, [](Pixels& p) {
-            pixman_image_composite32(PIXMAN_OP_OVER, p.imgIndexKeyed, p.solidHalf, p.imgDst565, 0, 0, 0, 0, 0, 0, p.size.w, p.size.h);
+            pixman_image_composite32(PIXMAN_OP_OVER, p.imgIndexKeyed, p.solidHalf, p.imgDst565, 0, 0, 0, 0, 0, 0,
+                                     p.size.w, p.size.h);
         });
         compare("blitP256ToR5G6B5KeyedAlpha", "pixman_over_8888_0565_half", s, frame ? 1.0 : 0, true);
         compare("blitP256ToR5G6B5KeyedAlpha", "pixman_over_c8_n_0565", s);

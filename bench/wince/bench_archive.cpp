@@ -37,7 +37,7 @@ uint32_t readU32(const Bytes& b, uint32_t at)
 // The archive's bytes and where its deflated payloads are.
 struct ArchiveBytes {
     Bytes myFile;
-    std::vector<uint32_t> myDeflatedOffsets;   // where each deflated entry's size words are
+    std::vector<uint32_t> myDeflatedOffsets;  // where each deflated entry's size words are
 
     ArchiveBytes()
     {
@@ -99,7 +99,7 @@ std::string hostPath(const std::u16string& path)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -134,19 +134,20 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the archive did not load\n");
             return 1;
         }
-        const PairedResult r = pairedRatio(once, [&manager] { loadEveryEntry(manager); },
-                                           [&] {
-                                               FILE* in = std::fopen(host.c_str(), "rb");
-                                               if (in == nullptr)
-                                                   return;
-                                               const size_t got = std::fread(file.data(), 1, file.size(), in);
-                                               std::fclose(in);
-                                               benchmark::DoNotOptimize(got);
-                                               bytes.uncompressAll(file, out);
-                                           },
-                                           15, 0.05);
+        const PairedResult r = pairedRatio(
+            once, [&manager] { loadEveryEntry(manager); },
+            [&] {
+                FILE* in = std::fopen(host.c_str(), "rb");
+                if (in == nullptr)
+                    return;
+                const size_t got = std::fread(file.data(), 1, file.size(), in);
+                std::fclose(in);
+                benchmark::DoNotOptimize(got);
+                bytes.uncompressAll(file, out);
+            },
+            15, 0.05);
         if (!once)
-        printRatio("LoadEveryEntry/real file", "fopen+fread+uncompress", r, "<= 1.2", 1.2);
+            printRatio("LoadEveryEntry/real file", "fopen+fread+uncompress", r, "<= 1.2", 1.2);
         manager.close();
         archive.close();
         std::remove(host.c_str());
@@ -158,21 +159,21 @@ int main(int argc, char** argv)
         files.put(u"bench.big", bytes.myFile);
         ResourceArchive archive;
         ResourceManager manager;
-        if (!archive.open(u"bench.big", &files) || !manager.open(&archive, 500, 33, true) ||
-            !loadEveryEntry(manager)) {
+        if (!archive.open(u"bench.big", &files) || !manager.open(&archive, 500, 33, true) || !loadEveryEntry(manager)) {
             std::fprintf(stderr, "the archive did not load\n");
             return 1;
         }
-        const PairedResult r = pairedRatio(once, [&manager] { loadEveryEntry(manager); },
-                                           [&] {
-                                               FileStream* stream = files.open(u"bench.big", FileMode_Read);
-                                               stream->read(file.data(), static_cast<uint32_t>(file.size()));
-                                               files.close(stream);
-                                               bytes.uncompressAll(file, out);
-                                           },
-                                           15, 0.05);
+        const PairedResult r = pairedRatio(
+            once, [&manager] { loadEveryEntry(manager); },
+            [&] {
+                FileStream* stream = files.open(u"bench.big", FileMode_Read);
+                stream->read(file.data(), static_cast<uint32_t>(file.size()));
+                files.close(stream);
+                bytes.uncompressAll(file, out);
+            },
+            15, 0.05);
         if (!once)
-        printRatio("LoadEveryEntry/memory file system", "one read+uncompress", r, "<= 1.2", 1.2);
+            printRatio("LoadEveryEntry/memory file system", "one read+uncompress", r, "<= 1.2", 1.2);
         manager.close();
         archive.close();
     }

@@ -18,125 +18,124 @@
 struct GUID;
 
 enum : HRESULT {
-  DD_OK = 0,
-  DDERR_GENERIC = static_cast<HRESULT>(0x80004005u),
-  DDERR_UNSUPPORTED = static_cast<HRESULT>(0x80004001u),
-  DDERR_NOINTERFACE = static_cast<HRESULT>(0x80004002u),
-  DDERR_INVALIDPARAMS = static_cast<HRESULT>(0x80070057u),
-  DDERR_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu),
-  DDERR_INVALIDOBJECT = static_cast<HRESULT>(0x88760082u),
-  DDERR_INVALIDPIXELFORMAT = static_cast<HRESULT>(0x88760091u),
-  DDERR_INVALIDRECT = static_cast<HRESULT>(0x88760096u),
-  DDERR_SURFACEBUSY = static_cast<HRESULT>(0x887601AEu),
-  DDERR_NOTLOCKED = static_cast<HRESULT>(0x88760248u),
-  DDERR_NOTFLIPPABLE = static_cast<HRESULT>(0x8876014Cu),
+    DD_OK = 0,
+    DDERR_GENERIC = static_cast<HRESULT>(0x80004005u),
+    DDERR_UNSUPPORTED = static_cast<HRESULT>(0x80004001u),
+    DDERR_NOINTERFACE = static_cast<HRESULT>(0x80004002u),
+    DDERR_INVALIDPARAMS = static_cast<HRESULT>(0x80070057u),
+    DDERR_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu),
+    DDERR_INVALIDOBJECT = static_cast<HRESULT>(0x88760082u),
+    DDERR_INVALIDPIXELFORMAT = static_cast<HRESULT>(0x88760091u),
+    DDERR_INVALIDRECT = static_cast<HRESULT>(0x88760096u),
+    DDERR_SURFACEBUSY = static_cast<HRESULT>(0x887601AEu),
+    DDERR_NOTLOCKED = static_cast<HRESULT>(0x88760248u),
+    DDERR_NOTFLIPPABLE = static_cast<HRESULT>(0x8876014Cu),
 };
 
 enum : DWORD {
-  DDSCL_NORMAL = 0x00000000,
-  DDSCL_FULLSCREEN = 0x00000001,
-  DDSD_CAPS = 0x00000001,
-  DDSD_HEIGHT = 0x00000002,
-  DDSD_WIDTH = 0x00000004,
-  DDSD_PITCH = 0x00000008,
-  DDSD_LPSURFACE = 0x00000800,
-  DDSD_PIXELFORMAT = 0x00001000,
-  DDSCAPS_PRIMARYSURFACE = 0x00000040,
-  DDSCAPS_SYSTEMMEMORY = 0x00000080,
-  DDPF_RGB = 0x00000040,
-  DDLOCK_READONLY = 0x00000001,
-  DDLOCK_WRITEONLY = 0x00000002,
-  DDLOCK_WAITNOTBUSY = 0x00000008,
-  DDBLT_COLORFILL = 0x00000400,
-  DDBLT_WAITNOTBUSY = 0x01000000,
+    DDSCL_NORMAL = 0x00000000,
+    DDSCL_FULLSCREEN = 0x00000001,
+    DDSD_CAPS = 0x00000001,
+    DDSD_HEIGHT = 0x00000002,
+    DDSD_WIDTH = 0x00000004,
+    DDSD_PITCH = 0x00000008,
+    DDSD_LPSURFACE = 0x00000800,
+    DDSD_PIXELFORMAT = 0x00001000,
+    DDSCAPS_PRIMARYSURFACE = 0x00000040,
+    DDSCAPS_SYSTEMMEMORY = 0x00000080,
+    DDPF_RGB = 0x00000040,
+    DDLOCK_READONLY = 0x00000001,
+    DDLOCK_WRITEONLY = 0x00000002,
+    DDLOCK_WAITNOTBUSY = 0x00000008,
+    DDBLT_COLORFILL = 0x00000400,
+    DDBLT_WAITNOTBUSY = 0x01000000,
 };
 
 struct DDPIXELFORMAT {
-  DWORD dwSize;
-  DWORD dwFlags;
-  DWORD dwFourCC;
-  DWORD dwRGBBitCount;
-  DWORD dwRBitMask;
-  DWORD dwGBitMask;
-  DWORD dwBBitMask;
-  DWORD dwRGBAlphaBitMask;
+    DWORD dwSize;
+    DWORD dwFlags;
+    DWORD dwFourCC;
+    DWORD dwRGBBitCount;
+    DWORD dwRBitMask;
+    DWORD dwGBitMask;
+    DWORD dwBBitMask;
+    DWORD dwRGBAlphaBitMask;
 };
 
 struct DDCOLORKEY {
-  DWORD dwColorSpaceLowValue;
-  DWORD dwColorSpaceHighValue;
+    DWORD dwColorSpaceLowValue;
+    DWORD dwColorSpaceHighValue;
 };
 
 struct DDSCAPS {
-  DWORD dwCaps;
+    DWORD dwCaps;
 };
 
 struct DDSURFACEDESC {
-  DWORD dwSize;
-  DWORD dwFlags;
-  DWORD dwHeight;
-  DWORD dwWidth;
-  LONG lPitch;
-  DWORD dwBackBufferCount;
-  DWORD dwRefreshRate;
-  DWORD dwAlphaBitDepth;
-  DWORD dwReserved;
-  LPVOID lpSurface;
-  DDCOLORKEY ddckCKDestOverlay;
-  DDCOLORKEY ddckCKDestBlt;
-  DDCOLORKEY ddckCKSrcOverlay;
-  DDCOLORKEY ddckCKSrcBlt;
-  DDPIXELFORMAT ddpfPixelFormat;
-  DDSCAPS ddsCaps;
+    DWORD dwSize;
+    DWORD dwFlags;
+    DWORD dwHeight;
+    DWORD dwWidth;
+    LONG lPitch;
+    DWORD dwBackBufferCount;
+    DWORD dwRefreshRate;
+    DWORD dwAlphaBitDepth;
+    DWORD dwReserved;
+    LPVOID lpSurface;
+    DDCOLORKEY ddckCKDestOverlay;
+    DDCOLORKEY ddckCKDestBlt;
+    DDCOLORKEY ddckCKSrcOverlay;
+    DDCOLORKEY ddckCKSrcBlt;
+    DDPIXELFORMAT ddpfPixelFormat;
+    DDSCAPS ddsCaps;
 };
 
 struct DDBLTFX {
-  DWORD dwSize;
-  DWORD dwROP;
-  DWORD dwFillColor;
-  DDCOLORKEY ddckDestColorkey;
-  DDCOLORKEY ddckSrcColorkey;
+    DWORD dwSize;
+    DWORD dwROP;
+    DWORD dwFillColor;
+    DDCOLORKEY ddckDestColorkey;
+    DDCOLORKEY ddckSrcColorkey;
 };
 
 struct DDCAPS {
-  DWORD dwSize;
-  DWORD dwCaps;
-  DWORD dwCaps2;
-  DWORD dwVidMemTotal;
-  DWORD dwVidMemFree;
+    DWORD dwSize;
+    DWORD dwCaps;
+    DWORD dwCaps2;
+    DWORD dwVidMemTotal;
+    DWORD dwVidMemFree;
 };
 
 class IUnknown {
- public:
-  virtual HRESULT QueryInterface(const GUID& id, void** out) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
+public:
+    virtual HRESULT QueryInterface(const GUID& id, void** out) = 0;
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
 
- protected:
-  virtual ~IUnknown() = default;
+protected:
+    virtual ~IUnknown() = default;
 };
 
 class IDirectDrawSurface : public IUnknown {
- public:
-  // Null rectangles mean the whole surface.
-  virtual HRESULT Blt(RECT* destination, IDirectDrawSurface* source, RECT* sourceRect,
-                      DWORD flags, DDBLTFX* effects) = 0;
-  virtual HRESULT Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE event) = 0;
-  virtual HRESULT Unlock(RECT* rect) = 0;
-  virtual HRESULT GetSurfaceDesc(DDSURFACEDESC* desc) = 0;
-  virtual HRESULT GetPixelFormat(DDPIXELFORMAT* format) = 0;
-  virtual HRESULT IsLost() = 0;
-  virtual HRESULT Restore() = 0;
-  virtual HRESULT Flip(IDirectDrawSurface* target, DWORD flags) = 0;
+public:
+    // Null rectangles mean the whole surface.
+    virtual HRESULT Blt(RECT* destination, IDirectDrawSurface* source, RECT* sourceRect, DWORD flags,
+                        DDBLTFX* effects) = 0;
+    virtual HRESULT Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE event) = 0;
+    virtual HRESULT Unlock(RECT* rect) = 0;
+    virtual HRESULT GetSurfaceDesc(DDSURFACEDESC* desc) = 0;
+    virtual HRESULT GetPixelFormat(DDPIXELFORMAT* format) = 0;
+    virtual HRESULT IsLost() = 0;
+    virtual HRESULT Restore() = 0;
+    virtual HRESULT Flip(IDirectDrawSurface* target, DWORD flags) = 0;
 };
 
 class IDirectDraw : public IUnknown {
- public:
-  virtual HRESULT CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** surface,
-                                IUnknown* outer) = 0;
-  virtual HRESULT GetCaps(DDCAPS* driverCaps, DDCAPS* emulationCaps) = 0;
-  virtual HRESULT GetDisplayMode(DDSURFACEDESC* desc) = 0;
-  virtual HRESULT SetCooperativeLevel(HWND window, DWORD flags) = 0;
+public:
+    virtual HRESULT CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** surface, IUnknown* outer) = 0;
+    virtual HRESULT GetCaps(DDCAPS* driverCaps, DDCAPS* emulationCaps) = 0;
+    virtual HRESULT GetDisplayMode(DDSURFACEDESC* desc) = 0;
+    virtual HRESULT SetCooperativeLevel(HWND window, DWORD flags) = 0;
 };
 
 typedef IDirectDraw* LPDIRECTDRAW;

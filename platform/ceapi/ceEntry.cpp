@@ -10,113 +10,126 @@
 
 namespace {
 
-bool parseSize(const char* text, int32_t& width, int32_t& height) {
-  char* end = nullptr;
-  const long w = std::strtol(text, &end, 10);
-  if (end == text || *end != 'x') return false;
-  const char* second = end + 1;
-  const long h = std::strtol(second, &end, 10);
-  if (end == second || *end != '\0' || w < 16 || w > 4096 || h < 16 || h > 4096) return false;
-  width = static_cast<int32_t>(w);
-  height = static_cast<int32_t>(h);
-  return true;
+bool parseSize(const char* text, int32_t& width, int32_t& height)
+{
+    char* end = nullptr;
+    const long w = std::strtol(text, &end, 10);
+    if (end == text || *end != 'x')
+        return false;
+    const char* second = end + 1;
+    const long h = std::strtol(second, &end, 10);
+    if (end == second || *end != '\0' || w < 16 || w > 4096 || h < 16 || h > 4096)
+        return false;
+    width = static_cast<int32_t>(w);
+    height = static_cast<int32_t>(h);
+    return true;
 }
 
 // Each item "ms:vk:down" or "ms:vk:up"; nothing is scheduled unless every item reads.
-bool scheduleKeys(const char* text) {
-  struct Key { DWORD at; UINT vk; bool down; };
-  std::vector<Key> keys;
-  const char* p = text;
-  while (*p != '\0') {
-    char* end = nullptr;
-    const unsigned long at = std::strtoul(p, &end, 10);
-    if (end == p || *end != ':') return false;
-    p = end + 1;
-    const unsigned long vk = std::strtoul(p, &end, 0);
-    if (end == p || *end != ':' || vk > 0xFF) return false;
-    p = end + 1;
-    bool down;
-    if (std::strncmp(p, "down", 4) == 0) {
-      down = true;
-      p += 4;
-    } else if (std::strncmp(p, "up", 2) == 0) {
-      down = false;
-      p += 2;
-    } else {
-      return false;
+bool scheduleKeys(const char* text)
+{
+    struct Key {
+        DWORD at;
+        UINT vk;
+        bool down;
+    };
+    std::vector<Key> keys;
+    const char* p = text;
+    while (*p != '\0') {
+        char* end = nullptr;
+        const unsigned long at = std::strtoul(p, &end, 10);
+        if (end == p || *end != ':')
+            return false;
+        p = end + 1;
+        const unsigned long vk = std::strtoul(p, &end, 0);
+        if (end == p || *end != ':' || vk > 0xFF)
+            return false;
+        p = end + 1;
+        bool down;
+        if (std::strncmp(p, "down", 4) == 0) {
+            down = true;
+            p += 4;
+        } else if (std::strncmp(p, "up", 2) == 0) {
+            down = false;
+            p += 2;
+        } else {
+            return false;
+        }
+        keys.push_back(Key{static_cast<DWORD>(at), static_cast<UINT>(vk), down});
+        if (*p == ',') {
+            ++p;
+        } else if (*p != '\0') {
+            return false;
+        }
     }
-    keys.push_back(Key{static_cast<DWORD>(at), static_cast<UINT>(vk), down});
-    if (*p == ',') {
-      ++p;
-    } else if (*p != '\0') {
-      return false;
-    }
-  }
-  for (const Key& key : keys) ceHeadlessKey(key.at, key.vk, key.down);
-  return true;
+    for (const Key& key : keys)
+        ceHeadlessKey(key.at, key.vk, key.down);
+    return true;
 }
 
 }  // namespace
 
-int ceRunWinMain(int argc, char** argv, WinMainFunction winMain) {
-  CeConfig base;
-  base.myBackend = CeBackend_Sdl;
-  CeConfig config;
-  if (!ceConfigFromEnvironment(base, config)) {
-    std::fprintf(stderr, "unreadable QUORVEL_* setting\n");
-    return 1;
-  }
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (std::strcmp(arg, "--backend=headless") == 0) {
-      config.myBackend = CeBackend_Headless;
-    } else if (std::strcmp(arg, "--backend=sdl") == 0) {
-      config.myBackend = CeBackend_Sdl;
-    } else if (std::strncmp(arg, "--screen=", 9) == 0) {
-      if (!parseSize(arg + 9, config.myScreenWidth, config.myScreenHeight)) {
-        std::fprintf(stderr, "bad --screen, expected WxH\n");
+int ceRunWinMain(int argc, char** argv, WinMainFunction winMain)
+{
+    CeConfig base;
+    base.myBackend = CeBackend_Sdl;
+    CeConfig config;
+    if (!ceConfigFromEnvironment(base, config)) {
+        std::fprintf(stderr, "unreadable QUORVEL_* setting\n");
         return 1;
-      }
-    } else if (std::strncmp(arg, "--scale=", 8) == 0) {
-      const int scale = std::atoi(arg + 8);
-      if (scale < 1 || scale > 8) {
-        std::fprintf(stderr, "bad --scale, expected 1 to 8\n");
+    }
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--backend=headless") == 0) {
+            config.myBackend = CeBackend_Headless;
+        } else if (std::strcmp(arg, "--backend=sdl") == 0) {
+            config.myBackend = CeBackend_Sdl;
+        } else if (std::strncmp(arg, "--screen=", 9) == 0) {
+            if (!parseSize(arg + 9, config.myScreenWidth, config.myScreenHeight)) {
+                std::fprintf(stderr, "bad --screen, expected WxH\n");
+                return 1;
+            }
+        } else if (std::strncmp(arg, "--scale=", 8) == 0) {
+            const int scale = std::atoi(arg + 8);
+            if (scale < 1 || scale > 8) {
+                std::fprintf(stderr, "bad --scale, expected 1 to 8\n");
+                return 1;
+            }
+            config.myScale = scale;
+        } else {
+            if (!commandLine.empty())
+                commandLine += ' ';
+            commandLine += arg;
+        }
+    }
+    if (config.myBackend == CeBackend_Sdl && config.myInstanceDir.empty()) {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        config.myInstanceDir = runtime != nullptr && runtime[0] != 0 ? runtime : "/tmp";
+    }
+    if (!ceInitialize(config)) {
+        std::fprintf(stderr, "the SDL window cannot be opened (no display?)\n");
         return 1;
-      }
-      config.myScale = scale;
-    } else {
-      if (!commandLine.empty()) commandLine += ' ';
-      commandLine += arg;
     }
-  }
-  if (config.myBackend == CeBackend_Sdl && config.myInstanceDir.empty()) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    config.myInstanceDir = runtime != nullptr && runtime[0] != 0 ? runtime : "/tmp";
-  }
-  if (!ceInitialize(config)) {
-    std::fprintf(stderr, "the SDL window cannot be opened (no display?)\n");
-    return 1;
-  }
-  // QUORVEL_HEADLESS_MS: a headless run closes its window after that much test-clock time.
-  if (config.myBackend == CeBackend_Headless) {
-    if (const char* limit = std::getenv("QUORVEL_HEADLESS_MS")) {
-      ceHeadlessClose(static_cast<DWORD>(std::strtoul(limit, nullptr, 10)));
+    // QUORVEL_HEADLESS_MS: a headless run closes its window after that much test-clock time.
+    if (config.myBackend == CeBackend_Headless) {
+        if (const char* limit = std::getenv("QUORVEL_HEADLESS_MS")) {
+            ceHeadlessClose(static_cast<DWORD>(std::strtoul(limit, nullptr, 10)));
+        }
+        // QUORVEL_HEADLESS_KEYS: scheduled keys "ms:vk:down|up", comma-separated (vk in C notation).
+        if (const char* keys = std::getenv("QUORVEL_HEADLESS_KEYS")) {
+            if (!scheduleKeys(keys)) {
+                std::fprintf(stderr, "bad QUORVEL_HEADLESS_KEYS, expected ms:vk:down|up[,...]\n");
+                ceShutdown();
+                return 1;
+            }
+        }
     }
-    // QUORVEL_HEADLESS_KEYS: scheduled keys "ms:vk:down|up", comma-separated (vk in C notation).
-    if (const char* keys = std::getenv("QUORVEL_HEADLESS_KEYS")) {
-      if (!scheduleKeys(keys)) {
-        std::fprintf(stderr, "bad QUORVEL_HEADLESS_KEYS, expected ms:vk:down|up[,...]\n");
-        ceShutdown();
-        return 1;
-      }
-    }
-  }
-  std::u16string wide;
-  ceapi::utf8ToUtf16(commandLine.data(), commandLine.size(), wide);
-  wide.push_back(0);
-  HINSTANCE instance = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000));
-  const int code = winMain(instance, nullptr, &wide[0], SW_SHOW);
-  ceShutdown();
-  return code;
+    std::u16string wide;
+    ceapi::utf8ToUtf16(commandLine.data(), commandLine.size(), wide);
+    wide.push_back(0);
+    HINSTANCE instance = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000));
+    const int code = winMain(instance, nullptr, &wide[0], SW_SHOW);
+    ceShutdown();
+    return code;
 }

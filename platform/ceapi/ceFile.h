@@ -11,21 +11,21 @@
 #include "platform/ceapi/ceTypes.h"
 
 enum : DWORD {
-  GENERIC_READ = 0x80000000u,
-  GENERIC_WRITE = 0x40000000u,
-  FILE_SHARE_READ = 0x1,
-  FILE_SHARE_WRITE = 0x2,
-  CREATE_NEW = 1,
-  CREATE_ALWAYS = 2,
-  OPEN_EXISTING = 3,
-  OPEN_ALWAYS = 4,
-  TRUNCATE_EXISTING = 5,
-  FILE_ATTRIBUTE_NORMAL = 0x80,
-  FILE_BEGIN = 0,
-  FILE_CURRENT = 1,
-  FILE_END = 2,
-  INVALID_SET_FILE_POINTER = 0xFFFFFFFFu,
-  INVALID_FILE_SIZE = 0xFFFFFFFFu,
+    GENERIC_READ = 0x80000000u,
+    GENERIC_WRITE = 0x40000000u,
+    FILE_SHARE_READ = 0x1,
+    FILE_SHARE_WRITE = 0x2,
+    CREATE_NEW = 1,
+    CREATE_ALWAYS = 2,
+    OPEN_EXISTING = 3,
+    OPEN_ALWAYS = 4,
+    TRUNCATE_EXISTING = 5,
+    FILE_ATTRIBUTE_NORMAL = 0x80,
+    FILE_BEGIN = 0,
+    FILE_CURRENT = 1,
+    FILE_END = 2,
+    INVALID_SET_FILE_POINTER = 0xFFFFFFFFu,
+    INVALID_FILE_SIZE = 0xFFFFFFFFu,
 };
 
 struct SECURITY_ATTRIBUTES;
@@ -33,12 +33,11 @@ struct OVERLAPPED;
 
 // INVALID_HANDLE_VALUE on failure. CREATE_ALWAYS and OPEN_ALWAYS on an existing file succeed
 // with last error ERROR_ALREADY_EXISTS, else 0. A directory cannot be opened (ACCESS_DENIED).
-HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* security,
-                   DWORD creation, DWORD attributes, HANDLE templateFile);
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* security, DWORD creation,
+                   DWORD attributes, HANDLE templateFile);
 // TRUE with *bytesRead 0 at the end of the file; FALSE (ERROR_ACCESS_DENIED) without read access.
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD bytesRead, OVERLAPPED* overlapped);
-BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD bytesWritten,
-               OVERLAPPED* overlapped);
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD bytesWritten, OVERLAPPED* overlapped);
 // The low 32 bits of the new position; INVALID_SET_FILE_POINTER with the last error set on
 // failure (a position before the start: ERROR_NEGATIVE_SEEK; a bad method: INVALID_PARAMETER).
 // Without `distanceHigh` the distance is a signed 32-bit value.

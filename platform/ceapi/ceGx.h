@@ -6,7 +6,7 @@
 #include "platform/ceapi/ceWindow.h"
 
 enum : DWORD {
-  GX_FULLSCREEN = 0x01,
+    GX_FULLSCREEN = 0x01,
 };
 
 // Non-zero on success. Opening twice fails until closed.
@@ -22,22 +22,22 @@ int GXResume();
 BOOL SHInitExtraControls();
 
 struct VIBRATENOTE {
-  BYTE bAmplitude;
-  BYTE bReserved;
-  WORD wDuration;
+    BYTE bAmplitude;
+    BYTE bReserved;
+    WORD wDuration;
 };
 // S_OK (0) on success; a failure is a negative value.
 HRESULT Vibrate(DWORD noteCount, const VIBRATENOTE* notes, BOOL repeat, DWORD timeout);
 HRESULT VibrateStop();
 
 struct CeGxState {
-  bool myDisplayOpen = false;
-  bool myInputOpen = false;
-  bool mySuspended = false;
-  HWND myWindow = nullptr;
-  DWORD myFlags = 0;
-  int32_t myShellInits = 0;
-  bool myVibrating = false;
-  int32_t myVibrations = 0;  // Vibrate calls that succeeded
+    bool myDisplayOpen = false;
+    bool myInputOpen = false;
+    bool mySuspended = false;
+    HWND myWindow = nullptr;
+    DWORD myFlags = 0;
+    int32_t myShellInits = 0;
+    bool myVibrating = false;
+    int32_t myVibrations = 0;  // Vibrate calls that succeeded
 };
 CeGxState ceGxState();

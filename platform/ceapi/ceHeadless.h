@@ -18,10 +18,10 @@ void ceHeadlessSetWallClock(int64_t unixMilliseconds);
 // Scheduled input and system events. Each happens when the message loop (GetMessageW or
 // PeekMessageW) finds the clock at or past `at`; events of one time keep their order.
 enum CeStylus : int32_t {
-  CeStylus_Down = 0,
-  CeStylus_Move = 1,
-  CeStylus_Up = 2,
-  CeStylus_DoubleClick = 3,
+    CeStylus_Down = 0,
+    CeStylus_Move = 1,
+    CeStylus_Up = 2,
+    CeStylus_DoubleClick = 3,
 };
 // Key down while the key is held already is an auto-repeat (lParam bit 30 set).
 void ceHeadlessKey(DWORD at, UINT virtualKey, bool down);
@@ -44,9 +44,9 @@ void ceHeadlessCall(DWORD at, void (*function)(void* user), void* user);
 int32_t ceHeadlessIdleQuits();
 
 struct CeMessageBox {
-  std::u16string myText;
-  std::u16string myCaption;
-  UINT myType = 0;
+    std::u16string myText;
+    std::u16string myCaption;
+    UINT myType = 0;
 };
 // Message boxes shown since ceInitialize, oldest first; false past the end.
 bool ceHeadlessMessageBox(size_t index, CeMessageBox& out);

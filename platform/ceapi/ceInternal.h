@@ -13,27 +13,31 @@ namespace ceapi {
 // A kernel object behind a handle. Reference counted so a handle closed on one thread leaves
 // the object alive for a call still using it on another.
 class KernelObject {
- public:
-  KernelObject() : myRefs(1) {}
-  virtual ~KernelObject() = default;
-  void retain() { myRefs.fetch_add(1, std::memory_order_relaxed); }
-  // A reference only while the object is still alive (for lookups through weak lists, whose
-  // entries may be on their way to destruction).
-  bool tryRetain() {
-    int32_t refs = myRefs.load(std::memory_order_relaxed);
-    while (refs > 0) {
-      if (myRefs.compare_exchange_weak(refs, refs + 1, std::memory_order_acq_rel)) return true;
+public:
+    KernelObject() : myRefs(1) {}
+    virtual ~KernelObject() = default;
+    void retain() { myRefs.fetch_add(1, std::memory_order_relaxed); }
+    // A reference only while the object is still alive (for lookups through weak lists, whose
+    // entries may be on their way to destruction).
+    bool tryRetain()
+    {
+        int32_t refs = myRefs.load(std::memory_order_relaxed);
+        while (refs > 0) {
+            if (myRefs.compare_exchange_weak(refs, refs + 1, std::memory_order_acq_rel))
+                return true;
+        }
+        return false;
     }
-    return false;
-  }
-  void release() {
-    if (myRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
-  }
-  // Called once when the last handle to it is closed (before the final release).
-  virtual void onClose() {}
+    void release()
+    {
+        if (myRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+    // Called once when the last handle to it is closed (before the final release).
+    virtual void onClose() {}
 
- private:
-  std::atomic<int32_t> myRefs;
+private:
+    std::atomic<int32_t> myRefs;
 };
 
 // Takes over the caller's reference. Null when the table is full (ERROR_TOO_MANY_OPEN_FILES).
@@ -43,32 +47,36 @@ bool closeHandle(HANDLE handle);
 // A new reference to the object, or null (ERROR_INVALID_HANDLE set) for a dead value.
 KernelObject* lookupHandle(HANDLE handle);
 template <class T>
-T* lookupHandleAs(HANDLE handle) {
-  KernelObject* object = lookupHandle(handle);
-  if (object == nullptr) return nullptr;
-  T* typed = dynamic_cast<T*>(object);
-  if (typed == nullptr) {
-    object->release();
-    SetLastError(ERROR_INVALID_HANDLE);
-  }
-  return typed;
+T* lookupHandleAs(HANDLE handle)
+{
+    KernelObject* object = lookupHandle(handle);
+    if (object == nullptr)
+        return nullptr;
+    T* typed = dynamic_cast<T*>(object);
+    if (typed == nullptr) {
+        object->release();
+        SetLastError(ERROR_INVALID_HANDLE);
+    }
+    return typed;
 }
 // Holds one reference for a scope.
 template <class T>
 class Ref {
- public:
-  explicit Ref(T* object) : myObject(object) {}
-  ~Ref() {
-    if (myObject != nullptr) myObject->release();
-  }
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  T* operator->() const { return myObject; }
-  T* get() const { return myObject; }
-  explicit operator bool() const { return myObject != nullptr; }
+public:
+    explicit Ref(T* object) : myObject(object) {}
+    ~Ref()
+    {
+        if (myObject != nullptr)
+            myObject->release();
+    }
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    T* operator->() const { return myObject; }
+    T* get() const { return myObject; }
+    explicit operator bool() const { return myObject != nullptr; }
 
- private:
-  T* myObject;
+private:
+    T* myObject;
 };
 
 // True when an injected fault makes this call fail; the last error is then set.
@@ -91,31 +99,31 @@ void utf8ToUtf16(const char* text, size_t length, std::u16string& out);
 // A call family registers a reset function (from a static initialiser) that ceShutdown runs,
 // latest registered first, so each family drops its state between tests.
 struct ShutdownHook {
-  explicit ShutdownHook(void (*function)());
+    explicit ShutdownHook(void (*function)());
 };
 
 // Input and system events waiting for the message loop, in time order. Message kinds become
 // queued input messages; the others are carried out by the loop on its own thread.
 enum ActionKind : int32_t {
-  Action_Message,     // window (null: foreground), message, wParam, lParam
-  Action_Key,         // wParam: virtual key, lParam: 1 down, 0 up
-  Action_Stylus,      // wParam: CeStylus kind | button << 8, lParam: y << 16 | x in screen pixels
-  Action_Activate,    // wParam: 1 the program becomes active, 0 it loses the foreground
-  Action_Close,       // the user closes the program's window
-  Action_ScreenSize,  // wParam: width, lParam: height
-  Action_Power,       // wParam: notification flags
-  Action_Call,        // call(user)
+    Action_Message,     // window (null: foreground), message, wParam, lParam
+    Action_Key,         // wParam: virtual key, lParam: 1 down, 0 up
+    Action_Stylus,      // wParam: CeStylus kind | button << 8, lParam: y << 16 | x in screen pixels
+    Action_Activate,    // wParam: 1 the program becomes active, 0 it loses the foreground
+    Action_Close,       // the user closes the program's window
+    Action_ScreenSize,  // wParam: width, lParam: height
+    Action_Power,       // wParam: notification flags
+    Action_Call,        // call(user)
 };
 
 struct Action {
-  uint32_t myAt = 0;
-  ActionKind myKind = Action_Message;
-  HWND myWindow = nullptr;
-  UINT myMessage = 0;
-  WPARAM myWParam = 0;
-  LPARAM myLParam = 0;
-  void (*myCall)(void*) = nullptr;
-  void* myUser = nullptr;
+    uint32_t myAt = 0;
+    ActionKind myKind = Action_Message;
+    HWND myWindow = nullptr;
+    UINT myMessage = 0;
+    WPARAM myWParam = 0;
+    LPARAM myLParam = 0;
+    void (*myCall)(void*) = nullptr;
+    void* myUser = nullptr;
 };
 
 // `wake`: also wake an SDL wait (not needed from the SDL event pump itself).

@@ -7,14 +7,14 @@
 #include "platform/ceapi/ceTypes.h"
 
 enum : DWORD {
-  MEM_COMMIT = 0x1000,
-  MEM_RESERVE = 0x2000,
-  MEM_DECOMMIT = 0x4000,
-  MEM_RELEASE = 0x8000,
-  PAGE_NOACCESS = 0x01,
-  PAGE_READONLY = 0x02,
-  PAGE_READWRITE = 0x04,
-  PAGE_EXECUTE_READWRITE = 0x40,
+    MEM_COMMIT = 0x1000,
+    MEM_RESERVE = 0x2000,
+    MEM_DECOMMIT = 0x4000,
+    MEM_RELEASE = 0x8000,
+    PAGE_NOACCESS = 0x01,
+    PAGE_READONLY = 0x02,
+    PAGE_READWRITE = 0x04,
+    PAGE_EXECUTE_READWRITE = 0x40,
 };
 
 LPVOID VirtualAlloc(LPVOID address, size_t size, DWORD allocationType, DWORD protect);

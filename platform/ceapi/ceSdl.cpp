@@ -13,217 +13,226 @@
 namespace {
 
 struct Sdl {
-  bool myStarted = false;
-  SDL_Window* myWindow = nullptr;
-  SDL_Renderer* myRenderer = nullptr;
-  SDL_Texture* myTexture = nullptr;
-  int32_t myTextureWidth = 0;
-  int32_t myTextureHeight = 0;
-  Uint32 myWakeEvent = 0;
+    bool myStarted = false;
+    SDL_Window* myWindow = nullptr;
+    SDL_Renderer* myRenderer = nullptr;
+    SDL_Texture* myTexture = nullptr;
+    int32_t myTextureWidth = 0;
+    int32_t myTextureHeight = 0;
+    Uint32 myWakeEvent = 0;
 };
 
 Sdl gSdl;
 std::mutex gWakeMutex;  // guards myStarted for wake from other threads
 
 // SDL key to the handset's virtual key; 0 for keys the handset does not have.
-UINT virtualKey(SDL_Keycode key) {
-  if (key >= SDLK_a && key <= SDLK_z) return static_cast<UINT>('A' + (key - SDLK_a));
-  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<UINT>(key);
-  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return static_cast<UINT>('1' + (key - SDLK_KP_1));
-  if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<UINT>(VK_F1 + (key - SDLK_F1));
-  switch (key) {
-    case SDLK_KP_0:
-      return '0';
-    case SDLK_UP:
-      return VK_UP;
-    case SDLK_DOWN:
-      return VK_DOWN;
-    case SDLK_LEFT:
-      return VK_LEFT;
-    case SDLK_RIGHT:
-      return VK_RIGHT;
+UINT virtualKey(SDL_Keycode key)
+{
+    if (key >= SDLK_a && key <= SDLK_z)
+        return static_cast<UINT>('A' + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return static_cast<UINT>(key);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
+        return static_cast<UINT>('1' + (key - SDLK_KP_1));
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+        return static_cast<UINT>(VK_F1 + (key - SDLK_F1));
+    switch (key) {
+    case SDLK_KP_0: return '0';
+    case SDLK_UP: return VK_UP;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_RIGHT: return VK_RIGHT;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return VK_RETURN;
-    case SDLK_ESCAPE:
-      return VK_ESCAPE;
-    case SDLK_SPACE:
-      return VK_SPACE;
-    case SDLK_BACKSPACE:
-      return VK_BACK;
-    case SDLK_TAB:
-      return VK_TAB;
-    default:
-      return 0;
-  }
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    default: return 0;
+    }
 }
 
-void enqueue(ceapi::ActionKind kind, WPARAM wParam, LPARAM lParam) {
-  ceapi::Action action;
-  action.myAt = GetTickCount();
-  action.myKind = kind;
-  action.myWParam = wParam;
-  action.myLParam = lParam;
-  ceapi::enqueueAction(action, false);
+void enqueue(ceapi::ActionKind kind, WPARAM wParam, LPARAM lParam)
+{
+    ceapi::Action action;
+    action.myAt = GetTickCount();
+    action.myKind = kind;
+    action.myWParam = wParam;
+    action.myLParam = lParam;
+    ceapi::enqueueAction(action, false);
 }
 
-void stylus(CeStylus kind, int32_t windowX, int32_t windowY, int32_t button) {
-  const int32_t scale = ceConfig().myScale;
-  const int32_t x = windowX / scale;
-  const int32_t y = windowY / scale;
-  enqueue(ceapi::Action_Stylus,
-          static_cast<WPARAM>(kind) | static_cast<WPARAM>(button & 0xFF) << 8,
-          static_cast<LPARAM>((static_cast<uint32_t>(y) & 0xFFFF) << 16 |
-                              (static_cast<uint32_t>(x) & 0xFFFF)));
+void stylus(CeStylus kind, int32_t windowX, int32_t windowY, int32_t button)
+{
+    const int32_t scale = ceConfig().myScale;
+    const int32_t x = windowX / scale;
+    const int32_t y = windowY / scale;
+    enqueue(ceapi::Action_Stylus, static_cast<WPARAM>(kind) | static_cast<WPARAM>(button & 0xFF) << 8,
+            static_cast<LPARAM>((static_cast<uint32_t>(y) & 0xFFFF) << 16 | (static_cast<uint32_t>(x) & 0xFFFF)));
 }
 
-int32_t buttonIndex(Uint8 button) {
-  if (button == SDL_BUTTON_RIGHT) return 1;
-  if (button == SDL_BUTTON_MIDDLE) return 2;
-  return 0;
+int32_t buttonIndex(Uint8 button)
+{
+    if (button == SDL_BUTTON_RIGHT)
+        return 1;
+    if (button == SDL_BUTTON_MIDDLE)
+        return 2;
+    return 0;
 }
 
-void translate(const SDL_Event& e) {
-  switch (e.type) {
-    case SDL_QUIT:
-      enqueue(ceapi::Action_Close, 0, 0);
-      break;
+void translate(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_QUIT: enqueue(ceapi::Action_Close, 0, 0); break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      const UINT vk = virtualKey(e.key.keysym.sym);
-      if (vk != 0) enqueue(ceapi::Action_Key, vk, e.type == SDL_KEYDOWN ? 1 : 0);
-      break;
+        const UINT vk = virtualKey(e.key.keysym.sym);
+        if (vk != 0)
+            enqueue(ceapi::Action_Key, vk, e.type == SDL_KEYDOWN ? 1 : 0);
+        break;
     }
     case SDL_MOUSEBUTTONDOWN:
-      stylus(e.button.clicks == 2 ? CeStylus_DoubleClick : CeStylus_Down, e.button.x, e.button.y,
-             buttonIndex(e.button.button));
-      break;
-    case SDL_MOUSEBUTTONUP:
-      stylus(CeStylus_Up, e.button.x, e.button.y, buttonIndex(e.button.button));
-      break;
-    case SDL_MOUSEMOTION:
-      stylus(CeStylus_Move, e.motion.x, e.motion.y, 0);
-      break;
+        stylus(e.button.clicks == 2 ? CeStylus_DoubleClick : CeStylus_Down, e.button.x, e.button.y,
+               buttonIndex(e.button.button));
+        break;
+    case SDL_MOUSEBUTTONUP: stylus(CeStylus_Up, e.button.x, e.button.y, buttonIndex(e.button.button)); break;
+    case SDL_MOUSEMOTION: stylus(CeStylus_Move, e.motion.x, e.motion.y, 0); break;
     case SDL_WINDOWEVENT:
-      switch (e.window.event) {
+        switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_MINIMIZED:
-          enqueue(ceapi::Action_Activate, 0, 0);
-          break;
+        case SDL_WINDOWEVENT_MINIMIZED: enqueue(ceapi::Action_Activate, 0, 0); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_RESTORED:
-          enqueue(ceapi::Action_Activate, 1, 0);
-          break;
+        case SDL_WINDOWEVENT_RESTORED: enqueue(ceapi::Action_Activate, 1, 0); break;
         case SDL_WINDOWEVENT_EXPOSED:
-          if (gSdl.myRenderer != nullptr && gSdl.myTexture != nullptr) {
-            SDL_RenderClear(gSdl.myRenderer);
-            SDL_RenderCopy(gSdl.myRenderer, gSdl.myTexture, nullptr, nullptr);
-            SDL_RenderPresent(gSdl.myRenderer);
-          }
-          break;
-        default:
-          break;
-      }
-      break;
-    default:
-      break;
-  }
+            if (gSdl.myRenderer != nullptr && gSdl.myTexture != nullptr) {
+                SDL_RenderClear(gSdl.myRenderer);
+                SDL_RenderCopy(gSdl.myRenderer, gSdl.myTexture, nullptr, nullptr);
+                SDL_RenderPresent(gSdl.myRenderer);
+            }
+            break;
+        default: break;
+        }
+        break;
+    default: break;
+    }
 }
 
 }  // namespace
 
 namespace ceapi {
 
-bool sdlStart() {
-  if (gSdl.myStarted) return true;
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // The window surface goes to X directly, without a GL context behind it.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
-  gSdl.myWakeEvent = SDL_RegisterEvents(1);
-  std::lock_guard<std::mutex> lock(gWakeMutex);
-  gSdl.myStarted = true;
-  return true;
-}
-
-void sdlStop() {
-  {
+bool sdlStart()
+{
+    if (gSdl.myStarted)
+        return true;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window surface goes to X directly, without a GL context behind it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return false;
+    gSdl.myWakeEvent = SDL_RegisterEvents(1);
     std::lock_guard<std::mutex> lock(gWakeMutex);
-    if (!gSdl.myStarted) return;
-    gSdl.myStarted = false;
-  }
-  if (gSdl.myTexture != nullptr) SDL_DestroyTexture(gSdl.myTexture);
-  if (gSdl.myRenderer != nullptr) SDL_DestroyRenderer(gSdl.myRenderer);
-  if (gSdl.myWindow != nullptr) SDL_DestroyWindow(gSdl.myWindow);
-  SDL_Quit();  // all of SDL: its D-Bus connection is only freed here
-  gSdl = Sdl();
+    gSdl.myStarted = true;
+    return true;
 }
 
-bool sdlShowWindow(int32_t width, int32_t height, const std::u16string* title) {
-  if (!gSdl.myStarted) return false;
-  const int32_t scale = ceConfig().myScale;
-  if (gSdl.myWindow == nullptr) {
-    std::string name = "quorvel";
-    if (title != nullptr && !title->empty()) utf16ToUtf8(title->data(), title->size(), name);
-    gSdl.myWindow = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                     SDL_WINDOWPOS_UNDEFINED, width * scale, height * scale, 0);
-    if (gSdl.myWindow == nullptr) return false;
-    // The software renderer: an integer-scaled 16-bit copy needs no GPU, and it keeps GL
-    // drivers (and their leaks and missing libraries on servers) out of the program.
-    gSdl.myRenderer = SDL_CreateRenderer(gSdl.myWindow, -1, SDL_RENDERER_SOFTWARE);
-    if (gSdl.myRenderer != nullptr) {
-      SDL_SetRenderDrawColor(gSdl.myRenderer, 0, 0, 0, 255);
-      SDL_RenderClear(gSdl.myRenderer);
-      SDL_RenderPresent(gSdl.myRenderer);
+void sdlStop()
+{
+    {
+        std::lock_guard<std::mutex> lock(gWakeMutex);
+        if (!gSdl.myStarted)
+            return;
+        gSdl.myStarted = false;
     }
-  } else {
-    SDL_SetWindowSize(gSdl.myWindow, width * scale, height * scale);
-  }
-  SDL_ShowWindow(gSdl.myWindow);
-  SDL_RaiseWindow(gSdl.myWindow);
-  return true;
+    if (gSdl.myTexture != nullptr)
+        SDL_DestroyTexture(gSdl.myTexture);
+    if (gSdl.myRenderer != nullptr)
+        SDL_DestroyRenderer(gSdl.myRenderer);
+    if (gSdl.myWindow != nullptr)
+        SDL_DestroyWindow(gSdl.myWindow);
+    SDL_Quit();  // all of SDL: its D-Bus connection is only freed here
+    gSdl = Sdl();
 }
 
-void sdlWait(int32_t timeoutMs) {
-  if (!gSdl.myStarted) return;
-  SDL_Event e;
-  int got = timeoutMs == 0  ? SDL_PollEvent(&e)
-            : timeoutMs < 0 ? SDL_WaitEvent(&e)
-                            : SDL_WaitEventTimeout(&e, timeoutMs);
-  while (got) {
-    if (e.type != gSdl.myWakeEvent) translate(e);
-    got = SDL_PollEvent(&e);
-  }
+bool sdlShowWindow(int32_t width, int32_t height, const std::u16string* title)
+{
+    if (!gSdl.myStarted)
+        return false;
+    const int32_t scale = ceConfig().myScale;
+    if (gSdl.myWindow == nullptr) {
+        std::string name = "quorvel";
+        if (title != nullptr && !title->empty())
+            utf16ToUtf8(title->data(), title->size(), name);
+        gSdl.myWindow = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width * scale,
+                                         height * scale, 0);
+        if (gSdl.myWindow == nullptr)
+            return false;
+        // The software renderer: an integer-scaled 16-bit copy needs no GPU, and it keeps GL
+        // drivers (and their leaks and missing libraries on servers) out of the program.
+        gSdl.myRenderer = SDL_CreateRenderer(gSdl.myWindow, -1, SDL_RENDERER_SOFTWARE);
+        if (gSdl.myRenderer != nullptr) {
+            SDL_SetRenderDrawColor(gSdl.myRenderer, 0, 0, 0, 255);
+            SDL_RenderClear(gSdl.myRenderer);
+            SDL_RenderPresent(gSdl.myRenderer);
+        }
+    } else {
+        SDL_SetWindowSize(gSdl.myWindow, width * scale, height * scale);
+    }
+    SDL_ShowWindow(gSdl.myWindow);
+    SDL_RaiseWindow(gSdl.myWindow);
+    return true;
 }
 
-void sdlWake() {
-  std::lock_guard<std::mutex> lock(gWakeMutex);
-  if (!gSdl.myStarted) return;
-  SDL_Event e;
-  std::memset(&e, 0, sizeof(e));
-  e.type = gSdl.myWakeEvent;
-  SDL_PushEvent(&e);
+void sdlWait(int32_t timeoutMs)
+{
+    if (!gSdl.myStarted)
+        return;
+    SDL_Event e;
+    int got = timeoutMs == 0  ? SDL_PollEvent(&e)
+              : timeoutMs < 0 ? SDL_WaitEvent(&e)
+                              : SDL_WaitEventTimeout(&e, timeoutMs);
+    while (got) {
+        if (e.type != gSdl.myWakeEvent)
+            translate(e);
+        got = SDL_PollEvent(&e);
+    }
 }
 
-void sdlPresent(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch) {
-  if (!gSdl.myStarted || gSdl.myRenderer == nullptr) return;
-  if (gSdl.myTexture == nullptr || gSdl.myTextureWidth != width || gSdl.myTextureHeight != height) {
-    if (gSdl.myTexture != nullptr) SDL_DestroyTexture(gSdl.myTexture);
-    gSdl.myTexture = SDL_CreateTexture(gSdl.myRenderer, SDL_PIXELFORMAT_RGB565,
-                                       SDL_TEXTUREACCESS_STREAMING, width, height);
-    gSdl.myTextureWidth = width;
-    gSdl.myTextureHeight = height;
-    if (gSdl.myTexture == nullptr) return;
-  }
-  SDL_UpdateTexture(gSdl.myTexture, nullptr, pixels, pitch);
-  SDL_RenderClear(gSdl.myRenderer);
-  SDL_RenderCopy(gSdl.myRenderer, gSdl.myTexture, nullptr, nullptr);
-  SDL_RenderPresent(gSdl.myRenderer);
+void sdlWake()
+{
+    std::lock_guard<std::mutex> lock(gWakeMutex);
+    if (!gSdl.myStarted)
+        return;
+    SDL_Event e;
+    std::memset(&e, 0, sizeof(e));
+    e.type = gSdl.myWakeEvent;
+    SDL_PushEvent(&e);
 }
 
-void sdlMessageBox(const std::string& caption, const std::string& text, bool error) {
-  SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION,
-                           caption.c_str(), text.c_str(), gSdl.myWindow);
+void sdlPresent(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch)
+{
+    if (!gSdl.myStarted || gSdl.myRenderer == nullptr)
+        return;
+    if (gSdl.myTexture == nullptr || gSdl.myTextureWidth != width || gSdl.myTextureHeight != height) {
+        if (gSdl.myTexture != nullptr)
+            SDL_DestroyTexture(gSdl.myTexture);
+        gSdl.myTexture =
+            SDL_CreateTexture(gSdl.myRenderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
+        gSdl.myTextureWidth = width;
+        gSdl.myTextureHeight = height;
+        if (gSdl.myTexture == nullptr)
+            return;
+    }
+    SDL_UpdateTexture(gSdl.myTexture, nullptr, pixels, pitch);
+    SDL_RenderClear(gSdl.myRenderer);
+    SDL_RenderCopy(gSdl.myRenderer, gSdl.myTexture, nullptr, nullptr);
+    SDL_RenderPresent(gSdl.myRenderer);
+}
+
+void sdlMessageBox(const std::string& caption, const std::string& text, bool error)
+{
+    SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(),
+                             gSdl.myWindow);
 }
 
 }  // namespace ceapi

@@ -10,18 +10,18 @@
 #include "platform/ceapi/ceTypes.h"
 
 enum CeBackend : int32_t {
-  CeBackend_Headless = 0,
-  CeBackend_Sdl = 1,
+    CeBackend_Headless = 0,
+    CeBackend_Sdl = 1,
 };
 
 struct CeConfig {
-  CeBackend myBackend = CeBackend_Headless;
-  int32_t myScreenWidth = 480;
-  int32_t myScreenHeight = 640;
-  int32_t myScale = 1;             // SDL window: integer magnification of the screen
-  int32_t myBackPitchPadding = 0;  // extra bytes per row of system-memory surfaces
-  // Where the single-instance lock files live; empty: no check across processes.
-  std::string myInstanceDir;
+    CeBackend myBackend = CeBackend_Headless;
+    int32_t myScreenWidth = 480;
+    int32_t myScreenHeight = 640;
+    int32_t myScale = 1;             // SDL window: integer magnification of the screen
+    int32_t myBackPitchPadding = 0;  // extra bytes per row of system-memory surfaces
+    // Where the single-instance lock files live; empty: no check across processes.
+    std::string myInstanceDir;
 };
 
 // The configuration that QUORVEL_BACKEND, QUORVEL_SCREEN, QUORVEL_SCALE, QUORVEL_PITCH_PAD and
@@ -39,69 +39,69 @@ const CeConfig& ceConfig();
 // would, with `error` as the last error (count < 0: every call until cleared). A failing call
 // changes nothing: a close that fails leaves the handle open, a reset leaves the queue.
 enum CeCall : int32_t {
-  CeCall_CreateFile,
-  CeCall_ReadFile,
-  CeCall_WriteFile,
-  CeCall_SetFilePointer,
-  CeCall_GetFileSize,
-  CeCall_FlushFileBuffers,
-  CeCall_MoveFile,
-  CeCall_DeleteFile,
-  CeCall_GetModuleFileName,
-  CeCall_VirtualAlloc,
-  CeCall_RegisterClass,
-  CeCall_CreateWindow,
-  CeCall_SetTimer,
-  CeCall_CreateThread,
-  CeCall_GetExitCodeThread,
-  CeCall_CreateMsgQueue,
-  CeCall_ReadMsgQueue,
-  CeCall_WriteMsgQueue,
-  CeCall_RequestPowerNotifications,
-  CeCall_GXOpenDisplay,
-  CeCall_GXOpenInput,
-  CeCall_SHInitExtraControls,
-  CeCall_Vibrate,
-  CeCall_WaveOutOpen,
-  CeCall_WaveOutPrepareHeader,
-  CeCall_WaveOutWrite,
-  CeCall_DirectDrawCreate,
-  CeCall_SetCooperativeLevel,
-  CeCall_GetDisplayMode,
-  CeCall_GetCaps,
-  CeCall_CreateSurface,
-  CeCall_GetSurfaceDesc,
-  CeCall_Lock,
-  CeCall_Blt,
-  CeCall_CloseHandle,
-  CeCall_SystemTimeToFileTime,
-  CeCall_TextConversion,
-  CeCall_UnregisterClass,
-  CeCall_FindWindow,
-  CeCall_ShowWindow,
-  CeCall_SetForegroundWindow,
-  CeCall_DestroyWindow,
-  CeCall_ValidateRect,
-  CeCall_InvalidateRect,
-  CeCall_GetWindowRect,
-  CeCall_GetMessage,
-  CeCall_PostMessage,
-  CeCall_KillTimer,
-  CeCall_CloseMsgQueue,
-  CeCall_StopPowerNotifications,
-  CeCall_GXCloseDisplay,
-  CeCall_GXCloseInput,
-  CeCall_GXSuspend,
-  CeCall_GXResume,
-  CeCall_VibrateStop,
-  CeCall_WaveOutUnprepareHeader,
-  CeCall_WaveOutPause,
-  CeCall_WaveOutRestart,
-  CeCall_WaveOutReset,
-  CeCall_WaveOutSetVolume,
-  CeCall_WaveOutClose,
-  CeCall_Unlock,
-  CeCall_Count
+    CeCall_CreateFile,
+    CeCall_ReadFile,
+    CeCall_WriteFile,
+    CeCall_SetFilePointer,
+    CeCall_GetFileSize,
+    CeCall_FlushFileBuffers,
+    CeCall_MoveFile,
+    CeCall_DeleteFile,
+    CeCall_GetModuleFileName,
+    CeCall_VirtualAlloc,
+    CeCall_RegisterClass,
+    CeCall_CreateWindow,
+    CeCall_SetTimer,
+    CeCall_CreateThread,
+    CeCall_GetExitCodeThread,
+    CeCall_CreateMsgQueue,
+    CeCall_ReadMsgQueue,
+    CeCall_WriteMsgQueue,
+    CeCall_RequestPowerNotifications,
+    CeCall_GXOpenDisplay,
+    CeCall_GXOpenInput,
+    CeCall_SHInitExtraControls,
+    CeCall_Vibrate,
+    CeCall_WaveOutOpen,
+    CeCall_WaveOutPrepareHeader,
+    CeCall_WaveOutWrite,
+    CeCall_DirectDrawCreate,
+    CeCall_SetCooperativeLevel,
+    CeCall_GetDisplayMode,
+    CeCall_GetCaps,
+    CeCall_CreateSurface,
+    CeCall_GetSurfaceDesc,
+    CeCall_Lock,
+    CeCall_Blt,
+    CeCall_CloseHandle,
+    CeCall_SystemTimeToFileTime,
+    CeCall_TextConversion,
+    CeCall_UnregisterClass,
+    CeCall_FindWindow,
+    CeCall_ShowWindow,
+    CeCall_SetForegroundWindow,
+    CeCall_DestroyWindow,
+    CeCall_ValidateRect,
+    CeCall_InvalidateRect,
+    CeCall_GetWindowRect,
+    CeCall_GetMessage,
+    CeCall_PostMessage,
+    CeCall_KillTimer,
+    CeCall_CloseMsgQueue,
+    CeCall_StopPowerNotifications,
+    CeCall_GXCloseDisplay,
+    CeCall_GXCloseInput,
+    CeCall_GXSuspend,
+    CeCall_GXResume,
+    CeCall_VibrateStop,
+    CeCall_WaveOutUnprepareHeader,
+    CeCall_WaveOutPause,
+    CeCall_WaveOutRestart,
+    CeCall_WaveOutReset,
+    CeCall_WaveOutSetVolume,
+    CeCall_WaveOutClose,
+    CeCall_Unlock,
+    CeCall_Count
 };
 
 void ceInjectFault(CeCall call, DWORD error, int32_t count);

@@ -6,8 +6,8 @@
 #include "platform/ceapi/ceTypes.h"
 
 enum : UINT {
-  CP_ACP = 0,
-  CP_UTF8 = 65001,
+    CP_ACP = 0,
+    CP_UTF8 = 65001,
 };
 
 WCHAR ceToUpper16(WCHAR c);
@@ -20,7 +20,6 @@ const WCHAR* ceWideStrRChr(const WCHAR* text, WCHAR c);
 // As the Windows calls: a length of -1 takes the text up to and including its terminator; a
 // target size of 0 asks for the size needed. 0 on failure with ERROR_INSUFFICIENT_BUFFER or
 // ERROR_INVALID_PARAMETER. Ill-formed UTF-8 or lone surrogates become U+FFFD / '?'.
-int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int length, WCHAR* out,
-                        int outSize);
-int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* text, int length, char* out,
-                        int outSize, const char* defaultChar, BOOL* usedDefault);
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int length, WCHAR* out, int outSize);
+int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* text, int length, char* out, int outSize,
+                        const char* defaultChar, BOOL* usedDefault);

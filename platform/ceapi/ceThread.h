@@ -8,19 +8,18 @@
 typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID parameter);
 
 enum : DWORD {
-  STILL_ACTIVE = 259,
-  INFINITE = 0xFFFFFFFFu,
-  WAIT_OBJECT_0 = 0,
-  WAIT_TIMEOUT = 258,
-  WAIT_FAILED = 0xFFFFFFFFu,
+    STILL_ACTIVE = 259,
+    INFINITE = 0xFFFFFFFFu,
+    WAIT_OBJECT_0 = 0,
+    WAIT_TIMEOUT = 258,
+    WAIT_FAILED = 0xFFFFFFFFu,
 };
 
 struct SECURITY_ATTRIBUTES;
 
 // Null on failure. Only creation flags 0 are supported (others: ERROR_INVALID_PARAMETER).
-HANDLE CreateThread(SECURITY_ATTRIBUTES* security, size_t stackSize,
-                    LPTHREAD_START_ROUTINE function, LPVOID parameter, DWORD flags,
-                    LPDWORD threadId);
+HANDLE CreateThread(SECURITY_ATTRIBUTES* security, size_t stackSize, LPTHREAD_START_ROUTINE function, LPVOID parameter,
+                    DWORD flags, LPDWORD threadId);
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 // Waits for a thread to end, in real time (also under the headless backend).
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);

@@ -20,60 +20,59 @@ typedef UINT MMRESULT;
 typedef uintptr_t DWORD_PTR;
 
 struct WAVEFORMATEX {
-  WORD wFormatTag;
-  WORD nChannels;
-  DWORD nSamplesPerSec;
-  DWORD nAvgBytesPerSec;
-  WORD nBlockAlign;
-  WORD wBitsPerSample;
-  WORD cbSize;
+    WORD wFormatTag;
+    WORD nChannels;
+    DWORD nSamplesPerSec;
+    DWORD nAvgBytesPerSec;
+    WORD nBlockAlign;
+    WORD wBitsPerSample;
+    WORD cbSize;
 };
 
 struct WAVEHDR {
-  char* lpData;
-  DWORD dwBufferLength;
-  DWORD dwBytesRecorded;
-  DWORD_PTR dwUser;
-  DWORD dwFlags;
-  DWORD dwLoops;
-  WAVEHDR* lpNext;
-  DWORD_PTR reserved;
+    char* lpData;
+    DWORD dwBufferLength;
+    DWORD dwBytesRecorded;
+    DWORD_PTR dwUser;
+    DWORD dwFlags;
+    DWORD dwLoops;
+    WAVEHDR* lpNext;
+    DWORD_PTR reserved;
 };
 
-typedef void (*WAVEOUTPROC)(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1,
-                            DWORD_PTR param2);
+typedef void (*WAVEOUTPROC)(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
 
 enum : UINT {
-  WAVE_MAPPER = 0xFFFFFFFFu,
-  WAVE_FORMAT_PCM = 1,
-  MMSYSERR_NOERROR = 0,
-  MMSYSERR_ERROR = 1,
-  MMSYSERR_BADDEVICEID = 2,
-  MMSYSERR_INVALHANDLE = 5,
-  MMSYSERR_NODRIVER = 6,
-  MMSYSERR_NOMEM = 7,
-  MMSYSERR_INVALFLAG = 10,
-  MMSYSERR_INVALPARAM = 11,
-  WAVERR_BADFORMAT = 32,
-  WAVERR_STILLPLAYING = 33,
-  WAVERR_UNPREPARED = 34,
-  WOM_OPEN = 0x3BB,
-  WOM_CLOSE = 0x3BC,
-  WOM_DONE = 0x3BD,
+    WAVE_MAPPER = 0xFFFFFFFFu,
+    WAVE_FORMAT_PCM = 1,
+    MMSYSERR_NOERROR = 0,
+    MMSYSERR_ERROR = 1,
+    MMSYSERR_BADDEVICEID = 2,
+    MMSYSERR_INVALHANDLE = 5,
+    MMSYSERR_NODRIVER = 6,
+    MMSYSERR_NOMEM = 7,
+    MMSYSERR_INVALFLAG = 10,
+    MMSYSERR_INVALPARAM = 11,
+    WAVERR_BADFORMAT = 32,
+    WAVERR_STILLPLAYING = 33,
+    WAVERR_UNPREPARED = 34,
+    WOM_OPEN = 0x3BB,
+    WOM_CLOSE = 0x3BC,
+    WOM_DONE = 0x3BD,
 };
 
 enum : DWORD {
-  CALLBACK_NULL = 0x00000,
-  CALLBACK_FUNCTION = 0x30000,
-  WHDR_DONE = 0x01,
-  WHDR_PREPARED = 0x02,
-  WHDR_BEGINLOOP = 0x04,
-  WHDR_ENDLOOP = 0x08,
-  WHDR_INQUEUE = 0x10,
+    CALLBACK_NULL = 0x00000,
+    CALLBACK_FUNCTION = 0x30000,
+    WHDR_DONE = 0x01,
+    WHDR_PREPARED = 0x02,
+    WHDR_BEGINLOOP = 0x04,
+    WHDR_ENDLOOP = 0x08,
+    WHDR_INQUEUE = 0x10,
 };
 
-MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format,
-                     DWORD_PTR callback, DWORD_PTR instance, DWORD flags);
+MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
+                     DWORD_PTR instance, DWORD flags);
 MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR* header, UINT headerSize);
 MMRESULT waveOutUnprepareHeader(HWAVEOUT device, WAVEHDR* header, UINT headerSize);
 MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR* header, UINT headerSize);

@@ -13,10 +13,7 @@ constexpr DWORD kBltFxSize = 28;
 constexpr uint32_t kClearDepthOrStencil = ClearFlag_Depth | ClearFlag_Stencil;
 constexpr uint32_t kSurfaceFlagDeviceMemory = 0x2;
 
-void clearDisplayInfo(DisplayInfo& info)
-{
-    std::memset(&info, 0, sizeof(info));
-}
+void clearDisplayInfo(DisplayInfo& info) { std::memset(&info, 0, sizeof(info)); }
 
 }  // namespace
 
@@ -26,10 +23,7 @@ SurfaceTarget::SurfaceTarget() : mySurface(nullptr) {}
 
 SurfaceTarget::~SurfaceTarget() = default;
 
-uint32_t SurfaceTarget::surfaceFlags() const
-{
-    return surfaceFlagsOf(mySurface);
-}
+uint32_t SurfaceTarget::surfaceFlags() const { return surfaceFlagsOf(mySurface); }
 
 bool SurfaceTarget::plane(int32_t index, TargetPlane& out) const
 {
@@ -54,14 +48,8 @@ void SurfaceTarget::clearBuffers(uint32_t mask, const Color& color, int32_t dept
 // ---- DirectDrawDevice
 
 DirectDrawDevice::DirectDrawDevice()
-    : myClearColorWord(0),
-      myClearColor{0, 0, 0, 0},
-      myClearDepth(0),
-      myClearStencil(0),
-      myReady(false),
-      myInfo(),
-      myName(),
-      myDirectDraw(nullptr)
+    : myClearColorWord(0), myClearColor{0, 0, 0, 0}, myClearDepth(0), myClearStencil(0), myReady(false), myInfo(),
+      myName(), myDirectDraw(nullptr)
 {
     clearDisplayInfo(myInfo);
     std::memset(&myDisplayMode, 0, sizeof(myDisplayMode));
@@ -113,8 +101,7 @@ void DirectDrawDevice::releaseDirectDraw()
     clearDisplayInfo(myInfo);
 }
 
-bool DirectDrawDevice::targetBuffers(Surface*& surface, IDirectDrawSurface*& primary,
-                                     IDirectDrawSurface*& back) const
+bool DirectDrawDevice::targetBuffers(Surface*& surface, IDirectDrawSurface*& primary, IDirectDrawSurface*& back) const
 {
     surface = myRenderTarget != nullptr ? static_cast<SurfaceTarget*>(myRenderTarget)->surface() : nullptr;
     return directDrawBuffers(surface, primary, back);
@@ -179,15 +166,15 @@ void DirectDrawDevice::setClearColorArgb32(uint32_t word)
 void DirectDrawDevice::setClearColor(const Color& color)
 {
     std::memcpy(&myClearColor, &color, sizeof(myClearColor));
-    myClearColorWord = packArgb32(myClearColor.alphaByte(), myClearColor.redByte(), myClearColor.greenByte(),
-                                  myClearColor.blueByte());
+    myClearColorWord =
+        packArgb32(myClearColor.alphaByte(), myClearColor.redByte(), myClearColor.greenByte(), myClearColor.blueByte());
 }
 
 void DirectDrawDevice::setClearColorComponents(int32_t a, int32_t r, int32_t g, int32_t b)
 {
     myClearColor.set(a, r, g, b);
-    myClearColorWord = packArgb32(myClearColor.alphaByte(), myClearColor.redByte(), myClearColor.greenByte(),
-                                  myClearColor.blueByte());
+    myClearColorWord =
+        packArgb32(myClearColor.alphaByte(), myClearColor.redByte(), myClearColor.greenByte(), myClearColor.blueByte());
 }
 
 const DisplayInfo* DirectDrawDevice::info(int32_t backend)

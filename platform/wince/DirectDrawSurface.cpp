@@ -39,10 +39,7 @@ DirectDrawSurface::DirectDrawSurface() : myPrimary(nullptr), myBackBuffer(nullpt
     myFlags |= SurfaceFlag_DeviceMemory | SurfaceFlag_NativeDrawn | SurfaceFlag_NativeBindable;
 }
 
-DirectDrawSurface::~DirectDrawSurface()
-{
-    DirectDrawSurface::release();
-}
+DirectDrawSurface::~DirectDrawSurface() { DirectDrawSurface::release(); }
 
 bool DirectDrawSurface::create(const SurfaceAttribute* attributes)
 {
@@ -54,12 +51,27 @@ bool DirectDrawSurface::create(const SurfaceAttribute* attributes)
         switch (a->key) {
         case SurfaceAttr_Width:
         case SurfaceAttr_Height: refused = true; break;  // the size is the display's
-        case SurfaceAttr_Primary: if (lowByte) myFlags |= SurfaceFlag_Primary; break;
-        case SurfaceAttr_BackBuffer: if (lowByte) myFlags |= SurfaceFlag_BackBuffer; break;
+        case SurfaceAttr_Primary:
+            if (lowByte)
+                myFlags |= SurfaceFlag_Primary;
+            break;
+        case SurfaceAttr_BackBuffer:
+            if (lowByte)
+                myFlags |= SurfaceFlag_BackBuffer;
+            break;
         case SurfaceAttr_MipLevels: refused = lowByte; break;
-        case SurfaceAttr_ColorFormat: formats[0] = static_cast<TeskFormat>(a->value); myFlags |= SurfaceFlag_ColorPlane; break;
-        case SurfaceAttr_DepthFormat: formats[1] = static_cast<TeskFormat>(a->value); myFlags |= SurfaceFlag_DepthPlane; break;
-        case SurfaceAttr_StencilFormat: formats[2] = static_cast<TeskFormat>(a->value); myFlags |= SurfaceFlag_StencilPlane; break;
+        case SurfaceAttr_ColorFormat:
+            formats[0] = static_cast<TeskFormat>(a->value);
+            myFlags |= SurfaceFlag_ColorPlane;
+            break;
+        case SurfaceAttr_DepthFormat:
+            formats[1] = static_cast<TeskFormat>(a->value);
+            myFlags |= SurfaceFlag_DepthPlane;
+            break;
+        case SurfaceAttr_StencilFormat:
+            formats[2] = static_cast<TeskFormat>(a->value);
+            myFlags |= SurfaceFlag_StencilPlane;
+            break;
         default: break;
         }
     }
@@ -114,9 +126,8 @@ bool DirectDrawSurface::create(const SurfaceAttribute* attributes)
     if (ok) {
         myFlags |= SurfaceFlag_Layout8 | SurfaceFlag_Layout40;
         formats[0] = format;
-        ok = size(&width, &height) &&
-             createPlanes(formats, static_cast<uint16_t>(width), static_cast<uint16_t>(height), nullptr, nullptr,
-                          PitchMode_Given, 1, kPlaceholderData, false);
+        ok = size(&width, &height) && createPlanes(formats, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+                                                   nullptr, nullptr, PitchMode_Given, 1, kPlaceholderData, false);
     }
     if (!ok) {
         release();
@@ -175,7 +186,8 @@ void DirectDrawSurface::lock(void** outData, int32_t* outPitch, uint32_t lockFla
         clearDesc(desc, DDSD_CAPS);
         if (myPrimary == nullptr || p == nullptr || myBackBuffer == nullptr ||
             myBackBuffer->Lock(nullptr, &desc, kLockWholeForWriting, nullptr) != DD_OK) {
-            if (outData != nullptr) *outData = nullptr;
+            if (outData != nullptr)
+                *outData = nullptr;
             *outPitch = 0;
             return;
         }

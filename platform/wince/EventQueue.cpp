@@ -11,10 +11,7 @@ EventQueue::EventQueue() : myCount(0) {}
 
 EventQueue::~EventQueue() = default;
 
-void EventQueue::post(uint32_t id, int32_t a, int32_t b)
-{
-    push(QueuedEvent(id, a, b));
-}
+void EventQueue::post(uint32_t id, int32_t a, int32_t b) { push(QueuedEvent(id, a, b)); }
 
 void EventQueue::push(const QueuedEvent& event)
 {

@@ -8,34 +8,26 @@ struct FixedKey {
 };
 
 const FixedKey kFixedKeys[] = {
-    {0x81, KeyCode_Vk81},
-    {0x72, KeyCode_Call},        // F3
-    {0x73, KeyCode_End},         // F4
-    {0x26, KeyCode_Up},
-    {0x28, KeyCode_Down},
-    {0x25, KeyCode_Left},
-    {0x27, KeyCode_Right},
-    {0x0D, KeyCode_Select},      // Enter
-    {0x1B, KeyCode_Back},        // Escape
-    {0x70, KeyCode_SoftLeft},    // F1
-    {0x71, KeyCode_SoftRight},   // F2
-    {0x75, KeyCode_VolumeUp},    // F6
-    {0x76, KeyCode_VolumeDown},  // F7
-    {0x78, KeyCode_Pound},       // F9
-    {0x56, KeyCode_Pound},       // 'V'
-    {0x77, KeyCode_Star},        // F8
-    {0x54, KeyCode_Star},        // 'T'
+    {0x81, KeyCode_Vk81},       {0x72, KeyCode_Call},  // F3
+    {0x73, KeyCode_End},                               // F4
+    {0x26, KeyCode_Up},         {0x28, KeyCode_Down},   {0x25, KeyCode_Left},
+    {0x27, KeyCode_Right},      {0x0D, KeyCode_Select},  // Enter
+    {0x1B, KeyCode_Back},                                // Escape
+    {0x70, KeyCode_SoftLeft},                            // F1
+    {0x71, KeyCode_SoftRight},                           // F2
+    {0x75, KeyCode_VolumeUp},                            // F6
+    {0x76, KeyCode_VolumeDown},                          // F7
+    {0x78, KeyCode_Pound},                               // F9
+    {0x56, KeyCode_Pound},                               // 'V'
+    {0x77, KeyCode_Star},                                // F8
+    {0x54, KeyCode_Star},                                // 'T'
 };
 
-bool isDigitKey(uint16_t virtualKey)
-{
-    return virtualKey >= 0x30 && virtualKey <= 0x39;
-}
+bool isDigitKey(uint16_t virtualKey) { return virtualKey >= 0x30 && virtualKey <= 0x39; }
 
 bool passesThrough(uint16_t virtualKey)
 {
-    return (virtualKey >= 8 && virtualKey <= 10) || virtualKey == 19 ||
-           (virtualKey >= 32 && virtualKey <= 127);
+    return (virtualKey >= 8 && virtualKey <= 10) || virtualKey == 19 || (virtualKey >= 32 && virtualKey <= 127);
 }
 
 }  // namespace

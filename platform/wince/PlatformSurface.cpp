@@ -20,17 +20,11 @@ Surface* createPlatformSurface(int32_t backend, bool forDisplay, int32_t variant
     return new (std::nothrow) DirectDrawSurface();
 }
 
-Object* surfaceObject(Surface* surface)
-{
-    return surface;
-}
+Object* surfaceObject(Surface* surface) { return surface; }
 
 namespace {
 
-const SurfaceBase* baseOf(const Surface* surface)
-{
-    return dynamic_cast<const SurfaceBase*>(surface);
-}
+const SurfaceBase* baseOf(const Surface* surface) { return dynamic_cast<const SurfaceBase*>(surface); }
 
 }  // namespace
 
@@ -40,10 +34,7 @@ uint32_t surfaceFlagsOf(const Surface* surface)
     return base != nullptr ? base->flags() : 0;
 }
 
-TeskFormat surfacePlaneFormat(const Surface* surface)
-{
-    return surface != nullptr ? surface->pixelFormat() : 0;
-}
+TeskFormat surfacePlaneFormat(const Surface* surface) { return surface != nullptr ? surface->pixelFormat() : 0; }
 
 bool surfaceColorPlane(Surface* surface, void*& data, int32_t& pitch, TeskFormat& format)
 {
@@ -62,8 +53,7 @@ bool surfaceColorPlane(Surface* surface, void*& data, int32_t& pitch, TeskFormat
     return true;
 }
 
-void clearSurfacePlanes(Surface* surface, uint32_t rendererMask, const Color& color, int32_t depth,
-                        int32_t stencil)
+void clearSurfacePlanes(Surface* surface, uint32_t rendererMask, const Color& color, int32_t depth, int32_t stencil)
 {
     SurfaceBase* base = const_cast<SurfaceBase*>(baseOf(surface));
     if (base == nullptr) {
@@ -103,7 +93,4 @@ void makeSurfaceCurrent(Surface* surface)
     }
 }
 
-void destroySurface(Surface* surface)
-{
-    delete surface;
-}
+void destroySurface(Surface* surface) { delete surface; }

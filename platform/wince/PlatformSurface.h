@@ -31,8 +31,7 @@ TeskFormat surfacePlaneFormat(const Surface* surface);
 bool surfaceColorPlane(Surface* surface, void*& data, int32_t& pitch, TeskFormat& format);
 // Fills the depth and stencil planes (and the colour plane when asked) with the registered fills;
 // the mask holds ClearFlag_* bits.
-void clearSurfacePlanes(Surface* surface, uint32_t rendererMask, const Color& color, int32_t depth,
-                        int32_t stencil);
+void clearSurfacePlanes(Surface* surface, uint32_t rendererMask, const Color& color, int32_t depth, int32_t stencil);
 // Both DirectDraw surfaces of a DirectDrawSurface; false (both null) for any other surface.
 bool directDrawBuffers(Surface* surface, IDirectDrawSurface*& primary, IDirectDrawSurface*& back);
 // Creates the surface as a primary with a back buffer in the display's own format.

@@ -9,13 +9,9 @@ WaveVoice::WaveVoice() : myId(0), myDevice(nullptr), myPrepared(false), myDone(f
     std::memset(&myHeader, 0, sizeof(myHeader));
 }
 
-WaveVoice::~WaveVoice()
-{
-    close();
-}
+WaveVoice::~WaveVoice() { close(); }
 
-uint32_t WaveVoice::open(const DataBlob* data, uint16_t channels, uint32_t samplesPerSecond,
-                         uint16_t bitsPerSample)
+uint32_t WaveVoice::open(const DataBlob* data, uint16_t channels, uint32_t samplesPerSecond, uint16_t bitsPerSample)
 {
     if (myDevice != nullptr) {
         close();
@@ -35,8 +31,7 @@ uint32_t WaveVoice::open(const DataBlob* data, uint16_t channels, uint32_t sampl
     format.cbSize = 0;
 
     HWAVEOUT device = nullptr;
-    MMRESULT result = waveOutOpen(&device, WAVE_MAPPER, &format,
-                                  reinterpret_cast<DWORD_PTR>(&waveOutCallback),
+    MMRESULT result = waveOutOpen(&device, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&waveOutCallback),
                                   reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION);
     if (result != MMSYSERR_NOERROR) {
         return result;
@@ -104,8 +99,7 @@ void WaveVoice::setVolume(uint32_t volumeWord)
     }
 }
 
-void waveOutCallback(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1,
-                     DWORD_PTR param2)
+void waveOutCallback(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2)
 {
     (void)device;
     (void)param1;

@@ -26,8 +26,7 @@ public:
     // Opens a device through the wave mapper for the format and prepares the header over the
     // data's bytes. 0 on success, else the error of the open or of the preparation (the device
     // is closed again then).
-    uint32_t open(const DataBlob* data, uint16_t channels, uint32_t samplesPerSecond,
-                  uint16_t bitsPerSample);
+    uint32_t open(const DataBlob* data, uint16_t channels, uint32_t samplesPerSecond, uint16_t bitsPerSample);
     // Writes the prepared header: playback starts.
     void start();
     void close();
@@ -49,5 +48,4 @@ private:
 };
 
 // The callback of every voice's device: WOM_DONE marks the voice given as instance done.
-void waveOutCallback(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1,
-                     DWORD_PTR param2);
+void waveOutCallback(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);

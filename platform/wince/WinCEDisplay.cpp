@@ -19,14 +19,8 @@ const Color defaultClearColor = {0x10000, 0, 0, 0};
 }  // namespace
 
 WinCEDisplay::WinCEDisplay()
-    : myListener(nullptr),
-      myDisplaySurface(nullptr),
-      myDevice(nullptr),
-      myCurrent(nullptr),
-      myTarget(),
-      myPreviousSurfaceDisplay(nullptr),
-      myGraphicsDisplay(*this),
-      myPreviousGraphicsDisplay(nullptr)
+    : myListener(nullptr), myDisplaySurface(nullptr), myDevice(nullptr), myCurrent(nullptr), myTarget(),
+      myPreviousSurfaceDisplay(nullptr), myGraphicsDisplay(*this), myPreviousGraphicsDisplay(nullptr)
 {
     setSpanRoutineSource(&resourceSpanSource());
     myPreviousSurfaceDisplay = setSurfaceDisplay(this);
@@ -44,15 +38,9 @@ WinCEDisplay::~WinCEDisplay()
     }
 }
 
-Surface* WinCEGraphicsDisplay::renderTarget()
-{
-    return myDisplay.currentSurface();
-}
+Surface* WinCEGraphicsDisplay::renderTarget() { return myDisplay.currentSurface(); }
 
-RasterContext* WinCEGraphicsDisplay::rasterContext()
-{
-    return myDisplay.rasterContext();
-}
+RasterContext* WinCEGraphicsDisplay::rasterContext() { return myDisplay.rasterContext(); }
 
 int32_t WinCEDisplay::init()
 {
@@ -146,10 +134,7 @@ Object* WinCEDisplay::createPlatformSurface(int32_t backend, bool forDisplay, in
     return surfaceObject(::createPlatformSurface(backend, forDisplay, variant));
 }
 
-bool WinCEDisplay::createDisplaySurface(Surface* surface)
-{
-    return createDisplaySurfaceOn(surface);
-}
+bool WinCEDisplay::createDisplaySurface(Surface* surface) { return createDisplaySurfaceOn(surface); }
 
 DirectDrawDevice* WinCEDisplay::createNativeDevice()
 {
@@ -182,15 +167,9 @@ bool WinCEDisplay::onDisplayEvent(EventMessage* message, CallbackListener* liste
     return true;
 }
 
-WinCEDisplay* createWinCEDisplay()
-{
-    return new (std::nothrow) WinCEDisplay();
-}
+WinCEDisplay* createWinCEDisplay() { return new (std::nothrow) WinCEDisplay(); }
 
-DisplayDevice* createPlatformDisplay()
-{
-    return createWinCEDisplay();
-}
+DisplayDevice* createPlatformDisplay() { return createWinCEDisplay(); }
 
 WinCEDisplay* findWinCEDisplay()
 {

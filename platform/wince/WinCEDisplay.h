@@ -67,11 +67,11 @@ public:
     Surface* currentSurface() const { return myCurrent; }
 
 private:
-    CallbackListener* myListener;   // owned
-    Surface* myDisplaySurface;      // owned
-    DirectDrawDevice* myDevice;     // owned; also the delegating display's native device
+    CallbackListener* myListener;  // owned
+    Surface* myDisplaySurface;     // owned
+    DirectDrawDevice* myDevice;    // owned; also the delegating display's native device
     Surface* myCurrent;
-    SurfaceTarget myTarget;         // the renderer's view of myCurrent
+    SurfaceTarget myTarget;  // the renderer's view of myCurrent
     SurfaceDisplay* myPreviousSurfaceDisplay;
     WinCEGraphicsDisplay myGraphicsDisplay;
     GraphicsDisplay* myPreviousGraphicsDisplay;

@@ -15,10 +15,7 @@ WinCEFileStream::~WinCEFileStream()
     }
 }
 
-bool WinCEFileStream::isOpen() const
-{
-    return myHandle != INVALID_HANDLE_VALUE;
-}
+bool WinCEFileStream::isOpen() const { return myHandle != INVALID_HANDLE_VALUE; }
 
 bool WinCEFileStream::seek(int32_t offset, int32_t origin)
 {
@@ -62,12 +59,6 @@ uint32_t WinCEFileStream::write(const void* buffer, uint32_t count)
     return put;
 }
 
-bool WinCEFileStream::flush()
-{
-    return isOpen() && FlushFileBuffers(myHandle);
-}
+bool WinCEFileStream::flush() { return isOpen() && FlushFileBuffers(myHandle); }
 
-WinCEFileStream* createFileStream()
-{
-    return new (std::nothrow) WinCEFileStream();
-}
+WinCEFileStream* createFileStream() { return new (std::nothrow) WinCEFileStream(); }

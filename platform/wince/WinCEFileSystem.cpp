@@ -11,7 +11,7 @@ namespace {
 
 const char16_t Backslash[] = u"\\";
 
-} // namespace
+}  // namespace
 
 WinCEFileSystem::WinCEFileSystem()
 {
@@ -27,10 +27,7 @@ WinCEFileSystem::WinCEFileSystem()
 
 WinCEFileSystem::~WinCEFileSystem() = default;
 
-const char16_t* WinCEFileSystem::separator() const
-{
-    return Backslash;
-}
+const char16_t* WinCEFileSystem::separator() const { return Backslash; }
 
 FileStream* WinCEFileSystem::open(const char16_t* path, int32_t mode)
 {
@@ -39,10 +36,19 @@ FileStream* WinCEFileSystem::open(const char16_t* path, int32_t mode)
     DWORD access;
     DWORD creation;
     switch (mode) {
-    case FileMode_Read: access = GENERIC_READ; creation = OPEN_EXISTING; break;
-    case FileMode_Write: access = GENERIC_WRITE; creation = CREATE_ALWAYS; break;
-    case FileMode_Update: access = GENERIC_WRITE; creation = OPEN_ALWAYS; break;
-    default: return nullptr;   // no access and no creation rule: the system would refuse
+    case FileMode_Read:
+        access = GENERIC_READ;
+        creation = OPEN_EXISTING;
+        break;
+    case FileMode_Write:
+        access = GENERIC_WRITE;
+        creation = CREATE_ALWAYS;
+        break;
+    case FileMode_Update:
+        access = GENERIC_WRITE;
+        creation = OPEN_ALWAYS;
+        break;
+    default: return nullptr;  // no access and no creation rule: the system would refuse
     }
     WinCEFileStream* stream = createFileStream();
     if (stream == nullptr)
@@ -56,10 +62,7 @@ FileStream* WinCEFileSystem::open(const char16_t* path, int32_t mode)
     return stream;
 }
 
-void WinCEFileSystem::close(FileStream* stream)
-{
-    delete stream;
-}
+void WinCEFileSystem::close(FileStream* stream) { delete stream; }
 
 bool WinCEFileSystem::exists(const char16_t* path)
 {
@@ -105,7 +108,4 @@ bool WinCEFileSystem::replace(const char16_t* oldPath, const char16_t* newPath)
     return MoveFileExW(oldPath, newPath, MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
-FileSystem* createFileSystem()
-{
-    return new (std::nothrow) WinCEFileSystem();
-}
+FileSystem* createFileSystem() { return new (std::nothrow) WinCEFileSystem(); }

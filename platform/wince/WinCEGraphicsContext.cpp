@@ -4,7 +4,4 @@
 
 #include <new>
 
-GraphicsContext* createGraphicsContext()
-{
-    return new (std::nothrow) SoftwareGraphicsContext();
-}
+GraphicsContext* createGraphicsContext() { return new (std::nothrow) SoftwareGraphicsContext(); }

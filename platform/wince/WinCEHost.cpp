@@ -25,10 +25,7 @@ GameRootBase* gGameRoot = nullptr;
 GameRootFactory gGameRootFactory = nullptr;
 KeyRemapSource gKeyRemapSource = nullptr;
 
-uint32_t systemTicks(void*)
-{
-    return GetTickCount();
-}
+uint32_t systemTicks(void*) { return GetTickCount(); }
 
 // Local time as seconds since 1970, through the 100 ns count since 1601.
 uint32_t localSecondsSince1970(void*)
@@ -71,52 +68,26 @@ bool readHostPowerQueue(uint32_t* outFlags, void* userData)
 }  // namespace
 
 WinCEHost::WinCEHost(HINSTANCE instance)
-    : WindowHost(instance),
-      myPowerQueue(nullptr),
-      myPowerNotifications(nullptr),
-      myLogFile(INVALID_HANDLE_VALUE),
-      myMainWindow(nullptr),
-      myScreenWidth(GetSystemMetrics(SM_CXSCREEN)),
-      myScreenHeight(GetSystemMetrics(SM_CYSCREEN)),
-      myActive(true),
-      myTimerRunning(false),
-      myFirstPaintPosted(false),
-      myDisplayOpen(false),
-      myInputOpen(false)
+    : WindowHost(instance), myPowerQueue(nullptr), myPowerNotifications(nullptr), myLogFile(INVALID_HANDLE_VALUE),
+      myMainWindow(nullptr), myScreenWidth(GetSystemMetrics(SM_CXSCREEN)),
+      myScreenHeight(GetSystemMetrics(SM_CYSCREEN)), myActive(true), myTimerRunning(false), myFirstPaintPosted(false),
+      myDisplayOpen(false), myInputOpen(false)
 {
     setPlatformServices(nullptr);
     gGameRoot = nullptr;
 }
 
-WinCEHost::~WinCEHost()
-{
-    closeLog();
-}
+WinCEHost::~WinCEHost() { closeLog(); }
 
-WinCEHost* createWinCEHost(HINSTANCE instance)
-{
-    return new (std::nothrow) WinCEHost(instance);
-}
+WinCEHost* createWinCEHost(HINSTANCE instance) { return new (std::nothrow) WinCEHost(instance); }
 
-WinCEHost* windowHost()
-{
-    return dynamic_cast<WinCEHost*>(liveWindowHost());
-}
+WinCEHost* windowHost() { return dynamic_cast<WinCEHost*>(liveWindowHost()); }
 
-GameRootBase* hostGameRoot()
-{
-    return gGameRoot;
-}
+GameRootBase* hostGameRoot() { return gGameRoot; }
 
-void setGameRootFactory(GameRootFactory factory)
-{
-    gGameRootFactory = factory;
-}
+void setGameRootFactory(GameRootFactory factory) { gGameRootFactory = factory; }
 
-void setKeyRemapSource(KeyRemapSource source)
-{
-    gKeyRemapSource = source;
-}
+void setKeyRemapSource(KeyRemapSource source) { gKeyRemapSource = source; }
 
 int32_t WinCEHost::mapKey(uint16_t virtualKey) const
 {
@@ -127,21 +98,14 @@ int32_t WinCEHost::mapKey(uint16_t virtualKey) const
     return mapVirtualKey(virtualKey, remap);
 }
 
-bool WinCEHost::hook(HWND, UINT, WPARAM, LPARAM)
-{
-    return false;
-}
+bool WinCEHost::hook(HWND, UINT, WPARAM, LPARAM) { return false; }
 
-void WinCEHost::postQuit()
-{
-    PostQuitMessage(0);
-}
+void WinCEHost::postQuit() { PostQuitMessage(0); }
 
 bool WinCEHost::createMainWindow()
 {
-    myMainWindow = CreateWindowExW(WS_EX_NODRAG, kWindowName, kWindowName, WS_POPUP, CW_USEDEFAULT,
-                                   CW_USEDEFAULT, myScreenWidth, myScreenHeight, nullptr, nullptr,
-                                   myInstance, nullptr);
+    myMainWindow = CreateWindowExW(WS_EX_NODRAG, kWindowName, kWindowName, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                   myScreenWidth, myScreenHeight, nullptr, nullptr, myInstance, nullptr);
     if (myMainWindow == nullptr) {
         return false;
     }
@@ -268,8 +232,8 @@ void WinCEHost::teardown()
 bool WinCEHost::openLog()
 {
     closeLog();
-    myLogFile = CreateFileW(kLogName, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    myLogFile =
+        CreateFileW(kLogName, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     return myLogFile != INVALID_HANDLE_VALUE;
 }
 

@@ -20,7 +20,4 @@ void WinCEPlatformServices::quit(int32_t)
     }
 }
 
-PlatformServices* createPlatformServices()
-{
-    return new (std::nothrow) WinCEPlatformServices();
-}
+PlatformServices* createPlatformServices() { return new (std::nothrow) WinCEPlatformServices(); }

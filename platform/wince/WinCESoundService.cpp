@@ -6,16 +6,9 @@
 #include <new>
 
 WinCESoundService::WinCESoundService()
-    : mySoundOn(true),
-      myVibrationOn(true),
-      myVolume(10),
-      myLastId(0),
-      myVibrationId(0),
-      myVibrationPriority(255),
-      myVibrationTimeLeft(0),
-      myVibrationStarted(false)
-{
-}
+    : mySoundOn(true), myVibrationOn(true), myVolume(10), myLastId(0), myVibrationId(0), myVibrationPriority(255),
+      myVibrationTimeLeft(0), myVibrationStarted(false)
+{}
 
 WinCESoundService::~WinCESoundService()
 {
@@ -191,7 +184,4 @@ void WinCESoundService::update(int32_t elapsedMs)
     }
 }
 
-SoundService* createSoundService()
-{
-    return new (std::nothrow) WinCESoundService();
-}
+SoundService* createSoundService() { return new (std::nothrow) WinCESoundService(); }

@@ -6,7 +6,7 @@
 namespace {
 const WCHAR kName[] = u"quorvel";
 constexpr WORD kIconResource = 101;
-}
+}  // namespace
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
 {

@@ -4,10 +4,7 @@ namespace {
 WindowHost* gLiveHost = nullptr;
 }
 
-WindowHost::WindowHost(HINSTANCE instance) : myInstance(instance)
-{
-    gLiveHost = this;
-}
+WindowHost::WindowHost(HINSTANCE instance) : myInstance(instance) { gLiveHost = this; }
 
 WindowHost::~WindowHost()
 {
@@ -16,10 +13,7 @@ WindowHost::~WindowHost()
     }
 }
 
-WindowHost* liveWindowHost()
-{
-    return gLiveHost;
-}
+WindowHost* liveWindowHost() { return gLiveHost; }
 
 LRESULT windowProcTrampoline(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

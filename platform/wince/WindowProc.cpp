@@ -21,15 +21,12 @@ bool WinCEHost::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         int32_t x = static_cast<int16_t>(static_cast<uint32_t>(lParam) & 0xFFFFu);
         int32_t y = static_cast<int16_t>((static_cast<uint32_t>(lParam) >> 16) & 0xFFFFu);
         transformPoint(x, y);
-        const uint32_t packed = ((static_cast<uint32_t>(y) & 0xFFFFu) << 16) |
-                                (static_cast<uint32_t>(x) & 0xFFFFu);
+        const uint32_t packed = ((static_cast<uint32_t>(y) & 0xFFFFu) << 16) | (static_cast<uint32_t>(x) & 0xFFFFu);
         return static_cast<int32_t>(packed);
     };
 
     switch (message) {
-    case WM_DESTROY:
-        postQuit();
-        return true;
+    case WM_DESTROY: postQuit(); return true;
 
     case WM_ACTIVATE: {
         const uint32_t state = static_cast<uint32_t>(wParam) & 0xFFFFu;
@@ -52,13 +49,9 @@ bool WinCEHost::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return false;
     }
 
-    case WM_SETFOCUS:
-        GXResume();
-        return false;
+    case WM_SETFOCUS: GXResume(); return false;
 
-    case WM_KILLFOCUS:
-        GXSuspend();
-        return false;
+    case WM_KILLFOCUS: GXSuspend(); return false;
 
     case WM_PAINT:
         if (!myFirstPaintPosted) {
@@ -114,9 +107,7 @@ bool WinCEHost::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return true;
 
     case WM_HSCROLL:
-    case WM_VSCROLL:
-        InvalidateRect(window, nullptr, FALSE);
-        return true;
+    case WM_VSCROLL: InvalidateRect(window, nullptr, FALSE); return true;
 
     case WM_MOUSEMOVE: {
         int32_t buttons = 0;
@@ -143,14 +134,12 @@ bool WinCEHost::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK: {
         // Three messages per button, in the order down, up, double click.
-        static const uint32_t kEvents[3] = {EventId_PointerDown, EventId_PointerUp,
-                                            EventId_PointerDoubleClick};
+        static const uint32_t kEvents[3] = {EventId_PointerDown, EventId_PointerUp, EventId_PointerDoubleClick};
         const uint32_t offset = message - WM_LBUTTONDOWN;
         myQueue.post(kEvents[offset % 3], static_cast<int32_t>(offset / 3), packedPosition());
         return false;
     }
 
-    default:
-        return false;
+    default: return false;
     }
 }

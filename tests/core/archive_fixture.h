@@ -32,17 +32,11 @@ struct ResourceTypesRegistered {
 struct OpenManager : ResourceTypesRegistered, OpenArchive {
     ResourceManager myManager;
 
-    bool open(const Bytes& bytes)
-    {
-        return OpenArchive::open(bytes) && myManager.open(&myArchive, 500, 33, true);
-    }
+    bool open(const Bytes& bytes) { return OpenArchive::open(bytes) && myManager.open(&myArchive, 500, 33, true); }
     ~OpenManager() { myManager.close(); }
 };
 
-inline Bytes fixtureBytes(const std::string& name)
-{
-    return readFileBytes(std::string(QV_FIXTURE_DIR) + "/" + name);
-}
+inline Bytes fixtureBytes(const std::string& name) { return readFileBytes(std::string(QV_FIXTURE_DIR) + "/" + name); }
 
 inline int64_t fixtureSampleCount()
 {

@@ -127,7 +127,8 @@ TEST(Inflate, FailuresAreStickyAndZeroFill)
     Bytes presetDictionary = deflateBytes(payload);
     // The dictionary flag set and the five check bits made right again.
     presetDictionary[1] = static_cast<uint8_t>((presetDictionary[1] | 0x20) & 0xE0);
-    presetDictionary[1] = static_cast<uint8_t>(presetDictionary[1] + (31 - (presetDictionary[0] * 256 + presetDictionary[1]) % 31) % 31);
+    presetDictionary[1] =
+        static_cast<uint8_t>(presetDictionary[1] + (31 - (presetDictionary[0] * 256 + presetDictionary[1]) % 31) % 31);
     const Case cases[] = {
         {"corrupt data", corrupt, 3000},
         {"packed bytes end early", truncated, 3000},
@@ -179,7 +180,7 @@ TEST(Inflate, TakesNoMoreThanThePackedSizeFromItsSource)
     const Bytes payload(2000, 0x42);
     Bytes packed = deflateBytes(payload);
     const uint32_t packedSize = static_cast<uint32_t>(packed.size());
-    packed.insert(packed.end(), 500, 0x77);   // bytes of whatever follows in the source
+    packed.insert(packed.end(), 500, 0x77);  // bytes of whatever follows in the source
     MemoryInputStream source;
     source.setBuffer(packed.data(), static_cast<uint32_t>(packed.size()));
     InflateInputStream in;
@@ -198,7 +199,7 @@ TEST(Inflate, TakesNoMoreThanThePackedSizeFromItsSource)
 TEST(Inflate, WholeEntryReadsCheckTheTrailerWhereverTheWindowsCutIt)
 {
     std::mt19937 rng(4321);
-    int cuts[4] = {0, 0, 0, 0};   // payloads whose trailer starts 0 to 3 bytes before a window end
+    int cuts[4] = {0, 0, 0, 0};  // payloads whose trailer starts 0 to 3 bytes before a window end
     for (uint32_t size = 256; size < 9000 && (cuts[0] == 0 || cuts[1] == 0 || cuts[2] == 0 || cuts[3] == 0);
          size += 37) {
         const Bytes payload = randomPayload(rng, size);
@@ -210,7 +211,7 @@ TEST(Inflate, WholeEntryReadsCheckTheTrailerWhereverTheWindowsCutIt)
         SCOPED_TRACE(testing::Message() << "size " << size << " packed " << packedSize);
         struct Case {
             const char* myName;
-            int myDamagedByte;      // -1: none
+            int myDamagedByte;  // -1: none
             uint32_t myPackedSize;
             bool myFails;
         };
@@ -260,4 +261,4 @@ TEST(Inflate, WholeEntryReadWithoutMemoryForItsWindowStillInflates)
     EXPECT_EQ(payload, got);
 }
 
-} // namespace
+}  // namespace

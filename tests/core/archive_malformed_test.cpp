@@ -49,7 +49,7 @@ struct Case {
     const char* myName;
     bool myRanges;
     Mutation myMutate;
-    uint16_t myFailingKey;   // 0: the open itself fails
+    uint16_t myFailingKey;  // 0: the open itself fails
 };
 
 TEST(ArchiveMalformed, EachFailsCleanly)
@@ -60,7 +60,8 @@ TEST(ArchiveMalformed, EachFailsCleanly)
         {"huge range count", true, [](Bytes& b, const ArchiveLayout&) { patchU32(b, 12, 0x20000000u); }, 0},
         {"huge entry count", false, [](Bytes& b, const ArchiveLayout&) { patchU32(b, 20, 0xFFFFFFFFu); }, 0},
         {"id table past the end", false, [](Bytes& b, const ArchiveLayout&) { patchU32(b, 8, 0xFFFFFFF0u); }, 0},
-        {"entry table past the end", false, [](Bytes& b, const ArchiveLayout&) { patchU32(b, 16, static_cast<uint32_t>(b.size())); }, 0},
+        {"entry table past the end", false,
+         [](Bytes& b, const ArchiveLayout&) { patchU32(b, 16, static_cast<uint32_t>(b.size())); }, 0},
         {"header length below 4", false,
          [](Bytes& b, const ArchiveLayout& l) { patchU16(b, entryOffset(l, ListKey), 2); }, ListKey},
         {"header length beyond the entry", false,
@@ -127,17 +128,23 @@ TEST(ArchiveMalformed, BadEntriesAreRefusedOneByOne)
         bool myRanges;
         Mutation myMutate;
         std::vector<uint16_t> myRefused;
-        std::vector<uint16_t> myLoaded;   // the entry between them, if any, holds stray bytes
+        std::vector<uint16_t> myLoaded;  // the entry between them, if any, holds stray bytes
     } cases[] = {
-        {"offset past the end of the file", false,
+        {"offset past the end of the file",
+         false,
          [](Bytes& b, const ArchiveLayout& l) { patchU32(b, l.myEntryTableOffset + 8 * 1 + 4, 0x7FFFFFF0u); },
-         {BlobKey, SoundKey}, {PackKey, ListKey}},
-        {"descending offsets", false,
+         {BlobKey, SoundKey},
+         {PackKey, ListKey}},
+        {"descending offsets",
+         false,
          [](Bytes& b, const ArchiveLayout& l) { patchU32(b, l.myEntryTableOffset + 8 * 2 + 4, l.myEntryOffsets[0]); },
-         {SoundKey}, {BlobKey, ListKey}},
-        {"range naming entries beyond the table", true,
+         {SoundKey},
+         {BlobKey, ListKey}},
+        {"range naming entries beyond the table",
+         true,
          [](Bytes& b, const ArchiveLayout& l) { patchU16(b, l.myIdTableOffset + 6, 0xFFF0); },
-         {BlobKey, SoundKey, PackKey, ListKey}, {}},
+         {BlobKey, SoundKey, PackKey, ListKey},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.myName);
@@ -165,7 +172,7 @@ TEST(ArchiveMalformed, DirectoriesWhoseCountsDoNotFit)
 {
     const struct {
         const char* myName;
-        uint32_t myOffset;   // inside the directory payload
+        uint32_t myOffset;  // inside the directory payload
         uint32_t myValue;
     } cases[] = {
         {"alias count", 0, 0x40000000u},
@@ -187,4 +194,4 @@ TEST(ArchiveMalformed, DirectoriesWhoseCountsDoNotFit)
     }
 }
 
-} // namespace
+}  // namespace

@@ -74,12 +74,12 @@ TEST(ArchiveLookup, EntrySizesComeFromConsecutiveRecords)
     EXPECT_EQ(3u, a.myArchive.entryCount());
     ASSERT_EQ(4u, layout.myEntryOffsets.size());
     EXPECT_EQ(layout.myEntryOffsets[3] - layout.myEntryOffsets[2], a.myArchive.entrySize(3));
-    EXPECT_EQ(11u, a.myArchive.entrySize(3));   // 4 header bytes and 7 payload bytes
+    EXPECT_EQ(11u, a.myArchive.entrySize(3));  // 4 header bytes and 7 payload bytes
 
     Bytes buffer(64, 0xEE);
     ASSERT_TRUE(a.myArchive.readEntry(2, buffer.data(), 64));
-    EXPECT_EQ(4u, buffer[0]);        // header length, low byte
-    EXPECT_EQ(0xEE, buffer[24]);     // min(entry size, n) bytes only
+    EXPECT_EQ(4u, buffer[0]);     // header length, low byte
+    EXPECT_EQ(0xEE, buffer[24]);  // min(entry size, n) bytes only
 }
 
 TEST(ArchiveLookup, EmptyArchiveOpensAndFindsNothing)
@@ -114,7 +114,7 @@ TEST(ArchiveLookup, TheRootFindsItsArchiveAndManager)
     root.setResourceManager(&m->myManager);
     EXPECT_EQ(&m->myManager, findResourceManager());
     {
-        ResourceReader reader(0x03000001);   // through the root's manager
+        ResourceReader reader(0x03000001);  // through the root's manager
         EXPECT_EQ(0x0102, reader.readInt());
         reader.release();
     }
@@ -158,7 +158,8 @@ TEST(EntryStream, HeaderLengthsAndSizes)
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.myName);
         OpenArchive a;
-        ASSERT_TRUE(a.open(ArchiveWriter().addRawEntry(7, TypeId_DataBlob, c.myEntry)
+        ASSERT_TRUE(a.open(ArchiveWriter()
+                               .addRawEntry(7, TypeId_DataBlob, c.myEntry)
                                .addRawEntry(8, TypeId_DataBlob, rawHeader(4, 0, 40))
                                .build()));
         EntryInputStream s;
@@ -185,7 +186,7 @@ TEST(EntryStream, NeverReadsPastItsEntry)
     EXPECT_EQ(countingBytes(6, 10), got);
     EXPECT_FALSE(s.hasError());
     uint8_t one = 0xAA;
-    s.read(&one, 1);   // the next entry's bytes are right behind, but not this entry's
+    s.read(&one, 1);  // the next entry's bytes are right behind, but not this entry's
     EXPECT_TRUE(s.hasError());
     EXPECT_EQ(0, one);
     EXPECT_EQ(0u, s.available());
@@ -247,7 +248,7 @@ TEST(Pack, ConsecutiveKeysStartAtTheBaseKey)
     ASSERT_TRUE(loadPack(pack, w.build()));
     EXPECT_EQ(3, pack.count());
     EXPECT_EQ(1, pack.indexOf(41));
-    EXPECT_EQ(1, pack.indexOf(0x21FF8000u | 41));   // bits 15 and above are not the key
+    EXPECT_EQ(1, pack.indexOf(0x21FF8000u | 41));  // bits 15 and above are not the key
     EXPECT_EQ(22u, pack.extraValue(41));
     EXPECT_EQ(7u, pack.entrySize(41));
     EXPECT_EQ(-1, pack.indexOf(43));
@@ -262,7 +263,7 @@ TEST(Pack, SixteenBitTableOfOneEntry)
     ASSERT_TRUE(loadPack(pack, w.data()));
     EXPECT_EQ(0, pack.indexOf(7));
     EXPECT_EQ(3u, pack.entrySize(7));
-    EXPECT_EQ(0u, pack.extraValue(7));   // no extras: no data type
+    EXPECT_EQ(0u, pack.extraValue(7));  // no extras: no data type
     uint8_t copy[3] = {};
     ASSERT_TRUE(pack.copyEntry(7, copy));
     EXPECT_EQ(3, copy[2]);
@@ -294,13 +295,13 @@ TEST(Pack, MalformedTablesAndOffsets)
 {
     ResourcePack pack;
     {
-        ByteWriter w;   // claims 1000 entries in a block of 12 bytes
+        ByteWriter w;  // claims 1000 entries in a block of 12 bytes
         w.u16(0).u16(1000).u16(7).u16(12).u32(15);
         EXPECT_FALSE(loadPack(pack, w.data()));
         EXPECT_EQ(0, pack.count());
     }
     {
-        ByteWriter w;   // one entry whose end lies past the block
+        ByteWriter w;  // one entry whose end lies past the block
         w.u16(0).u16(1).u16(7).u16(12).u32(4000).u8(1).u8(2).u8(3);
         ASSERT_TRUE(loadPack(pack, w.data()));
         EXPECT_EQ(0u, pack.entrySize(7));
@@ -308,7 +309,7 @@ TEST(Pack, MalformedTablesAndOffsets)
         EXPECT_FALSE(pack.openEntry(7, m));
     }
     {
-        ByteWriter w;   // offsets descending
+        ByteWriter w;  // offsets descending
         w.u16(0).u16(2).u16(1).u16(20).u16(2).u16(16).u32(24);
         for (int i = 0; i < 10; ++i)
             w.u8(i);
@@ -320,4 +321,4 @@ TEST(Pack, MalformedTablesAndOffsets)
     EXPECT_FALSE(pack.load(empty, 0));
 }
 
-} // namespace
+}  // namespace

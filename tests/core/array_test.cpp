@@ -39,7 +39,7 @@ TEST(Array, CopiesAreDeep)
     c.assign(b);
     ASSERT_EQ(c.length(), 3);
     EXPECT_EQ(*c.at(1), 99);
-    c.assign(c); // to itself: unchanged
+    c.assign(c);  // to itself: unchanged
     ASSERT_EQ(c.length(), 3);
     EXPECT_EQ(*c.at(2), 20);
     c.assign(IntArray());
@@ -52,7 +52,7 @@ TEST(Array, ObjectElements)
 {
     Array<ValueString> lines;
     lines.resize(2);
-    EXPECT_EQ(lines.at(0)->chars(), nullptr); // constructed empty
+    EXPECT_EQ(lines.at(0)->chars(), nullptr);  // constructed empty
     lines.at(0)->assignWide(u"one");
     lines.at(1)->assignWide(u"two");
     Array<ValueString> copy(lines);
@@ -67,7 +67,7 @@ TEST(Array, ObjectElements)
     table.at(2)->resize(5);
     *table.at(2)->at(4) = 6;
     EXPECT_EQ(table.at(0)->length(), 0);
-    table.resize(1); // every inner array goes with the old contents
+    table.resize(1);  // every inner array goes with the old contents
     EXPECT_EQ(table.at(0)->length(), 0);
 }
 
@@ -92,4 +92,4 @@ TEST(Array, AllocationFailureLeavesItEmpty)
     }
 }
 
-} // namespace
+}  // namespace

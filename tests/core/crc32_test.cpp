@@ -86,4 +86,4 @@ TEST(Crc32, MatchesBitwiseAndZlibReferencesOnRandomBlocks)
     EXPECT_EQ(crc.compute(ones.data(), ones.size()), bitwiseCrc(ones));
 }
 
-} // namespace
+}  // namespace

@@ -80,8 +80,8 @@ TEST(DebugTextTest, CopyTextAlwaysTerminates)
     char buffer[6] = {'#', '#', '#', '#', '#', '#'};
     copyText(buffer, "abcdefgh", 4);
     EXPECT_EQ(std::string(buffer, 6), std::string("abc\0##", 6));
-    copyText(buffer, "ab", 0);   // size 0 touches nothing
+    copyText(buffer, "ab", 0);  // size 0 touches nothing
     EXPECT_EQ(buffer[0], 'a');
 }
 
-} // namespace
+}  // namespace

@@ -37,7 +37,7 @@ bool probeHandler(EventMessage* message, CallbackListener* listener)
     probe->seenArgs = {message->argValue(0), message->argValue(1)};
     const bool answer = probe->answer;
     if (probe->action) {
-        probe->action();   // may delete the listener: read nothing of it after this
+        probe->action();  // may delete the listener: read nothing of it after this
     }
     return answer;
 }
@@ -68,7 +68,7 @@ int32_t entriesOf(uint32_t eventId)
 {
     ListenerList* list = eventListenerList(eventListenerTable(), eventId, nullptr);
     if (list == nullptr) {
-        return -1;   // no list at all
+        return -1;  // no list at all
     }
     int32_t n = 0;
     for (ListenerIterator it(list->first()); it.differs(list->end()); it.advance()) {
@@ -85,13 +85,13 @@ void post(uint32_t eventId, int32_t a = 0, int32_t b = 0)
 TEST(EventDelivery, CallsListenersByDescendingPriorityThenSubscriptionOrder)
 {
     struct Case {
-        std::vector<int32_t> priorities;   // listeners 1, 2, ... subscribe in this order
+        std::vector<int32_t> priorities;  // listeners 1, 2, ... subscribe in this order
         std::vector<uint32_t> calls;
     };
     const Case cases[] = {
         {{5, 9}, {2, 1}},
         {{5, 9, 5, 1, 9}, {2, 5, 1, 3, 4}},
-        {{0x3FFFFFFF, 0x3FFFFFFF}, {1, 2}},   // "GameApp" then "Graphics"
+        {{0x3FFFFFFF, 0x3FFFFFFF}, {1, 2}},  // "GameApp" then "Graphics"
         {{-4, 0}, {2, 1}},
     };
     for (const Case& c : cases) {
@@ -153,7 +153,7 @@ TEST(EventDelivery, HandledFlags)
 
     EventMessage message(&root, EventA, 0, 0, nullptr);
     message.run();
-    EXPECT_EQ(l.log.size(), 2u);   // a true answer does not stop the walk
+    EXPECT_EQ(l.log.size(), 2u);  // a true answer does not stop the walk
     EXPECT_TRUE(message.isHandled());
     EXPECT_TRUE(message.isHandledNow());
 
@@ -182,7 +182,7 @@ TEST(EventMessage, DefaultsAndArgumentSlots)
     for (int32_t i = 0; i < 10; ++i) {
         args[i] = intEventArg(100 + i);
     }
-    EventMessage full(nullptr, EventA, 0, 10, args);   // more than 8: the first 8 are kept
+    EventMessage full(nullptr, EventA, 0, 10, args);  // more than 8: the first 8 are kept
     EXPECT_EQ(full.argCount(), 8);
     EXPECT_EQ(full.arg(7).myValue, 107);
     EXPECT_EQ(full.arg(0).myType, EventArgType_Int);
@@ -208,10 +208,10 @@ TEST(Subscription, TwiceMeansCalledTwiceAndUnsubscribeAllTakesOneAtATime)
 
     a->unsubscribeAll();
     EXPECT_EQ(entriesOf(EventA), 1);
-    EXPECT_EQ(entriesOf(EventB), -1);   // its only entry went, and the list with it
+    EXPECT_EQ(entriesOf(EventB), -1);  // its only entry went, and the list with it
     a->unsubscribeAll();
     EXPECT_EQ(entriesOf(EventA), -1);
-    a->unsubscribeAll();   // nothing left: no effect
+    a->unsubscribeAll();  // nothing left: no effect
 }
 
 TEST(Subscription, DestroyingAListenerSubscribedTwiceLeavesNoEntry)
@@ -231,7 +231,7 @@ TEST(Subscription, DestroyingAListenerSubscribedTwiceLeavesNoEntry)
     delete doomed;
     EXPECT_EQ(entriesOf(EventA), 1);
     EXPECT_EQ(entriesOf(EventB), -1);
-    post(EventA);   // would reach the freed listener if an entry were left
+    post(EventA);  // would reach the freed listener if an entry were left
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(l.log, (std::vector<uint32_t>{2}));
 }
@@ -282,7 +282,7 @@ TEST(Subscription, WithoutATableNothingSubscribesAndNothingIsDelivered)
     EXPECT_FALSE(a->subscribe(EventA, 0));
     const uint32_t ids[] = {EventA, 0};
     EXPECT_FALSE(a->subscribeList(ids, 0));
-    post(EventA);   // the message is still deleted (the sanitizer build checks)
+    post(EventA);  // the message is still deleted (the sanitizer build checks)
     EXPECT_TRUE(l.log.empty());
 }
 
@@ -302,19 +302,18 @@ TEST(EventDelivery, SubscriptionsChangedDuringDelivery)
 {
     enum Action { RemoveSelf, DeleteSelf, RemoveLater, RemoveEarlier, AddNewHigh, AddNewLow, RemoveAllOthers };
     struct Case {
-        Action action;                   // taken by listener 2 of listeners 1, 2, 3 (priorities 9, 5, 1)
-        std::vector<uint32_t> calls;     // during the delivery
-        std::vector<uint32_t> next;      // at the next delivery
+        Action action;                // taken by listener 2 of listeners 1, 2, 3 (priorities 9, 5, 1)
+        std::vector<uint32_t> calls;  // during the delivery
+        std::vector<uint32_t> next;   // at the next delivery
     };
-    const Case cases[] = {
-        {RemoveSelf, {1, 2, 3}, {1, 3}},
-        {DeleteSelf, {1, 2, 3}, {1, 3}},
-        {RemoveLater, {1, 2}, {1, 2}},
-        {RemoveEarlier, {1, 2, 3}, {2, 3}},
-        {AddNewHigh, {1, 2, 3}, {4, 1, 2, 3}},   // lands before the cursor: not called this time
-        {AddNewLow, {1, 2, 3, 4}, {1, 2, 3, 4}}, // lands after the cursor: called at once
-        {RemoveAllOthers, {1, 2}, {2}},
-    };
+    const Case cases[] =
+        {
+            {RemoveSelf, {1, 2, 3}, {1, 3}},         {DeleteSelf, {1, 2, 3}, {1, 3}},
+            {RemoveLater, {1, 2}, {1, 2}},           {RemoveEarlier, {1, 2, 3}, {2, 3}},
+            {AddNewHigh, {1, 2, 3}, {4, 1, 2, 3}},    // lands before the cursor: not called this time
+            {AddNewLow, {1, 2, 3, 4}, {1, 2, 3, 4}},  // lands after the cursor: called at once
+            {RemoveAllOthers, {1, 2}, {2}},
+        };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
         TestRoot root;
@@ -334,12 +333,18 @@ TEST(EventDelivery, SubscriptionsChangedDuringDelivery)
             once = false;
             switch (c.action) {
             case RemoveSelf: two->unsubscribe(EventA); break;
-            case DeleteSelf: delete two; l.probe(1).listener = nullptr; break;
+            case DeleteSelf:
+                delete two;
+                l.probe(1).listener = nullptr;
+                break;
             case RemoveLater: three->unsubscribeAll(); break;
             case RemoveEarlier: one->unsubscribe(EventA); break;
             case AddNewHigh: four->subscribe(EventA, 20); break;
             case AddNewLow: four->subscribe(EventA, 0); break;
-            case RemoveAllOthers: one->unsubscribeAll(); three->unsubscribeAll(); break;
+            case RemoveAllOthers:
+                one->unsubscribeAll();
+                three->unsubscribeAll();
+                break;
             }
         };
         post(EventA);
@@ -386,4 +391,4 @@ TEST(EventDelivery, NestedDeliveryDefersCleanupToTheOutermost)
     EXPECT_EQ(entriesOf(EventA), 1);
 }
 
-} // namespace
+}  // namespace

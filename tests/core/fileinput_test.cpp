@@ -56,7 +56,7 @@ TEST_F(FileInputStreams, StreamsSharingOneFileKeepTheirOwnPositions)
     ASSERT_TRUE(file->seek(4, SeekOrigin_Begin));
     FileInputStream a(true);
     FileInputStream b(true);
-    ASSERT_TRUE(a.attach(file));   // starts where the file stood
+    ASSERT_TRUE(a.attach(file));  // starts where the file stood
     ASSERT_TRUE(file->seek(0, SeekOrigin_Begin));
     ASSERT_TRUE(b.attach(file));
     EXPECT_EQ(a.available(), 6u);
@@ -95,13 +95,13 @@ TEST_F(FileInputStreams, SmallReadsComeFromTheBufferAndLargeOnesStraightFromTheF
     for (uint32_t i = 0; i < FileReadBuffer / 128; ++i)
         read(128);
     EXPECT_EQ(myFs.myReads - before, 1);
-    read(100);                        // past the buffer: a refill
-    in.skip(FileReadBuffer - 200);    // over the rest of the refilled bytes and beyond them
+    read(100);                      // past the buffer: a refill
+    in.skip(FileReadBuffer - 200);  // over the rest of the refilled bytes and beyond them
     std::copy(bytes.begin() + at, bytes.begin() + at + FileReadBuffer - 200, got.begin() + at);
     at += FileReadBuffer - 200;
-    read(50);                         // from the buffer's tail into a refill
-    read(FileReadBuffer + 10);        // larger than the buffer: part buffered, the rest direct
-    read(static_cast<uint32_t>(bytes.size()) - at);   // exactly to the end
+    read(50);                                        // from the buffer's tail into a refill
+    read(FileReadBuffer + 10);                       // larger than the buffer: part buffered, the rest direct
+    read(static_cast<uint32_t>(bytes.size()) - at);  // exactly to the end
     EXPECT_FALSE(in.hasError());
     EXPECT_EQ(got, bytes);
     EXPECT_EQ(in.available(), 0u);
@@ -111,4 +111,4 @@ TEST_F(FileInputStreams, SmallReadsComeFromTheBufferAndLargeOnesStraightFromTheF
     EXPECT_EQ(past, 0);
 }
 
-} // namespace
+}  // namespace

@@ -25,8 +25,9 @@ int32_t exactRoot(int64_t x)
 TEST(IsqrtTest, KnownValues)
 {
     const std::pair<int32_t, int32_t> cases[] = {
-        {0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {0xFF, 15}, {0x100, 16}, {0xFFFF, 255}, {0x10000, 256},
-        {0x7FFFFFFF, 46340}, {-5, 0}, {INT32_MIN, 0},
+        {0, 0},     {1, 1},         {2, 1},        {3, 1},         {4, 2},
+        {0xFF, 15}, {0x100, 16},    {0xFFFF, 255}, {0x10000, 256}, {0x7FFFFFFF, 46340},
+        {-5, 0},    {INT32_MIN, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(isqrt(c.first), c.second) << c.first;
@@ -63,7 +64,7 @@ TEST(FixedTest, MultiplyRoutinesShiftTheFull64BitProduct)
         int32_t a, b, shift, result;
     };
     const Case cases[] = {
-        {-0x10000, 0x8000, 16, static_cast<int32_t>(0xFFFF8000u)},   // -1.0 * 0.5
+        {-0x10000, 0x8000, 16, static_cast<int32_t>(0xFFFF8000u)},  // -1.0 * 0.5
         {0x18000, 0x20000, 16, 0x30000},                            // 1.5 * 2.0
         {-1, 1, 16, -1},                                            // truncation toward minus infinity
         {0x40000000, 4, 0, 0},                                      // low 32 bits of 2^32
@@ -80,7 +81,7 @@ TEST(FixedTest, MultiplyRoutinesShiftTheFull64BitProduct)
     EXPECT_EQ(fixedMul30(0x40000000, 0x20000000), 0x20000000);
     EXPECT_EQ(fixedMul(0x18000, 0x20000), 0x30000);
     EXPECT_EQ(fixedDiv(0x10000, 0x30000), 0x5555);
-    EXPECT_EQ(fixedDiv(-0x10000, 0x30000), -0x5555);   // toward zero
+    EXPECT_EQ(fixedDiv(-0x10000, 0x30000), -0x5555);  // toward zero
     EXPECT_EQ(fixedDot3Shift(0x10000, 2, 0x10000, 3, -0x10000, 1, 16), 4);
 }
 
@@ -94,7 +95,10 @@ TEST(FixedTest, TransformVectorsWritesOneComponentPerVector)
     EXPECT_EQ(v[0], 0x10000);
 }
 
-uint32_t addCallback(void* user, int32_t a, int32_t b) { return static_cast<uint32_t>(*static_cast<int32_t*>(user) + a * b); }
+uint32_t addCallback(void* user, int32_t a, int32_t b)
+{
+    return static_cast<uint32_t>(*static_cast<int32_t*>(user) + a * b);
+}
 
 TEST(FixedTest, InvokeCallbackPassesUserDataAndArguments)
 {
@@ -141,9 +145,11 @@ TEST(AngleTest, ArcsineAndVectorAngles)
         int32_t x, y;
         double degrees;
     };
-    const Case cases[] = {{1, 0, 0}, {0, 1, 90}, {-1, 0, 180}, {0, -1, -90}, {1, 1, 45}, {-1, -1, -135}, {3, -4, -53.13}};
+    const Case cases[] = {{1, 0, 0},  {0, 1, 90},     {-1, 0, 180},   {0, -1, -90},
+                          {1, 1, 45}, {-1, -1, -135}, {3, -4, -53.13}};
     for (const Case& c : cases) {
-        EXPECT_NEAR(vectorAngle(c.y * 0x10000, c.x * 0x10000), c.degrees * 65536, AngleTolerance * 3) << c.x << "," << c.y;
+        EXPECT_NEAR(vectorAngle(c.y * 0x10000, c.x * 0x10000), c.degrees * 65536, AngleTolerance * 3)
+            << c.x << "," << c.y;
         EXPECT_NEAR(intVectorAngle(c.y * 1000, c.x * 1000), c.degrees * 65536, AngleTolerance * 3) << c.x << "," << c.y;
     }
     EXPECT_EQ(vectorAngle(0, 0), 0);
@@ -159,7 +165,7 @@ TEST(AngleTest, SolveQuadratic)
     ASSERT_TRUE(solveQuadratic(0x10000, -0x30000, 0x20000, &r1, &r2));
     EXPECT_NEAR(r1, 0x20000, 0x200);
     EXPECT_NEAR(r2, 0x10000, 0x200);
-    EXPECT_FALSE(solveQuadratic(0x10000, 0, 0x10000, &r1, &r2));   // t^2 + 1
+    EXPECT_FALSE(solveQuadratic(0x10000, 0, 0x10000, &r1, &r2));  // t^2 + 1
     EXPECT_FALSE(solveQuadratic(0, 0x10000, 0x10000, &r1, &r2));
 }
 
@@ -205,14 +211,16 @@ TEST(MatrixTest, RotationsCountStepsAndRenormaliseAtTheLimit)
     const double keptLength = std::hypot(kept.row0.x, kept.row1.x) / 65536.0;
     EXPECT_NEAR(keptLength, 1.0, 0.01);
     // The columns stay perpendicular.
-    const double dot = (static_cast<double>(kept.row0.x) * kept.row0.y + static_cast<double>(kept.row1.x) * kept.row1.y) / 65536.0 / 65536.0;
+    const double dot =
+        (static_cast<double>(kept.row0.x) * kept.row0.y + static_cast<double>(kept.row1.x) * kept.row1.y) / 65536.0 /
+        65536.0;
     EXPECT_NEAR(dot, 0.0, 0.01);
 }
 
 TEST(MatrixTest, PremultiplyAndProduct)
 {
     Matrix2x2 m(0x10000, 0x20000, 0x30000, 0x40000, 0);
-    m.premultiply(0, 0x10000, 0x10000, 0);   // swap the rows
+    m.premultiply(0, 0x10000, 0x10000, 0);  // swap the rows
     EXPECT_EQ(m.row0.x, 0x30000);
     EXPECT_EQ(m.row1.y, 0x20000);
     Matrix2x2 p;
@@ -228,11 +236,11 @@ TEST(MatrixTest, OrthonormaliseLeavesAZeroColumnAlone)
     m.orthonormalise();
     EXPECT_EQ(m.row0.x, 0);
     EXPECT_EQ(m.row1.x, 0);
-    EXPECT_NEAR(m.row0.y, 0x9999, 0x100);   // (3, 4) / 5
+    EXPECT_NEAR(m.row0.y, 0x9999, 0x100);  // (3, 4) / 5
     EXPECT_NEAR(m.row1.y, 0xCCCC, 0x100);
     Vector2 zero(0, 0);
     zero.normalise();
     EXPECT_EQ(zero.x, 0);
 }
 
-} // namespace
+}  // namespace

@@ -30,7 +30,7 @@ TEST(BitMaskTest, BoolsAndIndices)
     EXPECT_EQ(boolsToMask(nullptr, 3), 0u);
     uint8_t many[40] = {};
     many[31] = 1;
-    many[32] = 1;   // ignored
+    many[32] = 1;  // ignored
     EXPECT_EQ(boolsToMask(many, 40), 0x80000000u);
 
     ByteArray array(3);
@@ -61,4 +61,4 @@ TEST(BitMaskTest, PowersAndLowBits)
     EXPECT_EQ(powerOfTwo(32), 0u);
 }
 
-} // namespace
+}  // namespace

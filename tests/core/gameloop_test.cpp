@@ -50,7 +50,7 @@ TEST(GameLoop, StartThenTwentyMillisecondsIsOneUpdateAndOneDraw)
     LoopFixture f;
     f.start();
     EXPECT_EQ(f.loop()->runState(), LoopState_Running);
-    EXPECT_EQ(f.loop()->frameDeltaMs(), 0);   // the start's own tick measured nothing
+    EXPECT_EQ(f.loop()->frameDeltaMs(), 0);  // the start's own tick measured nothing
     EXPECT_EQ(f.root.myTrace, "");
     f.tickAfter(20);
     EXPECT_EQ(f.loop()->frameDeltaMs(), 20);
@@ -69,8 +69,13 @@ TEST(GameLoop, FrameTimeIsCappedAndKeptInSixteenSixteenSeconds)
         int32_t fixed;
     };
     const Case cases[] = {
-        {0, 0, 0},       {1, 1, 65},          {20, 20, 0x51E},     {999, 999, 65470},
-        {1000, 1000, 0x10000}, {1001, 1000, 0x10000}, {5000, 1000, 0x10000},
+        {0, 0, 0},
+        {1, 1, 65},
+        {20, 20, 0x51E},
+        {999, 999, 65470},
+        {1000, 1000, 0x10000},
+        {1001, 1000, 0x10000},
+        {5000, 1000, 0x10000},
         {0x7FFFFFFF, 1000, 0x10000},
     };
     for (const Case& c : cases) {
@@ -93,11 +98,8 @@ TEST(GameLoop, BackwardClockGivesZeroAndWrappingCounterGivesTheTrueStep)
         int32_t ms;
     };
     const Case cases[] = {
-        {50000, 49990, 0},
-        {50000, 0, 0},
-        {0xFFFFFFF0u, 0x00000004u, 20},
-        {0xFFFFFFFFu, 0x00000000u, 1},
-        {0x10, 0x80000020u, 0},   // more than 2^31 ahead reads as behind
+        {50000, 49990, 0},      {50000, 0, 0}, {0xFFFFFFF0u, 0x00000004u, 20}, {0xFFFFFFFFu, 0x00000000u, 1},
+        {0x10, 0x80000020u, 0},  // more than 2^31 ahead reads as behind
     };
     for (const Case& c : cases) {
         TestClock clock(c.startMs);
@@ -116,7 +118,7 @@ TEST(GameLoop, TicksBeforeTheStartMeasureButRunNoFrame)
     TestClock clock(300);
     TestRoot root;
     root.tick();
-    EXPECT_EQ(root.gameLoop()->frameDeltaMs(), 300);   // from a last time of 0
+    EXPECT_EQ(root.gameLoop()->frameDeltaMs(), 300);  // from a last time of 0
     clock.set(9000);
     root.tick();
     EXPECT_EQ(root.gameLoop()->frameDeltaMs(), 1000);
@@ -137,16 +139,16 @@ TEST(GameLoop, PauseStopsFramesAndResumeFirstOnlyDraws)
     EXPECT_EQ(f.loop()->frameDeltaMs(), 1000);  // but time is still measured, capped
 
     f.clock.advance(7000);
-    f.root.onEvent(EventId_Resume, 0, 0);       // resumption at this moment
+    f.root.onEvent(EventId_Resume, 0, 0);  // resumption at this moment
     EXPECT_EQ(f.loop()->runState(), LoopState_Running);
     EXPECT_TRUE(f.loop()->isDrawPending());
     const int32_t msBefore = f.loop()->frameDeltaMs();
     f.tickAfter(20);
-    EXPECT_EQ(f.root.myTrace, "UDD");           // the first tick only draws
+    EXPECT_EQ(f.root.myTrace, "UDD");  // the first tick only draws
     EXPECT_EQ(f.loop()->frameDeltaMs(), msBefore);
     f.tickAfter(30);
     EXPECT_EQ(f.root.myTrace, "UDDUD");
-    EXPECT_EQ(f.root.myUpdateDeltasMs.back(), 50);   // measured from the resumption
+    EXPECT_EQ(f.root.myUpdateDeltasMs.back(), 50);  // measured from the resumption
 }
 
 TEST(GameLoop, ListenersSeeTheEventBeforeTheLoopChangesState)
@@ -248,7 +250,7 @@ TEST(GameLoop, OneSecondTaskFiresOnScheduleAndDeletesItselfAfterItsLastRepeat)
     }
     EXPECT_EQ(firedAt, (std::vector<int32_t>{51, 102}));
     EXPECT_TRUE(destroyed);
-    EXPECT_TRUE(tasks->isEmpty());   // its entry went with it
+    EXPECT_TRUE(tasks->isEmpty());  // its entry went with it
     EXPECT_EQ(f.root.myUpdates, 102);
 }
 
@@ -264,4 +266,4 @@ TEST(GameLoop, DeletingTheLoopDeletesTheOwningListsTasks)
     EXPECT_TRUE(destroyed);
 }
 
-} // namespace
+}  // namespace

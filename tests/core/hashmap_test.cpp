@@ -25,8 +25,8 @@ TEST(NextOddPrime, Examples)
 {
     const struct {
         int32_t in, out;
-    } cases[] = {{20, 23}, {100, 101}, {500, 503}, {0, 1}, {1, 1}, {2, 3}, {9, 11}, {25, 29},
-                 {33, 37}, {2147483646, 2147483647}};
+    } cases[] = {{20, 23}, {100, 101}, {500, 503}, {0, 1},   {1, 1},
+                 {2, 3},   {9, 11},    {25, 29},   {33, 37}, {2147483646, 2147483647}};
     for (const auto& c : cases)
         EXPECT_EQ(nextOddPrime(c.in), c.out) << c.in;
 }
@@ -35,7 +35,7 @@ TEST(IntHashMap, InitSizesBucketsToAnOddPrime)
 {
     IntHashMap map;
     EXPECT_EQ(map.typeId(), TypeId_IntHashMap);
-    EXPECT_FALSE(map.insert(1, value(0))); // not initialised
+    EXPECT_FALSE(map.insert(1, value(0)));  // not initialised
     EXPECT_FALSE(map.find(1));
     ASSERT_TRUE(map.init(20, 20, true));
     EXPECT_EQ(map.bucketCount(), 23);
@@ -69,7 +69,7 @@ TEST(IntHashMap, AbsentKeyWritesNothing)
 {
     IntHashMap map;
     ASSERT_TRUE(map.init(20, 20, true));
-    map.insert(30, value(1)); // same bucket as 7
+    map.insert(30, value(1));  // same bucket as 7
     void* out = value(9);
     EXPECT_FALSE(map.find(7, &out));
     EXPECT_EQ(out, value(9));
@@ -80,8 +80,8 @@ TEST(IntHashMap, RemoveEntryTakesOutOnlyThatValue)
 {
     IntHashMap map;
     ASSERT_TRUE(map.init(20, 20, true));
-    map.insert(7, value(1)); // the object registered first
-    map.insert(7, value(2)); // a later one under the same key
+    map.insert(7, value(1));  // the object registered first
+    map.insert(7, value(2));  // a later one under the same key
     EXPECT_TRUE(map.removeEntry(7, value(1)));
     void* out = nullptr;
     EXPECT_TRUE(map.find(7, &out));
@@ -152,11 +152,11 @@ TEST(IntHashMap, OnlyTheTailPoolOfTheChainGoesAway)
     ASSERT_NE(middle->overflow(), nullptr);
     map.remove(2);
     map.remove(3);
-    EXPECT_EQ(map.pool()->overflow(), middle); // all free, but not the tail
+    EXPECT_EQ(map.pool()->overflow(), middle);  // all free, but not the tail
     ASSERT_NE(middle->overflow(), nullptr);
     map.remove(4);
     map.remove(5);
-    EXPECT_EQ(map.pool()->overflow(), middle); // the tail went; the middle stays
+    EXPECT_EQ(map.pool()->overflow(), middle);  // the tail went; the middle stays
     EXPECT_EQ(middle->overflow(), nullptr);
     // Its free blocks are used before anything new is allocated.
     ASSERT_TRUE(map.insert(9, value(9)));
@@ -177,11 +177,11 @@ TEST(BlockPool, FreedBlocksComeBackLastInFirstOut)
     pool.free(c);
     EXPECT_EQ(pool.alloc(0), c);
     EXPECT_EQ(pool.alloc(0), a);
-    EXPECT_NE(pool.alloc(0), nullptr); // the fourth, never used block
-    EXPECT_EQ(pool.alloc(0), nullptr); // not growable
+    EXPECT_NE(pool.alloc(0), nullptr);  // the fourth, never used block
+    EXPECT_EQ(pool.alloc(0), nullptr);  // not growable
     pool.free(nullptr);
     int outside = 0;
-    pool.free(&outside); // not from this pool: ignored
+    pool.free(&outside);  // not from this pool: ignored
     EXPECT_EQ(pool.alloc(0), nullptr);
 }
 
@@ -189,7 +189,7 @@ TEST(BlockPool, DefaultPoolHandsOutNothing)
 {
     BlockPool pool;
     EXPECT_EQ(pool.alloc(16), nullptr);
-    BlockPool empty(0, 24, true); // growable but without storage: must not chain forever
+    BlockPool empty(0, 24, true);  // growable but without storage: must not chain forever
     EXPECT_EQ(empty.alloc(16), nullptr);
 }
 
@@ -212,10 +212,7 @@ struct Registered {
     Registered* alsoDelete = nullptr;
     std::set<Registered*>* alive;
 
-    Registered(IntHashMap* m, uint32_t k, std::set<Registered*>* a)
-        : map(m)
-        , key(k)
-        , alive(a)
+    Registered(IntHashMap* m, uint32_t k, std::set<Registered*>* a) : map(m), key(k), alive(a)
     {
         map->insert(key, this);
         alive->insert(this);
@@ -237,7 +234,7 @@ TEST(IntHashMap, ForEachLetsTheVisitorDeleteTheVisitedValue)
     ASSERT_TRUE(map.init(3, 2, true));
     std::set<Registered*> alive;
     for (uint32_t k = 0; k < 12; ++k)
-        new Registered(&map, k % 5, &alive); // repeated keys too
+        new Registered(&map, k % 5, &alive);  // repeated keys too
     int visited = 0;
     struct Walk {
         int* visited;
@@ -283,7 +280,7 @@ TEST(IntHashMap, AllocationFailures)
 {
     for (int32_t n = 0; n < 4; ++n) {
         IntHashMap map;
-        MemFailGuard fail(n); // buckets, pool object, pool storage, pool free stack
+        MemFailGuard fail(n);  // buckets, pool object, pool storage, pool free stack
         EXPECT_FALSE(map.init(20, 20, true)) << n;
         EXPECT_EQ(map.bucketCount(), 0);
         EXPECT_FALSE(map.insert(1, value(1)));
@@ -293,12 +290,12 @@ TEST(IntHashMap, AllocationFailures)
     ASSERT_TRUE(map.insert(1, value(1)));
     ASSERT_TRUE(map.insert(2, value(2)));
     {
-        MemFailGuard fail(0); // the overflow pool cannot be made
+        MemFailGuard fail(0);  // the overflow pool cannot be made
         EXPECT_FALSE(map.insert(3, value(3)));
         EXPECT_TRUE(fail.fired());
     }
     {
-        MemFailGuard fail(1); // the overflow pool's storage cannot be made
+        MemFailGuard fail(1);  // the overflow pool's storage cannot be made
         EXPECT_FALSE(map.insert(3, value(3)));
         EXPECT_TRUE(fail.fired());
     }
@@ -320,4 +317,4 @@ TEST(IntHashMap, NonGrowablePoolRunsOut)
     EXPECT_TRUE(map.insert(3, value(3)));
 }
 
-} // namespace
+}  // namespace

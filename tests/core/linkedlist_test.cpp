@@ -49,7 +49,7 @@ TEST(LinkedList, PushAndInsert)
     list.pushBack(&v[2]);
     list.insertBefore(&v[0], &v[3]);
     list.insertAfter(&v[0], &v[4]);
-    list.insertAfter(&v[2], &v[5]); // after the tail
+    list.insertAfter(&v[2], &v[5]);  // after the tail
     expectOrder(list, {1, 3, 0, 4, 2, 5});
     list.pushFront(nullptr);
     list.insertAfter(&v[0], nullptr);
@@ -70,7 +70,7 @@ TEST(LinkedList, RemoveFixesEndsAndClearsTheNode)
     expectOrder(list, {1, 2});
     EXPECT_EQ(v[0].owner(), nullptr);
     EXPECT_EQ(v[0].next(), nullptr);
-    EXPECT_EQ(v[0].payload(), &payload); // the payload stays
+    EXPECT_EQ(v[0].payload(), &payload);  // the payload stays
     list.remove(&v[0]);                   // no longer listed: ignored
     list.remove(nullptr);
     v[2].unlink();
@@ -122,11 +122,11 @@ TEST(LinkedList, Find)
     list.pushBack(&v[1], &key);
     list.pushBack(&v[2]);
     EXPECT_EQ(list.find(nullptr, nullptr, nullptr), nullptr);
-    EXPECT_EQ(list.find(nullptr, nullptr, &v[2]), &v[2]); // its own payload
+    EXPECT_EQ(list.find(nullptr, nullptr, &v[2]), &v[2]);  // its own payload
     EXPECT_EQ(list.find(nullptr, nullptr, &key), &v[1]);
-    EXPECT_EQ(list.find(&v[2], nullptr, &key), nullptr); // from a later start
+    EXPECT_EQ(list.find(&v[2], nullptr, &key), nullptr);  // from a later start
     auto isSecond = [](const LinkedListNode* n, void* k) { return n->prev() == k; };
     EXPECT_EQ(list.find(nullptr, isSecond, &v[1]), &v[2]);
 }
 
-} // namespace
+}  // namespace

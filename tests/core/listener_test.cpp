@@ -49,7 +49,7 @@ std::vector<uint32_t> walkIdsBackwards(ListenerList& list)
 TEST(ListenerList, WalksByDescendingPriorityEarliestFirstAmongEquals)
 {
     struct Case {
-        std::vector<int32_t> priorities;   // inserted in this order, ids 1, 2, ...
+        std::vector<int32_t> priorities;  // inserted in this order, ids 1, 2, ...
         std::vector<uint32_t> walk;
     };
     const Case cases[] = {
@@ -78,7 +78,7 @@ TEST(ListenerList, WalksByDescendingPriorityEarliestFirstAmongEquals)
 TEST(ListenerList, RemoveUnlinksFirstMiddleLastAndOnly)
 {
     struct Case {
-        int32_t count;      // entries 1..count, all priority 0
+        int32_t count;  // entries 1..count, all priority 0
         uint32_t removeId;
         std::vector<uint32_t> walk;
     };
@@ -119,7 +119,7 @@ TEST(ListenerList, FindMatchesIdTypeOrBoth)
     struct Case {
         uint32_t targetType;
         uint32_t id;
-        int32_t expected;   // index into the entries, -1 = not found
+        int32_t expected;  // index into the entries, -1 = not found
     };
     const Case cases[] = {
         {20, 1, 2}, {0, 1, 0}, {20, 0, 1}, {0, 0, -1}, {30, 1, -1}, {10, 2, -1}, {0, 7, -1},
@@ -131,7 +131,7 @@ TEST(ListenerList, FindMatchesIdTypeOrBoth)
         }
         ListenerEntry* e[] = {f.add(1, 5, 10), f.add(2, 5, 20), f.add(1, 1, 20)};
         for (const Case& c : cases) {
-            ListenerEntry* out = e[0];   // must be overwritten on failure too
+            ListenerEntry* out = e[0];  // must be overwritten on failure too
             const bool found = f.list.find(c.targetType, c.id, &out);
             SCOPED_TRACE(testing::Message() << "indexed " << indexed << " type " << c.targetType << " id " << c.id);
             if (c.expected < 0) {
@@ -253,4 +253,4 @@ TEST(ListenerList, IsAnEndlessTimerTaskThatDoesNothing)
     EXPECT_TRUE(list.isEmpty());
 }
 
-} // namespace
+}  // namespace

@@ -12,7 +12,7 @@ namespace {
 TEST(MemoryTest, AllocBytesOfZeroIsNull)
 {
     EXPECT_EQ(memAllocBytes(0), nullptr);
-    memFreeBlock(nullptr);   // harmless
+    memFreeBlock(nullptr);  // harmless
 }
 
 TEST(MemoryTest, FailHookMakesExactlyTheNthCountedAllocationFail)
@@ -93,7 +93,7 @@ TEST(MemoryTest, GuardEndDisablesTheHook)
 TEST(MemoryTest, ThrowingNewIsNotCounted)
 {
     MemFailGuard guard(0);
-    std::vector<int> v(100, 1);   // library code uses the throwing form
+    std::vector<int> v(100, 1);  // library code uses the throwing form
     EXPECT_FALSE(guard.fired());
     EXPECT_EQ(memAllocBytes(8), nullptr);
     EXPECT_TRUE(guard.fired());
@@ -124,7 +124,7 @@ TEST(MemoryTest, BlockAllocatorIsReplaceableAndRestoredByNull)
     setBlockAllocator(&CountingAllocator::alloc, &CountingAllocator::release, &counter);
     void* block = memAllocBytes(300);
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(memAllocBytes(0), nullptr);   // never reaches the allocator
+    EXPECT_EQ(memAllocBytes(0), nullptr);  // never reaches the allocator
     memFreeBlock(block);
     memFreeBlock(nullptr);
     EXPECT_EQ(counter.allocs, 1);
@@ -150,4 +150,4 @@ TEST(MemoryTest, FillUsesTheLowByteAndCopyCopies)
     memCopy(nullptr, nullptr, 0);
 }
 
-} // namespace
+}  // namespace

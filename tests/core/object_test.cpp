@@ -51,8 +51,8 @@ TEST(IdentifierTest, HashesOfKnownTexts)
     const HashCase cases[] = {
         {"", 0x0u},
         {"abc", 0x5743u},
-        {"\xE9", 0xFFFFFFF9u},   // the byte is sign-extended before the XOR
-        {"a", 0x71u},            // h = 1: (1 << 4) ^ 0 ^ 0x61
+        {"\xE9", 0xFFFFFFF9u},  // the byte is sign-extended before the XOR
+        {"a", 0x71u},           // h = 1: (1 << 4) ^ 0 ^ 0x61
     };
     for (const HashCase& c : cases) {
         EXPECT_EQ(hashIdentifier(c.text), c.hash) << c.text;
@@ -80,7 +80,7 @@ TEST(IdentifierTest, CaseSensitiveUnlessFolding)
 {
     EXPECT_NE(nameToId("ABC"), nameToId("abc"));
     EXPECT_EQ(hashIdentifier("ABC", true), hashIdentifier("abc"));
-    EXPECT_EQ(hashIdentifier("\xC9", true), hashIdentifier("\xC9"));   // only A..Z fold
+    EXPECT_EQ(hashIdentifier("\xC9", true), hashIdentifier("\xC9"));  // only A..Z fold
 }
 
 TEST(IdentifierTest, WideNamesHashLikeTheirNarrowForm)
@@ -93,4 +93,4 @@ TEST(IdentifierTest, WideNamesHashLikeTheirNarrowForm)
     EXPECT_EQ(hashWideIdentifier(u"a\u20ACb"), hashIdentifier("a?b"));
 }
 
-} // namespace
+}  // namespace

@@ -29,7 +29,7 @@ TEST(PropertiesFile, ParsesLines)
     struct Case {
         const char* name;
         std::string text;
-        Pairs present;      // key -> value
+        Pairs present;  // key -> value
         int32_t count;
     };
     const Case cases[] = {
@@ -37,10 +37,14 @@ TEST(PropertiesFile, ParsesLines)
         {"equals sign before colon", "url=x:y\n", {{"url", "x:y"}}, 1},
         {"equals sign after colon still first", "k:v=w\n", {{"k:v", "w"}}, 1},
         {"equals sign as last character is not a separator", "k:v=\n", {{"k", "v="}}, 1},
-        {"comments, empty lines, empty keys and values", "# c=1\n! d=2\n\n e = \n = f\nnovalue\ng=h\n",
-         {{"g", "h"}}, 1},
+        {"comments, empty lines, empty keys and values",
+         "# c=1\n! d=2\n\n e = \n = f\nnovalue\ng=h\n",
+         {{"g", "h"}},
+         1},
         {"final line without line feed", "a=1\nb=2", {{"a", "1"}, {"b", "2"}}, 2},
-        {"CR LF reads like LF", "a=1\r\nk:v=\r\nsp = two words \r\n", {{"a", "1"}, {"k", "v="}, {"sp", "two words"}},
+        {"CR LF reads like LF",
+         "a=1\r\nk:v=\r\nsp = two words \r\n",
+         {{"a", "1"}, {"k", "v="}, {"sp", "two words"}},
          3},
         {"tabs and form feeds trimmed", "\tkey\f=\t value\t\n", {{"key", "value"}}, 1},
         {"zero bytes dropped", std::string("a\0b=c\0d\n", 8), {{"ab", "cd"}}, 1},
@@ -171,4 +175,4 @@ TEST(VersionTexts, VersionAndBuildTag)
     EXPECT_EQ(t[prefix.size() + 14], u':');
 }
 
-} // namespace
+}  // namespace

@@ -61,7 +61,7 @@ TEST(PtrArray, IndexChecks)
     EXPECT_EQ(a.insertAt(-1, item(5)), ArrayResult_BadIndex);
     EXPECT_EQ(a.size(), 2);
 
-    EXPECT_EQ(a.insertAt(2, item(2)), ArrayResult_Ok); // at count: appends
+    EXPECT_EQ(a.insertAt(2, item(2)), ArrayResult_Ok);  // at count: appends
     EXPECT_EQ(a.insertAt(0, item(3)), ArrayResult_Ok);
     EXPECT_EQ(a.insertAt(2, item(4)), ArrayResult_Ok);
     const int order[] = {3, 0, 4, 1, 2};
@@ -84,7 +84,7 @@ TEST(PtrArray, RemovalAndSearch)
     EXPECT_EQ(a.indexOf(item(7)), -1);
     EXPECT_TRUE(a.contains(item(3)));
 
-    EXPECT_EQ(a.remove(item(1)), ArrayResult_Ok); // first occurrence only
+    EXPECT_EQ(a.remove(item(1)), ArrayResult_Ok);  // first occurrence only
     ASSERT_EQ(a.size(), 3);
     EXPECT_EQ(a.at(0), item(2));
     EXPECT_EQ(a.at(1), item(1));
@@ -149,7 +149,7 @@ TEST(PtrArray, FailedAllocationLeavesTheArrayAsItWas)
     for (int i = 0; i < 5; ++i)
         a.append(item(i));
     {
-        MemFailGuard fail(0); // the sixth item needs 12 slots
+        MemFailGuard fail(0);  // the sixth item needs 12 slots
         EXPECT_EQ(a.insertAt(0, item(20)), ArrayResult_OutOfMemory);
     }
     ASSERT_EQ(a.size(), 5);
@@ -166,7 +166,7 @@ TEST(PtrArray, FailedAllocationLeavesTheArrayAsItWas)
         void* out = nullptr;
         EXPECT_EQ(a.removeAt(1, &out), ArrayResult_OutOfMemory);
         EXPECT_EQ(out, nullptr);
-        EXPECT_EQ(a.shrinkToFit(), ArrayResult_Ok); // the guard fired once; this one succeeds
+        EXPECT_EQ(a.shrinkToFit(), ArrayResult_Ok);  // the guard fired once; this one succeeds
     }
     ASSERT_EQ(a.size(), 5);
     for (int i = 0; i < 5; ++i)
@@ -199,4 +199,4 @@ TEST(PointerVector, IsAnObjectWithTheSameArray)
     EXPECT_EQ(v.capacity(), 12);
 }
 
-} // namespace
+}  // namespace

@@ -34,7 +34,7 @@ TEST(Random, KnownValuesForTheDefaultSeed)
     for (int32_t i = 1; i < 9999; ++i) {
         random.next();
     }
-    EXPECT_EQ(random.next(), 4123659995u);   // the 10000th output, as the C++ standard states it
+    EXPECT_EQ(random.next(), 4123659995u);  // the 10000th output, as the C++ standard states it
 }
 
 TEST(Random, IsSeededFromTheWallClockAndRegistered)
@@ -91,11 +91,12 @@ TEST(Random, FullRangeAndZeroBoundDoNotDivideByZero)
     random.seed(7);
     std::mt19937 reference(7);
     for (int32_t i = 0; i < 10; ++i) {
-        EXPECT_EQ(random.nextInRange(INT_MIN, INT_MAX), static_cast<int32_t>(static_cast<uint32_t>(INT_MIN) + reference()));
+        EXPECT_EQ(random.nextInRange(INT_MIN, INT_MAX),
+                  static_cast<int32_t>(static_cast<uint32_t>(INT_MIN) + reference()));
     }
     EXPECT_EQ(random.nextBelow(0), 0u);
     reference();
-    EXPECT_EQ(random.next(), reference());   // nextBelow(0) still used up one draw
+    EXPECT_EQ(random.next(), reference());  // nextBelow(0) still used up one draw
 }
 
-} // namespace
+}  // namespace

@@ -3,10 +3,7 @@
 #include "core/Rect16.h"
 
 // Found by argument-dependent lookup, so it lives beside Rect16 in the global namespace.
-void PrintTo(const Rect16& r, std::ostream* os)
-{
-    *os << "(" << r.x << "," << r.y << "," << r.w << "," << r.h << ")";
-}
+void PrintTo(const Rect16& r, std::ostream* os) { *os << "(" << r.x << "," << r.y << "," << r.w << "," << r.h << ")"; }
 
 namespace {
 
@@ -17,14 +14,13 @@ TEST(SpanTest, IntersectSpan16Cases)
         int16_t outS, outN;
     };
     const Case cases[] = {
-        {0, 10, -5, 8, 0, 3},     // cut on the left
-        {0, 10, 12, 4, 12, 0},    // beyond the end: size 0, start kept
-        {0, 10, 5, 20, 5, 5},     // cut on the right
-        {0, 10, -5, 30, 0, 10},   // both sides
-        {0, 10, 2, 3, 2, 3},      // inside
-        {0, 10, 10, 5, 10, 0},    // touching is no overlap
-        {0, 10, -8, 8, -8, 0},
-        {5, -3, 0, 4, 0, 0},      // negative clip length never overlaps
+        {0, 10, -5, 8, 0, 3},                         // cut on the left
+        {0, 10, 12, 4, 12, 0},                        // beyond the end: size 0, start kept
+        {0, 10, 5, 20, 5, 5},                         // cut on the right
+        {0, 10, -5, 30, 0, 10},                       // both sides
+        {0, 10, 2, 3, 2, 3},                          // inside
+        {0, 10, 10, 5, 10, 0},                        // touching is no overlap
+        {0, 10, -8, 8, -8, 0},  {5, -3, 0, 4, 0, 0},  // negative clip length never overlaps
     };
     for (const Case& c : cases) {
         int16_t s = c.s;
@@ -69,7 +65,7 @@ TEST(Rect16Test, ConstructorTruncatesAndDefaultIsZero)
 TEST(Rect16Test, IntersectsAndContains)
 {
     const Rect16 a(0, 0, 10, 10);
-    EXPECT_TRUE(a.intersects(Rect16(10, 10, 5, 5)));    // touching corners count
+    EXPECT_TRUE(a.intersects(Rect16(10, 10, 5, 5)));  // touching corners count
     EXPECT_TRUE(a.intersects(Rect16(-5, 3, 5, 1)));
     EXPECT_FALSE(a.intersects(Rect16(11, 0, 5, 5)));
     EXPECT_FALSE(a.intersects(Rect16(0, -6, 5, 5)));
@@ -97,7 +93,7 @@ TEST(Rect16Test, UniteKeepInsideCutAway)
     EXPECT_EQ(box, Rect16(88, 2, 10, 10));
     Rect16 big(50, 50, 200, 200);
     big.keepInside(Rect16(0, 0, 100, 100), 0);
-    EXPECT_EQ(big, Rect16(0, 0, 200, 200));   // left and top win
+    EXPECT_EQ(big, Rect16(0, 0, 200, 200));  // left and top win
 
     Rect16 c1(10, 0, 20, 5);
     c1.cutAway(Rect16(4, 0, 3, 3));
@@ -110,4 +106,4 @@ TEST(Rect16Test, UniteKeepInsideCutAway)
     EXPECT_EQ(c3, Rect16(10, 16, 20, -1));
 }
 
-} // namespace
+}  // namespace

@@ -16,13 +16,13 @@ constexpr uint32_t FrenchPack = 0x0A000031u;
 constexpr uint32_t LevelId = 0x09000040u;
 constexpr uint32_t TableId = 0x03000041u;
 constexpr uint32_t SoundId = 0x03000042u;
-constexpr uint32_t AliasToLevel = 0x06010000u;   // alias word 0
+constexpr uint32_t AliasToLevel = 0x06010000u;  // alias word 0
 constexpr uint32_t TitleText = 0x21FF0101u;
 constexpr uint32_t QuitText = 0x21FF0102u;
 
 Bytes levelBytes()
 {
-    ByteWriter w(true);   // level data are big-endian
+    ByteWriter w(true);  // level data are big-endian
     w.u32(0x00010002).u16(0xFFF6).u8(1);
     for (int i = 0; i < 3000; ++i)
         w.u8(i % 13);
@@ -141,4 +141,4 @@ TEST(ResourceEndToEnd, PropertiesFallBackToArchiveEntryZero)
     EXPECT_FALSE(loadPropertiesFile(none, u"properties.dat", &a.myFiles));
 }
 
-} // namespace
+}  // namespace

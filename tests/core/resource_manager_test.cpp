@@ -13,9 +13,9 @@
 namespace {
 
 constexpr uint32_t BlobId = 0x03000010u;
-constexpr uint32_t EnglishPack = 0x0A000005u;   // low 15 bits 5
+constexpr uint32_t EnglishPack = 0x0A000005u;  // low 15 bits 5
 constexpr uint32_t GermanPack = 0x0A000006u;
-constexpr uint32_t TextId = 0x21FF0021u;        // in pack, kind 1, current language, key 0x21
+constexpr uint32_t TextId = 0x21FF0021u;  // in pack, kind 1, current language, key 0x21
 
 std::u16string textOf(Resource* r)
 {
@@ -109,7 +109,7 @@ TEST(ResourceManager, AliasesResolveOneLevelAndMapUnderTheTarget)
     EXPECT_EQ(0x03000011u, r->id());
     EXPECT_EQ(r, m.myManager.mapped(0x03000011u));
     EXPECT_EQ(nullptr, m.myManager.mapped(0x06010001u));
-    EXPECT_FALSE(m.myManager.releaseById(0x06010001u));   // release does not resolve
+    EXPECT_FALSE(m.myManager.releaseById(0x06010001u));  // release does not resolve
     EXPECT_TRUE(m.myManager.releaseById(0x03000011u));
 }
 
@@ -135,7 +135,7 @@ TEST(ResourceManager, LanguagesSelectTheirPackAndReleaseThePrevious)
     EXPECT_EQ(ResourceLoad_Loaded, m.myManager.load(TextId, &r));
     EXPECT_EQ(u"Hallo", textOf(r));
     m.myManager.releaseById(TextId);
-    EXPECT_EQ(ResourceLoad_Failed, m.myManager.load(0x21FF0022u, &r));   // not in this pack
+    EXPECT_EQ(ResourceLoad_Failed, m.myManager.load(0x21FF0022u, &r));  // not in this pack
 
     EXPECT_FALSE(m.myManager.selectLanguage(2));
     EXPECT_EQ(0u, m.myManager.currentLanguagePackId());
@@ -149,7 +149,7 @@ TEST(ResourceManager, InPackIdsNameListedPacksBySubId)
     Resource* r = nullptr;
     const uint32_t viaSub5 = 0x21050021u;
     EXPECT_EQ(EnglishPack, m.myManager.packIdForId(viaSub5));
-    EXPECT_EQ(ResourceLoad_Failed, m.myManager.load(viaSub5, &r));   // pack not loaded
+    EXPECT_EQ(ResourceLoad_Failed, m.myManager.load(viaSub5, &r));  // pack not loaded
     Resource* pack = nullptr;
     ASSERT_EQ(ResourceLoad_Loaded, m.myManager.load(EnglishPack, &pack));
     EXPECT_EQ(ResourceLoad_Loaded, m.myManager.load(viaSub5, &r));
@@ -198,14 +198,14 @@ TEST(ResourceManager, DirectIdsAddAndDelete)
     EXPECT_EQ(ResourceLoad_Made, m.myManager.loadByName(request, &r));
     ASSERT_NE(nullptr, r);
     EXPECT_EQ(nameToId("scratch"), r->id());
-    EXPECT_FALSE(m.myManager.add(r));   // already this manager's
+    EXPECT_FALSE(m.myManager.add(r));  // already this manager's
 
     BlobResource* own = new BlobResource();
     EXPECT_EQ(ResourceLoad_Made, m.myManager.registerNamedResource(own, "target", nullptr, TypeId_DataBlob));
     Resource* found = nullptr;
     EXPECT_TRUE(m.myManager.getByName("target", &found));
     EXPECT_EQ(own, found);
-    delete own;   // deleting it directly takes it out of the map
+    delete own;  // deleting it directly takes it out of the map
     EXPECT_FALSE(m.myManager.getByName("target", &found));
 
     EXPECT_TRUE(m.myManager.deleteByName("scratch"));
@@ -216,7 +216,7 @@ TEST(ResourceManager, FailedReloadAddsNoUse)
 {
     OpenManager m;
     ASSERT_TRUE(m.open(baseArchive(twoLanguages())));
-    BlobResource* shell = new BlobResource();   // mapped but never loaded
+    BlobResource* shell = new BlobResource();  // mapped but never loaded
     ASSERT_TRUE(m.myManager.add(shell));
     EXPECT_EQ(1, shell->useCount());
     Resource* r = nullptr;
@@ -275,4 +275,4 @@ TEST(ResourceManager, OpenFailsWithoutItsDirectory)
     EXPECT_FALSE(m.myManager.open(nullptr, 500, 33, true));
 }
 
-} // namespace
+}  // namespace

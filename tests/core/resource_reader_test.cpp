@@ -27,7 +27,7 @@ TEST(ResourceReader, ReadsBigEndianAndSigned)
     EXPECT_EQ(0x01020304, r.readInt());
     EXPECT_EQ(1u, r.available());
     EXPECT_FALSE(r.readBoolean());
-    EXPECT_EQ(0, r.readInt());   // past the end
+    EXPECT_EQ(0, r.readInt());  // past the end
     EXPECT_EQ(0u, r.available());
     r.release();
 }
@@ -82,4 +82,4 @@ TEST(ResourceReader, ResourcesWithoutABlobReadNothing)
     EXPECT_EQ(nullptr, m.myManager.mapped(0x03000021));
 }
 
-} // namespace
+}  // namespace

@@ -15,7 +15,10 @@
 namespace {
 
 struct StreamOver {
-    explicit StreamOver(const Bytes& bytes) : myBytes(bytes) { myStream.setBuffer(myBytes.data(), static_cast<uint32_t>(myBytes.size())); }
+    explicit StreamOver(const Bytes& bytes) : myBytes(bytes)
+    {
+        myStream.setBuffer(myBytes.data(), static_cast<uint32_t>(myBytes.size()));
+    }
     Bytes myBytes;
     MemoryInputStream myStream;
 };
@@ -88,7 +91,7 @@ TEST(ResourceTypes, IntListsReadCountThenValues)
     EXPECT_EQ(11u, r.list()->at(1));
     EXPECT_EQ(0u, r.list()->at(2));
 
-    ByteWriter huge;   // a count the bytes cannot hold
+    ByteWriter huge;  // a count the bytes cannot hold
     huge.u16(60000).u32(1);
     StreamOver bad{huge.data()};
     EXPECT_EQ(ResourceLoad_Failed, r.load(1, &bad.myStream, DataType_IntList));
@@ -118,7 +121,7 @@ Object* createTestSurface(int32_t backend, bool forDisplay, int32_t variant)
     gLastBackend = backend;
     gLastVariant = variant;
     if (backend != RenderBackend_Software || forDisplay)
-        return nullptr;   // native surfaces exist only for the display
+        return nullptr;  // native surfaces exist only for the display
     return new Object(0x5u);
 }
 bool loadTestPayload(Object*, DataInput& stream, uint32_t) { return stream.readU8() == 1; }
@@ -133,7 +136,7 @@ bool loadTestPalette(Palette& palette, DataInput& stream, uint32_t dataType)
 
 TEST(ResourceTypes, HigherLayerPayloadsGoThroughTheHooks)
 {
-    const ResourcePayloadHooks hooks = {nullptr, nullptr, createTestSurface, loadTestPayload,
+    const ResourcePayloadHooks hooks = {nullptr,       nullptr,         createTestSurface, loadTestPayload,
                                         createTestSet, loadTestPayload, loadTestPalette};
     setResourcePayloadHooks(&hooks);
 
@@ -164,7 +167,7 @@ TEST(ResourceTypes, HigherLayerPayloadsGoThroughTheHooks)
     EXPECT_EQ(ResourceLoad_Loaded, palette.load(1, &eightAgain.myStream, DataType_PaletteLoadable));
     EXPECT_EQ(2u, palette.palette()->myCount);
 
-    BitmapResource bitmap;   // no bitmap hook: nothing to make
+    BitmapResource bitmap;  // no bitmap hook: nothing to make
     EXPECT_EQ(ResourceLoad_Failed, bitmap.load(1, nullptr, DataType_Bitmap));
     setResourcePayloadHooks(nullptr);
     EXPECT_EQ(ResourceLoad_Failed, spans.load(1, nullptr, 0));
@@ -204,4 +207,4 @@ TEST(ResourceTypes, ShellAccessors)
     EXPECT_FALSE(priorityLess(r, low));
 }
 
-} // namespace
+}  // namespace

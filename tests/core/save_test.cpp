@@ -25,7 +25,7 @@ TEST(Paths, JoinDirectoryAndName)
         std::u16string expected;
     };
     const Case cases[] = {
-        {u"", u"save0"},                        // no directory: the bare name
+        {u"", u"save0"},  // no directory: the bare name
         {u"\\Program Files\\Game", u"\\Program Files\\Game\\save0"},
     };
     for (const Case& c : cases) {
@@ -87,7 +87,7 @@ TEST(WholeFiles, ZeroLengthsAndMissingFiles)
     const uint8_t bytes[] = {1, 2, 3};
     EXPECT_TRUE(writeFileBytes(u"out", bytes, 3, &fs));
     EXPECT_TRUE(readFileBytes(u"out", buffer, 3, &fs));
-    EXPECT_FALSE(readFileBytes(u"out", buffer, 4, &fs));   // only 3 bytes there
+    EXPECT_FALSE(readFileBytes(u"out", buffer, 4, &fs));  // only 3 bytes there
     EXPECT_EQ(fs.openStreams(), 0);
 }
 
@@ -101,10 +101,8 @@ TEST(SafeSave, TheOldFileSurvivesEveryFault)
         bool saved;
     };
     const Case cases[] = {
-        {"no fault", Fault_None, true},
-        {"temporary file cannot be created", Fault_OpenTemp, false},
-        {"short write", Fault_ShortWrite, false},
-        {"flush fails", Fault_Flush, false},
+        {"no fault", Fault_None, true},           {"temporary file cannot be created", Fault_OpenTemp, false},
+        {"short write", Fault_ShortWrite, false}, {"flush fails", Fault_Flush, false},
         {"replace fails", Fault_Replace, false},
     };
     const std::vector<uint8_t> oldBytes = {1, 2, 3, 4, 5, 6};
@@ -185,7 +183,7 @@ TEST(SafeSave, NothingToSaveDeletesTheTarget)
     fs.put(u"save2", {1});
     EXPECT_TRUE(saveFileSafely(u"save2", nullptr, 0, &fs));
     EXPECT_FALSE(fs.has(u"save2"));
-    EXPECT_TRUE(saveFileSafely(u"save2", nullptr, 0, &fs));   // nothing there: still done
+    EXPECT_TRUE(saveFileSafely(u"save2", nullptr, 0, &fs));  // nothing there: still done
     EXPECT_TRUE(fs.myWriteOpens.empty());
 }
 
@@ -210,7 +208,7 @@ TEST(SaveSlots, RoundTripAndNames)
     for (int32_t i = 0; i < 5; ++i)
         EXPECT_EQ(*back.at(i), 0x10 + i);
 
-    EXPECT_TRUE(writeSaveSlot(1, ByteArray(), &fs));   // an empty array deletes the slot
+    EXPECT_TRUE(writeSaveSlot(1, ByteArray(), &fs));  // an empty array deletes the slot
     EXPECT_FALSE(saveSlotExists(1, &fs));
     EXPECT_TRUE(writeSaveSlot(3, bytes, &fs));
     deleteSaveSlot(3, &fs);
@@ -218,4 +216,4 @@ TEST(SaveSlots, RoundTripAndNames)
     EXPECT_EQ(fs.openStreams(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -21,8 +21,7 @@ constexpr uint32_t ServiceId_TestB = 0x5E000002u;
 struct TestService : Service {
     TestService(uint32_t id, std::vector<uint32_t>* deaths, int32_t name = 0)
         : Service(id), myDeaths(deaths), myName(name)
-    {
-    }
+    {}
     ~TestService() override
     {
         if (myDeaths != nullptr) {
@@ -32,7 +31,7 @@ struct TestService : Service {
     }
     std::vector<uint32_t>* myDeaths;
     int32_t myName;
-    Service* myCompanion = nullptr;   // deleted with this one
+    Service* myCompanion = nullptr;  // deleted with this one
 };
 
 TEST(Service, RegistersWhenMadeAndUnregistersWhenDeleted)
@@ -95,7 +94,7 @@ TEST(Service, DeleteServicesEmptiesAndDropsTheMap)
     EXPECT_EQ(deaths, (std::vector<uint32_t>{1}));
     EXPECT_EQ(root.serviceMap(), nullptr);
     EXPECT_EQ(findService(ServiceId_TestA), nullptr);
-    root.deleteServices();   // a second time finds nothing to do
+    root.deleteServices();  // a second time finds nothing to do
     // A new map takes registrations again.
     ASSERT_TRUE(root.createServiceMap(20, 20, true));
     TestService* again = new TestService(ServiceId_TestA, nullptr);
@@ -154,16 +153,16 @@ TEST(ObjectFactory, MakesObjectsOfRegisteredDataTypesOnly)
 
     struct Case {
         uint32_t dataType;
-        uint32_t madeTypeId;   // 0 = nothing made
+        uint32_t madeTypeId;  // 0 = nothing made
     };
     const Case cases[] = {
         {surfaceType, MadeByFactory::TypeId_MadeByFactory},
         {0, 0},
         {1, 0},
-        {0xAAAA0001u, 0},   // the creation function failed (out of memory)
+        {0xAAAA0001u, 0},  // the creation function failed (out of memory)
     };
     for (const Case& c : cases) {
-        Object* made = &root;   // must be overwritten
+        Object* made = &root;  // must be overwritten
         const bool ok = factory->create(c.dataType, &made);
         EXPECT_EQ(ok, c.madeTypeId != 0) << c.dataType;
         if (c.madeTypeId == 0) {
@@ -205,4 +204,4 @@ TEST(ObjectFactory, FullTableRefusesNewTypesButKeepsReplacing)
     }
 }
 
-} // namespace
+}  // namespace

@@ -82,7 +82,7 @@ TEST(Sound, DamagedVorbisFailsAndLeavesTheBlobEmpty)
         SoundResource sound;
         const int32_t result = sound.load(1, &in, DataType_OggVorbis);
         if (c == &flipped && result != ResourceLoad_Failed)
-            continue;   // damage inside audio packets may still decode to the announced length
+            continue;  // damage inside audio packets may still decode to the announced length
         EXPECT_EQ(ResourceLoad_Failed, result);
         EXPECT_EQ(nullptr, sound.payload());
     }
@@ -134,7 +134,7 @@ TEST(Sound, MemoryCallbacksStayInsideTheData)
     EXPECT_EQ(4, oggMemTell(&source));
     EXPECT_EQ(6u, oggMemRead(out, 1, 16, &source));
     EXPECT_EQ(9, out[5]);
-    EXPECT_EQ(0u, oggMemRead(out, 1, 1, &source));   // at the end
+    EXPECT_EQ(0u, oggMemRead(out, 1, 1, &source));  // at the end
     EXPECT_EQ(0, oggMemSeek(&source, -3, 2));
     EXPECT_EQ(7, oggMemTell(&source));
     EXPECT_EQ(0, oggMemSeek(&source, 2, 1));
@@ -162,8 +162,8 @@ TEST(Sound, WaveHeaderIsTheCanonicalOne)
         uint32_t myOffset;
         uint32_t myValue;
         uint32_t myWidth;
-    } fields[] = {{4, 1036, 4}, {16, 16, 4}, {20, 1, 2}, {22, 2, 2}, {24, 22050, 4},
-                  {28, 88200, 4}, {32, 4, 2}, {34, 16, 2}, {40, 1000, 4}};
+    } fields[] = {{4, 1036, 4},   {16, 16, 4}, {20, 1, 2},  {22, 2, 2},   {24, 22050, 4},
+                  {28, 88200, 4}, {32, 4, 2},  {34, 16, 2}, {40, 1000, 4}};
     for (const auto& f : fields) {
         uint32_t v = 0;
         std::memcpy(&v, header + f.myOffset, f.myWidth);
@@ -173,4 +173,4 @@ TEST(Sound, WaveHeaderIsTheCanonicalOne)
     EXPECT_EQ(0, std::memcmp(header + 36, "data", 4));
 }
 
-} // namespace
+}  // namespace

@@ -15,8 +15,8 @@ namespace {
 struct TypedCase {
     const char* name;
     int width;
-    uint64_t pattern;     // the value's bits as the writer lays them out
-    int64_t expected;     // what the typed read returns
+    uint64_t pattern;  // the value's bits as the writer lays them out
+    int64_t expected;  // what the typed read returns
 };
 
 int64_t readTyped(DataInput& in, const TypedCase& c, bool isSigned)
@@ -79,8 +79,9 @@ TEST(DataStreams, TypedReadsFollowTheSwapFlag)
 {
     for (bool bigEndian : {false, true}) {
         for (bool isSigned : {false, true}) {
-            for (const TypedCase& c : isSigned ? std::vector<TypedCase>(std::begin(SignedCases), std::end(SignedCases))
-                                               : std::vector<TypedCase>(std::begin(UnsignedCases), std::end(UnsignedCases))) {
+            for (const TypedCase& c :
+                 isSigned ? std::vector<TypedCase>(std::begin(SignedCases), std::end(SignedCases))
+                          : std::vector<TypedCase>(std::begin(UnsignedCases), std::end(UnsignedCases))) {
                 SCOPED_TRACE(std::string(c.name) + (bigEndian ? " big-endian" : " little-endian"));
                 ByteWriter w(bigEndian);
                 put(w, c.width, c.pattern);
@@ -98,8 +99,9 @@ TEST(DataStreams, TypedWritesMatchAnIndependentWriter)
 {
     for (bool bigEndian : {false, true}) {
         for (bool isSigned : {false, true}) {
-            for (const TypedCase& c : isSigned ? std::vector<TypedCase>(std::begin(SignedCases), std::end(SignedCases))
-                                               : std::vector<TypedCase>(std::begin(UnsignedCases), std::end(UnsignedCases))) {
+            for (const TypedCase& c :
+                 isSigned ? std::vector<TypedCase>(std::begin(SignedCases), std::end(SignedCases))
+                          : std::vector<TypedCase>(std::begin(UnsignedCases), std::end(UnsignedCases))) {
                 SCOPED_TRACE(std::string(c.name) + (bigEndian ? " big-endian" : " little-endian"));
                 ByteWriter expected(bigEndian);
                 put(expected, c.width, c.pattern);
@@ -121,9 +123,9 @@ enum Step { Read1, Read2, Read4, Skip2, Skip4, ReadZero, SkipZero };
 
 struct ShortReadCase {
     const char* name;
-    uint32_t bufferSize;   // bytes attached (0 with a null pointer)
+    uint32_t bufferSize;  // bytes attached (0 with a null pointer)
     std::vector<Step> steps;
-    std::vector<int64_t> results;   // typed results, 0 for skips
+    std::vector<int64_t> results;  // typed results, 0 for skips
     bool error;
     uint32_t position;
 };
@@ -150,15 +152,24 @@ TEST(DataStreams, ShortReadsAreStickyAndYieldZeros)
             case Read1: got.push_back(in.readU8()); break;
             case Read2: got.push_back(in.readU16()); break;
             case Read4: got.push_back(in.readU32()); break;
-            case Skip2: in.skip(2); got.push_back(0); break;
-            case Skip4: in.skip(4); got.push_back(0); break;
+            case Skip2:
+                in.skip(2);
+                got.push_back(0);
+                break;
+            case Skip4:
+                in.skip(4);
+                got.push_back(0);
+                break;
             case ReadZero: {
                 uint8_t untouched = 0xAB;
                 in.read(&untouched, 0);
                 got.push_back(untouched == 0xAB ? 0 : -1);
                 break;
             }
-            case SkipZero: in.skip(0); got.push_back(0); break;
+            case SkipZero:
+                in.skip(0);
+                got.push_back(0);
+                break;
             }
         }
         EXPECT_EQ(got, c.results);
@@ -206,7 +217,7 @@ struct UtfCase {
     const char* name;
     std::vector<uint8_t> record;
     int32_t capacity;
-    std::u16string text;       // what out holds afterwards
+    std::u16string text;  // what out holds afterwards
     bool error;
     uint32_t position;
 };
@@ -216,10 +227,10 @@ TEST(DataStreams, UtfRecordIsBigEndianWhateverTheSwapFlag)
     const UtfCase cases[] = {
         {"ascii", ByteWriter().utfRecord(u"abc").data(), 16, u"abc", false, 5},
         {"two- and three-byte units", ByteWriter().utfRecord(u"\u00e9\u20ac").data(), 16, u"\u00e9\u20ac", false, 7},
-        {"unit 0 as C0 80", ByteWriter().utfRecord(std::u16string(u"a\0b", 3)).data(), 16,
-         std::u16string(u"a\0b", 3), false, 6},
-        {"cut to capacity, position past the whole record", ByteWriter().utfRecord(u"abcdef").data(), 3, u"ab",
-         false, 8},
+        {"unit 0 as C0 80", ByteWriter().utfRecord(std::u16string(u"a\0b", 3)).data(), 16, std::u16string(u"a\0b", 3),
+         false, 6},
+        {"cut to capacity, position past the whole record", ByteWriter().utfRecord(u"abcdef").data(), 3, u"ab", false,
+         8},
         {"length beyond the data", ByteWriter().u8(0).u8(9).text("abc").data(), 16, u"", true, 2},
         {"length itself cut off", ByteWriter().u8(0).data(), 16, u"", true, 0},
     };
@@ -304,4 +315,4 @@ TEST(DataStreams, OutputOverAByteArrayIsBigEndian)
     EXPECT_TRUE(none.hasError());
 }
 
-} // namespace
+}  // namespace

@@ -50,7 +50,7 @@ TEST(String, AppendAndAssign)
     s.append(u"ab").appendNarrow("c\xE9");
     EXPECT_EQ(text(s), u"abc\u00E9");
     EXPECT_EQ(s.length(), 4);
-    s.appendString(s); // its own text
+    s.appendString(s);  // its own text
     EXPECT_EQ(text(s), u"abc\u00E9abc\u00E9");
     String copy(s);
     copy.assignNarrow("xy");
@@ -102,8 +102,7 @@ TEST(ByteString, SubstringMatchesThePositionWalk)
     for (const std::string& s : {std::string(""), std::string("a"), std::string("=v"), std::string("abcdefg")})
         for (int32_t first = -3; first <= 10; ++first)
             for (int32_t last = -3; last <= 10; ++last)
-                EXPECT_EQ(text(ByteString(s.c_str()).substring(first, last)),
-                          referenceSubstring(s, first, last))
+                EXPECT_EQ(text(ByteString(s.c_str()).substring(first, last)), referenceSubstring(s, first, last))
                     << '"' << s << "\" " << first << "," << last;
 }
 
@@ -112,7 +111,7 @@ TEST(String, SearchesAndTrim)
     String s(u"a=b=c");
     EXPECT_EQ(s.find(u"=", 0), 1);
     EXPECT_EQ(s.find(u"=", 2), 3);
-    EXPECT_EQ(s.find(u"b=c", 0), -1); // would end on the last unit: not tried
+    EXPECT_EQ(s.find(u"b=c", 0), -1);  // would end on the last unit: not tried
     EXPECT_EQ(s.find(u"", 5), 5);
     EXPECT_EQ(s.find(u"", 6), -1);
     EXPECT_EQ(s.find(u"=", -4), 1);
@@ -166,7 +165,7 @@ TEST(String, ReadFromStream)
     ByteString b;
     ASSERT_TRUE(b.readFrom(in, TypeId_ByteString));
     EXPECT_EQ(text(b), "AB");
-    EXPECT_FALSE(b.readFrom(in, TypeId_ByteString)); // nothing left
+    EXPECT_FALSE(b.readFrom(in, TypeId_ByteString));  // nothing left
     in.setBuffer(tail.data(), 4);
     EXPECT_FALSE(b.readFrom(in, TypeId_String));
 }
@@ -189,7 +188,7 @@ TEST(ByteString, FindTrimAndAt)
     ByteString kv("a=b");
     EXPECT_EQ(kv.typeId(), TypeId_ByteString);
     EXPECT_EQ(kv.find("=", 0), 1);
-    EXPECT_EQ(ByteString("ab=").find("=", 0), -1); // a separator at the end is not seen
+    EXPECT_EQ(ByteString("ab=").find("=", 0), -1);  // a separator at the end is not seen
     EXPECT_EQ(kv.find("", 0), 0);
     EXPECT_EQ(kv.find("", 4), -1);
     EXPECT_EQ(kv.find(nullptr, 0), -1);
@@ -218,7 +217,7 @@ TEST(ValueString, ConstructionAndAssignment)
     EXPECT_EQ(text(ValueString("caf\xE9")), u"caf\u00E9");
     EXPECT_EQ(text(ValueString(u"abcdef", 3)), u"abc");
     EXPECT_EQ(text(ValueString(u"abc", 0)), u"abc");
-    EXPECT_EQ(text(ValueString(u"ab", 5)), u"ab"); // stops at the end of the text
+    EXPECT_EQ(text(ValueString(u"ab", 5)), u"ab");  // stops at the end of the text
     ValueString v;
     v.assignInt(-42);
     EXPECT_EQ(text(v), u"-42");
@@ -232,7 +231,7 @@ TEST(ValueString, ConstructionAndAssignment)
     ValueString a(u"abc");
     ValueString b(a);
     b.toUpperCase();
-    EXPECT_EQ(text(a), u"abc"); // copies share nothing
+    EXPECT_EQ(text(a), u"abc");  // copies share nothing
     a = b;
     EXPECT_EQ(text(a), u"ABC");
     const ValueString& alias = a;
@@ -265,7 +264,7 @@ TEST(ValueString, AppendAndConcat)
         MemFailGuard fail(0);
         kept.appendWide(u"more");
     }
-    EXPECT_TRUE(kept.isEmpty()); // a text that cannot be allocated leaves the value empty
+    EXPECT_TRUE(kept.isEmpty());  // a text that cannot be allocated leaves the value empty
 }
 
 TEST(ValueString, Comparisons)
@@ -288,8 +287,8 @@ TEST(ValueString, Searches)
     const struct {
         const char16_t* needle;
         int32_t start, expected;
-    } cases[] = {{u"bc", 0, 1}, {u"bc", 2, 4}, {u"bc", 5, -1}, {u"", 0, -1}, {u"cx", 0, -1},
-                 {u"bcd", 0, 1}, {u"bcdbcx", 0, -1}, {u"c", -3, 2}, {u"abcdbcabc", 0, -1}};
+    } cases[] = {{u"bc", 0, 1},  {u"bc", 2, 4},      {u"bc", 5, -1}, {u"", 0, -1},         {u"cx", 0, -1},
+                 {u"bcd", 0, 1}, {u"bcdbcx", 0, -1}, {u"c", -3, 2},  {u"abcdbcabc", 0, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(s.indexOfWideFrom(c.needle, c.start), c.expected) << c.start;
     EXPECT_EQ(ValueString(u"abcd").indexOf(ValueString(u"bc")), 1);
@@ -297,7 +296,7 @@ TEST(ValueString, Searches)
     EXPECT_EQ(s.indexOfChar(u'c'), 2);
     EXPECT_EQ(s.indexOfCharFrom(u'c', 3), 5);
     EXPECT_EQ(s.indexOfCharFrom(u'c', 6), -1);
-    EXPECT_EQ(s.indexOfCharFrom(u'c', 60), -1); // past the text: never read beyond it
+    EXPECT_EQ(s.indexOfCharFrom(u'c', 60), -1);  // past the text: never read beyond it
     EXPECT_EQ(s.indexOfCharFrom(u'a', -1), 0);
     EXPECT_EQ(ValueString().indexOfChar(u'a'), -1);
 }
@@ -342,4 +341,4 @@ TEST(ValueString, TrimAndCaseChangeTheValueItself)
     EXPECT_EQ(none.toUpperCase().chars(), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -27,12 +27,12 @@ TEST(Utf8Test, DecodeCases)
     };
     const Case cases[] = {
         {{0x41, 0xC3, 0xA9, 0xE2, 0x82, 0xAC}, 8, 3, u"A\u00E9\u20AC"},
-        {{0x41, 0xC3, 0xA9, 0xE2, 0x82, 0xAC}, 3, 3, u"A\u00E9"},   // last unit lost to the terminator
-        {{0x41, 0x80}, 8, 1, u""},                                   // stray continuation byte
-        {{0x41, 0xE2, 0x82}, 8, 1, u""},                             // cut off by the end
-        {{0x41, 0xC3, 0x41}, 8, 1, u""},                             // wrong following byte
-        {{0x41, 0xF0, 0x9F, 0x98, 0x80}, 8, 1, u""},                 // no 4-byte forms
-        {{0xC0, 0x80, 0x42}, 8, 2, std::u16string(u"")},             // overlong zero accepted (text ends at it)
+        {{0x41, 0xC3, 0xA9, 0xE2, 0x82, 0xAC}, 3, 3, u"A\u00E9"},  // last unit lost to the terminator
+        {{0x41, 0x80}, 8, 1, u""},                                 // stray continuation byte
+        {{0x41, 0xE2, 0x82}, 8, 1, u""},                           // cut off by the end
+        {{0x41, 0xC3, 0x41}, 8, 1, u""},                           // wrong following byte
+        {{0x41, 0xF0, 0x9F, 0x98, 0x80}, 8, 1, u""},               // no 4-byte forms
+        {{0xC0, 0x80, 0x42}, 8, 2, std::u16string(u"")},           // overlong zero accepted (text ends at it)
     };
     for (const Case& c : cases) {
         int32_t result = -1;
@@ -48,7 +48,7 @@ TEST(Utf8Test, DecodeRejectsMissingBuffers)
     EXPECT_EQ(decodeUtf8(nullptr, 1, out, 4), 0);
     EXPECT_EQ(decodeUtf8(bytes, 1, nullptr, 4), 0);
     EXPECT_EQ(decodeUtf8(bytes, 1, out, 0), 0);
-    EXPECT_EQ(out[0], u'#');   // nothing written
+    EXPECT_EQ(out[0], u'#');  // nothing written
 }
 
 TEST(Utf8Test, EveryUnitRoundTripsAndMatchesTheByteForm)
@@ -127,7 +127,7 @@ TEST(TextTest, ParseHexAndInt)
         int32_t decimal;
     };
     const Case cases[] = {
-        {"1bZ", 27, 1}, {"x1", 0, 0}, {"FF", 255, 0}, {"0x10", 0, 0}, {"", 0, 0},
+        {"1bZ", 27, 1},       {"x1", 0, 0}, {"FF", 255, 0},      {"0x10", 0, 0}, {"", 0, 0},
         {"  -42abc", 0, -42}, {"+7", 0, 7}, {"ffffffff", -1, 0}, {"12", 18, 12},
     };
     for (const Case& c : cases) {
@@ -147,7 +147,7 @@ TEST(TextTest, CopiesAndComparisons)
     EXPECT_EQ(narrowLength(narrow), 4);
     EXPECT_EQ(compareNarrow("abc", "abc"), 0);
     EXPECT_LT(compareNarrow("abc", "abd"), 0);
-    EXPECT_GT(compareNarrow("\xE9", "e"), 0);   // unsigned bytes
+    EXPECT_GT(compareNarrow("\xE9", "e"), 0);  // unsigned bytes
 
     char16_t wide[16];
     wideCopy(wide, u"ab");
@@ -196,7 +196,7 @@ TEST(TextTest, CaseMappingMatchesUnicodeWithoutTheLocale)
         }
     }
     std::setlocale(LC_CTYPE, "C");
-    EXPECT_EQ(toUpperUnit(u'\u00E9'), u'\u00C9');   // the "C" locale would leave it
+    EXPECT_EQ(toUpperUnit(u'\u00E9'), u'\u00C9');  // the "C" locale would leave it
     std::setlocale(LC_CTYPE, saved.c_str());
 }
 
@@ -245,4 +245,4 @@ TEST(FormatTest, LongTextIsCutNotOverrun)
     EXPECT_EQ(wideLength(wide), 200);
 }
 
-} // namespace
+}  // namespace

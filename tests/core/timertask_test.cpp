@@ -60,18 +60,15 @@ TEST(TimerTask, RepeatCountsAndResults)
     struct Case {
         int32_t repeat;
         bool deleteWhenDone;
-        std::vector<int32_t> results;   // of successive updates, period 0
+        std::vector<int32_t> results;  // of successive updates, period 0
         int32_t runs;
         int32_t repeatAfter;
     };
     const Case cases[] = {
-        {1, true, {2}, 1, 0},
-        {-1, false, {0, 0, 0, 0, 0}, 5, -1},
-        {-1, true, {0, 0, 0}, 3, -1},
-        {3, false, {0, 0, 1, 1}, 3, 0},
-        {1, false, {1, 1, 1}, 1, 0},     // finished, kept: never runs again
-        {0, false, {1, 1}, 0, 0},
-        {2, true, {0, 2}, 2, 0},
+        {1, true, {2}, 1, 0},         {-1, false, {0, 0, 0, 0, 0}, 5, -1},
+        {-1, true, {0, 0, 0}, 3, -1}, {3, false, {0, 0, 1, 1}, 3, 0},
+        {1, false, {1, 1, 1}, 1, 0},  // finished, kept: never runs again
+        {0, false, {1, 1}, 0, 0},     {2, true, {0, 2}, 2, 0},
     };
     FrameFixture f(20);
     for (const Case& c : cases) {
@@ -83,7 +80,7 @@ TEST(TimerTask, RepeatCountsAndResults)
             const int32_t before = task->myRuns;
             results.push_back(TimerTask::update(task));
             if (results.back() == TimerTask::Update_Deleted) {
-                runs += before + 1;   // it ran once more before it went
+                runs += before + 1;  // it ran once more before it went
                 task = nullptr;
                 break;
             }
@@ -110,10 +107,10 @@ TEST(TimerTask, OneSecondPeriodFiresOnThe51stTwentyMillisecondFrame)
         TimerTask::update(&task);
     }
     EXPECT_EQ(task.myRuns, 0);
-    EXPECT_EQ(task.accumulatedTime(), 50 * 0x51E);   // 65500, just short of a second
+    EXPECT_EQ(task.accumulatedTime(), 50 * 0x51E);  // 65500, just short of a second
     TimerTask::update(&task);
     EXPECT_EQ(task.myRuns, 1);
-    EXPECT_EQ(task.accumulatedTime(), 0);   // the left-over is dropped
+    EXPECT_EQ(task.accumulatedTime(), 0);  // the left-over is dropped
     for (int32_t i = 1; i <= 51; ++i) {
         TimerTask::update(&task);
     }
@@ -180,7 +177,7 @@ TEST(TaskList, RunsEveryEntryAndDropsTheEntryOfADeletedTask)
     EXPECT_EQ(log, (std::vector<int32_t>{1, 2, 3}));
     EXPECT_TRUE(middleGone);
     ListenerEntry* out = nullptr;
-    EXPECT_FALSE(list.find(0, 2, &out));   // its entry went with it
+    EXPECT_FALSE(list.find(0, 2, &out));  // its entry went with it
     log.clear();
     list.run();
     EXPECT_EQ(log, (std::vector<int32_t>{1, 3}));
@@ -212,7 +209,7 @@ TEST(TaskList, EntryWithoutTargetNamesItsTaskByResourceId)
     list.insert(known);
     list.insert(unknown);
 
-    list.run();   // no resource manager: both skipped
+    list.run();  // no resource manager: both skipped
     EXPECT_EQ(task.myRuns, 0);
 
     TaskResolver previous = setTaskResolver(resolveForTest);
@@ -320,4 +317,4 @@ TEST(TaskList, OwningListDeletesTasksAndEntriesPlainListLeavesThem)
     delete task;
 }
 
-} // namespace
+}  // namespace

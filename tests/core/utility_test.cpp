@@ -37,8 +37,8 @@ TEST(UtilityTest, InflateExactAgainstZlibCompress)
     EXPECT_EQ(out, plain);
     std::vector<uint8_t> larger(2000);
     EXPECT_FALSE(inflateExact(packed.data(), static_cast<uint32_t>(packedSize), larger.data(), 2000));   // short
-    EXPECT_FALSE(inflateExact(packed.data(), static_cast<uint32_t>(packedSize), out.data(), 999));      // does not fit
-    EXPECT_FALSE(inflateExact(packed.data(), static_cast<uint32_t>(packedSize) - 4, out.data(), 1000)); // cut
+    EXPECT_FALSE(inflateExact(packed.data(), static_cast<uint32_t>(packedSize), out.data(), 999));       // does not fit
+    EXPECT_FALSE(inflateExact(packed.data(), static_cast<uint32_t>(packedSize) - 4, out.data(), 1000));  // cut
     EXPECT_TRUE(inflateExact(packed.data(), 0, out.data(), 1000));
 }
 
@@ -63,4 +63,4 @@ TEST(ClockTest, SourceIsReplaceable)
     EXPECT_GT(secondsSince1970(), 1577836800u);
 }
 
-} // namespace
+}  // namespace

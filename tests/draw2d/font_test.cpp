@@ -57,7 +57,7 @@ TEST(FontLoad, OutsideInputGivesEmptyOrZeroedTablesNeverAFault)
         int32_t specials;
     };
     Bytes cut = fixedFont().build();
-    cut.resize(12 + 12 * 3 + 5);   // three whole glyph records and part of a fourth
+    cut.resize(12 + 12 * 3 + 5);  // three whole glyph records and part of a fourth
     Bytes shortUtf = FontWriter().format(2).glyph(u'A', 0, 0, 6, 8, 0, 0, 6).counts(3, 0).build();
     const Case cases[] = {
         {"nothing", Bytes(), 0, 0},
@@ -107,17 +107,16 @@ TEST(FontMeasure, CountsLimitsAndSpacing)
         int32_t fit;
     };
     const Case cases[] = {
-        {1, u"AB", -1, -1, 13, 2},     // both advances plus one spacing
-        {1, u"A", -1, -1, 6, 1},       // one advance, no spacing
-        {1, u"ABC", 0, -1, 0, 0},      // count 0
-        {1, u"ABC", 2, -1, 13, 2},     // count stops before the terminator
-        {1, u"ABC", -1, 0, 0, 0},      // nothing fits in 0
-        {1, u"AB", -1, 13, 6, 1},      // the second needs 6 + 1 more: 7 > 13 - 7
-        {1, u"AB", -1, 14, 13, 2},
-        {-2, u"AB", -1, 10, 10, 2},    // with negative spacing the advance alone must fit
-        {-2, u"AB", -1, 9, 6, 1},    // one glyph: its advance, the spacing taken back
-        {1, u"A?B", -1, -1, 14, 3},    // an unknown character measures 0 and adds the spacing
-        {1, u"A B", -1, -1, 20, 3},    // space is a special of advance 6
+        {1, u"AB", -1, -1, 13, 2},                               // both advances plus one spacing
+        {1, u"A", -1, -1, 6, 1},                                 // one advance, no spacing
+        {1, u"ABC", 0, -1, 0, 0},                                // count 0
+        {1, u"ABC", 2, -1, 13, 2},                               // count stops before the terminator
+        {1, u"ABC", -1, 0, 0, 0},                                // nothing fits in 0
+        {1, u"AB", -1, 13, 6, 1},                                // the second needs 6 + 1 more: 7 > 13 - 7
+        {1, u"AB", -1, 14, 13, 2},  {-2, u"AB", -1, 10, 10, 2},  // with negative spacing the advance alone must fit
+        {-2, u"AB", -1, 9, 6, 1},                                // one glyph: its advance, the spacing taken back
+        {1, u"A?B", -1, -1, 14, 3},                              // an unknown character measures 0 and adds the spacing
+        {1, u"A B", -1, -1, 20, 3},                              // space is a special of advance 6
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.spacing) << " " << c.count << " " << c.maxWidth);
@@ -253,4 +252,4 @@ TEST(FontService, LoadsOnFirstUseHoldsTheImageAndReleasesTheData)
     EXPECT_EQ(13, again->measure(u"AB", -1, -1, nullptr));
 }
 
-} // namespace
+}  // namespace

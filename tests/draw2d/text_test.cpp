@@ -110,10 +110,14 @@ TEST(TextWrap, BreakPositions)
     const Case cases[] = {
         {u"ab cd", 0, 3},
         {u"ab cd", 3, 5},
-        {u" ab cd", 0, 4},   // a leading space is skipped
+        {u" ab cd", 0, 4},  // a leading space is skipped
         {u"  ab", 0, 2},
-        {u"ab\x4E00" u"cd", 0, 2},   // breaks before a CJK character
-        {u"\x4E00" u"cd", 0, 1},     // and after it
+        {u"ab\x4E00"
+         u"cd",
+         0, 2},  // breaks before a CJK character
+        {u"\x4E00"
+         u"cd",
+         0, 1},  // and after it
         {u"abc", 1, 3},
     };
     for (const Case& c : cases)
@@ -178,7 +182,7 @@ TEST(TextArgs, Substitution)
     const Case cases[] = {
         {u"a %1S b %0S c %0S", {u"x", u"y"}, u"a Y b X c %0S"},
         {u"no place", {u"x"}, u"no place"},
-        {u"%0S and %1S", {u"%1S", u"z"}, u"Z and %1S"},   // a placeholder brought in is replaced in turn
+        {u"%0S and %1S", {u"%1S", u"z"}, u"Z and %1S"},  // a placeholder brought in is replaced in turn
         {u"%10S %1S", {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j", u"k"}, u"K B"},
         {u"", {u"x"}, u""},
     };
@@ -215,7 +219,10 @@ Bytes twoLanguages()
     PackWriter french(0x8000 | 0x2000);
     french.addText(0x101, u"\u00e9dition %0S", false);
     DirectoryWriter directory;
-    directory.language(EnglishPack, u"English").language(FrenchPack, u"Fran\u00e7ais").pack(EnglishPack).pack(FrenchPack);
+    directory.language(EnglishPack, u"English")
+        .language(FrenchPack, u"Fran\u00e7ais")
+        .pack(EnglishPack)
+        .pack(FrenchPack);
     ArchiveWriter w;
     w.addDirectory(directory).addPack(0x30, english).addPack(0x31, french);
     return w.build();
@@ -254,4 +261,4 @@ TEST(TextResources, LanguagesLocalisationTestAndMissingTexts)
         EXPECT_TRUE(ValueString::fromTextId(none).isEmpty()) << none;
 }
 
-} // namespace
+}  // namespace

@@ -60,13 +60,13 @@ TEST(KeyState, EveryKeyIsPressedForExactlyOneTickAndReleasedWhole)
         KeyState keys;
         keys.onKey(row.myCode, true);
         EXPECT_TRUE(keys.isHeld(row.myBits));
-        EXPECT_FALSE(keys.wasPressed(row.myBits));   // not before the tick
+        EXPECT_FALSE(keys.wasPressed(row.myBits));  // not before the tick
         keys.beginTick();
         EXPECT_TRUE(keys.wasPressed(row.myBits)) << "code " << row.myCode;
         EXPECT_EQ(keys.pressed(), row.myBits);
         keys.beginTick();
         EXPECT_FALSE(keys.wasPressed(row.myBits));
-        EXPECT_TRUE(keys.isHeld(row.myBits));        // still down
+        EXPECT_TRUE(keys.isHeld(row.myBits));  // still down
         keys.onKey(row.myCode, false);
         EXPECT_EQ(keys.held(), 0u) << "code " << row.myCode;
     }
@@ -78,13 +78,13 @@ TEST(KeyState, SharedBitsAreClearedByEitherKeyAndMasksNeedEveryBit)
     keys.onKey('8', true);
     keys.onKey(KeyCode_Down, true);
     keys.onKey('8', false);
-    EXPECT_FALSE(keys.isHeld(KeyBit_Down));   // the whole of '8' goes, also the shared bit
+    EXPECT_FALSE(keys.isHeld(KeyBit_Down));  // the whole of '8' goes, also the shared bit
     EXPECT_EQ(keys.held(), 0u);
 
     keys.onKey(KeyCode_Select, true);
     keys.beginTick();
     EXPECT_TRUE(keys.wasPressed(KeyBit_Confirm));
-    EXPECT_FALSE(keys.wasPressed(KeyBit_SoftLeft | KeyBit_Confirm));   // only part of the mask
+    EXPECT_FALSE(keys.wasPressed(KeyBit_SoftLeft | KeyBit_Confirm));  // only part of the mask
     EXPECT_TRUE(keys.wasPressed(0));
 }
 
@@ -103,7 +103,7 @@ TEST(KeyState, APressAndReleaseBetweenTicksStillCountsAndCodeZeroIsIgnored)
 
     keys.release(KeyBit_All);
     EXPECT_EQ(keys.held(), 0u);
-    EXPECT_TRUE(keys.wasPressed(KeyBit_Num1));   // releasing forgets holds, not this tick's presses
+    EXPECT_TRUE(keys.wasPressed(KeyBit_Num1));  // releasing forgets holds, not this tick's presses
 }
 
 TEST(KeyState, SoftKeyLabelsChooseCellsAndNothingShowsWithoutAStrip)
@@ -113,8 +113,8 @@ TEST(KeyState, SoftKeyLabelsChooseCellsAndNothingShowsWithoutAStrip)
         int32_t myLeft;
         int32_t myRight;
     } cases[] = {
-        {0, -1, -1}, {1, 0, -1}, {4, 0, -1}, {16, 3, -1}, {32, 1, -1}, {64, 4, -1},
-        {0x11, -1, -1}, {2, -1, 1}, {8, -1, 2}, {10, -1, -1}, {24, 3, 2}, {0x80 | 32, 1, -1}, {0x80 | 33, -1, -1},
+        {0, -1, -1}, {1, 0, -1}, {4, 0, -1},   {16, 3, -1}, {32, 1, -1},        {64, 4, -1},         {0x11, -1, -1},
+        {2, -1, 1},  {8, -1, 2}, {10, -1, -1}, {24, 3, 2},  {0x80 | 32, 1, -1}, {0x80 | 33, -1, -1},
     };
     KeyState keys;
     EXPECT_EQ(keys.leftIcon(), 0);
@@ -123,7 +123,7 @@ TEST(KeyState, SoftKeyLabelsChooseCellsAndNothingShowsWithoutAStrip)
         keys.setSoftKeyLabels(c.myLabels);
         EXPECT_EQ(keys.leftIcon(), c.myLeft) << "labels " << c.myLabels;
         EXPECT_EQ(keys.rightIcon(), c.myRight) << "labels " << c.myLabels;
-        EXPECT_EQ(keys.barHeight(), 0);   // no strip loaded
+        EXPECT_EQ(keys.barHeight(), 0);  // no strip loaded
     }
 }
 
@@ -150,4 +150,4 @@ TEST(PointerState, PositionsAreHalvedAndAReleaseForgetsThePress)
     EXPECT_EQ(pointer.heldY(), -1);
 }
 
-} // namespace
+}  // namespace

@@ -16,7 +16,7 @@ TEST(TimerBank, OneShotRepeatingAndOverrunningTimers)
     EXPECT_FALSE(bank.isActive(0));
     EXPECT_FALSE(bank.tick(0, 1000));
 
-    bank.start(0, 100);   // one-shot
+    bank.start(0, 100);  // one-shot
     EXPECT_FALSE(bank.tick(0, 40));
     EXPECT_FALSE(bank.tick(0, 40));
     EXPECT_TRUE(bank.tick(0, 40));
@@ -24,20 +24,20 @@ TEST(TimerBank, OneShotRepeatingAndOverrunningTimers)
     EXPECT_FALSE(bank.tick(0, 40));
 
     bank.startRepeating(1, 250);
-    EXPECT_TRUE(bank.tick(1, 600));   // overrun: one reload only
+    EXPECT_TRUE(bank.tick(1, 600));  // overrun: one reload only
     EXPECT_EQ(bank.count(1), -100);
-    EXPECT_TRUE(bank.tick(1, 0));     // still below 1: expires again at any tick
+    EXPECT_TRUE(bank.tick(1, 0));  // still below 1: expires again at any tick
     EXPECT_EQ(bank.count(1), 150);
     EXPECT_TRUE(bank.isActive(1));
 
-    bank.start(1, 800);               // keeps the 250 ms period
+    bank.start(1, 800);  // keeps the 250 ms period
     EXPECT_EQ(bank.period(1), 250);
     EXPECT_FALSE(bank.tick(1, 799));
     EXPECT_TRUE(bank.tick(1, 1));
     EXPECT_FALSE(bank.tick(1, 249));
     EXPECT_TRUE(bank.tick(1, 1));
     EXPECT_TRUE(bank.isActive(1));
-    EXPECT_FALSE(bank.isActive(0));   // the timers are independent
+    EXPECT_FALSE(bank.isActive(0));  // the timers are independent
 }
 
 TEST(TimerBank, TimerNumbersOutsideTheBankAreIgnored)
@@ -124,8 +124,8 @@ TEST(DataTables, RowsHoldTheStoredValuesAndReloadingDoesNotDouble)
 
     // Tutorial scripts: row 0 the text ids, rows 1 to 9 the step numbers (-1 where unused).
     tables.loadGroup(DataGroup_Tutorial0);
-    EXPECT_EQ(values(tables.list(11)), (std::vector<int32_t>{0x21FF01D6, 0x21FF0326, 0x21FF0347, 0x21FF01FC,
-                                                             0x21FF028A, 0x21FF0348}));
+    EXPECT_EQ(values(tables.list(11)),
+              (std::vector<int32_t>{0x21FF01D6, 0x21FF0326, 0x21FF0347, 0x21FF01FC, 0x21FF028A, 0x21FF0348}));
     EXPECT_EQ(values(tables.list(4)), (std::vector<int32_t>{50, 50, 150, 50, 50, 50}));
     EXPECT_EQ(values(tables.list(29)), (std::vector<int32_t>{-1, 7, 32, 32, 32, 32}));
     tables.loadGroup(DataGroup_Tutorial1);
@@ -152,4 +152,4 @@ TEST(DataTables, UnknownGroupsAndListsChangeNothing)
     EXPECT_EQ(tables.list(85).length(), 0);
 }
 
-} // namespace
+}  // namespace

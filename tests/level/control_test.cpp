@@ -141,7 +141,9 @@ TEST_F(ControlTest, ZeroLocksTheCreatureNearestTheCursorButWithoutCreaturesEndsT
     EXPECT_EQ(0, myWorld.myCreatureLocked);
 
     // The centre is (x + 6, y - 8); creature 1 is nearest but gone, creatures 2 and 3 tie.
-    creatures({{200, 200, CreatureState_Walk}, {54, 67, CreatureState_Gone}, {64, 67, CreatureState_Walk},
+    creatures({{200, 200, CreatureState_Walk},
+               {54, 67, CreatureState_Gone},
+               {64, 67, CreatureState_Walk},
                {44, 67, CreatureState_Walk}});
     pointAt(60, 59);
     myWorld.handleKeys();
@@ -159,9 +161,9 @@ TEST_F(ControlTest, PoundAndStarWrapAroundTheSlotsAndALevelWithoutSlotsKeepsSlot
         uint32_t key;
         uint8_t from, to;
     } cases[] = {
-        {3, KeyBit_Pound, 0, 2}, {3, KeyBit_Pound, 2, 1}, {3, KeyBit_Star, 2, 0}, {3, KeyBit_Star, 0, 1},
-        {3, KeyBit_Star, 7, 0},  {1, KeyBit_Pound, 0, 0}, {1, KeyBit_Star, 0, 0}, {0, KeyBit_Pound, 0, 0},
-        {0, KeyBit_Star, 0, 0},
+        {3, KeyBit_Pound, 0, 2}, {3, KeyBit_Pound, 2, 1}, {3, KeyBit_Star, 2, 0},
+        {3, KeyBit_Star, 0, 1},  {3, KeyBit_Star, 7, 0},  {1, KeyBit_Pound, 0, 0},
+        {1, KeyBit_Star, 0, 0},  {0, KeyBit_Pound, 0, 0}, {0, KeyBit_Star, 0, 0},
     };
     for (const Case& c : cases) {
         for (uint8_t mode : {0, 1}) {
@@ -180,9 +182,15 @@ TEST_F(ControlTest, KeypadSelectsTheNearestCreatureInEachOfEightDirections)
 {
     myWorld.myControlMode = 1;
     // Creature 0 is the selected one; 9 is nearer upward than 1 but gone.
-    creatures({{100, 100, CreatureState_Walk}, {100, 70, CreatureState_Walk}, {100, 140, CreatureState_Walk},
-               {150, 100, CreatureState_Walk}, {40, 100, CreatureState_Walk}, {30, 30, CreatureState_Walk},
-               {170, 30, CreatureState_Walk}, {30, 170, CreatureState_Walk}, {170, 170, CreatureState_Walk},
+    creatures({{100, 100, CreatureState_Walk},
+               {100, 70, CreatureState_Walk},
+               {100, 140, CreatureState_Walk},
+               {150, 100, CreatureState_Walk},
+               {40, 100, CreatureState_Walk},
+               {30, 30, CreatureState_Walk},
+               {170, 30, CreatureState_Walk},
+               {30, 170, CreatureState_Walk},
+               {170, 170, CreatureState_Walk},
                {100, 90, CreatureState_Gone}});
     struct Case {
         uint32_t key;
@@ -208,7 +216,9 @@ TEST_F(ControlTest, KeypadSelectsTheNearestCreatureInEachOfEightDirections)
 TEST_F(ControlTest, KeypadSelectionTiesGoToTheLowerIndexAndOneCreatureChangesNothing)
 {
     myWorld.myControlMode = 1;
-    creatures({{100, 100, CreatureState_Walk}, {130, 100, CreatureState_Walk}, {100, 70, CreatureState_Walk},
+    creatures({{100, 100, CreatureState_Walk},
+               {130, 100, CreatureState_Walk},
+               {100, 70, CreatureState_Walk},
                {130, 100, CreatureState_Walk}});
     myHost.myPressed = KeyBit_Right;
     myWorld.handleKeys();
@@ -265,7 +275,7 @@ TEST_F(ControlTest, ATapGivesTheSkillToTheFirstCreatureUnderItThatTakesIt)
     creatures({{100, 100, CreatureState_Walk}, {104, 100, CreatureState_Walk}});
     *myWorld.myCreatureClimber.at(0) = 1;
     skills({{SkillId_Float, 3}, {SkillId_Climb, 2}});
-    myWorld.mySelectedSlot = 0;   // the rightmost slot: the level's last skill
+    myWorld.mySelectedSlot = 0;  // the rightmost slot: the level's last skill
     myWorld.myViewX = 50;
     myWorld.myViewY = 20;
     // Tap box (cursor + 4, 9 x 9) over the screen boxes at (50..62, 63..80) and (54..66, ...).
@@ -414,11 +424,11 @@ TEST_F(ControlTest, TheCameraMakesTheDrawingsViewAdjustmentsSoARunWithoutDrawing
         int32_t width, height, levelWidth, levelHeight;
         int32_t viewX, viewY;
     } cases[] = {
-        {440, 320, 300, 600, -70, 0},    // centred: backdrop on both sides
-        {320, 240, 301, 600, -9, 0},     // rounding towards zero
-        {400, 320, 400, 600, 0, 0},      // as wide as the screen: not centred
-        {240, 320, 200, 600, 0, 0},      // other widths keep the level at the left
-        {240, 458, 1000, 600, 0, 182},   // 458 high: the bottom on the panel (600 - 418)
+        {440, 320, 300, 600, -70, 0},   // centred: backdrop on both sides
+        {320, 240, 301, 600, -9, 0},    // rounding towards zero
+        {400, 320, 400, 600, 0, 0},     // as wide as the screen: not centred
+        {240, 320, 200, 600, 0, 0},     // other widths keep the level at the left
+        {240, 458, 1000, 600, 0, 182},  // 458 high: the bottom on the panel (600 - 418)
     };
     for (const Case& c : cases) {
         myHost.myScreenWidth = c.width;
@@ -439,4 +449,4 @@ TEST_F(ControlTest, TheCameraMakesTheDrawingsViewAdjustmentsSoARunWithoutDrawing
     }
 }
 
-}   // namespace
+}  // namespace

@@ -52,10 +52,10 @@ inline void fill(LevelArt& art, int32_t x, int32_t y, int32_t w, int32_t h)
 
 inline void addCreatureAnimations(ArchiveWriter& writer)
 {
-    writer.addSurface(373, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 16u},
-                            {SurfaceAttr_Height, 20u}});
-    writer.addSurface(842, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 40u},
-                            {SurfaceAttr_Height, 20u}});
+    writer.addSurface(
+        373, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 16u}, {SurfaceAttr_Height, 20u}});
+    writer.addSurface(
+        842, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 40u}, {SurfaceAttr_Height, 20u}});
     writer.addBlob(AnimationId_Creature & 0x7FFF,
                    sequenceAnimation({8, 8, SeqExitFrames, SeqFuseOutFrames, SeqDrownFrames, 4, SeqTrapDeathFrames,
                                       SeqSplatFrames, 8, 8},
@@ -63,4 +63,3 @@ inline void addCreatureAnimations(ArchiveWriter& writer)
     writer.addBlob(0x31D, sequenceAnimation({EntranceFrames}, EntranceWidth, 16));
     writer.addBlob(TrapTestAnimation & 0x7FFF, sequenceAnimation({6}, 32, 16));
 }
-

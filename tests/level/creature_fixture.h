@@ -10,7 +10,7 @@ protected:
     CreatureTest()
     {
         addCreatureAnimations(myWriter);
-        myHost.mySounds[3] = true;   // theme 0's music is there: loads end at once
+        myHost.mySounds[3] = true;  // theme 0's music is there: loads end at once
     }
 
     // Adds the level, opens the archive and loads it as level 0, ready to step.

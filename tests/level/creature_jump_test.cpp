@@ -20,7 +20,7 @@ std::vector<int32_t> repeated(std::vector<int32_t> out, int32_t value, int32_t n
     return out;
 }
 
-}   // namespace
+}  // namespace
 
 class CreatureJumpTest : public WorkerTest {
 protected:
@@ -160,10 +160,7 @@ TEST_F(ZoneCrawlTest, CrawlerGoesRoundAFreeStandingZone)
     // Each change of direction with the position it was made at and the animation's sequence.
     struct Turn {
         int32_t dir, x, y, sequence;
-        bool operator==(const Turn& o) const
-        {
-            return dir == o.dir && x == o.x && y == o.y && sequence == o.sequence;
-        }
+        bool operator==(const Turn& o) const { return dir == o.dir && x == o.x && y == o.y && sequence == o.sequence; }
     };
     std::vector<Turn> turns;
     int32_t last = dir(i);
@@ -183,8 +180,8 @@ TEST_F(ZoneCrawlTest, CrawlerGoesRoundAFreeStandingZone)
                                         {CreatureDir_Right, 88, 99, 0}};
     ASSERT_EQ(expected.size(), turns.size());
     for (size_t k = 0; k < expected.size(); ++k) {
-        EXPECT_TRUE(expected[k] == turns[k]) << k << ": " << turns[k].dir << " at " << turns[k].x << ", "
-                                             << turns[k].y << " sequence " << turns[k].sequence;
+        EXPECT_TRUE(expected[k] == turns[k]) << k << ": " << turns[k].dir << " at " << turns[k].x << ", " << turns[k].y
+                                             << " sequence " << turns[k].sequence;
     }
     update(i, 1);
     EXPECT_EQ(100, y(i));

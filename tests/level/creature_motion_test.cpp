@@ -21,15 +21,15 @@ public:
 TEST_F(CreatureMotionTest, LongFallsSplatAndShortOnesWalk)
 {
     struct Case {
-        int32_t floor;      // the ground's top row; the creature starts with its feet on row 20
-        int32_t updates;    // falling updates until it lands
-        int32_t landed;     // its state after the landing
-        int32_t y;          // its row then
+        int32_t floor;    // the ground's top row; the creature starts with its feet on row 20
+        int32_t updates;  // falling updates until it lands
+        int32_t landed;   // its state after the landing
+        int32_t y;        // its row then
     };
     const Case cases[] = {
-        {85, 13, CreatureState_Walk, 85},    // counter 65 at the landing
-        {90, 14, CreatureState_Splat, 90},   // counter 70
-        {83, 13, CreatureState_Walk, 83},    // sank 2 rows into the ground and is lifted onto it
+        {85, 13, CreatureState_Walk, 85},   // counter 65 at the landing
+        {90, 14, CreatureState_Splat, 90},  // counter 70
+        {83, 13, CreatureState_Walk, 83},   // sank 2 rows into the ground and is lifted onto it
     };
     // Each case falls in a column band of its own.
     LevelArt art = emptyArt(120, 200);
@@ -105,8 +105,8 @@ TEST_F(CreatureMotionTest, TheProbeAheadAndWhatTheWalkerMakesOfIt)
     struct Case {
         const char* name;
         int32_t dir;
-        int32_t floorTop;    // 0: no floor
-        int32_t top, rows;   // solid rows at the front foot's column (none when rows is 0)
+        int32_t floorTop;   // 0: no floor
+        int32_t top, rows;  // solid rows at the front foot's column (none when rows is 0)
         int32_t probe;
     };
     const Case cases[] = {
@@ -165,7 +165,7 @@ TEST_F(CreatureMotionTest, ClimbersClimbToTheTopOrFallAwayFromTheirWall)
     *myWorld->myCreatureClimber.at(a) = 1;
     update(a, 1);
     ASSERT_EQ(CreatureState_Climb, state(a));
-    EXPECT_EQ(38, x(a));   // meeting the wall ends the update
+    EXPECT_EQ(38, x(a));  // meeting the wall ends the update
     EXPECT_EQ(9, anim(a)->sequence());
     update(a, 10);
     EXPECT_EQ(90, y(a));
@@ -174,7 +174,7 @@ TEST_F(CreatureMotionTest, ClimbersClimbToTheTopOrFallAwayFromTheirWall)
     EXPECT_EQ(59, y(a));
     EXPECT_EQ(45, x(a));
     update(a, 1);
-    EXPECT_EQ(60, y(a));   // stepped down onto the wall's top
+    EXPECT_EQ(60, y(a));  // stepped down onto the wall's top
 
     // The head meets the ceiling when it reaches row 75: the climber falls, facing away.
     const int32_t b = spawn(138, 100);
@@ -199,7 +199,7 @@ TEST_F(CreatureMotionTest, AClimberBesideABlockerTurnsInsteadOfClimbing)
     update(climber, 1);
     EXPECT_EQ(CreatureState_Walk, state(climber));
     EXPECT_EQ(CreatureDir_Left, dir(climber));
-    EXPECT_EQ(38, x(climber));   // the turn ends the update: no step
+    EXPECT_EQ(38, x(climber));  // the turn ends the update: no step
     EXPECT_EQ(CreatureState_Block, state(blocker));
 }
 
@@ -213,7 +213,7 @@ TEST_F(CreatureMotionTest, ExitsCountTheBackFootAndTheExitAnimationLeadsHome)
     start(level);
     const int32_t right = spawn(100, 50, CreatureState_Walk, CreatureDir_Right);
     int32_t updates = updatesWhile(right, CreatureState_Walk);
-    EXPECT_EQ(24, updates);   // the front foot was in the box from x = 111; the back foot at 123
+    EXPECT_EQ(24, updates);  // the front foot was in the box from x = 111; the back foot at 123
     EXPECT_EQ(CreatureState_Exit, state(right));
     EXPECT_EQ(123, x(right));
     EXPECT_EQ(1, myWorld->myCreaturesSaved);
@@ -221,7 +221,7 @@ TEST_F(CreatureMotionTest, ExitsCountTheBackFootAndTheExitAnimationLeadsHome)
 
     const int32_t left = spawn(160, 50, CreatureState_Walk, CreatureDir_Left);
     EXPECT_EQ(38, updatesWhile(left, CreatureState_Walk));
-    EXPECT_EQ(123, x(left));   // its back foot at 135
+    EXPECT_EQ(123, x(left));  // its back foot at 135
 
     // The exit animation plays to its last frame; then the creature is home.
     int32_t k = 0;
@@ -244,13 +244,9 @@ TEST_F(CreatureMotionTest, ABoxEntirelyOutsideTheLevelLeavesPlay)
         bool out;
     };
     const Case cases[] = {
-        {0, 0, true},      // the foot row at the top edge
-        {0, 1, false},
-        {100, 40, false},  // x equal to the width still counts as in
-        {101, 40, true},
-        {-12, 40, false},
-        {-13, 40, true},
-        {0, 96, false},    // y - 17 = 79, the last row
+        {0, 0, true},                                                        // the foot row at the top edge
+        {0, 1, false},   {100, 40, false},                                   // x equal to the width still counts as in
+        {101, 40, true}, {-12, 40, false}, {-13, 40, true}, {0, 96, false},  // y - 17 = 79, the last row
         {0, 97, true},
     };
     for (const Case& c : cases)
@@ -263,7 +259,7 @@ TEST_F(CreatureMotionTest, ABoxEntirelyOutsideTheLevelLeavesPlay)
         update(i, 1);
         ++updates;
     }
-    EXPECT_EQ(8, updates);   // y 100 > 96 after eight falling steps
+    EXPECT_EQ(8, updates);  // y 100 > 96 after eight falling steps
     EXPECT_EQ(1, myWorld->myCreaturesGone);
     EXPECT_EQ(nullptr, anim(i));
 }

@@ -13,7 +13,7 @@ std::vector<int32_t> zones(const LevelWorld& w)
     return std::vector<int32_t>(w.myBlockZones.data(), w.myBlockZones.data() + w.myBlockZones.length());
 }
 
-}   // namespace
+}  // namespace
 
 class CreatureSkillTest : public CreatureTest {
 protected:
@@ -47,31 +47,54 @@ TEST_F(CreatureSkillTest, SkillsAreRefusedByStateAndFlag)
         bool taken;
     };
     const Case cases[] = {
-        {SkillId_Climb, 14, None, true},       {SkillId_Climb, 15, None, true},
-        {SkillId_Climb, 16, None, false},      {SkillId_Climb, 14, Climber, false},
-        {SkillId_Climb, 17, None, false},      {SkillId_Climb, 23, None, false},
-        {SkillId_Float, 21, None, false},      {SkillId_Float, 14, Floater, false},
+        {SkillId_Climb, 14, None, true},
+        {SkillId_Climb, 15, None, true},
+        {SkillId_Climb, 16, None, false},
+        {SkillId_Climb, 14, Climber, false},
+        {SkillId_Climb, 17, None, false},
+        {SkillId_Climb, 23, None, false},
+        {SkillId_Float, 21, None, false},
+        {SkillId_Float, 14, Floater, false},
         {SkillId_Float, 0, None, true},
-        {SkillId_Bomb, 19, None, true},        {SkillId_Bomb, 16, None, true},
-        {SkillId_Bomb, 14, Bomb, false},       {SkillId_Bomb, 17, None, false},
-        {SkillId_Block, 14, None, true},       {SkillId_Block, 4, None, true},
-        {SkillId_Block, 0, None, false},       {SkillId_Block, 15, None, false},
-        {SkillId_Build, 4, None, false},       {SkillId_Build, 0, None, true},
+        {SkillId_Bomb, 19, None, true},
+        {SkillId_Bomb, 16, None, true},
+        {SkillId_Bomb, 14, Bomb, false},
+        {SkillId_Bomb, 17, None, false},
+        {SkillId_Block, 14, None, true},
+        {SkillId_Block, 4, None, true},
+        {SkillId_Block, 0, None, false},
+        {SkillId_Block, 15, None, false},
+        {SkillId_Build, 4, None, false},
+        {SkillId_Build, 0, None, true},
         {SkillId_Build, 18, None, true},
-        {SkillId_ClearAhead, 11, None, false}, {SkillId_ClearAhead, 4, None, true},
-        {SkillId_CarveDiagonal, 6, None, false}, {SkillId_CarveDiagonal, 0, None, false},
+        {SkillId_ClearAhead, 11, None, false},
+        {SkillId_ClearAhead, 4, None, true},
+        {SkillId_CarveDiagonal, 6, None, false},
+        {SkillId_CarveDiagonal, 0, None, false},
         {SkillId_CarveDiagonal, 14, None, true},
-        {SkillId_ClearDown, 0, None, false},   {SkillId_ClearDown, 4, None, true},
-        {SkillId_ZoneCrawl, 14, None, false},  {SkillId_ZoneCrawl, 14, OneFootOnZone, false},
-        {SkillId_ZoneCrawl, 14, BothFeetOnZones, true}, {SkillId_ZoneCrawl, 3, BothFeetOnZones, false},
-        {SkillId_Throw, 15, None, false},      {SkillId_Throw, 14, None, true},
-        {SkillId_LongJump, 10, None, false},   {SkillId_LongJump, 15, None, true},
-        {SkillId_CarveAhead, 1, None, false},  {SkillId_CarveAhead, 15, None, true},
-        {SkillId_CeilingJump, 15, None, false}, {SkillId_CeilingJump, 19, None, false},
+        {SkillId_ClearDown, 0, None, false},
+        {SkillId_ClearDown, 4, None, true},
+        {SkillId_ZoneCrawl, 14, None, false},
+        {SkillId_ZoneCrawl, 14, OneFootOnZone, false},
+        {SkillId_ZoneCrawl, 14, BothFeetOnZones, true},
+        {SkillId_ZoneCrawl, 3, BothFeetOnZones, false},
+        {SkillId_Throw, 15, None, false},
+        {SkillId_Throw, 14, None, true},
+        {SkillId_LongJump, 10, None, false},
+        {SkillId_LongJump, 15, None, true},
+        {SkillId_CarveAhead, 1, None, false},
+        {SkillId_CarveAhead, 15, None, true},
+        {SkillId_CeilingJump, 15, None, false},
+        {SkillId_CeilingJump, 19, None, false},
         {SkillId_CeilingJump, 14, None, true},
-        {SkillId_HighJump, 13, None, false},   {SkillId_HighJump, 19, None, true},
-        {SkillId_Drown, 19, None, false},      {SkillId_Drown, 16, None, true},
-        {14, 14, None, false}, {18, 14, None, false}, {20, 14, None, false}, {-1, 14, None, false},
+        {SkillId_HighJump, 13, None, false},
+        {SkillId_HighJump, 19, None, true},
+        {SkillId_Drown, 19, None, false},
+        {SkillId_Drown, 16, None, true},
+        {14, 14, None, false},
+        {18, 14, None, false},
+        {20, 14, None, false},
+        {-1, 14, None, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "skill " << c.skill << " in state " << c.state << " flag " << c.flag);
@@ -179,7 +202,7 @@ TEST_F(CreatureSkillTest, ABlockerIsSolidTurnsWalkersAndLeavesALineWhenItsGround
 {
     startFlat();
     LevelWorld& w = *myWorld;
-    w.addBlockZone(300, 10, 5, 5);   // a level zone before the blocker's
+    w.addBlockZone(300, 10, 5, 5);  // a level zone before the blocker's
     const int32_t b = spawn(100, 100);
     selectSkill(SkillId_Block);
     ASSERT_TRUE(w.assignSkill(b));
@@ -241,7 +264,7 @@ TEST_F(CreatureSkillTest, TheFuseRunsSeventyFiveStepsAndTheCraterIsCentredOnTheB
     EXPECT_EQ(0, *w.myCreatureBomb.at(i));
     const int32_t bx = x(i);
     const int32_t by = y(i);
-    EXPECT_EQ(174, bx);   // the update in which the fuse runs out has no walking step
+    EXPECT_EQ(174, bx);  // the update in which the fuse runs out has no walking step
 
     // Terrain all around the body, for the crater to show.
     w.setSolidRect(bx - 20, by, 52, 40, 0, false, true, 0);

@@ -19,7 +19,7 @@ LevelArt groundArt(int32_t width, int32_t height, int32_t floor)
     return art;
 }
 
-}   // namespace
+}  // namespace
 
 class CreatureWorkTest : public WorkerTest {
 protected:
@@ -133,11 +133,11 @@ TEST_F(CreatureWorkTest, ClearAheadByWhatLiesInFront)
     struct Case {
         const char* name;
         int32_t dir;
-        int32_t wallX, wallW;        // solid columns in rows 60 to 99
-        int32_t zoneX, zoneY;        // a block zone of two columns and three rows (x -1: none)
-        int32_t state, endDir;       // after the first update at the last frame
-        int32_t clearedX;            // a wall column cleared in rows 83 to 99, or -1
-        int32_t keptX;               // a wall column left solid in rows 83 to 99
+        int32_t wallX, wallW;   // solid columns in rows 60 to 99
+        int32_t zoneX, zoneY;   // a block zone of two columns and three rows (x -1: none)
+        int32_t state, endDir;  // after the first update at the last frame
+        int32_t clearedX;       // a wall column cleared in rows 83 to 99, or -1
+        int32_t keptX;          // a wall column left solid in rows 83 to 99
     };
     // Each case in a band of its own, its creature at (50, 100) of the band.
     const Case cases[] = {
@@ -283,7 +283,7 @@ TEST_F(CreatureWorkTest, ThrowLaunchesOneProjectileAFromTheSideItFaces)
     start(level);
     struct Case {
         int32_t dir;
-        int32_t x;       // the projectile's start column for a creature at (x0, 100)
+        int32_t x;  // the projectile's start column for a creature at (x0, 100)
         int32_t kind;
     };
     const Case cases[] = {{CreatureDir_Right, 66, ProjectileKind_Right}, {CreatureDir_Left, 150, ProjectileKind_Left}};

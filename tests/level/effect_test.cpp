@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int32_t ThrowSkill = 9;   // sizes the projectile tables and makes the crater image
+constexpr int32_t ThrowSkill = 9;  // sizes the projectile tables and makes the crater image
 constexpr int32_t Theme0Debris = 0x8A471B;
 
 LevelArt artWith(int32_t width, int32_t height)
@@ -62,7 +62,7 @@ LevelArt solidBlock(LevelArt art, int32_t x, int32_t y, int32_t w, int32_t h)
     return art;
 }
 
-}   // namespace
+}  // namespace
 
 TEST(EffectRandom, RandomUpToIsTheShiftedTwisterOutputModuloNPlusOne)
 {
@@ -85,7 +85,7 @@ TEST_F(EffectTest, CreatureDebrisMatchesTheTwisterAndRepeatsForTheSameSeed)
     std::set<uint32_t> colourDraws;
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE(seed);
-        myWorld->preparePlay();   // every slot free again
+        myWorld->preparePlay();  // every slot free again
         myWorld->myRandom->seed(seed);
         myWorld->burstCreatureDebris(40, 60);
         std::mt19937 r(seed);
@@ -98,7 +98,7 @@ TEST_F(EffectTest, CreatureDebrisMatchesTheTwisterAndRepeatsForTheSameSeed)
             EXPECT_EQ(c < 5 ? table[c] : Theme0Debris, *myWorld->myParticleColor.at(i)) << i;
             EXPECT_EQ(vy, pvy(i));
             EXPECT_EQ(i % 2 ? -vx : vx, pvx(i));
-            EXPECT_EQ(46 << 16, px(i));   // the creature's centre, 6 right and 8 up
+            EXPECT_EQ(46 << 16, px(i));  // the creature's centre, 6 right and 8 up
             EXPECT_EQ(52 << 16, py(i));
         }
         EXPECT_EQ(ParticleSlots - 10, freeSlots());
@@ -114,12 +114,12 @@ TEST_F(EffectTest, AddingTakesTheFirstFreeSlotAndABurstAddsWhatFits)
     LevelWorld& w = *myWorld;
     EXPECT_EQ(ParticleSlots, freeSlots());
     ASSERT_TRUE(w.addParticle(10, 20, 5, 6, 0x123456));
-    ASSERT_TRUE(w.addParticle(11, 21, -1, 7, 0x123456));   // a speed of -1 reads as free
+    ASSERT_TRUE(w.addParticle(11, 21, -1, 7, 0x123456));  // a speed of -1 reads as free
     EXPECT_EQ(10 << 16, px(0));
     EXPECT_EQ(20 << 16, py(0));
     EXPECT_EQ(0x123456, *w.myParticleColor.at(0));
     ASSERT_TRUE(w.addParticle(12, 22, 8, 9, 0x654321));
-    EXPECT_EQ(12 << 16, px(1));   // overwrote the particle of speed -1
+    EXPECT_EQ(12 << 16, px(1));  // overwrote the particle of speed -1
     for (int32_t i = 2; i < ParticleSlots - 3; ++i)
         ASSERT_TRUE(w.addParticle(1, 1, 1, 1, 0));
     w.myRandom->seed(5);
@@ -127,7 +127,7 @@ TEST_F(EffectTest, AddingTakesTheFirstFreeSlotAndABurstAddsWhatFits)
     EXPECT_EQ(0, freeSlots());
     for (int32_t i = ParticleSlots - 3; i < ParticleSlots; ++i) {
         EXPECT_EQ(30 << 16, px(i));
-        EXPECT_GE(pvx(i), 0);   // direction 2: to the right
+        EXPECT_GE(pvx(i), 0);  // direction 2: to the right
         EXPECT_EQ(Theme0Debris, *w.myParticleColor.at(i));
     }
     EXPECT_FALSE(w.addParticle(50, 50, 1, 1, 0));
@@ -142,11 +142,9 @@ TEST_F(EffectTest, ParticlesFlyFallAndLeaveWhenSlow)
         int32_t vy;
         bool kept;
     } cases[] = {
-        {58000, true},     // 8000 after gravity
-        {57999, false},
-        {42000, true},     // -8000
-        {42001, false},
-        {50000, false},    // 0: the top of its flight
+        {58000, true},                   // 8000 after gravity
+        {57999, false}, {42000, true},   // -8000
+        {42001, false}, {50000, false},  // 0: the top of its flight
         {300000, true},
     };
     for (const Case& c : cases) {
@@ -158,7 +156,7 @@ TEST_F(EffectTest, ParticlesFlyFallAndLeaveWhenSlow)
             continue;
         }
         EXPECT_EQ((50 << 16) + 100000, px(0)) << c.vy;
-        EXPECT_EQ((50 << 16) - c.vy, py(0)) << c.vy;   // a positive speed moves up
+        EXPECT_EQ((50 << 16) - c.vy, py(0)) << c.vy;  // a positive speed moves up
         EXPECT_EQ(100000, pvx(0));
         EXPECT_EQ(c.vy - 50000, pvy(0));
     }
@@ -206,8 +204,8 @@ TEST_F(EffectTest, AParticleHittingTerrainInABlockZoneEndsThePass)
     start(solidBlock(artWith(200, 100), 0, 60, 200, 40));
     LevelWorld& w = *myWorld;
     w.addBlockZone(10, 50, 20, 20);
-    ASSERT_TRUE(w.addParticle(50, 58, 0, -200000, 0));   // bounces outside the zone
-    ASSERT_TRUE(w.addParticle(20, 58, 0, -200000, 0));   // dies inside it
+    ASSERT_TRUE(w.addParticle(50, 58, 0, -200000, 0));  // bounces outside the zone
+    ASSERT_TRUE(w.addParticle(20, 58, 0, -200000, 0));  // dies inside it
     ASSERT_TRUE(w.addParticle(100, 40, 7, 300000, 0));
     w.updateParticles();
     EXPECT_EQ(100000 - 50000, pvy(0));
@@ -249,7 +247,7 @@ TEST_F(EffectTest, ProjectilesFlyInAnArcAndLeaveTheLevel)
     start(artWith(200, 100));
     LevelWorld& w = *myWorld;
     w.addProjectile(100, 50, ProjectileKind_Left);
-    w.addProjectile(10, 0, ProjectileKind_Right);   // row 0: out at once
+    w.addProjectile(10, 0, ProjectileKind_Right);  // row 0: out at once
     w.addProjectile(20, 50, ProjectileKind_Right);
     w.addProjectile(30, 50, ProjectileKind_Right);
     w.updateProjectiles();

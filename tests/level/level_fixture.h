@@ -27,8 +27,8 @@ protected:
     LevelTest()
     {
         auto surface = [this](uint16_t key, uint32_t w, uint32_t h) {
-            myWriter.addSurface(key, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, w},
-                                      {SurfaceAttr_Height, h}});
+            myWriter.addSurface(
+                key, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, w}, {SurfaceAttr_Height, h}});
         };
         // Piece sheets: 24 + 8 tiles on themes 0 and 2, 32 on theme 1 (lower than a piece).
         surface(751, 24 * 32, 32);
@@ -38,21 +38,18 @@ protected:
         surface(408, 8 * 32, 32);
         surface(544, 20, SlotImageHeight);
         surface(333, SteelImageWidth, SteelImageHeight);
-        surface(670, 6, 4);     // carve image A
-        surface(473, 5, 5);     // carve image B
-        surface(451, 7, 7);     // carve image C
-        surface(773, 9, 9);     // stencil images, the dirty rectangle's sizes
+        surface(670, 6, 4);  // carve image A
+        surface(473, 5, 5);  // carve image B
+        surface(451, 7, 7);  // carve image C
+        surface(773, 9, 9);  // stencil images, the dirty rectangle's sizes
         surface(464, 10, 6);
         surface(724, 12, 12);
-        surface(808, 8, 8);     // exit of theme 0
+        surface(808, 8, 8);  // exit of theme 0
         surface(SkillIconSmall[3], 8, 8);
         surface(SkillIconSmall[6], 8, 8);
     }
 
-    ~LevelTest() override
-    {
-        delete myWorld;
-    }
+    ~LevelTest() override { delete myWorld; }
 
     // Stencils big enough for their carve images unless a test sets its own.
     void addStencils(const LevelArt& a = LevelArt(4, "######"), const LevelArt& b = LevelArt(5, "#####"),

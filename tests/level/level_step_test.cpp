@@ -14,12 +14,11 @@ LevelBuilder threeEntrances(int8_t creatures, int16_t time)
     LevelArt art = emptyArt(600, 80);
     fill(art, 0, 60, 600, 20);
     LevelBuilder b;
-    b.creatures(creatures).time(time).terrain(art).entrance(10, 0).entrance(60, 0).entrance(110, 0)
-        .exit(-1000, -1000);
+    b.creatures(creatures).time(time).terrain(art).entrance(10, 0).entrance(60, 0).entrance(110, 0).exit(-1000, -1000);
     return b;
 }
 
-}   // namespace
+}  // namespace
 
 using LevelStepTest = CreatureTest;
 
@@ -61,7 +60,7 @@ TEST_F(LevelStepTest, AReleasedCreatureStartsFallingRightFromBelowItsEntrance)
         w.step();
     ASSERT_EQ(1, w.myCreaturesReleased);
     EXPECT_EQ(10 + ReleaseDX, *w.myCreatureX.at(0));
-    EXPECT_EQ(ReleaseDY + 5, *w.myCreatureY.at(0));   // and fell once in its first step
+    EXPECT_EQ(ReleaseDY + 5, *w.myCreatureY.at(0));  // and fell once in its first step
     EXPECT_EQ(CreatureState_Fall, *w.myCreatureState.at(0));
     EXPECT_EQ(CreatureDir_Right, *w.myCreatureDir.at(0));
     EXPECT_EQ(5, (*w.myCreatureAnims.at(0))->sequence());
@@ -156,7 +155,7 @@ TEST_F(LevelStepTest, TheNukeGivesABombToOneCreatureAStepAndStopsTheRelease)
     EXPECT_EQ(0, *w.myCreatureBomb.at(1));
     EXPECT_EQ(1, w.myNukeIndex);
     w.step();
-    EXPECT_EQ(0, *w.myCreatureBomb.at(1));   // leaving through the exit: skipped, one step spent
+    EXPECT_EQ(0, *w.myCreatureBomb.at(1));  // leaving through the exit: skipped, one step spent
     EXPECT_EQ(0, *w.myCreatureBomb.at(2));
     w.step();
     EXPECT_EQ(1, *w.myCreatureBomb.at(2));

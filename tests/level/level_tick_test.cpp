@@ -35,7 +35,7 @@ protected:
     int32_t lastLabels() const { return myHost.myLabels.empty() ? -1 : myHost.myLabels.back(); }
 };
 
-}   // namespace
+}  // namespace
 
 TEST_F(LevelTickTest, TheRightSoftKeyBackOrTheRightCornerLeaveForThePauseMenuWithPlayOnTheBackStack)
 {
@@ -74,7 +74,7 @@ TEST_F(LevelTickTest, TheRightSoftKeyBackOrTheRightCornerLeaveForThePauseMenuWit
 TEST_F(LevelTickTest, TheControllersPauseRequestLeavesOnTheNextTick)
 {
     EXPECT_EQ(PlayState_Running, tick());
-    myWorld->myPauseRequest = 1;   // what GameController::pause sets on a deactivation
+    myWorld->myPauseRequest = 1;  // what GameController::pause sets on a deactivation
     EXPECT_EQ(FlowState_PauseMenu, tick());
     EXPECT_EQ(std::vector<int32_t>{PlayState_Running}, myHost.myPushedStates);
 }
@@ -127,7 +127,7 @@ TEST_F(LevelTickTest, ALeftKeyAndATapOnItsCornerActOnceAndTheCornerFollowsTheSof
     myHost.mySoftKeys = {100, -1, 30, -1};
     tick(KeyBit_SoftLeft, 30, 310);
     EXPECT_EQ(1, w.myPanelOpen);
-    tick(0, 20, 310);   // where the corner would be without the setting: nothing
+    tick(0, 20, 310);  // where the corner would be without the setting: nothing
     EXPECT_EQ(1, w.myPanelOpen);
     tick(0, 45, 320);
     EXPECT_EQ(0, w.myPanelOpen);

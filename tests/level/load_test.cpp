@@ -9,40 +9,37 @@
 
 namespace {
 
-std::vector<int32_t> values(const IntArray& a)
-{
-    return std::vector<int32_t>(a.data(), a.data() + a.length());
-}
+std::vector<int32_t> values(const IntArray& a) { return std::vector<int32_t>(a.data(), a.data() + a.length()); }
 
-std::vector<int32_t> values(const Array<int16_t>& a)
-{
-    return std::vector<int32_t>(a.data(), a.data() + a.length());
-}
+std::vector<int32_t> values(const Array<int16_t>& a) { return std::vector<int32_t>(a.data(), a.data() + a.length()); }
 
 // 37 x 11 = 407 pixels: the mask's last byte holds 7 of them.
 const LevelArt Cave = {
-    "#####################################",
-    "#...................................#",
-    "#...................................#",
-    "#...........######..................#",
-    "#...................................#",
-    "#...................................#",
-    "#......###########.......####.......#",
-    "#...................................#",
-    "#...................................#",
-    "#...................................#",
+    "#####################################", "#...................................#",
+    "#...................................#", "#...........######..................#",
+    "#...................................#", "#...................................#",
+    "#......###########.......####.......#", "#...................................#",
+    "#...................................#", "#...................................#",
     "###################################.#",
 };
 
 LevelBuilder caveLevel()
 {
     LevelBuilder b;
-    b.saveTarget(4).time(250).theme(0).bonusTarget(7).creatures(9).skill(3, 5).skill(9, 2)
-        .terrain(Cave).entrance(5, 3).exit(30, 9);
+    b.saveTarget(4)
+        .time(250)
+        .theme(0)
+        .bonusTarget(7)
+        .creatures(9)
+        .skill(3, 5)
+        .skill(9, 2)
+        .terrain(Cave)
+        .entrance(5, 3)
+        .exit(30, 9);
     return b;
 }
 
-}   // namespace
+}  // namespace
 
 TEST_F(LevelTest, StagesReadTheDescriptionStencilsMaskObjectsAndCreatureArrays)
 {
@@ -61,7 +58,7 @@ TEST_F(LevelTest, StagesReadTheDescriptionStencilsMaskObjectsAndCreatureArrays)
     }
     EXPECT_EQ(LevelLoad_Done, result);
     EXPECT_EQ(std::vector<int32_t>({1, 2, 3, 4, 5, 7, 6}), stages);
-    EXPECT_TRUE(myHost.myThreadStarts.empty());   // the music was there already
+    EXPECT_TRUE(myHost.myThreadStarts.empty());  // the music was there already
 
     LevelWorld& w = *myWorld;
     EXPECT_EQ(4, w.mySaveTarget);
@@ -91,11 +88,11 @@ TEST_F(LevelTest, StagesReadTheDescriptionStencilsMaskObjectsAndCreatureArrays)
         EXPECT_EQ(t == 3 || t == 25 || t == 27 || t == 30, *w.myPieceImages.at(t) != nullptr) << t;
     EXPECT_EQ(751u, (*w.myPieceImages.at(3))->resourceId());
     EXPECT_EQ(96, (*w.myPieceImages.at(3))->sourceX());
-    EXPECT_EQ(494u, (*w.myPieceImages.at(25))->resourceId());   // past sheet 1's 24 tiles
+    EXPECT_EQ(494u, (*w.myPieceImages.at(25))->resourceId());  // past sheet 1's 24 tiles
     EXPECT_EQ(32, (*w.myPieceImages.at(25))->sourceX());
     // The sheets went with the description; only the piece images cut from them hold uses.
-    EXPECT_EQ(1, uses(751));   // type 3
-    EXPECT_EQ(3, uses(494));   // types 25, 27 and 30
+    EXPECT_EQ(1, uses(751));  // type 3
+    EXPECT_EQ(3, uses(494));  // types 25, 27 and 30
 
     // Zones of the pieces 25, 27 and 30, in file order.
     EXPECT_EQ(std::vector<int32_t>({64, 32, 32, 32, 96, 0, 32, 32, 0, 64, 32, 32}), values(w.myBlockZones));
@@ -103,9 +100,9 @@ TEST_F(LevelTest, StagesReadTheDescriptionStencilsMaskObjectsAndCreatureArrays)
     EXPECT_EQ(std::vector<int32_t>({DataGroup_LevelSetup}), myHost.myGroupsCopied);
 
     // Stencils, their images and the steel image.
-    EXPECT_EQ(4, w.myStencilMaskA.length());   // 24 / 8 + 1
-    EXPECT_EQ(4, w.myStencilMaskB.length());   // 25 / 8 + 1
-    EXPECT_EQ(7, w.myStencilMaskC.length());   // 49 / 8 + 1
+    EXPECT_EQ(4, w.myStencilMaskA.length());  // 24 / 8 + 1
+    EXPECT_EQ(4, w.myStencilMaskB.length());  // 25 / 8 + 1
+    EXPECT_EQ(7, w.myStencilMaskC.length());  // 49 / 8 + 1
     ASSERT_EQ(3, w.myStencilImages.length());
     EXPECT_EQ(10, (*w.myStencilImages.at(1))->width());
     ASSERT_NE(nullptr, w.mySteelImage);
@@ -133,7 +130,7 @@ TEST_F(LevelTest, StagesReadTheDescriptionStencilsMaskObjectsAndCreatureArrays)
     EXPECT_EQ(0x30001A0, static_cast<Animation*>(w.myAnimationCache.at(3))->resourceId());
     EXPECT_EQ(animationHost()->animationList(), &w.myAnimationCache);
     EXPECT_TRUE((*w.myCreatureAnims.at(0))->isShared());
-    ASSERT_NE(nullptr, w.myCarveImageC);   // skill 9 throws
+    ASSERT_NE(nullptr, w.myCarveImageC);  // skill 9 throws
     EXPECT_EQ(10, w.myProjectileX.length());
     EXPECT_EQ(nullptr, w.myCarveImageB);
 }
@@ -167,7 +164,7 @@ TEST_F(LevelTest, ObjectKindsDependOnTheTheme)
     struct Case {
         int32_t theme;
         int32_t kind;
-        std::vector<int32_t> trap;   // x, y, type
+        std::vector<int32_t> trap;  // x, y, type
         std::vector<int32_t> block;
         int32_t steel;
     } cases[] = {
@@ -185,7 +182,9 @@ TEST_F(LevelTest, ObjectKindsDependOnTheTheme)
     };
     for (const Case& c : cases) {
         LevelBuilder b;
-        b.theme(static_cast<int8_t>(c.theme)).terrain(open80).entrance(0, 0)
+        b.theme(static_cast<int8_t>(c.theme))
+            .terrain(open80)
+            .entrance(0, 0)
             .object(static_cast<int8_t>(c.kind), 10, 20);
         addLevel(b);
     }
@@ -216,7 +215,8 @@ TEST_F(LevelTest, ACarriedTrapIsSolidOverItsRecordAndTheme2TablesComeWithKind5)
     open();
     ASSERT_EQ(LevelLoad_Done, load(0));
     for (int32_t y = 0; y < 80; ++y)
-        EXPECT_EQ(y >= 10 && y < 42, myWorld->isSolid(8, y) && myWorld->isSolid(39, y) && !myWorld->isSolid(40, y)) << y;
+        EXPECT_EQ(y >= 10 && y < 42, myWorld->isSolid(8, y) && myWorld->isSolid(39, y) && !myWorld->isSolid(40, y))
+            << y;
     myWorld->reset();
     ASSERT_EQ(LevelLoad_Done, load(1));
     EXPECT_EQ(std::vector<int32_t>({3, 5, 5, 9, 9, 9, 7}), values(myWorld->myTheme2Table1));
@@ -231,10 +231,8 @@ TEST_F(LevelTest, TheViewStartsOnTheFirstEntranceInsideTheLevel)
         std::vector<int32_t> entranceX;
         int32_t viewX;
     } cases[] = {
-        {400, {200}, 80},
-        {400, {50}, 0},
-        {400, {300}, 160},
-        {400, {300, 10, 150}, 160},   // later entrances repeat the first's view
+        {400, {200}, 80},  {400, {50}, 0},
+        {400, {300}, 160}, {400, {300, 10, 150}, 160},  // later entrances repeat the first's view
         {400, {120}, 0},
     };
     for (const Case& c : cases) {
@@ -265,7 +263,7 @@ TEST_F(LevelTest, ZeroSkillSlotsLoadWithTheFixedStateAnimations)
     EXPECT_EQ(0, myWorld->mySkillSlotCount);
     EXPECT_EQ(0, myWorld->mySkillIds.length());
     EXPECT_EQ(0, myWorld->mySkillIcons.length());
-    EXPECT_EQ(2, myWorld->myAnimationCache.size());   // states 14 and 8
+    EXPECT_EQ(2, myWorld->myAnimationCache.size());  // states 14 and 8
     EXPECT_EQ(-1, myWorld->selectedSkillIndex());
 }
 
@@ -354,7 +352,7 @@ TEST_F(LevelTest, StageSevenWaitsForTheThemeMusicAndGoesOnWithoutItWhenTheThread
     ASSERT_EQ(LoadStage_Music, myWorld->myLoadStage);
     EXPECT_TRUE(myHost.myThreadStarts.empty());
     EXPECT_EQ(LevelLoad_InProgress, myWorld->loadStep(0));
-    EXPECT_EQ(std::vector<int32_t>({7}), myHost.myThreadStarts);   // 2 * theme + 3
+    EXPECT_EQ(std::vector<int32_t>({7}), myHost.myThreadStarts);  // 2 * theme + 3
 
     // The thread runs: nothing more is started.
     EXPECT_EQ(LevelLoad_InProgress, myWorld->loadStep(0));
@@ -373,7 +371,7 @@ TEST_F(LevelTest, StageSevenLetsAnEarlierThreadFinishBeforeStartingItsOwn)
 {
     addLevel(caveLevel());
     open();
-    myHost.myThread = SoundThread_Running;   // the boot's thread, say
+    myHost.myThread = SoundThread_Running;  // the boot's thread, say
     myWorld->preparePlay();
     myWorld->myLoadStage = 0;
     for (int32_t i = 0; i < 9; ++i)
@@ -409,7 +407,7 @@ TEST_F(LevelTest, AThreadThatCannotBeCreatedIsTriedAgain)
     myHost.myThreadCreationFails = false;
     EXPECT_EQ(LevelLoad_InProgress, myWorld->loadStep(0));
     myHost.mySounds[3] = true;
-    EXPECT_EQ(LevelLoad_InProgress, myWorld->loadStep(0));   // filled, but the thread still runs
+    EXPECT_EQ(LevelLoad_InProgress, myWorld->loadStep(0));  // filled, but the thread still runs
     myHost.myThread = SoundThread_Ended;
     EXPECT_EQ(LevelLoad_Done, myWorld->loadStep(0));
 }
@@ -418,7 +416,13 @@ TEST_F(LevelTest, ResetFreesTheLevelAndZeroesItsCounters)
 {
     addLevel(caveLevel().piece(3, 0, 0).object(5, 8, 8));
     LevelBuilder other;
-    other.theme(1).creatures(3).skill(6, 1).skill(11, 2).terrain({"....", "####"}).entrance(1, 0).object(2, 0, 0)
+    other.theme(1)
+        .creatures(3)
+        .skill(6, 1)
+        .skill(11, 2)
+        .terrain({"....", "####"})
+        .entrance(1, 0)
+        .object(2, 0, 0)
         .piece(31, 0, 0);
     addLevel(other);
     myHost.mySounds = {{3, true}, {5, true}};
@@ -469,10 +473,11 @@ TEST_F(LevelTest, ResetFreesTheLevelAndZeroesItsCounters)
     ASSERT_EQ(LevelLoad_Done, load(1));
     EXPECT_EQ(std::vector<int32_t>({27, 13, 9, 20}), std::vector<int32_t>(w.myExitBox, w.myExitBox + 4));
     EXPECT_EQ(LevelArt({"....", "####"}), solidArt(w));
-    EXPECT_EQ(std::vector<int32_t>({0, 32, 2}), std::vector<int32_t>({*w.myTrapX.at(0), *w.myTrapY.at(0), *w.myTrapType.at(0)}));
-    EXPECT_NE(nullptr, w.myCarveImageB);   // skills 6 and 11 carve with stencil B
+    EXPECT_EQ(std::vector<int32_t>({0, 32, 2}),
+              std::vector<int32_t>({*w.myTrapX.at(0), *w.myTrapY.at(0), *w.myTrapType.at(0)}));
+    EXPECT_NE(nullptr, w.myCarveImageB);  // skills 6 and 11 carve with stencil B
     ASSERT_NE(nullptr, *w.myPieceImages.at(31));
-    EXPECT_EQ(20, (*w.myPieceImages.at(31))->height());   // cut to the sheet, never past it
+    EXPECT_EQ(20, (*w.myPieceImages.at(31))->height());  // cut to the sheet, never past it
     EXPECT_EQ(0, w.myBlockZones.length());
     EXPECT_EQ(1, uses(473));
     ASSERT_EQ(LevelLoad_Done, load(1));
@@ -542,9 +547,11 @@ TEST_F(LevelTest, PlaySubStatesSetUpTheSoftKeysAndShowTheIntro)
     EXPECT_TRUE(myHost.myMessages[0].equalsWide(u"0X21FF02AF 4\n0X21FF0273 9\n0X21FF0334"));
     EXPECT_TRUE(myHost.myPopupShown);
     const PopupPlacement& l = myHost.myLayout;
-    EXPECT_EQ(std::vector<int32_t>({160, 175, 270, 120, 176}), std::vector<int32_t>({l.myX, l.myY, l.myWidth, l.myHeight, l.myFlags}));
+    EXPECT_EQ(std::vector<int32_t>({160, 175, 270, 120, 176}),
+              std::vector<int32_t>({l.myX, l.myY, l.myWidth, l.myHeight, l.myFlags}));
     const PopupPlacement& r = myHost.myResizeLayout;
-    EXPECT_EQ(std::vector<int32_t>({120, 215, 190, 160, 176}), std::vector<int32_t>({r.myX, r.myY, r.myWidth, r.myHeight, r.myFlags}));
+    EXPECT_EQ(std::vector<int32_t>({120, 215, 190, 160, 176}),
+              std::vector<int32_t>({r.myX, r.myY, r.myWidth, r.myHeight, r.myFlags}));
 
     // A tutorial level shows its own boxes instead; other sub-states do nothing.
     myWorld->myTutorialLevel = 1;
@@ -569,13 +576,13 @@ TEST_F(LevelTest, TheDirtyRectangleGrowsByTheStencilImagesAndStopsAtTheLevelEdge
         int32_t x, y, kind;
         std::vector<int32_t> after;
     } cases[] = {
-        {10, 20, 3, {10, 20, 27, 40}},    // 17 x 20
-        {0, 5, 4, {10, 5, 27, 40}},       // 18 x 17; x = 0 does not lower the left side
-        {30, 30, 1, {10, 5, 40, 40}},     // stencil image 1: 10 x 6, not carve image B's 5 x 5
-        {88, 60, 0, {10, 5, 97, 69}},     // stencil image 0: 9 x 9
-        {91, 71, 0, {10, 5, 97, 69}},     // reaching width and height moves nothing
-        {-5, -3, 2, {10, 5, 97, 69}},     // stencil image 2: 12 x 12, ends at 7 and 9
-        {3, 2, 7, {3, 2, 97, 69}},        // no stencil image 7: no size
+        {10, 20, 3, {10, 20, 27, 40}},  // 17 x 20
+        {0, 5, 4, {10, 5, 27, 40}},     // 18 x 17; x = 0 does not lower the left side
+        {30, 30, 1, {10, 5, 40, 40}},   // stencil image 1: 10 x 6, not carve image B's 5 x 5
+        {88, 60, 0, {10, 5, 97, 69}},   // stencil image 0: 9 x 9
+        {91, 71, 0, {10, 5, 97, 69}},   // reaching width and height moves nothing
+        {-5, -3, 2, {10, 5, 97, 69}},   // stencil image 2: 12 x 12, ends at 7 and 9
+        {3, 2, 7, {3, 2, 97, 69}},      // no stencil image 7: no size
         {90, 70, 0, {3, 2, 99, 79}},
     };
     for (const Case& c : cases) {

@@ -15,8 +15,9 @@ protected:
     {
         // Theme 0's grabber (its main and second animation) and snapper, with their images.
         for (uint16_t sheet : {850, 477, 655, 409})
-            myWriter.addSurface(sheet, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 8u},
-                                        {SurfaceAttr_Height, 8u}});
+            myWriter.addSurface(
+                sheet,
+                {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 8u}, {SurfaceAttr_Height, 8u}});
         myWriter.addBlob(0x30A, sequenceAnimation({12, 6}, 32, 16));
         myWriter.addBlob(0x1DA, sequenceAnimation({8}, 16, 16));
     }
@@ -47,14 +48,14 @@ LevelBuilder allSkillsLevel()
 // carved through by the same creature, who walks on into the snapper; late on a blocker in front
 // of the walls, a digger down through the floor near the entrance, and the blocker bombed.
 const std::vector<Assignment> Script = {
-    {100, SkillId_Climb, 0},       {137, SkillId_Float, 1},        {252, SkillId_Bomb, 2},
-    {363, SkillId_LongJump, 3},    {399, SkillId_ZoneCrawl, 4},    {527, SkillId_CarveDiagonal, 7},
-    {535, SkillId_Build, 5},       {688, SkillId_Throw, 8},        {762, SkillId_ClearAhead, 6},
-    {780, SkillId_HighJump, 10},   {881, SkillId_CeilingJump, 11}, {912, SkillId_CarveAhead, 6},
-    {1153, SkillId_Block, 13},     {1269, SkillId_ClearDown, 19},  {1320, SkillId_Bomb, 13},
+    {100, SkillId_Climb, 0},     {137, SkillId_Float, 1},        {252, SkillId_Bomb, 2},
+    {363, SkillId_LongJump, 3},  {399, SkillId_ZoneCrawl, 4},    {527, SkillId_CarveDiagonal, 7},
+    {535, SkillId_Build, 5},     {688, SkillId_Throw, 8},        {762, SkillId_ClearAhead, 6},
+    {780, SkillId_HighJump, 10}, {881, SkillId_CeilingJump, 11}, {912, SkillId_CarveAhead, 6},
+    {1153, SkillId_Block, 13},   {1269, SkillId_ClearDown, 19},  {1320, SkillId_Bomb, 13},
 };
 
-}   // namespace
+}  // namespace
 
 TEST_F(AllSkillsReplayTest, GoldenReplayOfALevelWhereEverySkillActs)
 {

@@ -72,8 +72,8 @@ inline uint32_t replayStateCrc(const LevelWorld& w, Crc32& crc)
     for (int32_t v : {int32_t(w.myCreaturesReleased), int32_t(w.myReleaseCount), int32_t(w.myCreaturesGone),
                       int32_t(w.myCreaturesSaved), int32_t(w.myCreaturesHome), int32_t(w.myReleaseTimer),
                       w.myClockTicks, int32_t(w.myEndCountdown), int32_t(w.myNukeIndex), int32_t(w.myTickParity),
-                      int32_t(w.myTimeLeft), int32_t(w.myEntranceWait), int32_t(w.myNextEntrance),
-                      w.myDirtyRect[0], w.myDirtyRect[1], w.myDirtyRect[2], w.myDirtyRect[3]})
+                      int32_t(w.myTimeLeft), int32_t(w.myEntranceWait), int32_t(w.myNextEntrance), w.myDirtyRect[0],
+                      w.myDirtyRect[1], w.myDirtyRect[2], w.myDirtyRect[3]})
         b.add(v);
     return b.crc(crc);
 }
@@ -104,8 +104,7 @@ struct ReplayRun {
 };
 
 // Seeds the level's random service and steps the loaded level to its end (at most maxSteps).
-inline ReplayRun runReplay(LevelWorld& w, uint32_t seed, const std::vector<Assignment>& script,
-                           int32_t maxSteps = 5000)
+inline ReplayRun runReplay(LevelWorld& w, uint32_t seed, const std::vector<Assignment>& script, int32_t maxSteps = 5000)
 {
     w.myRandom->seed(seed);
     // A service: it leaves the root's map again when it goes, before the root does.

@@ -27,11 +27,11 @@ LevelBuilder replayLevel()
 // Climbers over the wall to the exit, a floater off the ledge that then blocks and later takes a
 // bomb, bombs on walkers, a second float refused, and late skills on whoever is there.
 const std::vector<Assignment> Script = {
-    {100, 0, 0}, {150, 1, 1}, {151, 1, 1}, {250, 0, 2}, {262, 3, 1}, {300, 2, 3}, {330, 1, 4},
-    {390, 0, 5}, {400, 2, 1}, {460, 2, 6}, {600, 3, 7},
+    {100, 0, 0}, {150, 1, 1}, {151, 1, 1}, {250, 0, 2}, {262, 3, 1}, {300, 2, 3},
+    {330, 1, 4}, {390, 0, 5}, {400, 2, 1}, {460, 2, 6}, {600, 3, 7},
 };
 
-}   // namespace
+}  // namespace
 
 TEST_F(CreatureTest, GoldenReplayOfAScriptedLevel)
 {

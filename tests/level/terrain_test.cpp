@@ -46,25 +46,20 @@ protected:
     LevelWorld myWorld{&myHost};
 };
 
-}   // namespace
+}  // namespace
 
 TEST_F(TerrainTest, IsSolidHasACeilingAboveAndOpenSpaceAtTheSidesAndBottom)
 {
-    setTerrain({"##...",
-                "#...#",
-                "....#"});
-    const LevelArt steel = {".....",
-                            "..#..",
-                            "....."};
+    setTerrain({"##...", "#...#", "....#"});
+    const LevelArt steel = {".....", "..#..", "....."};
     myWorld.mySteelMask = toByteArray(packLevelMask(steel));
     struct Case {
         int32_t x, y;
         bool solid;
     } cases[] = {
-        {5, -1, true}, {0, -1, true}, {-1, -1, true}, {2, -100, true},   // above: ceiling
-        {-1, 0, false}, {-1, 5, false}, {5, 1, false}, {2, 3, false},     // sides and bottom
-        {5, 5, false}, {1, 0, true}, {2, 0, false}, {4, 2, true},
-        {2, 1, true},                                                      // steel only
+        {5, -1, true},  {0, -1, true},  {-1, -1, true}, {2, -100, true},                // above: ceiling
+        {-1, 0, false}, {-1, 5, false}, {5, 1, false},  {2, 3, false},                  // sides and bottom
+        {5, 5, false},  {1, 0, true},   {2, 0, false},  {4, 2, true},    {2, 1, true},  // steel only
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.solid, myWorld.isSolid(c.x, c.y)) << c.x << ", " << c.y;
@@ -75,62 +70,35 @@ TEST_F(TerrainTest, IsSolidHasACeilingAboveAndOpenSpaceAtTheSidesAndBottom)
 
 TEST_F(TerrainTest, CarvingClearsSolidAndMarksChangedButSparesSteelAndBlockZones)
 {
-    setTerrain({"########",
-                "########",
-                "########",
-                "########"},
-               {"........",
-                "..#.....",
-                "........",
-                "........"});
-    myWorld.addBlockZone(4, 2, 1, 5);   // columns 4 and 5 from row 2, edges included
-    const ByteArray stencil = toByteArray(packLevelMask({"#####",
-                                                         "#####",
-                                                         "#####"}));
+    setTerrain({"########", "########", "########", "########"}, {"........", "..#.....", "........", "........"});
+    myWorld.addBlockZone(4, 2, 1, 5);  // columns 4 and 5 from row 2, edges included
+    const ByteArray stencil = toByteArray(packLevelMask({"#####", "#####", "#####"}));
     myWorld.carveStencil(stencil, 1, 1, 5, 3);
-    EXPECT_EQ(LevelArt({"########",
-                        "#.#...##",
-                        "#...####",
-                        "#...####"}),
-              solid());
+    EXPECT_EQ(LevelArt({"########", "#.#...##", "#...####", "#...####"}), solid());
     // The steel pixel carries a changed bit; the zone's pixels do not.
-    EXPECT_EQ(LevelArt({"........",
-                        ".#####..",
-                        ".###....",
-                        ".###...."}),
-              changed());
+    EXPECT_EQ(LevelArt({"........", ".#####..", ".###....", ".###...."}), changed());
 }
 
 TEST_F(TerrainTest, CarvingIndexesTheStencilByTheCarveWidthAndSkipsPixelsOutsideTheLevel)
 {
-    setTerrain({"####",
-                "####"});
+    setTerrain({"####", "####"});
     // Bits 1 and 3 of a stencil stored 4 wide: carved 3 wide they are (1, 0) and (0, 1).
     const ByteArray stencil = toByteArray(packLevelMask({".#.#"}));
     myWorld.carveStencil(stencil, 0, 0, 3, 2);
-    EXPECT_EQ(LevelArt({"#.##",
-                        ".###"}),
-              solid());
+    EXPECT_EQ(LevelArt({"#.##", ".###"}), solid());
 
     // Left of the level: stencil column 0 falls outside, column 1 lands on x = 0.
-    setTerrain({"####",
-                "####"});
-    myWorld.carveStencil(toByteArray(packLevelMask({".#..",
-                                                    "##.."})), -1, 0, 4, 2);
-    EXPECT_EQ(LevelArt({".###",
-                        ".###"}),
-              solid());
+    setTerrain({"####", "####"});
+    myWorld.carveStencil(toByteArray(packLevelMask({".#..", "##.."})), -1, 0, 4, 2);
+    EXPECT_EQ(LevelArt({".###", ".###"}), solid());
 }
 
 TEST_F(TerrainTest, CarvingReadsNoBitBeyondAShortStencil)
 {
-    setTerrain({"########",
-                "########"});
-    const ByteArray stencil = toByteArray({0xFF});   // 8 bits for a 8 x 2 carve
+    setTerrain({"########", "########"});
+    const ByteArray stencil = toByteArray({0xFF});  // 8 bits for a 8 x 2 carve
     myWorld.carveStencil(stencil, 0, 0, 8, 2);
-    EXPECT_EQ(LevelArt({"........",
-                        "########"}),
-              solid());
+    EXPECT_EQ(LevelArt({"........", "########"}), solid());
 }
 
 TEST_F(TerrainTest, SetSolidRectCoversTheRowsPastYButNotRowY)
@@ -171,14 +139,14 @@ TEST_F(TerrainTest, RectangleTestsIncludeEveryEdge)
     struct PointCase {
         int32_t px, py;
         bool inside;
-    } points[] = {{10, 20, true}, {15, 20, true}, {10, 27, true}, {15, 27, true}, {12, 23, true},
+    } points[] = {{10, 20, true}, {15, 20, true},  {10, 27, true},  {15, 27, true}, {12, 23, true},
                   {9, 23, false}, {16, 23, false}, {12, 19, false}, {12, 28, false}};
     for (const PointCase& c : points)
         EXPECT_EQ(c.inside, LevelWorld::pointInRect(c.px, c.py, 10, 20, 5, 7)) << c.px << ", " << c.py;
     struct RectCase {
         int32_t x, y, w, h;
         bool overlap;
-    } rects[] = {{15, 20, 4, 4, true}, {6, 20, 4, 4, true}, {10, 27, 2, 2, true}, {10, 16, 2, 4, true},
+    } rects[] = {{15, 20, 4, 4, true},  {6, 20, 4, 4, true},  {10, 27, 2, 2, true},  {10, 16, 2, 4, true},
                  {16, 20, 4, 4, false}, {5, 20, 4, 4, false}, {10, 28, 2, 2, false}, {11, 21, 1, 1, true}};
     for (const RectCase& c : rects)
         EXPECT_EQ(c.overlap, LevelWorld::rectsOverlap(10, 20, 5, 7, c.x, c.y, c.w, c.h)) << c.x << ", " << c.y;
@@ -209,8 +177,10 @@ TEST_F(TerrainTest, ZoneRecordsDependOnTheTheme)
         myWorld.myWaterZones.resize(0);
         myWorld.myTheme = static_cast<uint8_t>(c.theme);
         myWorld.placeZone(c.type, 100, 50);
-        std::vector<int32_t> block(myWorld.myBlockZones.data(), myWorld.myBlockZones.data() + myWorld.myBlockZones.length());
-        std::vector<int32_t> water(myWorld.myWaterZones.data(), myWorld.myWaterZones.data() + myWorld.myWaterZones.length());
+        std::vector<int32_t> block(myWorld.myBlockZones.data(),
+                                   myWorld.myBlockZones.data() + myWorld.myBlockZones.length());
+        std::vector<int32_t> water(myWorld.myWaterZones.data(),
+                                   myWorld.myWaterZones.data() + myWorld.myWaterZones.length());
         EXPECT_EQ(c.block, block) << "theme " << c.theme << " type " << c.type;
         EXPECT_EQ(c.water, water) << "theme " << c.theme << " type " << c.type;
     }
@@ -226,7 +196,7 @@ TEST_F(TerrainTest, ZoneRecordsDependOnTheTheme)
 
 TEST_F(TerrainTest, WaterZonesNeedTheirRowOfTheTable)
 {
-    myWorld.myWaterZoneOffsets.resize(8);   // kinds 0 and 1 only
+    myWorld.myWaterZoneOffsets.resize(8);  // kinds 0 and 1 only
     myWorld.addWaterZone(0, 0, 2);
     myWorld.addWaterZone(0, 0, -1);
     EXPECT_EQ(0, myWorld.myWaterZones.length());

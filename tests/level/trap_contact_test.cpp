@@ -23,8 +23,8 @@ TEST_F(TrapContactTest, ContactSetsTheTrapStateAndATypeTwoTrapKillsAtItsFatalFra
     fill(art, 0, 100, 400, 50);
     start(creatureLevel(art));
     LevelWorld& w = *myWorld;
-    w.placeObject(50, 95, 5);     // box (54, 96, 3, 3)
-    w.placeObject(200, 100, 2);   // box (200, 100, 32, 2); kills in (170 or 200, 84, 62, 16)
+    w.placeObject(50, 95, 5);    // box (54, 96, 3, 3)
+    w.placeObject(200, 100, 2);  // box (200, 100, 32, 2); kills in (170 or 200, 84, 62, 16)
     Animation* two = giveAnimation(1);
 
     const int32_t a = spawn(40, 100);
@@ -42,7 +42,7 @@ TEST_F(TrapContactTest, ContactSetsTheTrapStateAndATypeTwoTrapKillsAtItsFatalFra
     two->setFrame(2);
     const int32_t c = spawn(300, 100);
     w.checkTrapContact(c);
-    EXPECT_EQ(CreatureState_Walk, state(c));   // outside both boxes
+    EXPECT_EQ(CreatureState_Walk, state(c));  // outside both boxes
     w.checkTrapContact(b);
     EXPECT_EQ(CreatureState_Gone, state(b));
     EXPECT_EQ(nullptr, anim(b));
@@ -62,7 +62,7 @@ TEST_F(TrapContactTest, AThemeTwoTrapFlingsFallersWhoWalkOnOrSplatBy65Rows)
     fill(art, 500, 220, 500, 40);
     LevelBuilder level = creatureLevel(art);
     level.theme(2).object(5, 100, 150).object(5, 600, 150);
-    myHost.mySounds[7] = true;   // theme 2's music
+    myHost.mySounds[7] = true;  // theme 2's music
     start(level);
     LevelWorld& w = *myWorld;
     ASSERT_EQ(2, w.myTrapAnimations.length());

@@ -13,10 +13,10 @@
 namespace {
 
 // Sequence lengths of the trap animations.
-constexpr int32_t GrabberFrames = 12;      // 0x300030A sequence 0 (main) ...
-constexpr int32_t GrabberSecondFrames = 6; // ... and sequence 1 (the second animation)
-constexpr int32_t CarrierIdleFrames = 4;   // 0x3000342 sequence 0 ...
-constexpr int32_t CarrierRunFrames = 14;   // ... and sequence 1 (sending and receiving)
+constexpr int32_t GrabberFrames = 12;       // 0x300030A sequence 0 (main) ...
+constexpr int32_t GrabberSecondFrames = 6;  // ... and sequence 1 (the second animation)
+constexpr int32_t CarrierIdleFrames = 4;    // 0x3000342 sequence 0 ...
+constexpr int32_t CarrierRunFrames = 14;    // ... and sequence 1 (sending and receiving)
 
 constexpr int32_t Walk = 14;
 constexpr int32_t TrapDeath = 21;
@@ -42,8 +42,9 @@ protected:
     TrapTest()
     {
         for (uint16_t sheet : {850, 477, 560, 587, 709, 554, 655, 409})
-            myWriter.addSurface(sheet, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 8u},
-                                        {SurfaceAttr_Height, 8u}});
+            myWriter.addSurface(
+                sheet,
+                {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 8u}, {SurfaceAttr_Height, 8u}});
         myWriter.addBlob(0x30A, sequences({GrabberFrames, GrabberSecondFrames}));
         myWriter.addBlob(0x1DA, sequences({8}));
         myWriter.addBlob(0x18C, sequences({10, 5}));
@@ -110,25 +111,21 @@ protected:
     ValueLatch& carrier(int32_t k) { return **myWorld->myCarriers.at(k); }
 };
 
-}   // namespace
+}  // namespace
 
 TEST_F(TrapTest, SetUpByThemeAndType)
 {
     struct Case {
         int8_t theme;
         int16_t kind;
-        int32_t storedY;   // of a record at y 10
+        int32_t storedY;  // of a record at y 10
         bool main;
         bool second;
         int32_t mainSequence;
     } cases[] = {
-        {0, 3, 10, true, true, -1},   // the main one plays sequence 0 as loaded
-        {0, 5, 10, true, false, -1},
-        {1, 2, 42, true, true, -1},
-        {1, 6, 42, true, false, 0},
-        {2, 3, 10, true, false, -1},
-        {2, 5, 10, true, false, -1},
-        {2, 11, 30, true, false, -1},
+        {0, 3, 10, true, true, -1},  // the main one plays sequence 0 as loaded
+        {0, 5, 10, true, false, -1}, {1, 2, 42, true, true, -1},  {1, 6, 42, true, false, 0},
+        {2, 3, 10, true, false, -1}, {2, 5, 10, true, false, -1}, {2, 11, 30, true, false, -1},
     };
     std::vector<int32_t> levels;
     for (const Case& c : cases)
@@ -214,17 +211,17 @@ TEST_F(TrapTest, GrabberKillsEveryCreatureAtFrameFourAndRestartsItsSecondAnimati
 {
     // Trap at (40, 10): the kill point is (53, 71), tested against (x, y - 17, 12, 32), edges in.
     start(0, {{3, 40, 10}});
-    place({{45, 80},     // well inside
-           {41, 88},     // the point on the right and the top edge
-           {40, 88},     // one short on the right
-           {45, 80}});   // already gone: not hit again
+    place({{45, 80},    // well inside
+           {41, 88},    // the point on the right and the top edge
+           {40, 88},    // one short on the right
+           {45, 80}});  // already gone: not hit again
     *myWorld->myCreatureState.at(3) = Gone;
     myWorld->myCreaturesGone = 1;
     setGoing(0);
     steps(4);
     EXPECT_EQ(4, a(0)->frame());
     EXPECT_EQ(Walk, state(0));
-    EXPECT_EQ(1, b(0)->frame());   // advanced once, after the main one reached frame 4
+    EXPECT_EQ(1, b(0)->frame());  // advanced once, after the main one reached frame 4
     steps(1);
     EXPECT_EQ(Gone, state(0));
     EXPECT_EQ(Gone, state(1));
@@ -313,18 +310,18 @@ TEST_F(TrapTest, CarrierPairCarriesOneCreatureAtATimeToThePartner)
     // Carriers at (20, 92) and (120, 92): the sending point of the first is (35, 55), the
     // partner sets down at (130, 60).
     start(1, {{6, 20, 60}, {6, 120, 60}});
-    place({{30, 60}, {24, 72}});   // both boxes hold the sending point (the second on its edges)
+    place({{30, 60}, {24, 72}});  // both boxes hold the sending point (the second on its edges)
     setGoing(0);
     steps(8);
     EXPECT_EQ(Walk, state(0));
-    steps(1);   // frame 8: the first in index order goes to the partner
+    steps(1);  // frame 8: the first in index order goes to the partner
     EXPECT_EQ(Carried, state(0));
     EXPECT_EQ(0, carrier(1).pending());
     // In the same pass the partner sees its pending creature and starts receiving.
     EXPECT_EQ(1, going(1));
     EXPECT_EQ(1, a(1)->sequence());
     EXPECT_EQ(1, carrier(1).value());
-    steps(2);   // frames 9 and 10: the partner still holds the first, so the second stays
+    steps(2);  // frames 9 and 10: the partner still holds the first, so the second stays
     EXPECT_EQ(Walk, state(1));
     EXPECT_EQ(0, carrier(1).pending());
     // The partner takes the creature at its frame 6 and sets it down walking.
@@ -386,8 +383,8 @@ TEST_F(TrapTest, ACarrierPassesOverCreaturesThatCannotBeCarried)
     start(1, {{6, 20, 60}, {6, 120, 60}});
     place({{30, 60}, {30, 60}, {30, 60}, {30, 60}});
     *myWorld->myCreatureState.at(0) = Gone;
-    *myWorld->myCreatureState.at(1) = 17;   // leaving through an exit
-    *myWorld->myCreatureState.at(2) = 2;    // fuse running out
+    *myWorld->myCreatureState.at(1) = 17;  // leaving through an exit
+    *myWorld->myCreatureState.at(2) = 2;   // fuse running out
     setGoing(0);
     steps(9);
     EXPECT_EQ(Gone, state(0));
@@ -439,14 +436,12 @@ TEST_F(TrapTest, ACreatureTouchingAnIdleCarrierSetsItSending)
         const char* name;
         int32_t creature;
         int32_t dir;
-        int32_t pending;   // on the carrier of the touched trap
+        int32_t pending;  // on the carrier of the touched trap
         int32_t value;
         bool starts;
     } cases[] = {
-        {"right foot point", 0, 3, -1, 0, true},
-        {"facing the other way", 0, 2, -1, 0, false},
-        {"left foot point", 1, 2, -1, 0, true},
-        {"a creature on its way here", 0, 3, 1, 0, false},
+        {"right foot point", 0, 3, -1, 0, true}, {"facing the other way", 0, 2, -1, 0, false},
+        {"left foot point", 1, 2, -1, 0, true},  {"a creature on its way here", 0, 3, 1, 0, false},
         {"receiving", 0, 3, -1, 1, false},
     };
     for (const Case& c : cases) {

@@ -113,7 +113,7 @@ TEST_F(TutorialTest, LevelZeroWalksItsSixBoxesTriggerByTrigger)
     *w.myCreatureY.at(w.myCreatureCount - 1) = 130;
     steps(5);
     EXPECT_EQ(3u, boxes());
-    creatureLeftAt(215, 132);   // the far corner: edges count
+    creatureLeftAt(215, 132);  // the far corner: edges count
     steps(2);
     ASSERT_EQ(4u, boxes());
 
@@ -165,7 +165,7 @@ TEST_F(TutorialTest, WithoutAConfiguredTextLevelOneOpensWithItsOwnText)
 TEST_F(TutorialTest, BackFromThePauseMenuTheBoxInForceShowsAgain)
 {
     startTutorial(0);
-    steps(1);   // a step while box 0 is up makes its follower due
+    steps(1);  // a step while box 0 is up makes its follower due
     closeBox();
     steps(1);
     ASSERT_EQ(2u, boxes());
@@ -185,7 +185,7 @@ TEST_F(TutorialTest, TheTriggerCheckReadsNoStepBeforeTheFirstBox)
     myWorld->releaseTutorial();
     myWorld->setUpTutorial();
     myWorld->myTutorialStepDue = 0;
-    myWorld->myTutorialShowing = 1;   // some other box is up
+    myWorld->myTutorialShowing = 1;  // some other box is up
     const size_t labels = myHost.myLabels.size();
     myWorld->checkTutorialTrigger();
     EXPECT_EQ(0, myWorld->myTutorialStep);
@@ -198,7 +198,7 @@ TEST_F(TutorialTest, AScriptShorterThanItsArrowFlagsStopsAtItsLastColumn)
     for (std::vector<int32_t>& row : myHost.myDataRows[514])
         row.resize(2);
     startTutorial(0);
-    steps(1);   // a step while box 0 is up makes its follower due
+    steps(1);  // a step while box 0 is up makes its follower due
     closeBox();
     steps(1);
     ASSERT_EQ(2u, boxes());
@@ -237,4 +237,4 @@ TEST_F(TutorialTest, ResetEmptiesTheScript)
     EXPECT_FALSE(myWorld->myTutorialStepDue);
 }
 
-}   // namespace
+}  // namespace

@@ -7,13 +7,13 @@
 
 #include <vector>
 
-constexpr int32_t BuildFrames = 8;         // the brick at frame 5, the climb at frame 7
+constexpr int32_t BuildFrames = 8;  // the brick at frame 5, the climb at frame 7
 constexpr int32_t ShrugFrames = 6;
 constexpr int32_t ClearAheadFrames = 6;
 constexpr int32_t CarveDiagonalFrames = 8;
 constexpr int32_t ClearDownFrames = 5;
 constexpr int32_t ThrowFrames = 8;
-constexpr int32_t CarveAheadFrames = 12;   // 0 to 7 carve, 8 to 11 walk
+constexpr int32_t CarveAheadFrames = 12;  // 0 to 7 carve, 8 to 11 walk
 constexpr int32_t CrawlFrames = 4;
 constexpr int32_t JumpFrames = 4;
 
@@ -39,9 +39,9 @@ protected:
             {0x300013B, 503, {JumpFrames, JumpFrames}},
         };
         for (const Own& o : own) {
-            myWriter.addSurface(static_cast<uint16_t>(o.mySheet), {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5},
-                                                                   {SurfaceAttr_Width, 16u},
-                                                                   {SurfaceAttr_Height, 20u}});
+            myWriter.addSurface(
+                static_cast<uint16_t>(o.mySheet),
+                {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 16u}, {SurfaceAttr_Height, 20u}});
             myWriter.addBlob(static_cast<uint16_t>(o.myResource & 0x7FFF), sequenceAnimation(o.myLengths, 12, 17));
         }
     }

@@ -5,12 +5,8 @@
 
 namespace armenc {
 
-enum Cond : uint32_t {
-    EQ = 0, NE, CS, CC, MI, PL, VS, VC, HI, LS, GE, LT, GT, LE, AL, NV
-};
-enum Opcode : uint32_t {
-    AND = 0, EOR, SUB, RSB, ADD, ADC, SBC, RSC, TST, TEQ, CMP, CMN, ORR, MOV, BIC, MVN
-};
+enum Cond : uint32_t { EQ = 0, NE, CS, CC, MI, PL, VS, VC, HI, LS, GE, LT, GT, LE, AL, NV };
+enum Opcode : uint32_t { AND = 0, EOR, SUB, RSB, ADD, ADC, SBC, RSC, TST, TEQ, CMP, CMN, ORR, MOV, BIC, MVN };
 enum Shift : uint32_t { LSL = 0, LSR, ASR, ROR };
 
 // Operand 2 (or a register offset): the low 12 bits plus bit 25 for an immediate.
@@ -41,8 +37,8 @@ inline Operand regShift(uint32_t rm, Shift type, uint32_t rs)
 
 inline uint32_t dp(Opcode op, bool s, uint32_t rd, uint32_t rn, Operand op2, Cond c = AL)
 {
-    return (static_cast<uint32_t>(c) << 28) | (static_cast<uint32_t>(op) << 21) |
-           (s ? 1u << 20 : 0) | (rn << 16) | (rd << 12) | op2.bits;
+    return (static_cast<uint32_t>(c) << 28) | (static_cast<uint32_t>(op) << 21) | (s ? 1u << 20 : 0) | (rn << 16) |
+           (rd << 12) | op2.bits;
 }
 inline uint32_t mov(uint32_t rd, Operand op2, bool s = false, Cond c = AL) { return dp(MOV, s, rd, 0, op2, c); }
 inline uint32_t cmp(uint32_t rn, Operand op2, Cond c = AL) { return dp(CMP, true, 0, rn, op2, c); }
@@ -56,41 +52,38 @@ inline uint32_t mla(uint32_t rd, uint32_t rm, uint32_t rs, uint32_t rn, bool s =
     return mul(rd, rm, rs, s, c) | (1u << 21) | (rn << 12);
 }
 // kind: 0 UMULL, 1 UMLAL, 2 SMULL, 3 SMLAL
-inline uint32_t mulLong(uint32_t kind, uint32_t lo, uint32_t hi, uint32_t rm, uint32_t rs,
-                        bool s = false, Cond c = AL)
+inline uint32_t mulLong(uint32_t kind, uint32_t lo, uint32_t hi, uint32_t rm, uint32_t rs, bool s = false, Cond c = AL)
 {
-    return (static_cast<uint32_t>(c) << 28) | (1u << 23) | ((kind & 2) ? 1u << 22 : 0) |
-           ((kind & 1) ? 1u << 21 : 0) | (s ? 1u << 20 : 0) | (hi << 16) | (lo << 12) |
-           (rs << 8) | 0x90 | rm;
+    return (static_cast<uint32_t>(c) << 28) | (1u << 23) | ((kind & 2) ? 1u << 22 : 0) | ((kind & 1) ? 1u << 21 : 0) |
+           (s ? 1u << 20 : 0) | (hi << 16) | (lo << 12) | (rs << 8) | 0x90 | rm;
 }
 
 // Single transfer with an immediate offset (negative offsets subtract); |offset| < 4096.
-inline uint32_t single(bool load, bool byte, uint32_t rd, uint32_t rn, int32_t offset,
-                       bool pre = true, bool writeBack = false, Cond c = AL)
+inline uint32_t single(bool load, bool byte, uint32_t rd, uint32_t rn, int32_t offset, bool pre = true,
+                       bool writeBack = false, Cond c = AL)
 {
     uint32_t up = offset >= 0 ? 1u : 0u;
     uint32_t magnitude = static_cast<uint32_t>(offset >= 0 ? offset : -offset) & 0xFFF;
-    return (static_cast<uint32_t>(c) << 28) | (1u << 26) | (pre ? 1u << 24 : 0) | (up << 23) |
-           (byte ? 1u << 22 : 0) | (writeBack ? 1u << 21 : 0) | (load ? 1u << 20 : 0) |
-           (rn << 16) | (rd << 12) | magnitude;
+    return (static_cast<uint32_t>(c) << 28) | (1u << 26) | (pre ? 1u << 24 : 0) | (up << 23) | (byte ? 1u << 22 : 0) |
+           (writeBack ? 1u << 21 : 0) | (load ? 1u << 20 : 0) | (rn << 16) | (rd << 12) | magnitude;
 }
 // Single transfer with a register offset, added (up) or subtracted.
-inline uint32_t singleReg(bool load, bool byte, uint32_t rd, uint32_t rn, Operand offset, bool up,
-                          bool pre = true, bool writeBack = false, Cond c = AL)
+inline uint32_t singleReg(bool load, bool byte, uint32_t rd, uint32_t rn, Operand offset, bool up, bool pre = true,
+                          bool writeBack = false, Cond c = AL)
 {
-    return (static_cast<uint32_t>(c) << 28) | (1u << 26) | (1u << 25) | (pre ? 1u << 24 : 0) |
-           (up ? 1u << 23 : 0) | (byte ? 1u << 22 : 0) | (writeBack ? 1u << 21 : 0) |
-           (load ? 1u << 20 : 0) | (rn << 16) | (rd << 12) | (offset.bits & 0xFFF);
+    return (static_cast<uint32_t>(c) << 28) | (1u << 26) | (1u << 25) | (pre ? 1u << 24 : 0) | (up ? 1u << 23 : 0) |
+           (byte ? 1u << 22 : 0) | (writeBack ? 1u << 21 : 0) | (load ? 1u << 20 : 0) | (rn << 16) | (rd << 12) |
+           (offset.bits & 0xFFF);
 }
 inline uint32_t ldr(uint32_t rd, uint32_t rn, int32_t offset = 0) { return single(true, false, rd, rn, offset); }
 inline uint32_t str(uint32_t rd, uint32_t rn, int32_t offset = 0) { return single(false, false, rd, rn, offset); }
 
 // Halfword transfer with an 8-bit immediate offset, or a register offset when rm >= 0.
-inline uint32_t half(bool load, uint32_t rd, uint32_t rn, int32_t offset, bool pre = true,
-                     bool writeBack = false, int rm = -1, Cond c = AL)
+inline uint32_t half(bool load, uint32_t rd, uint32_t rn, int32_t offset, bool pre = true, bool writeBack = false,
+                     int rm = -1, Cond c = AL)
 {
-    uint32_t w = (static_cast<uint32_t>(c) << 28) | (pre ? 1u << 24 : 0) |
-                 (writeBack ? 1u << 21 : 0) | (load ? 1u << 20 : 0) | (rn << 16) | (rd << 12) | 0xB0;
+    uint32_t w = (static_cast<uint32_t>(c) << 28) | (pre ? 1u << 24 : 0) | (writeBack ? 1u << 21 : 0) |
+                 (load ? 1u << 20 : 0) | (rn << 16) | (rd << 12) | 0xB0;
     if (rm >= 0) {
         return w | (offset >= 0 ? 1u << 23 : 0) | static_cast<uint32_t>(rm);
     }

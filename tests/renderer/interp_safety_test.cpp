@@ -57,8 +57,10 @@ TEST(InterpSafety, AccessesOutsideTheRegionsStopTheCall)
         {"halfword straddling the end", {half(false, 0, 1, 63), bx(14)}, kGuest, 0},
         {"load from an unmapped address", {ldr(0, 1), bx(14)}, 0x7FFF0000u, 0},
         {"address wrapping past 4 GB", {ldr(0, 1, 8), bx(14)}, 0xFFFFFFFCu, 0},
-        {"STM whose last word leaves the region", {mov(2, imm(1)), block(false, IA, 1, 0x00FC, false), bx(14)},
-         kGuest + 44, 1},
+        {"STM whose last word leaves the region",
+         {mov(2, imm(1)), block(false, IA, 1, 0x00FC, false), bx(14)},
+         kGuest + 44,
+         1},
         {"STMDB below the region", {block(false, DB, 1, 0x0006, true), bx(14)}, kGuest + 4, 0},
         {"a loop storing upwards runs out", {str(0, 1), dp(ADD, false, 1, 1, imm(4)), b(-4)}, kGuest, 0},
     };
@@ -125,7 +127,7 @@ TEST(InterpSafety, RegionTableRefusesBadRanges)
     EXPECT_FALSE(memory.add(block, 0xFFFFFFF8u, 16, true));  // past 4 GB
     EXPECT_FALSE(memory.add(block, 0x1000, 0, true));
     EXPECT_FALSE(memory.add(nullptr, 0x1000, 16, true));
-    EXPECT_TRUE(memory.add(block, 0xFFFFFFF0u, 16, true));   // ends exactly at 4 GB
+    EXPECT_TRUE(memory.add(block, 0xFFFFFFF0u, 16, true));  // ends exactly at 4 GB
     EXPECT_NE(memory.translate(0xFFFFFFFCu, 4, true), nullptr);
     EXPECT_EQ(memory.translate(0xFFFFFFFEu, 4, true), nullptr);
     for (int i = 1; i < SpanMemory::MaxRegions; ++i) {
@@ -160,24 +162,37 @@ TEST(SpanCheck, RejectsSkippedAndDeviatingEncodings)
         {"r15 in a block list", {block(false, DB, 13, 0x8010, true), bx(14)}, SpanCheck_UsesR15, 0},
         {"MUL Rd = Rm", {mul(0, 0, 1), bx(14)}, SpanCheck_Unpredictable, 0},
         {"UMULL RdHi = RdLo", {mulLong(0, 2, 2, 0, 1), bx(14)}, SpanCheck_Unpredictable, 0},
-        {"LDR write-back into its own base", {single(true, false, 1, 1, 4, true, true), bx(14)}, SpanCheck_Unpredictable, 0},
+        {"LDR write-back into its own base",
+         {single(true, false, 1, 1, 4, true, true), bx(14)},
+         SpanCheck_Unpredictable,
+         0},
         {"LDM write-back with base in list", {block(true, IA, 1, 0x0006, true), bx(14)}, SpanCheck_Unpredictable, 0},
         {"empty register list", {block(true, IA, 1, 0, false), bx(14)}, SpanCheck_Unpredictable, 0},
         {"group 0x12 that is not BX", {0xE1200070u, bx(14)}, SpanCheck_Unpredictable, 0},
         {"branch outside", {b(700), bx(14)}, SpanCheck_BranchOutside, 0},
         {"falls off after a conditional BX", {bx(14, EQ)}, SpanCheck_FallsOffEnd, 0},
-        {"carry read after MOVS", {mov(0, reg(1), true), dp(ADC, false, 0, 0, imm(0)), bx(14)},
-         SpanCheck_ReadsStaleCarry, 1},
-        {"condition on C after TST", {dp(TST, true, 0, 1, imm(1)), mov(0, imm(1), false, CS), bx(14)},
-         SpanCheck_ReadsStaleCarry, 1},
+        {"carry read after MOVS",
+         {mov(0, reg(1), true), dp(ADC, false, 0, 0, imm(0)), bx(14)},
+         SpanCheck_ReadsStaleCarry,
+         1},
+        {"condition on C after TST",
+         {dp(TST, true, 0, 1, imm(1)), mov(0, imm(1), false, CS), bx(14)},
+         SpanCheck_ReadsStaleCarry,
+         1},
         {"carry read after RRX without S", {mov(0, rrx(1)), b(0, HI), bx(14), bx(14)}, SpanCheck_ReadsStaleCarry, 1},
         {"carry read after MULS, behind a branch",
-         {mul(0, 1, 2, true), b(1), bx(14), bx(14), mov(0, imm(1), false, GT), bx(14)}, SpanCheck_ReadsStaleCarry, 4},
+         {mul(0, 1, 2, true), b(1), bx(14), bx(14), mov(0, imm(1), false, GT), bx(14)},
+         SpanCheck_ReadsStaleCarry,
+         4},
         {"RRX operand of SBC", {dp(SBC, false, 0, 1, rrx(2)), bx(14)}, SpanCheck_ReadsStaleCarry, 0},
         {"CMP in between makes C defined again",
-         {mov(0, reg(1), true), cmp(0, imm(3)), mov(0, imm(1), false, CS), bx(14)}, SpanCheck_Ok, 0},
+         {mov(0, reg(1), true), cmp(0, imm(3)), mov(0, imm(1), false, CS), bx(14)},
+         SpanCheck_Ok,
+         0},
         {"a conditional CMP does not",
-         {mov(0, reg(1), true), cmp(0, imm(3), EQ), mov(0, imm(1), false, CS), bx(14)}, SpanCheck_ReadsStaleCarry, 2},
+         {mov(0, reg(1), true), cmp(0, imm(3), EQ), mov(0, imm(1), false, CS), bx(14)},
+         SpanCheck_ReadsStaleCarry,
+         2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

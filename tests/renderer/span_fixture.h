@@ -53,10 +53,7 @@ inline bool readRecord(const std::string& path, SpanRoutine& out)
 }
 
 // Records whose routines draw from the context and a plane alone (no texture).
-inline std::vector<std::string> committedRecords()
-{
-    return {"flat_fill_r5g6b5"};
-}
+inline std::vector<std::string> committedRecords() { return {"flat_fill_r5g6b5"}; }
 
 // Every committed record, by name without the extension.
 inline std::vector<std::string> allCommittedRecords()
@@ -77,8 +74,7 @@ struct Scene {
     static constexpr uint32_t kGuardPixels = 32;
 
     explicit Scene(uint32_t width_, uint32_t rows_ = 1)
-        : width(width_), rows(rows_), context(kContextSize, 0),
-          pixels(width_ * rows_ + 2 * kGuardPixels, 0xBEEF)
+        : width(width_), rows(rows_), context(kContextSize, 0), pixels(width_ * rows_ + 2 * kGuardPixels, 0xBEEF)
     {
         setWord(kClipX0, 0);
         setWord(kClipX1, width);
@@ -135,8 +131,8 @@ struct Scene {
 };
 
 // The native loop the flat-fill routine must match.
-inline void flatFillNative(uint16_t* row, int32_t clipX0, int32_t clipX1, int32_t xLeft,
-                           int32_t xRight, uint32_t r, uint32_t g, uint32_t b)
+inline void flatFillNative(uint16_t* row, int32_t clipX0, int32_t clipX1, int32_t xLeft, int32_t xRight, uint32_t r,
+                           uint32_t g, uint32_t b)
 {
     int32_t c0 = static_cast<int32_t>(static_cast<uint32_t>(xLeft) + 0x7FFFu) >> 16;
     int32_t c1 = static_cast<int32_t>(static_cast<uint32_t>(xRight) + 0x8000u) >> 16;

@@ -20,8 +20,7 @@ TEST(SpanRecords, CommittedRecordsPassTheChecker)
         SpanRoutine record;
         ASSERT_TRUE(readRecord(spanDir() + "/" + name + ".span", record));
         SpanCheckResult check = checkSpanRoutine(record);
-        EXPECT_EQ(check.issue, SpanCheck_Ok)
-            << spanCheckIssueName(check.issue) << " at code word " << check.index;
+        EXPECT_EQ(check.issue, SpanCheck_Ok) << spanCheckIssueName(check.issue) << " at code word " << check.index;
         EXPECT_EQ(record.myWords[0], 0u);
         EXPECT_GE(record.rasterKind(), 1);
         EXPECT_LE(record.rasterKind(), 4);
@@ -39,16 +38,16 @@ TEST(SpanRecords, FlatFillMatchesTheNativeLoop)
     };
     // Column rounding edges, clip edges, empty and reversed spans, odd and even starts.
     std::vector<Row> rows = {
-        {0x000A8000, 0x00148000, 0, 64},    // 10.5 .. 20.5 draws 10 to 20
-        {0x000A8001, 0x00148000, 0, 64},    // starts at 11
-        {0x00000000, 0x00400000, 0, 64},    // the whole row
-        {0x00000000, 0x00400000, 3, 61},    // clipped both sides
-        {0x00500000, 0x00600000, 0, 64},    // wholly right of the clip
-        {0x00200000, 0x00100000, 0, 64},    // reversed: nothing
-        {0x00010000, 0x00020000, 0, 64},    // one pixel at an odd column
-        {0x00020000, 0x00030000, 0, 64},    // one pixel at an even column
-        {-0x00100000, 0x00118000, 0, 64},   // negative start
-        {0x00010000, 0x00128000, 0, 64},    // odd start, 18 pixels
+        {0x000A8000, 0x00148000, 0, 64},   // 10.5 .. 20.5 draws 10 to 20
+        {0x000A8001, 0x00148000, 0, 64},   // starts at 11
+        {0x00000000, 0x00400000, 0, 64},   // the whole row
+        {0x00000000, 0x00400000, 3, 61},   // clipped both sides
+        {0x00500000, 0x00600000, 0, 64},   // wholly right of the clip
+        {0x00200000, 0x00100000, 0, 64},   // reversed: nothing
+        {0x00010000, 0x00020000, 0, 64},   // one pixel at an odd column
+        {0x00020000, 0x00030000, 0, 64},   // one pixel at an even column
+        {-0x00100000, 0x00118000, 0, 64},  // negative start
+        {0x00010000, 0x00128000, 0, 64},   // odd start, 18 pixels
     };
     std::mt19937 random(1234);
     for (int i = 0; i < 300; ++i) {
@@ -58,8 +57,8 @@ TEST(SpanRecords, FlatFillMatchesTheNativeLoop)
         rows.push_back({a < b ? a : b, a < b ? b : a, c0, 64 - static_cast<int32_t>(random() % 20)});
     }
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.xLeft << " .. " << row.xRight << " clip " << row.clipX0
-                                        << " .. " << row.clipX1);
+        SCOPED_TRACE(testing::Message() << row.xLeft << " .. " << row.xRight << " clip " << row.clipX0 << " .. "
+                                        << row.clipX1);
         Scene scene(64);
         Scene reference(64);
         for (Scene* s : {&scene, &reference}) {

@@ -16,8 +16,8 @@
 namespace {
 
 // A record with the given selection parameters and a code word that tells it apart.
-SpanRoutine makeRecord(int32_t destination, int32_t source, uint32_t marker, int32_t key115 = 2,
-                       int32_t key2 = 0, int32_t key31 = -1, int32_t key5 = 0)
+SpanRoutine makeRecord(int32_t destination, int32_t source, uint32_t marker, int32_t key115 = 2, int32_t key2 = 0,
+                       int32_t key31 = -1, int32_t key5 = 0)
 {
     SpanRoutine r;
     r.code()[0] = 0xE12FFF1Eu;
@@ -70,13 +70,10 @@ TEST(SpanSet, SelectTakesTheFirstExactMatch)
         uint32_t marker;  // 0: no match
     };
     const Row rows[] = {
-        {kR5G6B5, kA8R8G8B8, 2, 0, -1, 0, 1},
-        {kR5G6B5, kR5G6B5, 2, 0, -1, 0, 2},   // ties go to the record loaded first
-        {kR5G6B5, kR5G6B5, 2, 0, 0, 0, 4},    // key31 0 matches only 0
-        {kR5G6B5, kR5G6B5, 2, 0, -1, -1, 0},  // -1 is no wildcard
-        {kR5G6B5, kR5G6B5, 0, 0, -1, 0, 0},
-        {kA8R8G8B8, kR5G6B5, 2, 0, -1, 0, 0},
-        {kR5G6B5, kR5G6B5, 2, 1, -1, 0, 0},
+        {kR5G6B5, kA8R8G8B8, 2, 0, -1, 0, 1}, {kR5G6B5, kR5G6B5, 2, 0, -1, 0, 2},  // ties go to the record loaded first
+        {kR5G6B5, kR5G6B5, 2, 0, 0, 0, 4},                                         // key31 0 matches only 0
+        {kR5G6B5, kR5G6B5, 2, 0, -1, -1, 0},                                       // -1 is no wildcard
+        {kR5G6B5, kR5G6B5, 0, 0, -1, 0, 0},   {kA8R8G8B8, kR5G6B5, 2, 0, -1, 0, 0}, {kR5G6B5, kR5G6B5, 2, 1, -1, 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.marker);

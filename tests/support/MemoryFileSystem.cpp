@@ -16,7 +16,8 @@ public:
     bool seek(int32_t offset, int32_t origin) override
     {
         int64_t base = origin == SeekOrigin_Current ? myPosition
-                     : origin == SeekOrigin_End ? static_cast<int64_t>(myBytes->size()) : 0;
+                       : origin == SeekOrigin_End   ? static_cast<int64_t>(myBytes->size())
+                                                    : 0;
         if (base + offset < 0)
             return false;
         myPosition = base + offset;
@@ -62,8 +63,7 @@ private:
 
 MemoryFileSystem::MemoryFileSystem(std::u16string directory, std::u16string separator)
     : myDirectory(std::move(directory)), mySeparator(std::move(separator))
-{
-}
+{}
 
 MemoryFileSystem::~MemoryFileSystem() = default;
 
@@ -79,10 +79,7 @@ void MemoryFileSystem::put(const std::u16string& path, const std::vector<uint8_t
     myFiles[key(path)] = std::make_shared<std::vector<uint8_t>>(bytes);
 }
 
-bool MemoryFileSystem::has(const std::u16string& path) const
-{
-    return myFiles.count(key(path)) != 0;
-}
+bool MemoryFileSystem::has(const std::u16string& path) const { return myFiles.count(key(path)) != 0; }
 
 std::vector<uint8_t> MemoryFileSystem::get(const std::u16string& path) const
 {
@@ -117,20 +114,13 @@ FileStream* MemoryFileSystem::open(const char16_t* path, int32_t mode)
         if (it == myFiles.end() || mode == FileMode_Write)
             it = myFiles.insert_or_assign(k, std::make_shared<std::vector<uint8_t>>()).first;
         return new MemoryFileStream(*this, it->second, true);
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
-void MemoryFileSystem::close(FileStream* stream)
-{
-    delete stream;
-}
+void MemoryFileSystem::close(FileStream* stream) { delete stream; }
 
-bool MemoryFileSystem::exists(const char16_t* path)
-{
-    return path != nullptr && has(path);
-}
+bool MemoryFileSystem::exists(const char16_t* path) { return path != nullptr && has(path); }
 
 int32_t MemoryFileSystem::fileSize(const char16_t* path)
 {

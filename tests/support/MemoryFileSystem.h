@@ -25,14 +25,14 @@ public:
     std::vector<std::u16string> paths() const;
     int32_t openStreams() const { return myOpenStreams; }
 
-    int64_t myWriteBudget = -1;          // -1: unlimited
+    int64_t myWriteBudget = -1;  // -1: unlimited
     bool myFailOpenWrite = false;
     bool myFailFlush = false;
     bool myFailReplace = false;
     bool myFailRename = false;
     bool myFailRemove = false;
-    std::vector<std::u16string> myWriteOpens;   // every path opened for writing, in order
-    int64_t myReads = 0;                        // reads asked of this system's streams
+    std::vector<std::u16string> myWriteOpens;  // every path opened for writing, in order
+    int64_t myReads = 0;                       // reads asked of this system's streams
 
     const char16_t* appDirectory() const override { return myDirectory.c_str(); }
     const char16_t* dataDirectory() const override { return myDirectory.c_str(); }

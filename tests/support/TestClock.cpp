@@ -9,17 +9,8 @@ TestClock::TestClock(uint32_t tickCountMs, uint32_t wallClockSeconds)
     setClockSource(&source);
 }
 
-TestClock::~TestClock()
-{
-    setClockSource(nullptr);
-}
+TestClock::~TestClock() { setClockSource(nullptr); }
 
-uint32_t TestClock::readTickCount(void* self)
-{
-    return static_cast<TestClock*>(self)->myTickCount;
-}
+uint32_t TestClock::readTickCount(void* self) { return static_cast<TestClock*>(self)->myTickCount; }
 
-uint32_t TestClock::readWallClock(void* self)
-{
-    return static_cast<TestClock*>(self)->myWallClock;
-}
+uint32_t TestClock::readWallClock(void* self) { return static_cast<TestClock*>(self)->myWallClock; }

@@ -16,8 +16,7 @@
 // The window titled exactly `title` as RGB rows; false (outputs untouched) when it is not found
 // or cannot be read within 10 seconds. Callers retry until their own deadline: on a loaded
 // machine a window is mapped and drawn late.
-inline bool readWindowPixels(const std::string& title, std::vector<uint8_t>& rgb, uint32_t& width,
-                             uint32_t& height)
+inline bool readWindowPixels(const std::string& title, std::vector<uint8_t>& rgb, uint32_t& width, uint32_t& height)
 {
     const std::string file =
         "/tmp/window-shot-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".png";

@@ -9,8 +9,8 @@
 
 void WrittenArchive::addSurface(ArchiveWriter& writer, uint16_t key, uint32_t width, uint32_t height)
 {
-    writer.addSurface(key, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, width},
-                            {SurfaceAttr_Height, height}});
+    writer.addSurface(
+        key, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, width}, {SurfaceAttr_Height, height}});
 }
 
 bool WrittenArchive::open(GameRootBase& root, ArchiveWriter& writer)

@@ -16,8 +16,7 @@ public:
 
     // With guard 0 the block ends right after the area's last pixel, so a sanitizer build sees
     // any read past it.
-    Canvas(int width, int height, int bytesPerPixel, int pitch, int misalign, uint32_t seed,
-           int guard = DefaultGuard)
+    Canvas(int width, int height, int bytesPerPixel, int pitch, int misalign, uint32_t seed, int guard = DefaultGuard)
         : myWidth(width), myHeight(height), myBpp(bytesPerPixel), myPitch(pitch)
     {
         const int magnitude = pitch < 0 ? -pitch : pitch;
@@ -28,14 +27,13 @@ public:
         for (uint8_t& b : myBytes) {
             b = static_cast<uint8_t>(rng());
         }
-        myOrigin = static_cast<size_t>(guard + misalign) +
-                   (pitch < 0 ? static_cast<size_t>(magnitude) * (rows - 1) : 0);
+        myOrigin =
+            static_cast<size_t>(guard + misalign) + (pitch < 0 ? static_cast<size_t>(magnitude) * (rows - 1) : 0);
     }
 
     uint8_t* at(int x, int y)
     {
-        return myBytes.data() + myOrigin + static_cast<intptr_t>(y) * myPitch +
-               static_cast<intptr_t>(x) * myBpp;
+        return myBytes.data() + myOrigin + static_cast<intptr_t>(y) * myPitch + static_cast<intptr_t>(x) * myBpp;
     }
     const uint8_t* at(int x, int y) const { return const_cast<Canvas*>(this)->at(x, y); }
 

@@ -21,7 +21,7 @@ namespace {
 struct Reference {
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> rgb;   // row-major from the top
+    std::vector<uint32_t> rgb;  // row-major from the top
 };
 
 Bytes fixture(const std::string& name) { return readFileBytes(std::string(QV_IMAGE_FIXTURE_DIR) + "/" + name); }
@@ -33,7 +33,8 @@ Reference reference(const std::string& name)
     Reference r;
     in >> r.width >> r.height;
     std::string word;
-    while (in >> word) r.rgb.push_back(static_cast<uint32_t>(std::stoul(word, nullptr, 16)));
+    while (in >> word)
+        r.rgb.push_back(static_cast<uint32_t>(std::stoul(word, nullptr, 16)));
     return r;
 }
 
@@ -69,8 +70,8 @@ void comparePlane(const PixelBuffer& plane, const uint32_t* palette, const Refer
         }
 }
 
-const char* const kBmpFixtures[] = {"pil_rgb24_7x5.bmp",     "pil_pal8_7x5.bmp",      "im_pal4_5x3.bmp",
-                                    "im_pal8_v5_9x4.bmp",    "topdown_rgb24_7x5.bmp", "topdown_pal8_7x5.bmp"};
+const char* const kBmpFixtures[] = {"pil_rgb24_7x5.bmp",  "pil_pal8_7x5.bmp",      "im_pal4_5x3.bmp",
+                                    "im_pal8_v5_9x4.bmp", "topdown_rgb24_7x5.bmp", "topdown_pal8_7x5.bmp"};
 
 TEST(BmpFixtureTest, ToolWrittenFilesDecodeThroughSurfacesFromAnArchive)
 {
@@ -84,9 +85,11 @@ TEST(BmpFixtureTest, ToolWrittenFilesDecodeThroughSurfacesFromAnArchive)
             const Bytes file = fixture(name);
             ASSERT_FALSE(file.empty()) << name;
             writer.addBmp(key, file, options);
-            writer.addSurface(uint16_t(key + 1), {{SurfaceAttr_ImageEntry, key}, {SurfaceAttr_ColorFormat, 0xFFFFFFFFu}});
+            writer.addSurface(uint16_t(key + 1),
+                              {{SurfaceAttr_ImageEntry, key}, {SurfaceAttr_ColorFormat, 0xFFFFFFFFu}});
             writer.addSurface(uint16_t(key + 2), {{SurfaceAttr_ImageEntry, key}, {SurfaceAttr_ColorFormat, 0}});
-            writer.addSurface(uint16_t(key + 3), {{SurfaceAttr_ImageEntry, key}, {SurfaceAttr_ColorFormat, 0xFFFFFFFFu},
+            writer.addSurface(uint16_t(key + 3), {{SurfaceAttr_ImageEntry, key},
+                                                  {SurfaceAttr_ColorFormat, 0xFFFFFFFFu},
                                                   {SurfaceAttr_KeyColor, 0xFFFF00FF}});
             key = uint16_t(key + 4);
         }
@@ -96,7 +99,8 @@ TEST(BmpFixtureTest, ToolWrittenFilesDecodeThroughSurfacesFromAnArchive)
             const Reference ref = reference(name);
             const bool truecolour = std::string(name).find("rgb24") != std::string::npos;
             for (Mode mode : {Mode::Plain, Mode::Kept, Mode::Keyed}) {
-                const uint32_t id = resourceIdOf(uint16_t(key + 1 + int(mode == Mode::Kept) + 2 * int(mode == Mode::Keyed)));
+                const uint32_t id =
+                    resourceIdOf(uint16_t(key + 1 + int(mode == Mode::Kept) + 2 * int(mode == Mode::Keyed)));
                 Resource* r = nullptr;
                 const int32_t result = world.myManager->load(id, &r);
                 if (truecolour && mode == Mode::Keyed) {
@@ -125,7 +129,8 @@ TEST(PngFixtureTest, ToolWrittenFilesDecodeToTheToolsPixels)
         const Reference ref = reference(name);
         const bool truecolour = std::string(name).find("rgb8") != std::string::npos;
         for (Mode mode : {Mode::Plain, Mode::Kept, Mode::Keyed}) {
-            if (truecolour && mode != Mode::Plain) continue;
+            if (truecolour && mode != Mode::Plain)
+                continue;
             MemoryInputStream stream;
             stream.setBuffer(file.data(), static_cast<uint32_t>(file.size()));
             ImageSource src;

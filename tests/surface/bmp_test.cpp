@@ -27,12 +27,13 @@ ImageSource sourceFor(MemoryInputStream& stream, bool keepPalette, bool keyed)
     s.dataType = DataType_Bmp;
     s.hasKeyColor = keyed ? 1 : 0;
     s.keyColor = 0xFFFF00FF;
-    const TeskFormat sources[] = {TeskFormat_R5G6B5, TeskFormat_R8G8B8, TeskFormat_P16X8R8G8B8,
+    const TeskFormat sources[] = {TeskFormat_R5G6B5,      TeskFormat_R8G8B8,       TeskFormat_P16X8R8G8B8,
                                   TeskFormat_P16A8R8G8B8, TeskFormat_P256X8R8G8B8, TeskFormat_P256A8R8G8B8};
     for (int i = 0; i < 6; ++i) {
         const bool pal = teskIsPalettised(sources[i]);
         TeskFormat plane = keyed ? TeskFormat_A1R5G5B5 : TeskFormat_R5G6B5;
-        if (pal && keepPalette) plane = sources[i];
+        if (pal && keepPalette)
+            plane = sources[i];
         s.formatTable[i] = {sources[i], plane};
     }
     return s;
@@ -75,7 +76,8 @@ BmpImage rgbImage(int w, int h)
     img.width = w;
     img.height = h;
     img.bitsPerPixel = 24;
-    for (int i = 0; i < w * h; ++i) img.pixels.push_back(0x10305 * uint32_t(i + 1) * 37 & 0xFFFFFF);
+    for (int i = 0; i < w * h; ++i)
+        img.pixels.push_back(0x10305 * uint32_t(i + 1) * 37 & 0xFFFFFF);
     return img;
 }
 
@@ -94,7 +96,8 @@ TEST_F(BmpDecodeTest, TwentyFourBitRowsLandUprightBothStorageOrders)
         EXPECT_EQ(d.buffer.height(), 2);
         EXPECT_EQ(d.buffer.pitch(), 6);
         for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 3; ++x) EXPECT_EQ(d.at(x, y), to565(img.pixels[y * 3 + x])) << x << "," << y;
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(d.at(x, y), to565(img.pixels[y * 3 + x])) << x << "," << y;
     }
 }
 
@@ -104,14 +107,17 @@ TEST_F(BmpDecodeTest, FourBitOddWidthKeepsIndicesInAnEightBitPlane)
     img.width = 5;
     img.height = 3;
     img.bitsPerPixel = 4;
-    for (uint32_t k = 0; k < 16; ++k) img.palette.push_back(0x00010101u * (k * 16));
-    for (int i = 0; i < 15; ++i) img.pixels.push_back(uint32_t(i));
+    for (uint32_t k = 0; k < 16; ++k)
+        img.palette.push_back(0x00010101u * (k * 16));
+    for (int i = 0; i < 15; ++i)
+        img.pixels.push_back(uint32_t(i));
     Decoded d;
     decode(d, writeBmp(img), true);
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.buffer.pixelFormat(), TeskFormat_P256X8R8G8B8);
     EXPECT_EQ(d.buffer.pitch(), 5);
-    for (int i = 0; i < 15; ++i) EXPECT_EQ(d.at(i % 5, i / 5), uint32_t(i));
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(d.at(i % 5, i / 5), uint32_t(i));
     // The surface keeps a full palette: the image's 16 entries opaque, the rest zero.
     ASSERT_NE(d.palette, nullptr);
     EXPECT_EQ(d.palette[3], 0xFF303030u);
@@ -126,18 +132,20 @@ TEST_F(BmpDecodeTest, KeyingSetsPaletteAlphaOnlyOverTheEntriesRead)
         img.width = 2;
         img.height = 1;
         img.bitsPerPixel = 8;
-        for (int k = 0; k < used; ++k) img.palette.push_back(k % 3 == 0 ? 0x77FF00FFu : 0x00123456u + k);
+        for (int k = 0; k < used; ++k)
+            img.palette.push_back(k % 3 == 0 ? 0x77FF00FFu : 0x00123456u + k);
         img.pixels = {0, 1};
         // No keyed routine keeps indices; a test registration lets the palette be seen.
-        BlitterRegistry::add(TeskFormat_P256X8R8G8B8, TeskFormat_P256X8R8G8B8, BlitKeyMode_SourceKey, 0,
-                             BlitBlend_None, BlitKind_Decode, decodeP256ToP256);
+        BlitterRegistry::add(TeskFormat_P256X8R8G8B8, TeskFormat_P256X8R8G8B8, BlitKeyMode_SourceKey, 0, BlitBlend_None,
+                             BlitKind_Decode, decodeP256ToP256);
         Decoded d;
         decode(d, writeBmp(img), true, true);
         ASSERT_TRUE(d.ok);
         EXPECT_EQ(d.buffer.pixelFormat(), TeskFormat_P256X8R8G8B8);
         for (int k = 0; k < 256; ++k) {
             uint32_t want = 0;
-            if (k < used) want = k % 3 == 0 ? 0x00FF00FFu : 0xFF000000u | (0x00123456u + k);
+            if (k < used)
+                want = k % 3 == 0 ? 0x00FF00FFu : 0xFF000000u | (0x00123456u + k);
             ASSERT_EQ(d.palette[k], want) << used << " " << k;
         }
         // Keyed into A1R5G5B5: the key pixel stays as the zeroed plane had it.
@@ -194,7 +202,7 @@ TEST_F(BmpDecodeTest, TransposeSwapsSidesAndAGivenSizeMustMatch)
 TEST_F(BmpDecodeTest, ShortPixelDataDecodesWithZeros)
 {
     BmpImage img = rgbImage(2, 2);
-    img.truncateTo = 54 + 8;   // the first stored row (the bottom one) only
+    img.truncateTo = 54 + 8;  // the first stored row (the bottom one) only
     Decoded d;
     decode(d, writeBmp(img));
     ASSERT_TRUE(d.ok);
@@ -225,8 +233,14 @@ TEST_F(BmpDecodeTest, MalformedOrUnhandledFilesAreRefused)
     };
     add("three-bit", [](BmpImage& i) { i.bitsPerPixel = 3; });
     add("one-bit", [](BmpImage& i) { i.bitsPerPixel = 1; });
-    add("sixteen-bit", [](BmpImage& i) { i.bitsPerPixel = 16; i.palette.clear(); });
-    add("thirty-two-bit", [](BmpImage& i) { i.bitsPerPixel = 32; i.palette.clear(); });
+    add("sixteen-bit", [](BmpImage& i) {
+        i.bitsPerPixel = 16;
+        i.palette.clear();
+    });
+    add("thirty-two-bit", [](BmpImage& i) {
+        i.bitsPerPixel = 32;
+        i.palette.clear();
+    });
     add("rle8", [](BmpImage& i) { i.compressionOverride = 1; });
     add("bitfields", [](BmpImage& i) { i.compressionOverride = 3; });
     add("signature", [](BmpImage& i) { i.signature[1] = 'A'; });
@@ -245,7 +259,7 @@ TEST_F(BmpDecodeTest, MalformedOrUnhandledFilesAreRefused)
     add("huge info header", [](BmpImage& i) { i.infoSizeOverride = 0xFFFFFFF0; });
     add("truncated header", [](BmpImage& i) { i.truncateTo = 30; });
     add("pitch past 16 bits", [](BmpImage& i) {
-        i.widthOverride = 20000;   // 40,000 bytes a row in R5G6B5
+        i.widthOverride = 20000;  // 40,000 bytes a row in R5G6B5
     });
     for (const Case& c : cases) {
         Decoded d;
@@ -313,8 +327,10 @@ TEST(BmpReaderTest, FourBitIndicesRowsAndColumns)
     img.width = 5;
     img.height = 3;
     img.bitsPerPixel = 4;
-    for (uint32_t k = 0; k < 16; ++k) img.palette.push_back(0x00100000u * k);
-    for (int i = 0; i < 15; ++i) img.pixels.push_back(uint32_t(15 - i));
+    for (uint32_t k = 0; k < 16; ++k)
+        img.palette.push_back(0x00100000u * k);
+    for (int i = 0; i < 15; ++i)
+        img.pixels.push_back(uint32_t(15 - i));
     const std::vector<uint8_t> file = writeBmp(img);
     MemoryInputStream stream;
     stream.setBuffer(file.data(), static_cast<uint32_t>(file.size()));
@@ -322,7 +338,7 @@ TEST(BmpReaderTest, FourBitIndicesRowsAndColumns)
     ASSERT_TRUE(reader.load(&stream));
     BmpPixelCursor c;
     reader.pixelCursor(&c, 3, 0);
-    EXPECT_EQ(c.index(), 12);   // low nibble of the row's second byte
+    EXPECT_EQ(c.index(), 12);  // low nibble of the row's second byte
     EXPECT_EQ(c.color(), 0x00C00000u);
     uint8_t row[4];
     reader.pixelCursor(&c, 1, 1);

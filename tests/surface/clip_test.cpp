@@ -35,7 +35,8 @@ TEST(ClipBlitRectTest, Cases)
         {"zero width inside is visible", 10, 10, 0, 0, 0, 5, 0, 0, 0x20, 10, 10, 0, 0, 0, 5},
         {"inside unchanged", 1, 2, 3, 4, 5, 6, 0, 0, 0x20, 1, 2, 3, 4, 5, 6},
         // Positions beyond 16 bits are compared in 32 bits.
-        {"far right in 32 bits", 70000, 10, 0, 0, 20, 5, 0, 0, 0x42, 70000, 10, 0, 0, static_cast<int16_t>(20 - static_cast<int16_t>(70020 - 100)), 5},
+        {"far right in 32 bits", 70000, 10, 0, 0, 20, 5, 0, 0, 0x42, 70000, 10, 0, 0,
+         static_cast<int16_t>(20 - static_cast<int16_t>(70020 - 100)), 5},
     };
     for (const RectCase& tc : cases) {
         SCOPED_TRACE(tc.what);

@@ -47,141 +47,188 @@ uint32_t blendX8(Rgb s, uint32_t d, uint32_t a)
 bool keyEntry(uint32_t e) { return (e & 0xFFFFFF) == 0xFF00FF; }
 
 // One destination pixel from one source pixel: false leaves the destination as it was.
-using PixelRule = std::function<bool(uint32_t src, const uint32_t* palette, uint32_t alpha,
-                                     uint32_t dst, uint32_t* out)>;
+using PixelRule =
+    std::function<bool(uint32_t src, const uint32_t* palette, uint32_t alpha, uint32_t dst, uint32_t* out)>;
 
 struct CopyRoutine {
     const char* name;
     BlitRoutine routine;
     int srcBytes;
     int dstBytes;
-    bool constantAlpha;   // writes nothing at alpha 0
+    bool constantAlpha;  // writes nothing at alpha 0
     PixelRule rule;
 };
 
-#define ROUTINE(fn, sb, db, ca, body)                                                          \
-    CopyRoutine                                                                                 \
-    {                                                                                           \
-        #fn, fn, sb, db, ca,                                                                    \
+#define ROUTINE(fn, sb, db, ca, body)                                                     \
+    CopyRoutine                                                                           \
+    {                                                                                     \
+#fn, fn, sb, db, ca,                                                                    \
             [](uint32_t s, const uint32_t* pal, uint32_t a, uint32_t d, uint32_t* out) -> bool { \
                 (void)pal;                                                                      \
                 (void)a;                                                                        \
                 (void)d;                                                                        \
                 body                                                                            \
-            }                                                                                   \
+            } \
     }
 
 const std::vector<CopyRoutine>& copyRoutines()
 {
     static const std::vector<CopyRoutine> routines = {
-        ROUTINE(blitR5G6B5, 2, 2, false, { *out = s; return true; }),
-        ROUTINE(blitR5G6B5Duplicate, 2, 2, false, { *out = s; return true; }),
-        ROUTINE(blit16PerPixel, 2, 2, false, { *out = s; return true; }),
-        ROUTINE(blit16PerPixelDuplicate, 2, 2, false, { *out = s; return true; }),
-        ROUTINE(blit32, 4, 4, false, { *out = s; return true; }),
-        ROUTINE(blit32Duplicate, 4, 4, false, { *out = s; return true; }),
-        ROUTINE(blitR5G6B5Keyed, 2, 2, false, {
-            *out = s;
-            return s != 0xF81F;
-        }),
-        ROUTINE(blitR5G6B5KeyedAlpha, 2, 2, true, {
-            *out = blend565(of565(s), d, a);
-            return s != 0xF81F;
-        }),
-        ROUTINE(blitP256ToR5G6B5, 1, 2, false, {
-            const Rgb c = of8888(pal[s]);
-            *out = p565(c.r, c.g, c.b);
-            return true;
-        }),
-        ROUTINE(blitP256A8R8G8B8ToR5G6B5, 1, 2, false, {
-            const Rgb c = of8888(pal[s]);
-            *out = p565(c.r, c.g, c.b);
-            return true;
-        }),
-        ROUTINE(blitP256ToR5G6B5Keyed, 1, 2, false, {
-            const Rgb c = of8888(pal[s]);
-            *out = p565(c.r, c.g, c.b);
-            return !keyEntry(pal[s]);
-        }),
-        ROUTINE(blitP256ToR5G6B5KeyedAlpha, 1, 2, true, {
-            *out = blend565(of8888(pal[s]), d, a);
-            return !keyEntry(pal[s]);
-        }),
-        ROUTINE(blitP256ToR5G6B5Alpha, 1, 2, true, {
-            *out = blend565(of8888(pal[s]), d, a);
-            return true;
-        }),
-        ROUTINE(blitP256A8R8G8B8ToR5G6B5AlphaTest, 1, 2, false, {
-            const Rgb c = of8888(pal[s]);
-            *out = p565(c.r, c.g, c.b);
-            return (pal[s] >> 24) != 0;
-        }),
-        ROUTINE(blitP256A8R8G8B8ToR5G6B5Blend, 1, 2, false, {
-            *out = blend565(of8888(pal[s]), d, pal[s] >> 24);
-            return (pal[s] >> 24) != 0;
-        }),
-        ROUTINE(blitA1R5G5B5ToR5G6B5, 2, 2, false, {
-            const Rgb c = of1555(s);
-            *out = p565(c.r, c.g, c.b);
-            return (s & 0x8000) != 0;
-        }),
-        ROUTINE(blitA4R4G4B4ToR5G6B5Blend, 2, 2, false, {
-            *out = blend565(of4444(s), d, (s >> 12) * 17);
-            return (s >> 12) != 0;
-        }),
-        ROUTINE(blitR5G6B5ToX8R8G8B8, 2, 4, false, {
-            const Rgb c = of565(s);
-            *out = pX8(c.r, c.g, c.b);
-            return true;
-        }),
-        ROUTINE(blitR8G8B8ToX8R8G8B8, 3, 4, false, {
-            *out = pX8((s >> 16) & 0xFF, (s >> 8) & 0xFF, s & 0xFF);
-            return true;
-        }),
-        ROUTINE(blitX14R6G6B6Keyed, 4, 4, false, {
-            *out = s;
-            return (s & 0x3FFFF) != 0x3F03F;
-        }),
-        ROUTINE(blitX14R6G6B6KeyedAlpha, 4, 4, true, {
-            *out = blendX14(ofX14(s), d, a);
-            return (s & 0x3FFFF) != 0x3F03F;
-        }),
-        ROUTINE(blitX8R8G8B8Keyed, 4, 4, false, {
-            *out = s;
-            return (s & 0xFFFFFF) != 0xFF00FF;
-        }),
-        ROUTINE(blitX8R8G8B8KeyedAlpha, 4, 4, true, {
-            *out = blendX8(of8888(s), d, a);
-            return (s & 0xFFFFFF) != 0xFF00FF;
-        }),
-        ROUTINE(blitP256ToX14R6G6B6, 1, 4, false, {
-            const Rgb c = of8888(pal[s]);
-            *out = pX14(c.r, c.g, c.b);
-            return true;
-        }),
-        ROUTINE(blitP256ToX14R6G6B6Keyed, 1, 4, false, {
-            const Rgb c = of8888(pal[s]);
-            *out = pX14(c.r, c.g, c.b);
-            return !keyEntry(pal[s]);
-        }),
-        ROUTINE(blitP256ToX14R6G6B6KeyedAlpha, 1, 4, true, {
-            *out = blendX14(of8888(pal[s]), d, a);
-            return !keyEntry(pal[s]);
-        }),
-        ROUTINE(blitP256ToX8R8G8B8, 1, 4, false, {
-            const Rgb c = of8888(pal[s]);
-            *out = pX8(c.r, c.g, c.b);
-            return true;
-        }),
-        ROUTINE(blitP256ToX8R8G8B8Keyed, 1, 4, false, {
-            const Rgb c = of8888(pal[s]);
-            *out = pX8(c.r, c.g, c.b);
-            return !keyEntry(pal[s]);
-        }),
-        ROUTINE(blitP256ToX8R8G8B8KeyedAlpha, 1, 4, true, {
-            *out = blendX8(of8888(pal[s]), d, a);
-            return !keyEntry(pal[s]);
-        }),
+        ROUTINE(blitR5G6B5, 2, 2, false,
+                {
+                    *out = s;
+                    return true;
+                }),
+        ROUTINE(blitR5G6B5Duplicate, 2, 2, false,
+                {
+                    *out = s;
+                    return true;
+                }),
+        ROUTINE(blit16PerPixel, 2, 2, false,
+                {
+                    *out = s;
+                    return true;
+                }),
+        ROUTINE(blit16PerPixelDuplicate, 2, 2, false,
+                {
+                    *out = s;
+                    return true;
+                }),
+        ROUTINE(blit32, 4, 4, false,
+                {
+                    *out = s;
+                    return true;
+                }),
+        ROUTINE(blit32Duplicate, 4, 4, false,
+                {
+                    *out = s;
+                    return true;
+                }),
+        ROUTINE(blitR5G6B5Keyed, 2, 2, false,
+                {
+                    *out = s;
+                    return s != 0xF81F;
+                }),
+        ROUTINE(blitR5G6B5KeyedAlpha, 2, 2, true,
+                {
+                    *out = blend565(of565(s), d, a);
+                    return s != 0xF81F;
+                }),
+        ROUTINE(blitP256ToR5G6B5, 1, 2, false,
+                {
+                    const Rgb c = of8888(pal[s]);
+                    *out = p565(c.r, c.g, c.b);
+                    return true;
+                }),
+        ROUTINE(blitP256A8R8G8B8ToR5G6B5, 1, 2, false,
+                {
+                    const Rgb c = of8888(pal[s]);
+                    *out = p565(c.r, c.g, c.b);
+                    return true;
+                }),
+        ROUTINE(blitP256ToR5G6B5Keyed, 1, 2, false,
+                {
+                    const Rgb c = of8888(pal[s]);
+                    *out = p565(c.r, c.g, c.b);
+                    return !keyEntry(pal[s]);
+                }),
+        ROUTINE(blitP256ToR5G6B5KeyedAlpha, 1, 2, true,
+                {
+                    *out = blend565(of8888(pal[s]), d, a);
+                    return !keyEntry(pal[s]);
+                }),
+        ROUTINE(blitP256ToR5G6B5Alpha, 1, 2, true,
+                {
+                    *out = blend565(of8888(pal[s]), d, a);
+                    return true;
+                }),
+        ROUTINE(blitP256A8R8G8B8ToR5G6B5AlphaTest, 1, 2, false,
+                {
+                    const Rgb c = of8888(pal[s]);
+                    *out = p565(c.r, c.g, c.b);
+                    return (pal[s] >> 24) != 0;
+                }),
+        ROUTINE(blitP256A8R8G8B8ToR5G6B5Blend, 1, 2, false,
+                {
+                    *out = blend565(of8888(pal[s]), d, pal[s] >> 24);
+                    return (pal[s] >> 24) != 0;
+                }),
+        ROUTINE(blitA1R5G5B5ToR5G6B5, 2, 2, false,
+                {
+                    const Rgb c = of1555(s);
+                    *out = p565(c.r, c.g, c.b);
+                    return (s & 0x8000) != 0;
+                }),
+        ROUTINE(blitA4R4G4B4ToR5G6B5Blend, 2, 2, false,
+                {
+                    *out = blend565(of4444(s), d, (s >> 12) * 17);
+                    return (s >> 12) != 0;
+                }),
+        ROUTINE(blitR5G6B5ToX8R8G8B8, 2, 4, false,
+                {
+                    const Rgb c = of565(s);
+                    *out = pX8(c.r, c.g, c.b);
+                    return true;
+                }),
+        ROUTINE(blitR8G8B8ToX8R8G8B8, 3, 4, false,
+                {
+                    *out = pX8((s >> 16) & 0xFF, (s >> 8) & 0xFF, s & 0xFF);
+                    return true;
+                }),
+        ROUTINE(blitX14R6G6B6Keyed, 4, 4, false,
+                {
+                    *out = s;
+                    return (s & 0x3FFFF) != 0x3F03F;
+                }),
+        ROUTINE(blitX14R6G6B6KeyedAlpha, 4, 4, true,
+                {
+                    *out = blendX14(ofX14(s), d, a);
+                    return (s & 0x3FFFF) != 0x3F03F;
+                }),
+        ROUTINE(blitX8R8G8B8Keyed, 4, 4, false,
+                {
+                    *out = s;
+                    return (s & 0xFFFFFF) != 0xFF00FF;
+                }),
+        ROUTINE(blitX8R8G8B8KeyedAlpha, 4, 4, true,
+                {
+                    *out = blendX8(of8888(s), d, a);
+                    return (s & 0xFFFFFF) != 0xFF00FF;
+                }),
+        ROUTINE(blitP256ToX14R6G6B6, 1, 4, false,
+                {
+                    const Rgb c = of8888(pal[s]);
+                    *out = pX14(c.r, c.g, c.b);
+                    return true;
+                }),
+        ROUTINE(blitP256ToX14R6G6B6Keyed, 1, 4, false,
+                {
+                    const Rgb c = of8888(pal[s]);
+                    *out = pX14(c.r, c.g, c.b);
+                    return !keyEntry(pal[s]);
+                }),
+        ROUTINE(blitP256ToX14R6G6B6KeyedAlpha, 1, 4, true,
+                {
+                    *out = blendX14(of8888(pal[s]), d, a);
+                    return !keyEntry(pal[s]);
+                }),
+        ROUTINE(blitP256ToX8R8G8B8, 1, 4, false,
+                {
+                    const Rgb c = of8888(pal[s]);
+                    *out = pX8(c.r, c.g, c.b);
+                    return true;
+                }),
+        ROUTINE(blitP256ToX8R8G8B8Keyed, 1, 4, false,
+                {
+                    const Rgb c = of8888(pal[s]);
+                    *out = pX8(c.r, c.g, c.b);
+                    return !keyEntry(pal[s]);
+                }),
+        ROUTINE(blitP256ToX8R8G8B8KeyedAlpha, 1, 4, true,
+                {
+                    *out = blendX8(of8888(pal[s]), d, a);
+                    return !keyEntry(pal[s]);
+                }),
     };
     return routines;
 }
@@ -190,8 +237,8 @@ const std::vector<CopyRoutine>& copyRoutines()
 
 // The plain per-pixel loop every copy must match: destination (x, y) takes the source pixel
 // mirrored along the flipped axes.
-void referenceCopy(const CopyRoutine& r, const Canvas& src, Canvas& dst, const uint32_t* palette,
-                   int width, int height, bool flipX, bool flipY, uint32_t alpha)
+void referenceCopy(const CopyRoutine& r, const Canvas& src, Canvas& dst, const uint32_t* palette, int width, int height,
+                   bool flipX, bool flipY, uint32_t alpha)
 {
     if (r.constantAlpha && alpha == 0) {
         return;
@@ -207,8 +254,8 @@ void referenceCopy(const CopyRoutine& r, const Canvas& src, Canvas& dst, const u
     }
 }
 
-BlitParams paramsFor(const Canvas& src, Canvas& dst, const uint32_t* palette, int width, int height,
-                     bool flipX, bool flipY, uint32_t alpha)
+BlitParams paramsFor(const Canvas& src, Canvas& dst, const uint32_t* palette, int width, int height, bool flipX,
+                     bool flipY, uint32_t alpha)
 {
     BlitParams p{};
     p.srcPitch = src.pitch();
@@ -231,7 +278,8 @@ void fillSource(Canvas& src, int bytes, std::mt19937& rng)
         for (int x = 0; x < src.width(); ++x) {
             uint32_t v = rng();
             if (rng() % 4 == 0) {
-                v = bytes == 2 ? 0xF81Fu : (v & 0xFF000000u) | (bytes == 4 && rng() % 2 ? 0xFF00FFu : 0xFFFC0000u | 0x3F03Fu);
+                v = bytes == 2 ? 0xF81Fu
+                               : (v & 0xFF000000u) | (bytes == 4 && rng() % 2 ? 0xFF00FFu : 0xFFFC0000u | 0x3F03Fu);
             }
             src.set(x, y, bytes == 4 ? v : v & ((1u << (8 * bytes)) - 1));
         }
@@ -244,10 +292,10 @@ std::vector<uint32_t> randomPalette(std::mt19937& rng)
     for (uint32_t& e : palette) {
         e = rng();
         if (rng() % 4 == 0) {
-            e = (e & 0xFF000000u) | 0xFF00FFu;   // key entry with any alpha byte
+            e = (e & 0xFF000000u) | 0xFF00FFu;  // key entry with any alpha byte
         }
         if (rng() % 8 == 0) {
-            e &= 0x00FFFFFFu;   // alpha 0 for the alpha-testing members
+            e &= 0x00FFFFFFu;  // alpha 0 for the alpha-testing members
         }
     }
     return palette;
@@ -285,9 +333,8 @@ TEST(CopyTest, EveryRoutineMatchesThePerPixelLoop)
             BlitParams p = paramsFor(src, dst, palette.data(), width, height, flipX, flipY, alpha);
             r.routine(&p);
             ASSERT_EQ(dst.firstDifference(expected), -1)
-                << "width " << width << " height " << height << " flip " << flipX << flipY
-                << " pitches " << srcPitch << "/" << dstPitch << " misalign " << srcMisalign << "/"
-                << dstMisalign << " alpha " << alpha;
+                << "width " << width << " height " << height << " flip " << flipX << flipY << " pitches " << srcPitch
+                << "/" << dstPitch << " misalign " << srcMisalign << "/" << dstMisalign << " alpha " << alpha;
         }
     }
 }
@@ -337,18 +384,54 @@ TEST(CopyTest, KeysAndConstantAlphaValues)
         uint8_t alpha;
         uint32_t expected[3];
     } cases[] = {
-        {"key skipped, near key copied", blitR5G6B5Keyed, 2, 2, {0xF81F, 0xF81E, 0x1234}, 0xAAAA, 0,
+        {"key skipped, near key copied",
+         blitR5G6B5Keyed,
+         2,
+         2,
+         {0xF81F, 0xF81E, 0x1234},
+         0xAAAA,
+         0,
          {0xAAAA, 0xF81E, 0x1234}},
-        {"white at alpha 128 over black", blitR5G6B5KeyedAlpha, 2, 2, {0xFFFF, 0xF81F, 0xFFFF}, 0, 128,
+        {"white at alpha 128 over black",
+         blitR5G6B5KeyedAlpha,
+         2,
+         2,
+         {0xFFFF, 0xF81F, 0xFFFF},
+         0,
+         128,
          {0x7BEF, 0, 0x7BEF}},
-        {"alpha 255 loses one step", blitR5G6B5KeyedAlpha, 2, 2, {0xFFFF, 0x0000, 0x8410}, 0xFFFF, 255,
+        {"alpha 255 loses one step",
+         blitR5G6B5KeyedAlpha,
+         2,
+         2,
+         {0xFFFF, 0x0000, 0x8410},
+         0xFFFF,
+         255,
          {p565(254, 254, 254), p565(0, 0, 0) | 0, blend565(of565(0x8410), 0xFFFF, 255)}},
-        {"alpha 0 writes nothing", blitR5G6B5KeyedAlpha, 2, 2, {0xFFFF, 0x1234, 0}, 0x5555, 0,
+        {"alpha 0 writes nothing",
+         blitR5G6B5KeyedAlpha,
+         2,
+         2,
+         {0xFFFF, 0x1234, 0},
+         0x5555,
+         0,
          {0x5555, 0x5555, 0x5555}},
-        {"X8 key ignores the top byte", blitX8R8G8B8Keyed, 4, 4, {0x12FF00FE, 0x00FF00FF, 0xABFF00FF},
-         0x01020304, 0, {0x12FF00FE, 0x01020304, 0x01020304}},
-        {"X14 key ignores the top bits", blitX14R6G6B6Keyed, 4, 4, {0xFFFFF03F, 0x0003F03F, 0x0003F03E},
-         7, 0, {7, 7, 0x0003F03E}},
+        {"X8 key ignores the top byte",
+         blitX8R8G8B8Keyed,
+         4,
+         4,
+         {0x12FF00FE, 0x00FF00FF, 0xABFF00FF},
+         0x01020304,
+         0,
+         {0x12FF00FE, 0x01020304, 0x01020304}},
+        {"X14 key ignores the top bits",
+         blitX14R6G6B6Keyed,
+         4,
+         4,
+         {0xFFFFF03F, 0x0003F03F, 0x0003F03E},
+         7,
+         0,
+         {7, 7, 0x0003F03E}},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.what);

@@ -14,7 +14,7 @@
 
 namespace {
 
-using Grid = std::vector<std::vector<uint32_t>>;   // [row][column]
+using Grid = std::vector<std::vector<uint32_t>>;  // [row][column]
 
 // The transforms as whole-image operations: transpose first, then mirror columns, then rows.
 Grid transformModel(Grid in, bool transpose, bool flipX, bool flipY)
@@ -22,12 +22,15 @@ Grid transformModel(Grid in, bool transpose, bool flipX, bool flipY)
     if (transpose) {
         Grid t(in[0].size(), std::vector<uint32_t>(in.size()));
         for (size_t r = 0; r < in.size(); ++r)
-            for (size_t c = 0; c < in[0].size(); ++c) t[c][r] = in[r][c];
+            for (size_t c = 0; c < in[0].size(); ++c)
+                t[c][r] = in[r][c];
         in = t;
     }
     if (flipX)
-        for (auto& row : in) std::reverse(row.begin(), row.end());
-    if (flipY) std::reverse(in.begin(), in.end());
+        for (auto& row : in)
+            std::reverse(row.begin(), row.end());
+    if (flipY)
+        std::reverse(in.begin(), in.end());
     return in;
 }
 
@@ -51,8 +54,9 @@ TEST(DecodeTest, EveryOrientationMatchesTheTransformModel)
     const Grid image = {{0x102030, 0x405060, 0x708090}, {0xA0B0C0, 0xD0E0F0, 0x0F1E2D}};
     ByteWriter w;
     for (const auto& row : image) {
-        for (uint32_t c : row) w.u8(c).u8(c >> 8).u8(c >> 16);   // blue, green, red
-        w.u8(0xEE).u8(0xEE).u8(0xEE);                            // row skip 3
+        for (uint32_t c : row)
+            w.u8(c).u8(c >> 8).u8(c >> 16);  // blue, green, red
+        w.u8(0xEE).u8(0xEE).u8(0xEE);        // row skip 3
     }
     for (int code = 0; code < 8; ++code) {
         const bool transpose = code & 4, flipX = code & 1, flipY = code & 2;
@@ -89,10 +93,8 @@ TEST(DecodeTest, PureColoursPackIntoEachFormat)
     } cases[] = {
         {decodeP256ToR5G6B5, 2, 0xFC08},    // 11111 100000 01000
         {decodeP256ToA1R5G5B5, 2, 0xFE08},  // 1 11111 10000 01000
-        {decodeP256ToA4R4G4B4, 2, 0xFF84},
-        {decodeP256ToX14R6G6B6, 4, 0x3F810},
-        {decodeP256ToX8R8G8B8, 4, 0xFFFF8040},
-        {decodeP256To5551Keyed, 2, 0xFC11}, // 11111 10000 01000 1
+        {decodeP256ToA4R4G4B4, 2, 0xFF84},  {decodeP256ToX14R6G6B6, 4, 0x3F810}, {decodeP256ToX8R8G8B8, 4, 0xFFFF8040},
+        {decodeP256To5551Keyed, 2, 0xFC11},  // 11111 10000 01000 1
         {decodeP256ToP256, 1, 1},
     };
     for (const auto& tc : cases) {
@@ -107,7 +109,8 @@ TEST(DecodeTest, PureColoursPackIntoEachFormat)
     }
     // Pure blue, green and red through the R8G8B8 routine into R5G6B5, two rows.
     ByteWriter w;
-    for (int row = 0; row < 2; ++row) w.u8(0xFF).u8(0).u8(0).u8(0).u8(0xFF).u8(0).u8(0).u8(0).u8(0xFF).u8(0).u8(0).u8(0);
+    for (int row = 0; row < 2; ++row)
+        w.u8(0xFF).u8(0).u8(0).u8(0).u8(0xFF).u8(0).u8(0).u8(0).u8(0xFF).u8(0).u8(0).u8(0);
     Canvas canvas(3, 2, 2, 6, 0, 5);
     MemoryInputStream stream;
     stream.setBuffer(w.data().data(), w.size());
@@ -156,8 +159,12 @@ TEST(DecodeTest, P16RowsReadHighNibbleFirstAndSkipAfterEachRow)
     w.u8(0x12).u8(0x3F).u8(0xAA).u8(0xAA).u8(0xCD).u8(0xEF).u8(0xAA).u8(0xAA);
     Canvas canvas(3, 2, 1, 3, 0, 13, 8);
     Canvas reference = canvas;
-    reference.set(0, 0, 1); reference.set(1, 0, 2); reference.set(2, 0, 3);
-    reference.set(0, 1, 12); reference.set(1, 1, 13); reference.set(2, 1, 14);
+    reference.set(0, 0, 1);
+    reference.set(1, 0, 2);
+    reference.set(2, 0, 3);
+    reference.set(0, 1, 12);
+    reference.set(1, 1, 13);
+    reference.set(2, 1, 14);
     MemoryInputStream stream;
     stream.setBuffer(w.data().data(), w.size());
     uint32_t palette[256] = {};

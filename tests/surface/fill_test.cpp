@@ -41,8 +41,7 @@ const FillRoutine routines[] = {
      [](uint32_t r, uint32_t g, uint32_t b, uint32_t, uint32_t) { return pX14(r, g, b); }},
     {"fillRectX14R6G6B6Blend", fillRectX14R6G6B6Blend, 4, true, true,
      [](uint32_t r, uint32_t g, uint32_t b, uint32_t a, uint32_t d) {
-         return pX14(mix(r, w6x14((d >> 12) & 63), a), mix(g, w6x14((d >> 6) & 63), a),
-                     mix(b, w6x14(d & 63), a));
+         return pX14(mix(r, w6x14((d >> 12) & 63), a), mix(g, w6x14((d >> 6) & 63), a), mix(b, w6x14(d & 63), a));
      }},
     {"fillRectX8R8G8B8", fillRectX8R8G8B8, 4, false, false,
      [](uint32_t r, uint32_t g, uint32_t b, uint32_t, uint32_t) { return 0xFF000000u | r << 16 | g << 8 | b; }},
@@ -50,8 +49,7 @@ const FillRoutine routines[] = {
      [](uint32_t r, uint32_t g, uint32_t b, uint32_t, uint32_t) { return 0xFF000000u | r << 16 | g << 8 | b; }},
     {"fillRectX8R8G8B8Blend", fillRectX8R8G8B8Blend, 4, true, true,
      [](uint32_t r, uint32_t g, uint32_t b, uint32_t a, uint32_t d) {
-         return 0xFF000000u | mix(r, (d >> 16) & 255, a) << 16 | mix(g, (d >> 8) & 255, a) << 8 |
-                mix(b, d & 255, a);
+         return 0xFF000000u | mix(r, (d >> 16) & 255, a) << 16 | mix(g, (d >> 8) & 255, a) << 8 | mix(b, d & 255, a);
      }},
     {"fillRectX8R8G8B8NoAlpha", fillRectX8R8G8B8NoAlpha, 4, false, false,
      [](uint32_t r, uint32_t g, uint32_t b, uint32_t, uint32_t) { return r << 16 | g << 8 | b; }},
@@ -75,8 +73,8 @@ TEST(FillTest, EveryFillMatchesThePerPixelLoop)
             if (!(r.alphaTest && a == 0)) {
                 for (int y = 0; y < height; ++y) {
                     for (int x = 0; x < width; ++x) {
-                        expected.set(x, y, r.pixel((argb >> 16) & 255, (argb >> 8) & 255, argb & 255, a,
-                                                   expected.get(x, y)));
+                        expected.set(x, y,
+                                     r.pixel((argb >> 16) & 255, (argb >> 8) & 255, argb & 255, a, expected.get(x, y)));
                     }
                 }
             }
@@ -89,8 +87,8 @@ TEST(FillTest, EveryFillMatchesThePerPixelLoop)
             p.height = height;
             r.routine(&p);
             ASSERT_EQ(dst.firstDifference(expected), -1)
-                << "width " << width << " height " << height << " pitch " << pitch << " misalign "
-                << misalign << " colour " << std::hex << argb;
+                << "width " << width << " height " << height << " pitch " << pitch << " misalign " << misalign
+                << " colour " << std::hex << argb;
         }
     }
 }

@@ -47,7 +47,8 @@ Points drawnPixels(BlitRoutine routine, int bytes, int dx, int dy, uint32_t argb
 
 Points sorted(Points p)
 {
-    std::sort(p.begin(), p.end(), [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
+    std::sort(p.begin(), p.end(),
+              [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
     return p;
 }
 
@@ -69,13 +70,12 @@ TEST(LineTest, WalksCoverTheExpectedPixels)
     const struct {
         BlitRoutine routine;
         int bytes;
-    } routines[] = {{drawLineR5G6B5, 2},      {drawLineR5G6B5AlphaTest, 2}, {drawLineR5G6B5Blend, 2},
-                    {drawLineX14R6G6B6, 4},   {drawLineX14R6G6B6AlphaTest, 4}, {drawLineX14R6G6B6Blend, 4},
-                    {drawLineX8R8G8B8, 4},    {drawLineX8R8G8B8AlphaTest, 4}, {drawLineX8R8G8B8Blend, 4}};
+    } routines[] = {{drawLineR5G6B5, 2},    {drawLineR5G6B5AlphaTest, 2},    {drawLineR5G6B5Blend, 2},
+                    {drawLineX14R6G6B6, 4}, {drawLineX14R6G6B6AlphaTest, 4}, {drawLineX14R6G6B6Blend, 4},
+                    {drawLineX8R8G8B8, 4},  {drawLineX8R8G8B8AlphaTest, 4},  {drawLineX8R8G8B8Blend, 4}};
     for (const auto& r : routines) {
         for (const auto& tc : cases) {
-            EXPECT_EQ(drawnPixels(r.routine, r.bytes, tc.dx, tc.dy), sorted(tc.pixels))
-                << tc.dx << "," << tc.dy;
+            EXPECT_EQ(drawnPixels(r.routine, r.bytes, tc.dx, tc.dy), sorted(tc.pixels)) << tc.dx << "," << tc.dy;
         }
     }
 }

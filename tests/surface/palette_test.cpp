@@ -23,7 +23,7 @@ TEST(PaletteLoaderTest, EntriesAreReadWholeAndMadeOpaque)
     ASSERT_EQ(palette.myCount, 2u);
     EXPECT_EQ(palette.myEntries[0], 0xFF302010u);
     EXPECT_EQ(palette.myEntries[1], 0xFFCCBBAAu);
-    EXPECT_EQ(stream.available(), 0u);   // all ten bytes were read
+    EXPECT_EQ(stream.available(), 0u);  // all ten bytes were read
     EXPECT_FALSE(stream.hasError());
 }
 

@@ -69,8 +69,8 @@ TEST_F(PixelBufferTest, OwnedPlanesInBothRowDirections)
         myLog = BlockLog();
         {
             PixelBuffer buffer;
-            ASSERT_TRUE(buffer.create(TeskFormat_R5G6B5, 10, 3, false, nullptr, nullptr, tc.mode,
-                                      tc.pitchArg, nullptr));
+            ASSERT_TRUE(
+                buffer.create(TeskFormat_R5G6B5, 10, 3, false, nullptr, nullptr, tc.mode, tc.pitchArg, nullptr));
             ASSERT_EQ(myLog.allocated.size(), 1u);
             const size_t blockSize = static_cast<size_t>(tc.pitch < 0 ? -tc.pitch : tc.pitch) * 3;
             EXPECT_EQ(myLog.sizes[0], blockSize);
@@ -99,14 +99,12 @@ TEST_F(PixelBufferTest, OwnedPlanesInBothRowDirections)
 TEST_F(PixelBufferTest, PowerOfTwoSizes)
 {
     PixelBuffer buffer;
-    ASSERT_TRUE(buffer.create(TeskFormat_R5G6B5, 10, 3, true, nullptr, nullptr, PitchMode_Natural, 0,
-                              nullptr));
+    ASSERT_TRUE(buffer.create(TeskFormat_R5G6B5, 10, 3, true, nullptr, nullptr, PitchMode_Natural, 0, nullptr));
     EXPECT_EQ(buffer.width(), 16);
     EXPECT_EQ(buffer.height(), 4);
     EXPECT_EQ(buffer.pitch(), 32);
     EXPECT_EQ(buffer.flags(), PixelBufferFlag_OwnsData | PixelBufferFlag_Pow2);
-    EXPECT_FALSE(buffer.create(TeskFormat_R5G6B5, 4097, 3, true, nullptr, nullptr, PitchMode_Natural,
-                               0, nullptr));
+    EXPECT_FALSE(buffer.create(TeskFormat_R5G6B5, 4097, 3, true, nullptr, nullptr, PitchMode_Natural, 0, nullptr));
     EXPECT_EQ(buffer.pixelFormat(), 0u);
 
     const struct {
@@ -122,15 +120,15 @@ TEST_F(PixelBufferTest, ExternalMemoryIsNeverFreed)
     std::vector<uint8_t> memory(200);
     {
         PixelBuffer buffer;
-        ASSERT_TRUE(buffer.create(TeskFormat_R5G6B5, 10, 3, false, nullptr, nullptr, PitchMode_Upward,
-                                  0, memory.data() + 40));
+        ASSERT_TRUE(
+            buffer.create(TeskFormat_R5G6B5, 10, 3, false, nullptr, nullptr, PitchMode_Upward, 0, memory.data() + 40));
         EXPECT_EQ(buffer.pixels(), memory.data() + 40);
         EXPECT_EQ(buffer.pitch(), -20);
         EXPECT_EQ(buffer.flags(), PixelBufferFlag_External);
         EXPECT_FALSE(buffer.freeData());
         // Placeholder planes: a pitch of 1 and a dummy address are taken as they are.
-        ASSERT_TRUE(buffer.create(TeskFormat_R5G6B5, 10, 3, false, nullptr, nullptr, PitchMode_Given, 1,
-                                  memory.data()));
+        ASSERT_TRUE(
+            buffer.create(TeskFormat_R5G6B5, 10, 3, false, nullptr, nullptr, PitchMode_Given, 1, memory.data()));
         EXPECT_EQ(buffer.pitch(), 1);
     }
     EXPECT_TRUE(myLog.allocated.empty());
@@ -160,10 +158,9 @@ TEST_F(PixelBufferTest, RefusedCreatesLeaveAnEmptyBuffer)
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.what);
         PixelBuffer buffer;
-        ASSERT_TRUE(buffer.create(TeskFormat_R5G6B5, 4, 4, false, nullptr, nullptr, PitchMode_Natural,
-                                  0, nullptr));
-        EXPECT_FALSE(buffer.create(tc.format, tc.width, tc.height, false, nullptr, nullptr, tc.mode,
-                                   tc.pitch, nullptr));
+        ASSERT_TRUE(buffer.create(TeskFormat_R5G6B5, 4, 4, false, nullptr, nullptr, PitchMode_Natural, 0, nullptr));
+        EXPECT_FALSE(
+            buffer.create(tc.format, tc.width, tc.height, false, nullptr, nullptr, tc.mode, tc.pitch, nullptr));
         EXPECT_EQ(buffer.pixelFormat(), 0u);
         EXPECT_EQ(buffer.pixels(), nullptr);
         EXPECT_EQ(buffer.width(), 0);
@@ -175,8 +172,7 @@ TEST_F(PixelBufferTest, RefusedCreatesLeaveAnEmptyBuffer)
     }
     // The largest pitch that fits is taken.
     PixelBuffer wide;
-    EXPECT_TRUE(wide.create(TeskFormat_R8G8B8, 10922, 1, false, nullptr, nullptr, PitchMode_Natural, 0,
-                            nullptr));
+    EXPECT_TRUE(wide.create(TeskFormat_R8G8B8, 10922, 1, false, nullptr, nullptr, PitchMode_Natural, 0, nullptr));
     EXPECT_EQ(wide.pitch(), 32766);
 }
 
@@ -184,8 +180,7 @@ TEST_F(PixelBufferTest, AllocationFailureLeavesAnEmptyBuffer)
 {
     PixelBuffer buffer;
     MemFailGuard guard(0);
-    EXPECT_FALSE(buffer.create(TeskFormat_R5G6B5, 10, 3, false, nullptr, nullptr, PitchMode_Natural, 0,
-                               nullptr));
+    EXPECT_FALSE(buffer.create(TeskFormat_R5G6B5, 10, 3, false, nullptr, nullptr, PitchMode_Natural, 0, nullptr));
     EXPECT_TRUE(guard.fired());
     EXPECT_EQ(buffer.pixelFormat(), 0u);
     EXPECT_EQ(buffer.pixels(), nullptr);
@@ -196,8 +191,7 @@ TEST_F(PixelBufferTest, ImageSourcesNeedABmpEntry)
     ImageSource source;
     source.dataType = 0x12345678;
     PixelBuffer buffer;
-    EXPECT_FALSE(buffer.create(TeskFormat_R5G6B5, 10, 3, false, nullptr, &source, PitchMode_Natural, 0,
-                               nullptr));
+    EXPECT_FALSE(buffer.create(TeskFormat_R5G6B5, 10, 3, false, nullptr, &source, PitchMode_Natural, 0, nullptr));
     EXPECT_EQ(buffer.pixelFormat(), 0u);
     EXPECT_TRUE(myLog.allocated.empty());
 }
@@ -205,15 +199,14 @@ TEST_F(PixelBufferTest, ImageSourcesNeedABmpEntry)
 TEST_F(PixelBufferTest, PitchFlipsReverseTheRowsAndRestore)
 {
     PixelBuffer buffer;
-    ASSERT_TRUE(buffer.create(TeskFormat_R5G6B5, 10, 3, false, nullptr, nullptr, PitchMode_Natural, 0,
-                              nullptr));
+    ASSERT_TRUE(buffer.create(TeskFormat_R5G6B5, 10, 3, false, nullptr, nullptr, PitchMode_Natural, 0, nullptr));
     uint8_t* const start = buffer.pixels();
-    buffer.setPitchPositive();   // already positive: nothing
+    buffer.setPitchPositive();  // already positive: nothing
     EXPECT_EQ(buffer.pixels(), start);
     buffer.setPitchNegative();
     EXPECT_EQ(buffer.pixels(), start + 40);
     EXPECT_EQ(buffer.pitch(), -20);
-    buffer.setPitchNegative();   // already negative: nothing
+    buffer.setPitchNegative();  // already negative: nothing
     EXPECT_EQ(buffer.pixels(), start + 40);
     buffer.setPitchPositive();
     EXPECT_EQ(buffer.pixels(), start);
@@ -235,8 +228,7 @@ TEST_F(PixelBufferTest, MipBufferKeepsLevelZero)
     MipPixelBuffer buffer;
     EXPECT_EQ(buffer.flags(), PixelBufferFlag_Levels);
     EXPECT_EQ(buffer.levelCount(), 0);
-    ASSERT_TRUE(buffer.create(TeskFormat_R5G6B5, 8, 4, false, nullptr, nullptr, PitchMode_Upward, 0,
-                              nullptr));
+    ASSERT_TRUE(buffer.create(TeskFormat_R5G6B5, 8, 4, false, nullptr, nullptr, PitchMode_Upward, 0, nullptr));
     EXPECT_EQ(buffer.flags(), PixelBufferFlag_OwnsData | PixelBufferFlag_Levels);
     EXPECT_EQ(buffer.levelCount(), 1);
     EXPECT_EQ(buffer.levelData(0), static_cast<void*>(buffer.pixels()));
@@ -248,7 +240,7 @@ TEST_F(PixelBufferTest, MipBufferKeepsLevelZero)
     EXPECT_EQ(buffer.pixels(), static_cast<uint8_t*>(myLog.allocated[0]) + 48);
     void* const level0 = buffer.levelData(0);
     buffer.setPitchPositive();
-    EXPECT_EQ(buffer.levelData(0), level0);   // the table does not follow a flip
+    EXPECT_EQ(buffer.levelData(0), level0);  // the table does not follow a flip
     EXPECT_EQ(buffer.pixels(), static_cast<uint8_t*>(myLog.allocated[0]));
 
     EXPECT_FALSE(buffer.create(0, 8, 4, false, nullptr, nullptr, PitchMode_Natural, 0, nullptr));

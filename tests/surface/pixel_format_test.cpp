@@ -26,7 +26,7 @@ TEST(ColorTest, SetBytesWidensEachByteBy257)
     Color c;
     c.setBytes(255, 255, 0, 128);
     expectColor(c, 0xFFFF, 0xFFFF, 0, 128 * 257);
-    c.setBytes(0x1FF, -1, 0x100, 0x80);   // only the low 8 bits count
+    c.setBytes(0x1FF, -1, 0x100, 0x80);  // only the low 8 bits count
     expectColor(c, 0xFFFF, 0xFFFF, 0, 128 * 257);
 }
 
@@ -35,8 +35,8 @@ TEST(ColorTest, ChannelByteClampsBelowZeroAndFromOneUp)
     const struct {
         int32_t channel;
         uint8_t byte;
-    } cases[] = {{-1, 0},       {INT32_MIN, 0},   {0xFF, 0},     {0x100, 1},
-                 {0xFFFF, 255}, {0x10000, 255},   {0x7FFFFFFF, 255}, {0x8000, 128}};
+    } cases[] = {{-1, 0},       {INT32_MIN, 0}, {0xFF, 0},         {0x100, 1},
+                 {0xFFFF, 255}, {0x10000, 255}, {0x7FFFFFFF, 255}, {0x8000, 128}};
     for (const auto& tc : cases) {
         Color c;
         c.set(tc.channel, tc.channel, tc.channel, tc.channel);
@@ -64,8 +64,8 @@ TEST(ChannelTest, SixteenBitWidening)
         uint16_t pixel;
         uint8_t r, g, b;
     } rgb565[] = {
-        {0x0400, 0, 132, 0},   {0x07E0, 0, 255, 0}, {0xF81F, 255, 0, 255},
-        {0x0000, 0, 0, 0},     {0xFFFF, 255, 255, 255}, {0x0821, 8, 4, 8},
+        {0x0400, 0, 132, 0}, {0x07E0, 0, 255, 0},     {0xF81F, 255, 0, 255},
+        {0x0000, 0, 0, 0},   {0xFFFF, 255, 255, 255}, {0x0821, 8, 4, 8},
     };
     for (const auto& tc : rgb565) {
         EXPECT_EQ(pixelRedR5G6B5(&tc.pixel), tc.r) << std::hex << tc.pixel;
@@ -77,7 +77,7 @@ TEST(ChannelTest, SixteenBitWidening)
     EXPECT_EQ(pixelRedA4R4G4B4(&argb4), 0xFF);
     EXPECT_EQ(pixelGreenA4R4G4B4(&argb4), 0x22);
     EXPECT_EQ(pixelBlueA4R4G4B4(&argb4), 0x11);
-    const uint16_t argb1 = 0x7C1F;   // red and blue full, alpha clear
+    const uint16_t argb1 = 0x7C1F;  // red and blue full, alpha clear
     EXPECT_EQ(pixelAlphaA1R5G5B5(&argb1), 0);
     EXPECT_EQ(pixelRedA1R5G5B5(&argb1), 255);
     EXPECT_EQ(pixelGreenA1R5G5B5(&argb1), 0);
@@ -101,7 +101,7 @@ TEST(ChannelTest, X14R6G6B6RepeatsTheLowTwoBits)
 TEST(ChannelTest, ExtractorsReadUnalignedPixels)
 {
     uint8_t bytes[8] = {0x00, 0x1F, 0xF8, 0x33, 0x22, 0x11, 0x80, 0x00};
-    EXPECT_EQ(pixelRedR5G6B5(bytes + 1), 255);    // 0xF81F at an odd address
+    EXPECT_EQ(pixelRedR5G6B5(bytes + 1), 255);  // 0xF81F at an odd address
     EXPECT_EQ(pixelBlueR5G6B5(bytes + 1), 255);
     EXPECT_EQ(pixelRedA8R8G8B8(bytes + 3), 0x11);
     EXPECT_EQ(pixelAlphaA8R8G8B8(bytes + 3), 0x80);
@@ -143,7 +143,7 @@ TEST(ConversionTest, ToR5G6B5)
     EXPECT_EQ(pixelToR5G6B5(TeskFormat_R8G8B8, bgr), 0x801F);
     const uint16_t same = 0x1234;
     EXPECT_EQ(pixelToR5G6B5(TeskFormat_R5G6B5, &same), 0x1234);
-    const uint32_t x8 = 0xAAFF8040;   // top byte ignored
+    const uint32_t x8 = 0xAAFF8040;  // top byte ignored
     EXPECT_EQ(pixelToR5G6B5(TeskFormat_X8R8G8B8, &x8), (0x1F << 11) | (0x20 << 5) | 0x08);
     EXPECT_EQ(pixelToR5G6B5(TeskFormat_A8R8G8B8, &x8), (0x1F << 11) | (0x20 << 5) | 0x08);
     const uint32_t x14 = 0x3FFFF;
@@ -160,8 +160,8 @@ TEST(ConversionTest, ToR5G6B5)
 TEST(ConversionTest, ToThirtyTwoBitWords)
 {
     const uint32_t x8 = 0x12345678, a8 = 0x00ABCDEF;
-    EXPECT_EQ(pixelToX8R8G8B8(TeskFormat_X8R8G8B8, &x8), 0x12345678u);   // top byte as it was
-    EXPECT_EQ(pixelToX8R8G8B8(TeskFormat_A8R8G8B8, &a8), 0xFFABCDEFu);   // alpha replaced
+    EXPECT_EQ(pixelToX8R8G8B8(TeskFormat_X8R8G8B8, &x8), 0x12345678u);  // top byte as it was
+    EXPECT_EQ(pixelToX8R8G8B8(TeskFormat_A8R8G8B8, &a8), 0xFFABCDEFu);  // alpha replaced
     EXPECT_EQ(pixelToA8R8G8B8(TeskFormat_A8R8G8B8, &a8), 0x00ABCDEFu);
     EXPECT_EQ(pixelToA8R8G8B8(TeskFormat_X8R8G8B8, &x8), 0xFF345678u);
     const uint16_t white = 0xFFFF;

@@ -67,7 +67,8 @@ PngImage paletted(uint8_t depth)
     img.colourType = 3;
     img.bitDepth = depth;
     img.palette = {0x000000, 0x112233, 0x445566, 0xFF00FF};
-    for (int i = 0; i < 15; ++i) img.pixels.push_back(uint32_t(i % 4));
+    for (int i = 0; i < 15; ++i)
+        img.pixels.push_back(uint32_t(i % 4));
     return img;
 }
 
@@ -79,7 +80,8 @@ PngImage randomTruecolour(int width, int height, std::mt19937::result_type seed)
     img.height = height;
     img.colourType = 2;
     std::mt19937 rng(seed);
-    for (int i = 0; i < img.width * img.height; ++i) img.pixels.push_back(rng() & 0xFFFFFF);
+    for (int i = 0; i < img.width * img.height; ++i)
+        img.pixels.push_back(rng() & 0xFFFFFF);
     return img;
 }
 
@@ -115,8 +117,8 @@ TEST_F(PngDecodeTest, TruecolourKeepsRedAndBlueInPlace)
         EXPECT_EQ(r.buffer.height(), 2);
         for (int i = 0; i < 6; ++i) {
             const uint32_t c = img.pixels[size_t(i)];
-            const uint32_t want = plane == TeskFormat_R5G6B5 ? pack565(c >> 16, (c >> 8) & 0xFF, c & 0xFF)
-                                                             : 0xFF000000u | c;
+            const uint32_t want =
+                plane == TeskFormat_R5G6B5 ? pack565(c >> 16, (c >> 8) & 0xFF, c & 0xFF) : 0xFF000000u | c;
             EXPECT_EQ(r.at(i % 3, i / 3), want) << i;
         }
     }
@@ -130,7 +132,8 @@ TEST_F(PngDecodeTest, PaletteImagesOfFourAndEightBits)
         ASSERT_TRUE(r.ok) << int(depth);
         EXPECT_EQ(r.buffer.pixelFormat(), TeskFormat_P256X8R8G8B8);
         EXPECT_EQ(r.buffer.pitch(), 5);
-        for (int i = 0; i < 15; ++i) EXPECT_EQ(r.at(i % 5, i / 5), uint32_t(i % 4)) << i;
+        for (int i = 0; i < 15; ++i)
+            EXPECT_EQ(r.at(i % 5, i / 5), uint32_t(i % 4)) << i;
         ASSERT_NE(r.palette, nullptr);
         EXPECT_EQ(r.palette[2], 0xFF445566u);
         EXPECT_EQ(r.palette[4], 0u);
@@ -146,7 +149,7 @@ TEST_F(PngDecodeTest, PaletteImagesOfFourAndEightBits)
 TEST_F(PngDecodeTest, TransparencyChunkAndKeyColourSetPaletteAlpha)
 {
     PngImage img = paletted(8);
-    img.transparency = {0x10, 0x20};   // two bytes for four entries
+    img.transparency = {0x10, 0x20};  // two bytes for four entries
     PngResult r;
     decodePngInto(r, writePng(img), 0, true);
     ASSERT_TRUE(r.ok);
@@ -158,7 +161,7 @@ TEST_F(PngDecodeTest, TransparencyChunkAndKeyColourSetPaletteAlpha)
     PngResult keyed;
     decodePngInto(keyed, writePng(paletted(8)), TeskFormat_A1R5G5B5, false, true);
     ASSERT_TRUE(keyed.ok);
-    EXPECT_EQ(keyed.at(3, 0), 0u);   // entry 3 is the key: the pixel is not written
+    EXPECT_EQ(keyed.at(3, 0), 0u);  // entry 3 is the key: the pixel is not written
     EXPECT_EQ(keyed.at(1, 0), 0x8000u | (0x11 >> 3) << 10 | (0x22 >> 3) << 5 | (0x33 >> 3));
 }
 
@@ -252,10 +255,10 @@ TEST_F(PngDecodeTest, ImageDataTooShortForTheHeaderIsRefusedAtOnce)
     for (bool claimsMore : {false, true}) {
         SCOPED_TRACE(claimsMore ? "chunk claims more than the file has" : "chunk is short");
         std::vector<uint8_t> file = written;
-        file[22] = 0x10;   // the header's height (big-endian, bytes 20 to 23): 4096
+        file[22] = 0x10;  // the header's height (big-endian, bytes 20 to 23): 4096
         file[23] = 0;
         if (claimsMore) {
-            file[34] = 0xFF;   // the data chunk's length (bytes 33 to 36): about 16 MB
+            file[34] = 0xFF;  // the data chunk's length (bytes 33 to 36): about 16 MB
         }
         std::vector<uint8_t> plane(64 * 4096, 0xAB);
         PixelBuffer buffer;
@@ -273,7 +276,8 @@ TEST_F(PngDecodeTest, FlipsAndTransposeAcrossRowBands)
     img.width = 3;
     img.height = 40;
     img.colourType = 2;
-    for (int i = 0; i < img.width * img.height; ++i) img.pixels.push_back(0x010203u * static_cast<uint32_t>(i + 1));
+    for (int i = 0; i < img.width * img.height; ++i)
+        img.pixels.push_back(0x010203u * static_cast<uint32_t>(i + 1));
     const std::vector<uint8_t> file = writePng(img);
     for (int combo = 0; combo < 8; ++combo) {
         const uint8_t transpose = combo & 1, flipX = (combo >> 1) & 1, flipY = (combo >> 2) & 1;

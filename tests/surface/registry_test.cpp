@@ -7,8 +7,7 @@
 
 namespace {
 
-BlitRoutine lookup(TeskFormat src, TeskFormat dst, uint32_t keyMode, uint32_t alphaTest, uint32_t blend,
-                   uint32_t kind)
+BlitRoutine lookup(TeskFormat src, TeskFormat dst, uint32_t keyMode, uint32_t alphaTest, uint32_t blend, uint32_t kind)
 {
     BlitterKey key{src, dst, keyMode, alphaTest, blend, kind, blitR5G6B5Duplicate};
     const bool found = BlitterRegistry::find(key);
@@ -49,7 +48,8 @@ TEST(BlitterRegistryTest, RegisteredKeysFindTheirRoutines)
         {WUD_F_MATCH, TeskFormat_R5G6B5, BlitKeyMode_Opaque, 0, BlitBlend_None, BlitKind_Line, drawLineR5G6B5},
         {TeskFormat_A8R8G8B8, TeskFormat_R5G6B5, BlitKeyMode_ColorKey, 0, BlitBlend_None, BlitKind_Line, nullptr},
         {TeskFormat_A8R8G8B8, TeskFormat_X8R8G8B8, BlitKeyMode_Opaque, 0, BlitBlend_None, BlitKind_Line, nullptr},
-        {TeskFormat_ARGB_fixed, TeskFormat_R5G6B5, BlitKeyMode_Opaque, 0, BlitBlend_None, BlitKind_Fill, fillRectR5G6B5},
+        {TeskFormat_ARGB_fixed, TeskFormat_R5G6B5, BlitKeyMode_Opaque, 0, BlitBlend_None, BlitKind_Fill,
+         fillRectR5G6B5},
         {TeskFormat_A8R8G8B8, TeskFormat_R5G6B5, BlitKeyMode_Opaque, 1, BlitBlend_None, BlitKind_Fill,
          fillRectR5G6B5AlphaTest},
         {TeskFormat_A8R8G8B8, TeskFormat_R5G6B5, BlitKeyMode_Opaque, 1, BlitBlend_ColorAlpha, BlitKind_Fill,
@@ -60,8 +60,8 @@ TEST(BlitterRegistryTest, RegisteredKeysFindTheirRoutines)
     };
     for (const auto& tc : cases) {
         EXPECT_EQ(lookup(tc.src, tc.dst, tc.keyMode, tc.alphaTest, tc.blend, tc.kind), tc.routine)
-            << std::hex << tc.src << " " << tc.dst << " " << tc.keyMode << " " << tc.alphaTest << " "
-            << tc.blend << " " << tc.kind;
+            << std::hex << tc.src << " " << tc.dst << " " << tc.keyMode << " " << tc.alphaTest << " " << tc.blend << " "
+            << tc.kind;
     }
 }
 
@@ -80,8 +80,8 @@ TEST(BlitterRegistryTest, TableOrderAndTheFirstMatchWins)
     EXPECT_EQ(registry->entry(11).routine, fillRectR5G6B5Blend);
 
     // A later registration of the same key changes no lookup.
-    ASSERT_TRUE(BlitterRegistry::add(TeskFormat_R5G6B5, TeskFormat_R5G6B5, BlitKeyMode_Opaque, 0,
-                                     BlitBlend_None, BlitKind_Copy, blitR5G6B5Duplicate));
+    ASSERT_TRUE(BlitterRegistry::add(TeskFormat_R5G6B5, TeskFormat_R5G6B5, BlitKeyMode_Opaque, 0, BlitBlend_None,
+                                     BlitKind_Copy, blitR5G6B5Duplicate));
     EXPECT_EQ(lookup(TeskFormat_R5G6B5, TeskFormat_R5G6B5, 0, 0, 0, BlitKind_Copy), blitR5G6B5);
     // A key whose source is the wildcard matches only wildcard registrations.
     ASSERT_TRUE(BlitterRegistry::add(TeskFormat_X8R8G8B8, TeskFormat_X8R8G8B8, 0, 0, 0, BlitKind_Copy, blit32));
@@ -94,8 +94,8 @@ TEST(BlitterRegistryTest, AddRefusesPastCapacity)
 {
     TestRoot root;
     for (int32_t i = 0; i < BlitterRegistry::Capacity; ++i) {
-        ASSERT_TRUE(BlitterRegistry::add(static_cast<TeskFormat>(i + 1), TeskFormat_R5G6B5, 0, 0, 0,
-                                         BlitKind_Copy, blit16PerPixel));
+        ASSERT_TRUE(BlitterRegistry::add(static_cast<TeskFormat>(i + 1), TeskFormat_R5G6B5, 0, 0, 0, BlitKind_Copy,
+                                         blit16PerPixel));
     }
     EXPECT_FALSE(BlitterRegistry::add(0x999, TeskFormat_R5G6B5, 0, 0, 0, BlitKind_Copy, blitR5G6B5));
     EXPECT_EQ(BlitterRegistry::instance()->count(), BlitterRegistry::Capacity);

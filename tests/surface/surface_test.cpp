@@ -77,7 +77,8 @@ TEST(SurfaceTest, RefusedAttributeListsLeaveTheSurfaceReleased)
 {
     SurfaceWorld world;
     SoftwareSurface source;
-    auto srcList = attrs({{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 4}, {SurfaceAttr_Height, 4}});
+    auto srcList =
+        attrs({{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 4}, {SurfaceAttr_Height, 4}});
     ASSERT_TRUE(source.create(srcList.data()));
     const uintptr_t src = reinterpret_cast<uintptr_t>(static_cast<Object*>(&source));
     const struct {
@@ -86,17 +87,31 @@ TEST(SurfaceTest, RefusedAttributeListsLeaveTheSurfaceReleased)
         bool ok;
     } cases[] = {
         {"primary", attrs({{SurfaceAttr_Width, 4}, {SurfaceAttr_Height, 4}, {SurfaceAttr_Primary, 1}}), false},
-        {"primary low byte 0", attrs({{SurfaceAttr_Width, 4}, {SurfaceAttr_Height, 4}, {SurfaceAttr_Primary, 0x100}}), true},
-        {"orientation 7", attrs({{SurfaceAttr_Width, 4}, {SurfaceAttr_Height, 4}, {SurfaceAttr_Orientation, 7}}), false},
-        {"key after source", attrs({{SurfaceAttr_SourceSurface, src}, {SurfaceAttr_SourceType, TypeId_Surface},
-                                    {SurfaceAttr_KeyColor, 0xFF00FF}}), false},
-        {"key before source", attrs({{SurfaceAttr_KeyColor, 0xFF00FF}, {SurfaceAttr_SourceSurface, src},
-                                     {SurfaceAttr_SourceType, TypeId_Surface}}), true},
-        {"image type after source", attrs({{SurfaceAttr_SourceSurface, src}, {SurfaceAttr_ImageType, DataType_Bmp}}), false},
-        {"source type twice", attrs({{SurfaceAttr_SourceType, TypeId_Surface}, {SurfaceAttr_SourceType, TypeId_Surface}}), false},
-        {"source of the wrong type", attrs({{SurfaceAttr_SourceSurface, src}, {SurfaceAttr_SourceType, TypeId_Object}}), false},
-        {"source of another format", attrs({{SurfaceAttr_SourceSurface, src}, {SurfaceAttr_SourceType, TypeId_Surface},
-                                            {SurfaceAttr_ColorFormat, TeskFormat_X8R8G8B8}}), false},
+        {"primary low byte 0", attrs({{SurfaceAttr_Width, 4}, {SurfaceAttr_Height, 4}, {SurfaceAttr_Primary, 0x100}}),
+         true},
+        {"orientation 7", attrs({{SurfaceAttr_Width, 4}, {SurfaceAttr_Height, 4}, {SurfaceAttr_Orientation, 7}}),
+         false},
+        {"key after source",
+         attrs({{SurfaceAttr_SourceSurface, src},
+                {SurfaceAttr_SourceType, TypeId_Surface},
+                {SurfaceAttr_KeyColor, 0xFF00FF}}),
+         false},
+        {"key before source",
+         attrs({{SurfaceAttr_KeyColor, 0xFF00FF},
+                {SurfaceAttr_SourceSurface, src},
+                {SurfaceAttr_SourceType, TypeId_Surface}}),
+         true},
+        {"image type after source", attrs({{SurfaceAttr_SourceSurface, src}, {SurfaceAttr_ImageType, DataType_Bmp}}),
+         false},
+        {"source type twice",
+         attrs({{SurfaceAttr_SourceType, TypeId_Surface}, {SurfaceAttr_SourceType, TypeId_Surface}}), false},
+        {"source of the wrong type", attrs({{SurfaceAttr_SourceSurface, src}, {SurfaceAttr_SourceType, TypeId_Object}}),
+         false},
+        {"source of another format",
+         attrs({{SurfaceAttr_SourceSurface, src},
+                {SurfaceAttr_SourceType, TypeId_Surface},
+                {SurfaceAttr_ColorFormat, TeskFormat_X8R8G8B8}}),
+         false},
         {"zero size", attrs({{SurfaceAttr_Width, 0}, {SurfaceAttr_Height, 4}}), false},
         {"row past the pitch field", attrs({{SurfaceAttr_Width, 20000}, {SurfaceAttr_Height, 1}}), false},
     };
@@ -168,7 +183,9 @@ TEST(SurfaceTest, ClearFillsTheColourPlaneAndSizesFollowTheFirstPlane)
 {
     SurfaceWorld world;
     SoftwareSurface s;
-    auto list = attrs({{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 3}, {SurfaceAttr_Height, 2},
+    auto list = attrs({{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5},
+                       {SurfaceAttr_Width, 3},
+                       {SurfaceAttr_Height, 2},
                        {SurfaceAttr_DepthFormat, TeskFormat_Z32}});
     ASSERT_TRUE(s.create(list.data()));
     ASSERT_NE(s.plane(1), nullptr);
@@ -176,7 +193,8 @@ TEST(SurfaceTest, ClearFillsTheColourPlaneAndSizesFollowTheFirstPlane)
     c.setBytes(255, 0xFF, 0x80, 0x40);
     s.clearBuffers(ClearFlag_Color | ClearFlag_Depth, &c, 0x12345678, 0);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(pixelAt(s, x, y), pack565(0xFF, 0x80, 0x40));
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(pixelAt(s, x, y), pack565(0xFF, 0x80, 0x40));
     // No fill is registered for a Z32 plane: it keeps its zeros.
     uint32_t depth = 1;
     std::memcpy(&depth, s.plane(1)->pixels(), 4);
@@ -231,16 +249,20 @@ TEST(SurfaceTest, ImagePlaneFormatsFollowTheDisplayKeyingAndKeepPalettised)
         img.width = 3;
         img.height = 2;
         img.bitsPerPixel = tc.bits;
-        if (tc.bits <= 8) img.palette = {0x00FF00FF, 0x00102030};
+        if (tc.bits <= 8)
+            img.palette = {0x00FF00FF, 0x00102030};
         img.pixels = tc.bits <= 8 ? std::vector<uint32_t>{0, 1, 1, 1, 0, 1}
                                   : std::vector<uint32_t>{0xFF00FF, 0x102030, 0x102030, 0x102030, 0xFF00FF, 0x102030};
         const std::vector<uint8_t> file = writeBmp(img);
         MemoryInputStream stream;
         stream.setBuffer(file.data(), static_cast<uint32_t>(file.size()));
-        std::vector<SurfaceAttribute> list = {{SurfaceAttr_ImageEntry, reinterpret_cast<uintptr_t>(static_cast<DataInput*>(&stream))},
-                                              {SurfaceAttr_ImageType, DataType_Bmp}};
-        if (tc.keep) list.push_back({SurfaceAttr_KeepPalettised, 1});
-        if (tc.keyed) list.push_back({SurfaceAttr_KeyColor, 0xFFFF00FF});
+        std::vector<SurfaceAttribute> list = {
+            {SurfaceAttr_ImageEntry, reinterpret_cast<uintptr_t>(static_cast<DataInput*>(&stream))},
+            {SurfaceAttr_ImageType, DataType_Bmp}};
+        if (tc.keep)
+            list.push_back({SurfaceAttr_KeepPalettised, 1});
+        if (tc.keyed)
+            list.push_back({SurfaceAttr_KeyColor, 0xFFFF00FF});
         list.push_back({0, 0});
         SoftwareSurface s;
         ASSERT_EQ(s.create(list.data()), tc.ok) << tc.name;
@@ -259,7 +281,7 @@ TEST(SurfaceTest, ImagePlaneFormatsFollowTheDisplayKeyingAndKeepPalettised)
             EXPECT_EQ(pixelAt(s, 1, 0), 1u);
         }
         if (tc.plane == TeskFormat_A1R5G5B5) {
-            EXPECT_EQ(pixelAt(s, 0, 0), 0u);   // the key pixel is left as the zeroed plane had it
+            EXPECT_EQ(pixelAt(s, 0, 0), 0u);  // the key pixel is left as the zeroed plane had it
             EXPECT_EQ(pixelAt(s, 1, 0), 0x8000u | (0x10 >> 3) << 10 | (0x20 >> 3) << 5 | (0x30 >> 3));
         }
         if (tc.plane == TeskFormat_R5G6B5) {
@@ -277,29 +299,35 @@ TEST(SurfaceTest, EveryOrientationCodeMatchesTheTransformModel)
     img.width = 3;
     img.height = 2;
     img.bitsPerPixel = 24;
-    for (const auto& row : image) img.pixels.insert(img.pixels.end(), row.begin(), row.end());
+    for (const auto& row : image)
+        img.pixels.insert(img.pixels.end(), row.begin(), row.end());
     const std::vector<uint8_t> file = writeBmp(img);
     // Code -1: no orientation pair. {transpose, flipX, flipY} per code.
     const int table[8][4] = {{-1, 0, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 1}, {2, 0, 1, 1},
-                             {3, 1, 0, 0}, {4, 1, 1, 0}, {5, 1, 0, 1}, {6, 1, 1, 1}};
+                             {3, 1, 0, 0},  {4, 1, 1, 0}, {5, 1, 0, 1}, {6, 1, 1, 1}};
     for (const auto& row : table) {
         // The model: transpose the upright image, then mirror its columns, then its rows.
         std::vector<std::vector<uint32_t>> want = image;
         if (row[1]) {
             std::vector<std::vector<uint32_t>> t(3, std::vector<uint32_t>(2));
             for (int r = 0; r < 2; ++r)
-                for (int c = 0; c < 3; ++c) t[c][r] = image[r][c];
+                for (int c = 0; c < 3; ++c)
+                    t[c][r] = image[r][c];
             want = t;
         }
         if (row[2])
-            for (auto& r : want) std::reverse(r.begin(), r.end());
-        if (row[3]) std::reverse(want.begin(), want.end());
+            for (auto& r : want)
+                std::reverse(r.begin(), r.end());
+        if (row[3])
+            std::reverse(want.begin(), want.end());
 
         MemoryInputStream stream;
         stream.setBuffer(file.data(), static_cast<uint32_t>(file.size()));
-        std::vector<SurfaceAttribute> list = {{SurfaceAttr_ImageEntry, reinterpret_cast<uintptr_t>(static_cast<DataInput*>(&stream))},
-                                              {SurfaceAttr_ImageType, DataType_Bmp}};
-        if (row[0] >= 0) list.push_back({SurfaceAttr_Orientation, static_cast<uintptr_t>(row[0])});
+        std::vector<SurfaceAttribute> list = {
+            {SurfaceAttr_ImageEntry, reinterpret_cast<uintptr_t>(static_cast<DataInput*>(&stream))},
+            {SurfaceAttr_ImageType, DataType_Bmp}};
+        if (row[0] >= 0)
+            list.push_back({SurfaceAttr_Orientation, static_cast<uintptr_t>(row[0])});
         list.push_back({0, 0});
         SoftwareSurface s;
         ASSERT_TRUE(s.create(list.data())) << row[0];
@@ -325,7 +353,8 @@ BmpImage paletteImage()
     img.height = 3;
     img.bitsPerPixel = 8;
     img.palette = {0x00FF00FF, 0x00102030, 0x00405060};
-    for (int i = 0; i < 15; ++i) img.pixels.push_back(uint32_t(i % 3));
+    for (int i = 0; i < 15; ++i)
+        img.pixels.push_back(uint32_t(i % 3));
     return img;
 }
 
@@ -378,10 +407,11 @@ TEST(SurfaceLoadTest, PaletteAndSourceResourcesAreUsedOnlyWhenLoaded)
     SurfaceWorld world;
     ArchiveWriter writer;
     writer.addBmp(10, writeBmp(paletteImage()));
-    writer.addPalette(20, {0x00000000, 0x00AABBCC});   // two entries only
-    writer.addSurface(11, {{SurfaceAttr_ImageEntry, 10}, {SurfaceAttr_ColorFormat, 0},
-                           {SurfaceAttr_Palette, resourceIdOf(20)}});
-    writer.addSurface(13, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 2}, {SurfaceAttr_Height, 2}});
+    writer.addPalette(20, {0x00000000, 0x00AABBCC});  // two entries only
+    writer.addSurface(
+        11, {{SurfaceAttr_ImageEntry, 10}, {SurfaceAttr_ColorFormat, 0}, {SurfaceAttr_Palette, resourceIdOf(20)}});
+    writer.addSurface(13,
+                      {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 2}, {SurfaceAttr_Height, 2}});
     writer.addSurface(14, {{SurfaceAttr_SourceSurface, resourceIdOf(13)}});
     writer.addSurface(15, {{SurfaceAttr_SourceSurface, resourceIdOf(13)}, {SurfaceAttr_ImageEntry, 10}});
     ASSERT_TRUE(world.open(writer));
@@ -439,13 +469,16 @@ TEST(SurfaceLoadTest, LoadRefusesEmptyForeignOversizedAndUnopenableInput)
         {"other surface type", frame, DataType_SurfaceNative0, true},
         {"empty", {}, DataType_SurfaceSoftware1, false},
         {"foreign type", frame, DataType_Bmp, false},
-        {"thirteen pairs", surfacePayload(std::vector<std::pair<uint32_t, uint32_t>>(13, {1, 4})), DataType_SurfaceSoftware1, false},
-        {"twelve pairs", [] {
+        {"thirteen pairs", surfacePayload(std::vector<std::pair<uint32_t, uint32_t>>(13, {1, 4})),
+         DataType_SurfaceSoftware1, false},
+        {"twelve pairs",
+         [] {
              std::vector<std::pair<uint32_t, uint32_t>> p(10, {1, 4});
              p.push_back({2, 4});
              p.push_back({6, TeskFormat_R5G6B5});
              return surfacePayload(p);
-         }(), DataType_SurfaceSoftware1, true},
+         }(),
+         DataType_SurfaceSoftware1, true},
         {"missing entry", surfacePayload({{SurfaceAttr_ImageEntry, 77}}), DataType_SurfaceSoftware1, false},
         {"primary", surfacePayload({{1, 4}, {2, 4}, {3, 1}}), DataType_SurfaceSoftware1, false},
     };

@@ -20,14 +20,22 @@
 
 class TestDisplay : public SurfaceDisplay {
 public:
-    explicit TestDisplay(TeskFormat format = TeskFormat_R5G6B5) : myFormat(format) { myPrevious = setSurfaceDisplay(this); }
+    explicit TestDisplay(TeskFormat format = TeskFormat_R5G6B5) : myFormat(format)
+    {
+        myPrevious = setSurfaceDisplay(this);
+    }
     ~TestDisplay() override { setSurfaceDisplay(myPrevious); }
 
     TeskFormat displayPixelFormat() override { return myFormat; }
-    void attachSurface(Surface* s) override { myCurrent = s; ++myAttaches; }
+    void attachSurface(Surface* s) override
+    {
+        myCurrent = s;
+        ++myAttaches;
+    }
     void detachSurface(Surface* s) override
     {
-        if (myCurrent == s) myCurrent = nullptr;
+        if (myCurrent == s)
+            myCurrent = nullptr;
     }
 
     TeskFormat myFormat;
@@ -55,7 +63,8 @@ struct SurfaceWorld {
         registerSurfaceTypes();
         writer.addDirectory(DirectoryWriter());
         myFiles.put(u"test.big", writer.build());
-        if (!myArchive.open(u"test.big", &myFiles)) return false;
+        if (!myArchive.open(u"test.big", &myFiles))
+            return false;
         myManager = new (std::nothrow) ResourceManager();
         myRoot.setResourceManager(myManager);
         myArchiveEntry = new (std::nothrow) ListenerEntry(RegistryId_Archive, &myArchive, TypeId_ResourceArchive, 0);
@@ -65,7 +74,8 @@ struct SurfaceWorld {
 
     ~SurfaceWorld()
     {
-        if (myManager != nullptr) myManager->close();
+        if (myManager != nullptr)
+            myManager->close();
         if (myArchiveEntry != nullptr) {
             myRoot.registry()->remove(myArchiveEntry);
             delete myArchiveEntry;
@@ -77,7 +87,8 @@ struct SurfaceWorld {
 inline std::vector<SurfaceAttribute> attrs(std::initializer_list<std::pair<uint32_t, uintptr_t>> pairs)
 {
     std::vector<SurfaceAttribute> out;
-    for (const auto& p : pairs) out.push_back({p.first, p.second});
+    for (const auto& p : pairs)
+        out.push_back({p.first, p.second});
     out.push_back({0, 0});
     return out;
 }

@@ -21,7 +21,8 @@ public:
     ContentClass classOf(uint32_t id) override
     {
         Resource* r = nullptr;
-        if (myManager.load(id, &r) == 0 || r == nullptr) return ContentClass_Missing;
+        if (myManager.load(id, &r) == 0 || r == nullptr)
+            return ContentClass_Missing;
         ContentClass c = ContentClass_Other;
         switch (r->typeId()) {
         case TypeId_SurfaceResource: c = r->payload() != nullptr ? ContentClass_Image : ContentClass_Other; break;
@@ -39,7 +40,8 @@ public:
     {
         Image image(id);
         uint32_t uw = 0, uh = 0;
-        if (image.surface() == nullptr || !image.surface()->size(&uw, &uh)) return false;
+        if (image.surface() == nullptr || !image.surface()->size(&uw, &uh))
+            return false;
         *w = static_cast<int32_t>(uw);
         *h = static_cast<int32_t>(uh);
         return true;
@@ -48,7 +50,8 @@ public:
     bool blobBytes(uint32_t id, std::vector<uint8_t>* out) override
     {
         Resource* r = nullptr;
-        if (myManager.load(id, &r) == 0 || r == nullptr || r->typeId() != TypeId_BlobResource) return false;
+        if (myManager.load(id, &r) == 0 || r == nullptr || r->typeId() != TypeId_BlobResource)
+            return false;
         const DataBlob* blob = static_cast<BlobResource*>(r)->blob();
         out->assign(blob->bytes(), blob->bytes() + blob->size());
         myManager.releaseById(id);
@@ -58,7 +61,8 @@ public:
     bool intList(uint32_t id, std::vector<uint32_t>* out) override
     {
         Resource* r = nullptr;
-        if (myManager.load(id, &r) == 0 || r == nullptr || r->typeId() != TypeId_IntListResource) return false;
+        if (myManager.load(id, &r) == 0 || r == nullptr || r->typeId() != TypeId_IntListResource)
+            return false;
         const U32List* list = static_cast<IntListResource*>(r)->list();
         out->assign(list->items(), list->items() + list->count());
         myManager.releaseById(id);
@@ -69,7 +73,8 @@ public:
     {
         IntArray none;
         Animation animation(static_cast<int32_t>(id), static_cast<int32_t>(sheet), -1, &none);
-        if (animation.storedFrameCount() == 0) return false;
+        if (animation.storedFrameCount() == 0)
+            return false;
         for (int32_t s = 0; s < animation.sequenceCount(); ++s) {
             animation.setSequence(s, 1);
             perSequence->push_back(animation.frameCount());
@@ -82,13 +87,16 @@ public:
     bool text(int32_t language, uint32_t id, std::u16string* out) override
     {
         if (language != myLanguage) {
-            if (!myManager.selectLanguage(static_cast<uint32_t>(language))) return false;
+            if (!myManager.selectLanguage(static_cast<uint32_t>(language)))
+                return false;
             myLanguage = language;
         }
         Resource* r = nullptr;
-        if (myManager.load(id, &r) == 0 || r == nullptr || r->typeId() != TypeId_TextResource) return false;
+        if (myManager.load(id, &r) == 0 || r == nullptr || r->typeId() != TypeId_TextResource)
+            return false;
         const String* text = static_cast<TextResource*>(r)->text();
-        if (text != nullptr) out->assign(text->chars(), text->chars() + text->length());
+        if (text != nullptr)
+            out->assign(text->chars(), text->chars() + text->length());
         myManager.releaseById(id);
         return text != nullptr;
     }
@@ -101,7 +109,8 @@ private:
 std::string joined(const std::vector<std::string>& lines)
 {
     std::string out;
-    for (const std::string& line : lines) out += line + "\n";
+    for (const std::string& line : lines)
+        out += line + "\n";
     return out;
 }
 
@@ -130,19 +139,22 @@ public:
     FaultyFacts(ContentFacts& real, std::function<void(uint32_t, std::vector<uint8_t>*)> blobFault,
                 std::function<void(uint32_t, int32_t*, int32_t*)> sizeFault, uint32_t missing, uint32_t emptyText)
         : myReal(real), myBlobFault(blobFault), mySizeFault(sizeFault), myMissing(missing), myEmptyText(emptyText)
-    {
-    }
+    {}
     ContentClass classOf(uint32_t id) override { return id == myMissing ? ContentClass_Missing : myReal.classOf(id); }
     bool imageSize(uint32_t id, int32_t* w, int32_t* h) override
     {
-        if (!myReal.imageSize(id, w, h)) return false;
-        if (mySizeFault) mySizeFault(id, w, h);
+        if (!myReal.imageSize(id, w, h))
+            return false;
+        if (mySizeFault)
+            mySizeFault(id, w, h);
         return true;
     }
     bool blobBytes(uint32_t id, std::vector<uint8_t>* out) override
     {
-        if (!myReal.blobBytes(id, out)) return false;
-        if (myBlobFault) myBlobFault(id, out);
+        if (!myReal.blobBytes(id, out))
+            return false;
+        if (myBlobFault)
+            myBlobFault(id, out);
         return true;
     }
     bool intList(uint32_t id, std::vector<uint32_t>* out) override { return myReal.intList(id, out); }
@@ -153,8 +165,10 @@ public:
     int32_t languageCount() override { return myReal.languageCount(); }
     bool text(int32_t language, uint32_t id, std::u16string* out) override
     {
-        if (!myReal.text(language, id, out)) return false;
-        if (language == 1 && id == myEmptyText) out->clear();
+        if (!myReal.text(language, id, out))
+            return false;
+        if (language == 1 && id == myEmptyText)
+            out->clear();
         return true;
     }
 
@@ -174,23 +188,40 @@ TEST_F(ContentTest, BrokenRulesAreReported)
         std::function<void(uint32_t, int32_t*, int32_t*)> mySize;
         uint32_t myMissing;
         uint32_t myEmptyText;
-        const char* myExpected;   // part of the line the check must print
+        const char* myExpected;  // part of the line the check must print
     };
-    const uint32_t firstLevel = 0x030001CA;   // set 0, level 1: theme byte at 3, first piece type after the header
+    const uint32_t firstLevel = 0x030001CA;  // set 0, level 1: theme byte at 3, first piece type after the header
     const Case cases[] = {
-        {"a stencil wider than its carve image", [](uint32_t id, std::vector<uint8_t>* b) { if (id == 0x030002E0u) (*b)[3] += 1; },
+        {"a stencil wider than its carve image",
+         [](uint32_t id, std::vector<uint8_t>* b) {
+             if (id == 0x030002E0u)
+                 (*b)[3] += 1;
+         },
          nullptr, 0, 0, "0x030002E0: stencil"},
-        {"a popup middle row two pixels high", nullptr, [](uint32_t id, int32_t*, int32_t* h) { if (id == 353) *h = 2; }, 0, 0,
-         "0x00000161 (popup frame middle)"},
-        {"a soft-key strip of uneven cells", nullptr, [](uint32_t id, int32_t* w, int32_t*) { if (id == 310) *w += 1; }, 0, 0,
-         "multiple of 5"},
+        {"a popup middle row two pixels high", nullptr,
+         [](uint32_t id, int32_t*, int32_t* h) {
+             if (id == 353)
+                 *h = 2;
+         },
+         0, 0, "0x00000161 (popup frame middle)"},
+        {"a soft-key strip of uneven cells", nullptr,
+         [](uint32_t id, int32_t* w, int32_t*) {
+             if (id == 310)
+                 *w += 1;
+         },
+         0, 0, "multiple of 5"},
         {"theme music missing", nullptr, nullptr, 0x09000143u, 0, "0x09000143 (sound): missing"},
         {"an empty German text", nullptr, nullptr, 0, 0x21FF02B4u, "0x21FF02B4: text missing or empty in language 1"},
-        {"a level of the wrong theme", [firstLevel](uint32_t id, std::vector<uint8_t>* b) { if (id == firstLevel) (*b)[3] = 2; },
+        {"a level of the wrong theme",
+         [firstLevel](uint32_t id, std::vector<uint8_t>* b) {
+             if (id == firstLevel)
+                 (*b)[3] = 2;
+         },
          nullptr, 0, 0, "set 0 level 1: theme 2, wants 0"},
         {"a piece type past the theme's tiles",
          [firstLevel](uint32_t id, std::vector<uint8_t>* b) {
-             if (id != firstLevel) return;
+             if (id != firstLevel)
+                 return;
              const size_t pieces = 7 + 2 * static_cast<size_t>((*b)[6]) + 6;
              (*b)[pieces] = 40;
          },
@@ -204,4 +235,4 @@ TEST_F(ContentTest, BrokenRulesAreReported)
     }
 }
 
-} // namespace
+}  // namespace

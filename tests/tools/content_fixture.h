@@ -79,4 +79,3 @@ protected:
     ResourceManager* myManager = nullptr;
     ListenerEntry* myArchiveEntry = nullptr;
 };
-

@@ -29,7 +29,8 @@ public:
     const LevelSetRule* mySet = nullptr;
     bool levelResourceIds(int32_t i, int32_t* d, int32_t* o, int32_t* m) override
     {
-        if (mySet == nullptr || i < 0 || i >= mySet->myCount) return false;
+        if (mySet == nullptr || i < 0 || i >= mySet->myCount)
+            return false;
         *d = static_cast<int32_t>(mySet->myDescriptions[i]);
         *o = static_cast<int32_t>(mySet->myObjects[i]);
         *m = static_cast<int32_t>(mySet->myMasks[i]);
@@ -58,7 +59,8 @@ inline std::vector<std::string> levelSourceNames(const std::string& folder)
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(projectRoot() + "/content/levels/" + folder, error))
-        if (entry.path().extension() == ".txt") names.push_back(entry.path().stem().string());
+        if (entry.path().extension() == ".txt")
+            names.push_back(entry.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -75,8 +77,10 @@ inline bool parseSolution(std::istream& in, std::vector<Assignment>* script, std
         Assignment a{};
         std::string rest;
         if (!(fields >> a.step)) {
-            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        } else if (fields >> a.slot >> a.creature && !(fields >> rest) && a.step > 0 && a.slot >= 0 && a.creature >= 0) {
+            if (line.find_first_not_of(" \t\r") == std::string::npos)
+                continue;
+        } else if (fields >> a.slot >> a.creature && !(fields >> rest) && a.step > 0 && a.slot >= 0 &&
+                   a.creature >= 0) {
             script->push_back(a);
             continue;
         }
@@ -111,26 +115,31 @@ constexpr int32_t SolutionMaxSteps = 40000;
 // left); tutorial boxes are closed as soon as they show.
 inline LevelOutcome playLevel(LevelWorld& w, const std::vector<Assignment>& script, int32_t maxSteps = SolutionMaxSteps)
 {
-    if (w.myRandom) w.myRandom->seed(1);
+    if (w.myRandom)
+        w.myRandom->seed(1);
     // As the game flow starts a level: the tutorial script set up, the level running.
     w.enterPlayState(PlayState_Tutorial);
     LevelOutcome out;
     out.myTarget = w.mySaveTarget;
     for (int32_t step = 1; out.myResult != FlowState_LevelResults && step <= maxSteps; ++step) {
-        if (w.myTutorialShowing) w.closePopups();
+        if (w.myTutorialShowing)
+            w.closePopups();
         for (const Assignment& a : script) {
-            if (a.step != step) continue;
+            if (a.step != step)
+                continue;
             bool taken = false;
             if (a.slot < w.mySkillSlotCount && a.creature < w.myCreaturesReleased) {
                 w.mySelectedSlot = static_cast<uint8_t>(w.mySkillSlotCount - 1 - a.slot);
                 const int32_t s = w.selectedSkillIndex();
                 taken = s >= 0 && *w.mySkillCounts.at(s) > 0 && w.assignSkill(a.creature);
             }
-            if (!taken) ++out.myRefused;
+            if (!taken)
+                ++out.myRefused;
         }
         out.myResult = w.step();
         out.mySteps = step;
-        if (out.myTimeAtTarget == 0 && w.myCreaturesSaved >= out.myTarget) out.myTimeAtTarget = w.myTimeLeft;
+        if (out.myTimeAtTarget == 0 && w.myCreaturesSaved >= out.myTarget)
+            out.myTimeAtTarget = w.myTimeLeft;
     }
     out.mySaved = w.myCreaturesSaved;
     out.myTimeLeft = w.myTimeLeft;
@@ -148,7 +157,8 @@ protected:
         myWorld.preparePlay();
         myWorld.myLoadStage = 0;
         LevelLoadResult result = LevelLoad_InProgress;
-        for (int32_t step = 0; step < 20 && result == LevelLoad_InProgress; ++step) result = myWorld.loadStep(i);
+        for (int32_t step = 0; step < 20 && result == LevelLoad_InProgress; ++step)
+            result = myWorld.loadStep(i);
         return result == LevelLoad_Done ? std::string() : "load result " + std::to_string(result);
     }
 

@@ -12,16 +12,14 @@ namespace {
 constexpr int32_t SafeFall = 66;
 
 // A walkable ground row at (x, y): solid with air above.
-bool surfaceAt(const LevelWorld& w, int32_t x, int32_t y)
-{
-    return w.isSolid(x, y) && !w.isSolid(x, y - 1);
-}
+bool surfaceAt(const LevelWorld& w, int32_t x, int32_t y) { return w.isSolid(x, y) && !w.isSolid(x, y - 1); }
 
 bool surfaceInRect(const LevelWorld& w, int32_t x0, int32_t y0, int32_t width, int32_t height)
 {
     for (int32_t y = y0; y <= y0 + height; ++y)
         for (int32_t x = x0; x < x0 + width; ++x)
-            if (surfaceAt(w, x, y)) return true;
+            if (surfaceAt(w, x, y))
+                return true;
     return false;
 }
 
@@ -31,14 +29,19 @@ bool walksToExit(const LevelWorld& w, int32_t x, int32_t y, int32_t exitX, int32
 {
     const int32_t* box = w.myExitBox;
     for (; x < w.myLevelWidth; ++x) {
-        if (x >= exitX + box[0] && x < exitX + box[0] + box[2] && y >= exitY + box[1] && y <= exitY + box[1] + box[3]) return true;
+        if (x >= exitX + box[0] && x < exitX + box[0] + box[2] && y >= exitY + box[1] && y <= exitY + box[1] + box[3])
+            return true;
         int32_t rise = 0;
-        while (rise < 7 && w.isSolid(x + 1, y - 1 - rise)) ++rise;
-        if (rise == 7) return false;
+        while (rise < 7 && w.isSolid(x + 1, y - 1 - rise))
+            ++rise;
+        if (rise == 7)
+            return false;
         y -= rise;
         int32_t drop = 0;
-        while (y + drop < w.myLevelHeight && !w.isSolid(x + 1, y + drop)) ++drop;
-        if (y + drop >= w.myLevelHeight || drop >= SafeFall) return false;
+        while (y + drop < w.myLevelHeight && !w.isSolid(x + 1, y + drop))
+            ++drop;
+        if (y + drop >= w.myLevelHeight || drop >= SafeFall)
+            return false;
         y += drop;
     }
     return false;
@@ -60,7 +63,8 @@ TEST_F(ContentLevelTest, EveryLevelLoadsAndItsCreaturesReachGroundAndExit)
                 // The spawn point, then the first ground under the creature's middle.
                 const int32_t x = *myWorld.myEntranceX.at(e) + bounds / 2 - 6 + 6, y = *myWorld.myEntranceY.at(e) + 17;
                 int32_t ground = y;
-                while (ground < myWorld.myLevelHeight && !myWorld.isSolid(x, ground)) ++ground;
+                while (ground < myWorld.myLevelHeight && !myWorld.isSolid(x, ground))
+                    ++ground;
                 EXPECT_LT(ground, myWorld.myLevelHeight) << name << ": entrance " << e << " drops into the void";
                 EXPECT_LT(ground - y, SafeFall) << name << ": entrance " << e << " drops creatures to their death";
                 // Walking alone wins every level but those that teach or need a skill on the way.
@@ -73,7 +77,8 @@ TEST_F(ContentLevelTest, EveryLevelLoadsAndItsCreaturesReachGroundAndExit)
             ASSERT_GT(myWorld.myExitX.length(), 0) << name << ": no exit";
             for (int32_t k = 0; k < myWorld.myExitX.length(); ++k) {
                 const int32_t* box = myWorld.myExitBox;
-                EXPECT_TRUE(surfaceInRect(myWorld, *myWorld.myExitX.at(k) + box[0], *myWorld.myExitY.at(k) + box[1], box[2], box[3]))
+                EXPECT_TRUE(surfaceInRect(myWorld, *myWorld.myExitX.at(k) + box[0], *myWorld.myExitY.at(k) + box[1],
+                                          box[2], box[3]))
                     << name << ": exit " << k << " has no ground in its box";
             }
         }
@@ -85,7 +90,8 @@ TEST_F(ContentLevelTest, TutorialStripsLieOnGround)
     struct Strip {
         int32_t myLevel, myX, myY, myW, myH;
     };
-    const Strip strips[] = {{0, 120, 128, 95, 4}, {0, 95, 220, 130, 4}, {0, 0, 235, 100, 4}, {1, 294, 233, 130, 4}, {2, 190, 95, 130, 4}};
+    const Strip strips[] = {
+        {0, 120, 128, 95, 4}, {0, 95, 220, 130, 4}, {0, 0, 235, 100, 4}, {1, 294, 233, 130, 4}, {2, 190, 95, 130, 4}};
     const LevelSetRule& tutorial = levelSetRules()[0];
     for (const Strip& s : strips) {
         ASSERT_EQ("", load(tutorial, s.myLevel));
@@ -94,4 +100,4 @@ TEST_F(ContentLevelTest, TutorialStripsLieOnGround)
     }
 }
 
-} // namespace
+}  // namespace

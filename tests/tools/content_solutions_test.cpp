@@ -79,7 +79,7 @@ TEST_F(ContentSolutionTest, LevelsPlayedWrongEndLost)
         int32_t mySet;
         int32_t myLevel;
         std::vector<Assignment> myScript;
-        bool myOutOfTime;   // the clock runs out; else every creature is gone first
+        bool myOutOfTime;  // the clock runs out; else every creature is gone first
     };
     const Loss losses[] = {
         // Nobody digs: the creatures walk their walled box until the clock runs out.
@@ -104,4 +104,4 @@ TEST_F(ContentSolutionTest, LevelsPlayedWrongEndLost)
     }
 }
 
-} // namespace
+}  // namespace

@@ -36,18 +36,21 @@ protected:
 bool mentions(const std::vector<std::string>& errors, const std::string& part)
 {
     for (const std::string& e : errors)
-        if (e.find(part) != std::string::npos) return true;
+        if (e.find(part) != std::string::npos)
+            return true;
     return false;
 }
 
 TEST_F(SourcesTest, TextsUnescapeAndReportBadLines)
 {
-    const std::string path = write("t.txt", "# comment\n@name Deutsch\n21FF0128 Spiel\\nen\\s  \n21FF0128 again\nnonsense\n21FF0129 \n21FF0130 Grüße|Titel\n");
+    const std::string path = write("t.txt",
+                                   "# comment\n@name Deutsch\n21FF0128 Spiel\\nen\\s  \n21FF0128 "
+                                   "again\nnonsense\n21FF0129 \n21FF0130 Grüße|Titel\n");
     TextSource source;
     std::vector<std::string> errors;
     EXPECT_FALSE(readTextSource(path, &source, &errors));
     EXPECT_EQ(u"Deutsch", source.myName);
-    EXPECT_EQ(u"again", source.myTexts[0x21FF0128]);   // the later line wins, the repeat is reported
+    EXPECT_EQ(u"again", source.myTexts[0x21FF0128]);  // the later line wins, the repeat is reported
     EXPECT_EQ(u"Grüße|Titel", source.myTexts[0x21FF0130]);
     EXPECT_TRUE(mentions(errors, "t.txt:4: text 21FF0128 given twice"));
     EXPECT_TRUE(mentions(errors, "t.txt:5: wants a text id and a text"));
@@ -55,21 +58,22 @@ TEST_F(SourcesTest, TextsUnescapeAndReportBadLines)
     TextSource escaped;
     std::vector<std::string> none;
     ASSERT_TRUE(readTextSource(write("e.txt", "@name X\n1 a\\nb\\s\n"), &escaped, &none));
-    EXPECT_EQ(u"a\nb ", escaped.myTexts[1]);   // "\s" keeps a trailing space that trimming drops
+    EXPECT_EQ(u"a\nb ", escaped.myTexts[1]);  // "\s" keeps a trailing space that trimming drops
 }
 
 TEST_F(SourcesTest, MelodiesAndLevelsReportBadLines)
 {
     Melody melody;
     std::vector<std::string> errors;
-    EXPECT_FALSE(readMelody(write("m.txt", "C5/1\ntempo 999\nvoice saw 50\nvoice sine 50\nC5/1 H2/1 r/0 A4/0.5\n"), &melody, &errors));
+    EXPECT_FALSE(readMelody(write("m.txt", "C5/1\ntempo 999\nvoice saw 50\nvoice sine 50\nC5/1 H2/1 r/0 A4/0.5\n"),
+                            &melody, &errors));
     EXPECT_TRUE(mentions(errors, "m.txt:1: notes before the first voice"));
     EXPECT_TRUE(mentions(errors, "m.txt:2: tempo"));
     EXPECT_TRUE(mentions(errors, "m.txt:3: voice"));
     EXPECT_TRUE(mentions(errors, "bad note H2/1"));
     EXPECT_TRUE(mentions(errors, "bad note r/0"));
     ASSERT_EQ(1u, melody.myVoices.size());
-    ASSERT_EQ(2u, melody.myVoices[0].myNotes.size());   // C5 and A4 kept
+    ASSERT_EQ(2u, melody.myVoices[0].myNotes.size());  // C5 and A4 kept
     EXPECT_EQ(72, melody.myVoices[0].myNotes[0].myMidi);
     EXPECT_EQ(69, melody.myVoices[0].myNotes[1].myMidi);
 
@@ -91,7 +95,8 @@ TEST_F(SourcesTest, LevelMaskHoldsGroundButNotWater)
     const Canvas tiles = themeTiles(art, 0);
     LevelSource source;
     source.myName = "water";
-    source.myMap = {"........", "........", "........", "........", "........", "........", "........", ".E.W..X.", "########"};
+    source.myMap = {"........", "........", "........", "........", "........",
+                    "........", "........", ".E.W..X.", "########"};
     LevelBuilder level;
     std::vector<std::string> errors;
     ASSERT_TRUE(buildLevel(source, tiles, &level, &errors)) << errors.front();
@@ -102,9 +107,9 @@ TEST_F(SourcesTest, LevelMaskHoldsGroundButNotWater)
         const int32_t p = x + y * 256;
         return (mask[static_cast<size_t>(p / 8)] >> (p % 8) & 1) != 0;
     };
-    EXPECT_TRUE(solid(10, 256));      // the bottom row of solid tiles
-    EXPECT_FALSE(solid(100, 240));    // the water of tile 26 (its zone) is no ground
-    EXPECT_FALSE(solid(100, 230));    // nor is the air above it
+    EXPECT_TRUE(solid(10, 256));    // the bottom row of solid tiles
+    EXPECT_FALSE(solid(100, 240));  // the water of tile 26 (its zone) is no ground
+    EXPECT_FALSE(solid(100, 230));  // nor is the air above it
     // Objects: the entrance at its cell, the exit standing with its box six pixels into the floor.
     const Bytes objects = level.objects();
     ASSERT_EQ(6u + 2 * 5u, objects.size());
@@ -115,7 +120,7 @@ TEST_F(SourcesTest, LevelMaskHoldsGroundButNotWater)
 
     source.myMap[7][3] = 'Q';
     source.myTheme = 1;
-    source.myMap[8][0] = 'W';   // water is a theme 0 and 2 tile
+    source.myMap[8][0] = 'W';  // water is a theme 0 and 2 tile
     errors.clear();
     EXPECT_FALSE(buildLevel(source, themeTiles(art, 1), &level, &errors));
     EXPECT_TRUE(mentions(errors, "'Q'"));
@@ -131,20 +136,20 @@ TEST(SpriteSheetTest, IdenticalPicturesShareARegionAndMirrorsAPart)
     s.addFrame(a, 0, -3);
     s.addFrame(a, 0, -3, true);
     s.addSequence({0, 1, 2, 3}, 50);
-    EXPECT_EQ(8, s.sheet().width());   // two distinct pictures side by side
+    EXPECT_EQ(8, s.sheet().width());  // two distinct pictures side by side
     const Bytes bytes = s.animation().build();
     // Mode 1, narrow, two regions (two rectangles of four bytes), then three parts: the two
     // pictures as they are and the first mirrored (transform 2).
     ASSERT_GT(bytes.size(), 4u + 8u + 2u + 6u);
     EXPECT_EQ(1, bytes[0]);
     EXPECT_EQ(2, bytes[3]);
-    const size_t parts = 4 + 1 + 8;   // the part count follows the icon count and the two rectangles
+    const size_t parts = 4 + 1 + 8;  // the part count follows the icon count and the two rectangles
     EXPECT_EQ(3, bytes[parts + 1]);
-    EXPECT_EQ(0, bytes[parts + 2]);   // part 0: region 0 as it is
+    EXPECT_EQ(0, bytes[parts + 2]);  // part 0: region 0 as it is
     EXPECT_EQ(0, bytes[parts + 3]);
-    EXPECT_EQ(0, bytes[parts + 6]);   // part 2: region 0 ...
-    EXPECT_EQ(2, bytes[parts + 7]);   // ... mirrored
+    EXPECT_EQ(0, bytes[parts + 6]);  // part 2: region 0 ...
+    EXPECT_EQ(2, bytes[parts + 7]);  // ... mirrored
     EXPECT_EQ(std::vector<int32_t>{4}, s.sequenceLengths());
 }
 
-} // namespace
+}  // namespace

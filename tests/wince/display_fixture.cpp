@@ -14,30 +14,15 @@ WinCEDisplay* startWinCEDisplay()
     return display;
 }
 
-void deleteWinCEDisplay(WinCEDisplay* display)
-{
-    delete display;
-}
+void deleteWinCEDisplay(WinCEDisplay* display) { delete display; }
 
-WinCEDisplay* newWinCEDisplay()
-{
-    return createWinCEDisplay();
-}
+WinCEDisplay* newWinCEDisplay() { return createWinCEDisplay(); }
 
-int32_t initDisplay(WinCEDisplay* display)
-{
-    return display->init();
-}
+int32_t initDisplay(WinCEDisplay* display) { return display->init(); }
 
-void shutdownDisplay(WinCEDisplay* display)
-{
-    display->shutdown();
-}
+void shutdownDisplay(WinCEDisplay* display) { display->shutdown(); }
 
-void presentDisplay(WinCEDisplay* display)
-{
-    display->present();
-}
+void presentDisplay(WinCEDisplay* display) { display->present(); }
 
 namespace {
 

@@ -145,8 +145,10 @@ TEST_F(DisplayTest, WithoutDirectDrawInitFailsAndLeavesNothingBehind)
     const int32_t presents = ceHeadlessPresentCount();
     std::unique_ptr<Surface> frame(static_cast<Surface*>(createSurfaceObject(SurfaceBackend_Software, false, 1)));
     ASSERT_NE(frame, nullptr);
-    const SurfaceAttribute list[] = {{SurfaceAttr_Width, kFrameWidth}, {SurfaceAttr_Height, kFrameHeight},
-                                     {SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {0, 0}};
+    const SurfaceAttribute list[] = {{SurfaceAttr_Width, kFrameWidth},
+                                     {SurfaceAttr_Height, kFrameHeight},
+                                     {SurfaceAttr_ColorFormat, TeskFormat_R5G6B5},
+                                     {0, 0}};
     ASSERT_TRUE(frame->create(list));
     frame->makeCurrent();
     presentDisplay(myDisplay);

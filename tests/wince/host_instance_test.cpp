@@ -28,10 +28,7 @@ std::string uniqueSuffix()
 
 const char kChildDirVariable[] = "QV_WINCE_SECOND_INSTANCE_DIR";
 
-HINSTANCE programInstance()
-{
-    return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000));
-}
+HINSTANCE programInstance() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)); }
 
 int runEntry()
 {
@@ -52,7 +49,7 @@ TEST(HostInstance, SecondProcess)
     StubRecorder recorder;
     stubRecorder() = &recorder;
     setGameRootFactory(StubRoot::create);
-    ceHeadlessClose(100);   // should the check fail, the run still ends
+    ceHeadlessClose(100);  // should the check fail, the run still ends
     const int code = runEntry();
     setGameRootFactory(nullptr);
     stubRecorder() = nullptr;
@@ -69,9 +66,7 @@ struct Launch {
 
 TEST(HostInstance, FirstProcessKeepsTheSecondOut)
 {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("quorvel-instance-" + uniqueSuffix());
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("quorvel-instance-" + uniqueSuffix());
     std::filesystem::create_directories(dir);
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
 
@@ -83,14 +78,16 @@ TEST(HostInstance, FirstProcessKeepsTheSecondOut)
     setGameRootFactory(StubRoot::create);
 
     Launch launch;
-    launch.myCommand = std::string(kChildDirVariable) + "='" + dir.string() + "' '" +
-                       self.string() +
+    launch.myCommand = std::string(kChildDirVariable) + "='" + dir.string() + "' '" + self.string() +
                        "' --gtest_filter=HostInstance.SecondProcess >/dev/null 2>&1";
     // The second process starts during the first tick, while the first window exists.
-    ceHeadlessCall(25, [](void* user) {
-        Launch* self = static_cast<Launch*>(user);
-        self->myStatus = std::system(self->myCommand.c_str());
-    }, &launch);
+    ceHeadlessCall(
+        25,
+        [](void* user) {
+            Launch* self = static_cast<Launch*>(user);
+            self->myStatus = std::system(self->myCommand.c_str());
+        },
+        &launch);
     ceHeadlessClose(45);
     EXPECT_EQ(runEntry(), 0);
     setGameRootFactory(nullptr);

@@ -20,7 +20,7 @@ struct StubCall {
     uint32_t myId;
     int32_t myA;
     int32_t myB;
-    uint32_t myTime;   // the engine's tick count when the call came
+    uint32_t myTime;  // the engine's tick count when the call came
 };
 
 struct StubRecorder {

@@ -23,10 +23,7 @@
 
 namespace {
 
-HINSTANCE programInstance()
-{
-    return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000));
-}
+HINSTANCE programInstance() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)); }
 
 class HostTest : public ::testing::Test {
 protected:
@@ -74,7 +71,6 @@ protected:
     StubRecorder myRecorder;
 };
 
-
 using Ids = std::vector<uint32_t>;
 
 TEST_F(HostTest, StartArrivesAtTheFirstTickWithTheFirstRepaints)
@@ -116,7 +112,7 @@ TEST_F(HostTest, AfterTheQuitMessageShutdownIsTheLastEventThenOneTick)
     };
     myRecorder.myOnEvent = [](const StubCall& call) {
         if (call.myId == EventId_KeyDown) {
-            windowHost()->eventQueue().post(0x1234u, 5, 6);   // posted during delivery
+            windowHost()->eventQueue().post(0x1234u, 5, 6);  // posted during delivery
         }
     };
     ceHeadlessKey(50, 0x26, true);
@@ -138,7 +134,7 @@ TEST_F(HostTest, AfterTheQuitMessageShutdownIsTheLastEventThenOneTick)
     // The event posted while the key was delivered came in the same pump, before its tick.
     EXPECT_EQ(idsAt(60), (Ids{EventId_KeyDown, 0x1234u, EventId_Shutdown}));
     EXPECT_EQ(myRecorder.tickTimes(), (std::vector<uint32_t>{20, 40, 60, 60}));
-    EXPECT_EQ(ceHeadlessIdleQuits(), 0);   // the quit message ended it, not idleness
+    EXPECT_EQ(ceHeadlessIdleQuits(), 0);  // the quit message ended it, not idleness
 }
 
 TEST_F(HostTest, ClosingTheWindowEndsTheLoop)
@@ -157,14 +153,12 @@ TEST_F(HostTest, KeysBecomeKeyDownAndKeyUpWithTheMappedCodes)
 {
     struct Case {
         UINT myKey;
-        int32_t myCode;   // 0: nothing is posted
+        int32_t myCode;  // 0: nothing is posted
     };
     const Case cases[] = {
-        {0x26, 4},    {0x28, 5},   {0x25, 6},   {0x27, 7},   {0x0D, 11},  {0x1B, 12},
-        {0x70, 15},   {0x71, 16},  {0x72, 2},   {0x73, 3},   {0x75, 17},  {0x76, 18},
-        {0x77, 42},   {0x78, 35},  {0x54, 42},  {0x56, 35},  {0x30, 48},  {0x39, 57},
-        {0x81, 1},    {0x74, 116}, {0x41, 0x41}, {0x13, 19}, {0x08, 8},   {0x90, 0},
-        {0x07, 0},
+        {0x26, 4}, {0x28, 5},   {0x25, 6},    {0x27, 7},  {0x0D, 11}, {0x1B, 12}, {0x70, 15}, {0x71, 16}, {0x72, 2},
+        {0x73, 3}, {0x75, 17},  {0x76, 18},   {0x77, 42}, {0x78, 35}, {0x54, 42}, {0x56, 35}, {0x30, 48}, {0x39, 57},
+        {0x81, 1}, {0x74, 116}, {0x41, 0x41}, {0x13, 19}, {0x08, 8},  {0x90, 0},  {0x07, 0},
     };
     // Press, auto-repeat and release of each key inside one tick period.
     DWORD at = 30;
@@ -199,11 +193,11 @@ TEST_F(HostTest, KeysGoThroughTheRootsRemapAndNumberPadSwitch)
 {
     myRecorder.myRemap = {{0x70, KeyCode_Select}, {0x35, KeyCode_Star}, {0x26, 0}};
     myRecorder.myNumpadDisabled = true;
-    ceHeadlessKey(30, 0x70, true);    // F1 remapped to Select
-    ceHeadlessKey(31, 0x35, true);    // '5' remapped despite the disabled pad
-    ceHeadlessKey(32, 0x36, true);    // '6' silenced
-    ceHeadlessKey(33, 0x26, true);    // remapped to 0: nothing
-    ceHeadlessKey(34, 0x28, true);    // the table
+    ceHeadlessKey(30, 0x70, true);  // F1 remapped to Select
+    ceHeadlessKey(31, 0x35, true);  // '5' remapped despite the disabled pad
+    ceHeadlessKey(32, 0x36, true);  // '6' silenced
+    ceHeadlessKey(33, 0x26, true);  // remapped to 0: nothing
+    ceHeadlessKey(34, 0x28, true);  // the table
     ASSERT_EQ(runProgram(55), 0);
     std::vector<int32_t> codes;
     for (const StubCall& call : myRecorder.eventsWithId(EventId_KeyDown)) {
@@ -218,7 +212,7 @@ TEST_F(HostTest, TheTwentiethEventBeforeAPumpIsDropped)
     for (UINT i = 0; i < 20; ++i) {
         ceHeadlessKey(25, 0x41 + i, true);
     }
-    ceHeadlessKey(45, 0x5A, true);   // after the pump, posting works again
+    ceHeadlessKey(45, 0x5A, true);  // after the pump, posting works again
     ASSERT_EQ(runProgram(65), 0);
     const std::vector<StubCall> downs = myRecorder.eventsWithId(EventId_KeyDown);
     ASSERT_EQ(downs.size(), 20u);
@@ -308,12 +302,11 @@ TEST_P(HostScreenTest, StylusAndButtonsPostPackedPositions)
     const std::vector<StubCall> moves = myRecorder.eventsWithId(EventId_PointerMove);
     ASSERT_FALSE(moves.empty());
     EXPECT_EQ(moves.front().myB, pack(w - 1, h - 1));
-    EXPECT_EQ(moves.front().myA & 1, 1);   // the stylus is held while it moves
+    EXPECT_EQ(moves.front().myA & 1, 1);  // the stylus is held while it moves
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HostScreenTest,
-                         ::testing::Values(ScreenCase{480, 640}, ScreenCase{640, 480},
-                                           ScreenCase{800, 480}));
+                         ::testing::Values(ScreenCase{480, 640}, ScreenCase{640, 480}, ScreenCase{800, 480}));
 
 TEST_F(HostTest, PointerMoveReportsTheHeldButtons)
 {
@@ -321,8 +314,9 @@ TEST_F(HostTest, PointerMoveReportsTheHeldButtons)
         WPARAM myKeys;
         int32_t myButtons;
     };
-    const Case cases[] = {{0, 0}, {MK_LBUTTON, 1}, {MK_RBUTTON, 2}, {MK_MBUTTON, 4},
-                          {MK_LBUTTON | MK_RBUTTON | MK_MBUTTON, 7}, {0x4 | 0x8, 0}};
+    const Case cases[] = {
+        {0, 0},        {MK_LBUTTON, 1}, {MK_RBUTTON, 2}, {MK_MBUTTON, 4}, {MK_LBUTTON | MK_RBUTTON | MK_MBUTTON, 7},
+        {0x4 | 0x8, 0}};
     DWORD at = 30;
     for (const Case& c : cases) {
         ceHeadlessPost(at++, nullptr, WM_MOUSEMOVE, c.myKeys, (5 << 16) | 9);
@@ -345,7 +339,7 @@ TEST_F(HostTest, DeactivationPausesAtOnceAndReactivationResumesAtTheNextTick)
         }
     };
     ceHeadlessKey(45, 0x26, true);
-    ceHeadlessActivate(50, false);   // pumps at once, with the key queued before it
+    ceHeadlessActivate(50, false);  // pumps at once, with the key queued before it
     ceHeadlessActivate(130, true);
     ceHeadlessActivate(155, false);  // and back again before the next tick
     ceHeadlessActivate(157, true);
@@ -357,22 +351,23 @@ TEST_F(HostTest, DeactivationPausesAtOnceAndReactivationResumesAtTheNextTick)
     EXPECT_EQ(idsAt(177), (Ids{EventId_Resume}));
     EXPECT_EQ(timerAtPause, (std::vector<bool>{false, false}));
     // No ticks while inactive; the deactivation pumps tick once.
-    EXPECT_EQ(myRecorder.tickTimes(),
-              (std::vector<uint32_t>{20, 40, 50, 150, 155, 177, 190}));
+    EXPECT_EQ(myRecorder.tickTimes(), (std::vector<uint32_t>{20, 40, 50, 150, 155, 177, 190}));
 }
 
 TEST_F(HostTest, RepaintsFromPaintSettingsAndActivation)
 {
-    ceHeadlessCall(25, [](void*) {
-        InvalidateRect(windowHost()->windowHandle(), nullptr, FALSE);
-    }, nullptr);
-    ceHeadlessCall(27, [](void*) {
-        // A second paint before the pump posts nothing more.
-        InvalidateRect(windowHost()->windowHandle(), nullptr, FALSE);
-    }, nullptr);
+    ceHeadlessCall(
+        25, [](void*) { InvalidateRect(windowHost()->windowHandle(), nullptr, FALSE); }, nullptr);
+    ceHeadlessCall(
+        27,
+        [](void*) {
+            // A second paint before the pump posts nothing more.
+            InvalidateRect(windowHost()->windowHandle(), nullptr, FALSE);
+        },
+        nullptr);
     ceHeadlessPost(45, nullptr, WM_SETTINGCHANGE, 0x1234, 0);
     ceHeadlessScreenSize(65, 640, 480);
-    ceHeadlessPost(85, nullptr, WM_ACTIVATE, WA_CLICKACTIVE, 0);   // activation while active
+    ceHeadlessPost(85, nullptr, WM_ACTIVATE, WA_CLICKACTIVE, 0);  // activation while active
     int32_t widthAfter = 0;
     myRecorder.myOnTick = [&] { widthAfter = windowHost()->screenWidth(); };
     ASSERT_EQ(runProgram(95), 0);
@@ -396,8 +391,7 @@ TEST_F(HostTest, AFailedInitStillShutsDownAndReturnsOne)
     for (const StubCall& call : myRecorder.myCalls) {
         kinds.push_back(call.myKind);
     }
-    EXPECT_EQ(kinds, (std::vector<StubCall::Kind>{StubCall::Init, StubCall::Shutdown,
-                                                   StubCall::Destroyed}));
+    EXPECT_EQ(kinds, (std::vector<StubCall::Kind>{StubCall::Init, StubCall::Shutdown, StubCall::Destroyed}));
     EXPECT_TRUE(myRecorder.myServicesAtShutdown);
     EXPECT_EQ(platformServices(), nullptr);
     EXPECT_FALSE(ceGxState().myDisplayOpen);
@@ -407,17 +401,15 @@ TEST_F(HostTest, FailedStartStepsReturnOneAfterTheTeardown)
 {
     struct Case {
         const char* myName;
-        CeCall myFault;      // CeCall_Count: none
+        CeCall myFault;  // CeCall_Count: none
         bool myMakeRoot;
         std::vector<StubCall::Kind> myKinds;
     };
     const std::vector<Case> cases = {
         {"window", CeCall_CreateWindow, true, {}},
         {"root", CeCall_Count, false, {}},
-        {"display", CeCall_GXOpenDisplay, true,
-         {StubCall::Init, StubCall::Shutdown, StubCall::Destroyed}},
-        {"input", CeCall_GXOpenInput, true,
-         {StubCall::Init, StubCall::Shutdown, StubCall::Destroyed}},
+        {"display", CeCall_GXOpenDisplay, true, {StubCall::Init, StubCall::Shutdown, StubCall::Destroyed}},
+        {"input", CeCall_GXOpenInput, true, {StubCall::Init, StubCall::Shutdown, StubCall::Destroyed}},
     };
     for (const Case& c : cases) {
         start(CeConfig());
@@ -464,11 +456,9 @@ TEST_F(HostTest, ASecondInstanceBringsTheFirstForwardAndExitsWithZero)
     windowClass.lpfnWndProc = plainProc;
     windowClass.lpszClassName = u"quorvel";
     ASSERT_NE(RegisterClassW(&windowClass), 0);
-    HWND first = CreateWindowExW(0, u"quorvel", u"quorvel", WS_POPUP, 0, 0, 10, 10, nullptr,
-                                 nullptr, nullptr, nullptr);
+    HWND first = CreateWindowExW(0, u"quorvel", u"quorvel", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(first, nullptr);
-    HWND other = CreateWindowExW(0, u"quorvel", u"other", WS_POPUP, 0, 0, 10, 10, nullptr,
-                                 nullptr, nullptr, nullptr);
+    HWND other = CreateWindowExW(0, u"quorvel", u"other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(other, nullptr);
     SetForegroundWindow(other);
 
@@ -485,8 +475,7 @@ TEST_F(HostTest, TheTrampolineFallsBackToTheDefaultProcedureWithoutAHost)
     windowClass.lpfnWndProc = windowProcTrampoline;
     windowClass.lpszClassName = u"probe";
     ASSERT_NE(RegisterClassW(&windowClass), 0);
-    HWND window = CreateWindowExW(0, u"probe", u"probe", WS_POPUP, 0, 0, 10, 10, nullptr,
-                                  nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExW(0, u"probe", u"probe", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(SendMessageW(window, WM_KEYDOWN, 0x26, 0), 0);
     EXPECT_EQ(hookTrampoline(window, WM_KEYDOWN, 0x26, 0), 0);
@@ -517,7 +506,7 @@ TEST_F(HostTest, TheDebugLogWritesLines)
 {
     WinCEHost* host = createWinCEHost(programInstance());
     ASSERT_NE(host, nullptr);
-    host->writeLog("closed");         // nothing while closed
+    host->writeLog("closed");  // nothing while closed
     ASSERT_TRUE(host->openLog());
     host->writeLog("first");
     host->writeLog(nullptr);
@@ -554,8 +543,7 @@ TEST_F(HostTest, PowerNotificationsReachTheQueueTheGameReads)
         uint8_t buffer[1024] = {};
         DWORD bytes = 0;
         DWORD messageFlags = 0;
-        read = ReadMsgQueue(windowHost()->powerQueue(), buffer, sizeof(buffer), &bytes, 0,
-                            &messageFlags) != 0;
+        read = ReadMsgQueue(windowHost()->powerQueue(), buffer, sizeof(buffer), &bytes, 0, &messageFlags) != 0;
         if (read && bytes >= 8) {
             std::memcpy(&flagsSeen, buffer + 4, sizeof(flagsSeen));
         }
@@ -568,9 +556,7 @@ TEST_F(HostTest, PowerNotificationsReachTheQueueTheGameReads)
 TEST_F(HostTest, FocusSuspendsAndResumesTheDirectDisplay)
 {
     std::vector<bool> suspended;
-    auto sample = [](void* user) {
-        static_cast<std::vector<bool>*>(user)->push_back(ceGxState().mySuspended);
-    };
+    auto sample = [](void* user) { static_cast<std::vector<bool>*>(user)->push_back(ceGxState().mySuspended); };
     ceHeadlessCall(30, sample, &suspended);
     ceHeadlessActivate(50, false);
     ceHeadlessCall(70, sample, &suspended);
@@ -599,10 +585,10 @@ TEST_F(HostTest, HandledMessagesAndThoseLeftToTheDefaultProcedure)
         {WM_SETTINGCHANGE, 0x1234, 0, false},
         {WM_WINDOWPOSCHANGED, 0, 0, true},
         {WM_KEYDOWN, 0x26, 0, true},
-        {WM_KEYDOWN, 0x90, 0, true},            // unmapped
-        {WM_KEYDOWN, 0x26, LPARAM(1) << 30, true},   // auto-repeat
+        {WM_KEYDOWN, 0x90, 0, true},                // unmapped
+        {WM_KEYDOWN, 0x26, LPARAM(1) << 30, true},  // auto-repeat
         {WM_KEYUP, 0x26, LPARAM(1) << 30, true},
-        {WM_TIMER, 1, 0, true},                 // timer not running
+        {WM_TIMER, 1, 0, true},  // timer not running
         {WM_HSCROLL, 0, 0, true},
         {WM_VSCROLL, 0, 0, true},
         {WM_MOUSEMOVE, 0, 0, false},

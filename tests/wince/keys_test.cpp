@@ -13,9 +13,8 @@ namespace {
 std::map<uint16_t, int32_t> expectedTable()
 {
     std::map<uint16_t, int32_t> table = {
-        {0x81, 1},  {0x72, 2},  {0x73, 3},  {0x26, 4},  {0x28, 5},  {0x25, 6},
-        {0x27, 7},  {0x0D, 11}, {0x1B, 12}, {0x70, 15}, {0x71, 16}, {0x75, 17},
-        {0x76, 18}, {0x78, 35}, {0x56, 35}, {0x77, 42}, {0x54, 42},
+        {0x81, 1},  {0x72, 2},  {0x73, 3},  {0x26, 4},  {0x28, 5},  {0x25, 6},  {0x27, 7},  {0x0D, 11}, {0x1B, 12},
+        {0x70, 15}, {0x71, 16}, {0x75, 17}, {0x76, 18}, {0x78, 35}, {0x56, 35}, {0x77, 42}, {0x54, 42},
     };
     for (uint16_t digit = 0; digit < 10; ++digit) {
         table[static_cast<uint16_t>(0x30 + digit)] = 48 + digit;
@@ -50,12 +49,22 @@ TEST(KeyMap, NamedCodesAndEdgeKeys)
         int32_t myCode;
     };
     const Case cases[] = {
-        {0x73, KeyCode_End},      {0x70, KeyCode_SoftLeft}, {0x71, KeyCode_SoftRight},
-        {0x0D, KeyCode_Select},   {0x1B, KeyCode_Back},     {0x35, KeyCode_Num0 + 5},
-        {0x74, 116},              // F5 is not in the table but lies in 32-127
-        {0x7F, 127},              {0x80, 0},                {0x13, 19},
-        {0x0B, 0},                {0x1F, 0},                {0x07, 0},
-        {0x0A, 10},               {0x0108, 0},              {0xFF81, 0},
+        {0x73, KeyCode_End},
+        {0x70, KeyCode_SoftLeft},
+        {0x71, KeyCode_SoftRight},
+        {0x0D, KeyCode_Select},
+        {0x1B, KeyCode_Back},
+        {0x35, KeyCode_Num0 + 5},
+        {0x74, 116},  // F5 is not in the table but lies in 32-127
+        {0x7F, 127},
+        {0x80, 0},
+        {0x13, 19},
+        {0x0B, 0},
+        {0x1F, 0},
+        {0x07, 0},
+        {0x0A, 10},
+        {0x0108, 0},
+        {0xFF81, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(mapVirtualKey(c.myKey, none), c.myCode) << "virtual key " << c.myKey;
@@ -65,8 +74,8 @@ TEST(KeyMap, NamedCodesAndEdgeKeys)
 TEST(KeyMap, RemapRecordsComeFirstInTheirOrder)
 {
     const KeyRemapPair f1ToSelect{0x70, KeyCode_Select};
-    const KeyRemapPair f1Again{0x70, KeyCode_Back};     // later duplicate loses
-    const KeyRemapPair upToNothing{0x26, 0};            // a code of 0 still wins
+    const KeyRemapPair f1Again{0x70, KeyCode_Back};  // later duplicate loses
+    const KeyRemapPair upToNothing{0x26, 0};         // a code of 0 still wins
     const KeyRemapPair highKey{0xC1, KeyCode_SoftRight};
     const KeyRemapPair* pairs[] = {&f1ToSelect, nullptr, &f1Again, &upToNothing, &highKey};
     KeyRemap remap;
@@ -76,7 +85,7 @@ TEST(KeyMap, RemapRecordsComeFirstInTheirOrder)
     EXPECT_EQ(mapVirtualKey(0x70, remap), KeyCode_Select);
     EXPECT_EQ(mapVirtualKey(0x26, remap), 0);
     EXPECT_EQ(mapVirtualKey(0xC1, remap), KeyCode_SoftRight);
-    EXPECT_EQ(mapVirtualKey(0x28, remap), KeyCode_Down);   // not remapped: the table
+    EXPECT_EQ(mapVirtualKey(0x28, remap), KeyCode_Down);  // not remapped: the table
 
     // The count is taken as 16 bits: 0x10002 covers only the first two records.
     remap.myCount = 0x10002;

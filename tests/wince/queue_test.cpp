@@ -22,7 +22,7 @@ TEST(EventQueue, HoldsNineteenInOrderAndDropsTheTwentieth)
         queue.post(0x1000u + static_cast<uint32_t>(i), i, -i);
     }
     EXPECT_EQ(queue.count(), 19);
-    queue.post(0x2000u, 99, 99);   // dropped
+    queue.post(0x2000u, 99, 99);  // dropped
     queue.push(QueuedEvent(0x3000u, 1, 2));
     EXPECT_EQ(queue.count(), 19);
     for (int32_t i = 0; i < 19; ++i) {
@@ -40,7 +40,7 @@ TEST(EventQueue, ClearStartsAgainAtSlotZero)
     }
     queue.clear();
     EXPECT_EQ(queue.count(), 0);
-    expectEvent(queue, 0, 0, 0, 0);   // stale slots are not readable
+    expectEvent(queue, 0, 0, 0, 0);  // stale slots are not readable
     queue.post(0xABCDu, -5, 0x7FFFFFFF);
     EXPECT_EQ(queue.count(), 1);
     expectEvent(queue, 0, 0xABCDu, -5, 0x7FFFFFFF);

@@ -43,16 +43,13 @@ std::vector<int16_t> tone(int32_t count, double frequency, int32_t amplitude)
 {
     std::vector<int16_t> samples(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        samples[static_cast<size_t>(i)] = static_cast<int16_t>(
-            std::lround(amplitude * std::sin(2.0 * M_PI * frequency * i / 8000.0)));
+        samples[static_cast<size_t>(i)] =
+            static_cast<int16_t>(std::lround(amplitude * std::sin(2.0 * M_PI * frequency * i / 8000.0)));
     }
     return samples;
 }
 
-WaveVoice* newestVoice(const WinCESoundService& sound)
-{
-    return static_cast<WaveVoice*>(sound.voices().first());
-}
+WaveVoice* newestVoice(const WinCESoundService& sound) { return static_cast<WaveVoice*>(sound.voices().first()); }
 
 class SoundTest : public ::testing::Test {
 protected:
@@ -120,8 +117,12 @@ TEST_F(SoundTest, VolumeIsClampedAndEveryDeviceGetsItsWord)
         uint32_t myWord;
     };
     const Case cases[] = {
-        {0, 0, 0u}, {1, 1, 0x19991999u}, {5, 5, 0x7FFF7FFFu}, {10, 10, 0xFFFFFFFFu},
-        {11, 10, 0xFFFFFFFFu}, {200, 10, 0xFFFFFFFFu},
+        {0, 0, 0u},
+        {1, 1, 0x19991999u},
+        {5, 5, 0x7FFF7FFFu},
+        {10, 10, 0xFFFFFFFFu},
+        {11, 10, 0xFFFFFFFFu},
+        {200, 10, 0xFFFFFFFFu},
     };
     mySound->play(myShort.get(), 0, 0);
     mySound->play(myShort.get(), 0, 0);
@@ -285,11 +286,7 @@ TEST_F(SoundTest, VibrationCountsDownByUpdates)
         bool myStillVibrating;
     };
     const Case cases[] = {
-        {{16}, false},
-        {{9}, true},
-        {{9, 1}, false},
-        {{10}, false},
-        {{5, 4}, true},
+        {{16}, false}, {{9}, true}, {{9, 1}, false}, {{10}, false}, {{5, 4}, true},
     };
     for (const Case& c : cases) {
         const uint32_t id = mySound->vibrate(10, 0);

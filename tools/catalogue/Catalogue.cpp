@@ -68,8 +68,10 @@ std::vector<ImageRule> makeImageRules()
         {655, "type-3 trap top", 0, 0, 0, 0, 8, 0, 0, 0},
         {409, "theme-0 type-5 trap mark", 0, 0, 0, 0, 0, 0, 0, 0},
     };
-    const uint32_t sheets[] = {850, 477, 560, 587, 709, 554, 373, 802, 585, 771, 619, 759, 321, 742, 442, 331, 641, 486, 503, 609, 285};
-    for (uint32_t id : sheets) r.push_back({id, "animation or glyph sheet", 0, 0, 0, 0, 0, 0, 0, 0});
+    const uint32_t sheets[] = {850, 477, 560, 587, 709, 554, 373, 802, 585, 771, 619,
+                               759, 321, 742, 442, 331, 641, 486, 503, 609, 285};
+    for (uint32_t id : sheets)
+        r.push_back({id, "animation or glyph sheet", 0, 0, 0, 0, 0, 0, 0, 0});
     for (int i = 0; i < 14; ++i) {
         r.push_back({SmallSkillIcons[i], "small skill icon", 0, 0, 0, 0, SlotW - 4, SlotH - 19, 0, 0});
         r.push_back({LargeSkillIcons[i], "large skill icon", 0, 0, 0, 0, 25, 46, 0, 0});
@@ -86,12 +88,15 @@ const uint32_t Set0Body[14] = {0x030001F9, 0x030002F1, 0x030002CA, 0x03000246, 0
                                0x030002C2, 0x030001E5, 0x0300022C, 0x030002B6, 0x0300018B, 0x0300012C, 0x03000297};
 const uint32_t Set0Mask[14] = {0x030002EE, 0x03000120, 0x030002B2, 0x03000215, 0x0300038E, 0x030002E5, 0x0300015F,
                                0x030001B8, 0x030001A4, 0x03000323, 0x0300015B, 0x030001F8, 0x0300015C, 0x03000324};
-const uint32_t Set1Desc[16] = {0x03000155, 0x03000333, 0x03000218, 0x030002E1, 0x0300037F, 0x03000150, 0x03000298, 0x030001CC,
-                               0x0300016B, 0x0300035D, 0x03000147, 0x03000269, 0x0300019A, 0x030001EA, 0x03000164, 0x0300019E};
-const uint32_t Set1Body[16] = {0x030001AB, 0x03000210, 0x03000278, 0x030001CD, 0x030002BA, 0x030001AF, 0x03000213, 0x0300030B,
-                               0x03000122, 0x03000335, 0x030001FB, 0x030002E3, 0x0300012D, 0x030002AA, 0x030002B3, 0x03000296};
-const uint32_t Set1Mask[16] = {0x0300027D, 0x03000226, 0x03000157, 0x03000225, 0x03000356, 0x03000300, 0x03000282, 0x03000232,
-                               0x03000163, 0x030002AD, 0x03000206, 0x030002B0, 0x03000392, 0x03000195, 0x03000235, 0x03000346};
+const uint32_t Set1Desc[16] = {0x03000155, 0x03000333, 0x03000218, 0x030002E1, 0x0300037F, 0x03000150,
+                               0x03000298, 0x030001CC, 0x0300016B, 0x0300035D, 0x03000147, 0x03000269,
+                               0x0300019A, 0x030001EA, 0x03000164, 0x0300019E};
+const uint32_t Set1Body[16] = {0x030001AB, 0x03000210, 0x03000278, 0x030001CD, 0x030002BA, 0x030001AF,
+                               0x03000213, 0x0300030B, 0x03000122, 0x03000335, 0x030001FB, 0x030002E3,
+                               0x0300012D, 0x030002AA, 0x030002B3, 0x03000296};
+const uint32_t Set1Mask[16] = {0x0300027D, 0x03000226, 0x03000157, 0x03000225, 0x03000356, 0x03000300,
+                               0x03000282, 0x03000232, 0x03000163, 0x030002AD, 0x03000206, 0x030002B0,
+                               0x03000392, 0x03000195, 0x03000235, 0x03000346};
 const uint32_t Set2Desc[13] = {0x030002E2, 0x03000156, 0x03000179, 0x0300028B, 0x03000203, 0x030002DD, 0x030001AC,
                                0x03000327, 0x03000248, 0x030002A4, 0x03000162, 0x03000131, 0x03000372};
 const uint32_t Set2Body[13] = {0x03000260, 0x0300036B, 0x0300024E, 0x03000211, 0x03000221, 0x0300025F, 0x030001BE,
@@ -131,7 +136,8 @@ public:
     bool expectClass(uint32_t id, ContentClass wanted, const char* what)
     {
         const ContentClass c = myFacts.classOf(id);
-        if (c == wanted) return true;
+        if (c == wanted)
+            return true;
         fail(hex(id) + " (" + what + "): " + (c == ContentClass_Missing ? "missing" : "wrong resource class"));
         return false;
     }
@@ -144,7 +150,8 @@ public:
             *h = it->second.second;
             return true;
         }
-        if (!myFacts.imageSize(id, w, h)) return false;
+        if (!myFacts.imageSize(id, w, h))
+            return false;
         mySizes[id] = {*w, *h};
         return true;
     }
@@ -152,13 +159,15 @@ public:
     void images()
     {
         for (const ImageRule& rule : imageRules()) {
-            if (!expectClass(rule.myId, ContentClass_Image, rule.myName)) continue;
+            if (!expectClass(rule.myId, ContentClass_Image, rule.myName))
+                continue;
             int32_t w = 0, h = 0;
             if (!size(rule.myId, &w, &h)) {
                 fail(hex(rule.myId) + " (" + rule.myName + "): surface does not load");
                 continue;
             }
-            const std::string at = hex(rule.myId) + " (" + rule.myName + ") is " + std::to_string(w) + "x" + std::to_string(h);
+            const std::string at =
+                hex(rule.myId) + " (" + rule.myName + ") is " + std::to_string(w) + "x" + std::to_string(h);
             if ((rule.myW > 0 && w != rule.myW) || (rule.myH > 0 && h != rule.myH))
                 fail(at + ", wants " + std::to_string(rule.myW) + "x" + std::to_string(rule.myH));
             if ((rule.myMinW > 0 && w < rule.myMinW) || (rule.myMinH > 0 && h < rule.myMinH))
@@ -176,15 +185,16 @@ public:
     void animations()
     {
         for (const AnimationRule& rule : animationRules()) {
-            if (!expectClass(rule.myId, ContentClass_Blob, rule.myName)) continue;
+            if (!expectClass(rule.myId, ContentClass_Blob, rule.myName))
+                continue;
             std::vector<int32_t> frames;
             if (!myFacts.animationFrames(rule.myId, rule.mySheet, &frames)) {
                 fail(hex(rule.myId) + " (" + rule.myName + "): animation does not load");
                 continue;
             }
             if (static_cast<int32_t>(frames.size()) < rule.mySequences) {
-                fail(hex(rule.myId) + " (" + rule.myName + "): " + std::to_string(frames.size()) + " sequences, wants " +
-                     std::to_string(rule.mySequences));
+                fail(hex(rule.myId) + " (" + rule.myName + "): " + std::to_string(frames.size()) +
+                     " sequences, wants " + std::to_string(rule.mySequences));
                 continue;
             }
             for (int32_t s = 0; s < rule.mySequences; ++s) {
@@ -200,7 +210,8 @@ public:
     {
         for (const StencilRule& rule : stencilRules()) {
             std::vector<uint8_t> b;
-            if (!expectClass(rule.myId, ContentClass_Blob, "stencil") || !myFacts.blobBytes(rule.myId, &b)) continue;
+            if (!expectClass(rule.myId, ContentClass_Blob, "stencil") || !myFacts.blobBytes(rule.myId, &b))
+                continue;
             int32_t w = 0, h = 0;
             if (b.size() < 8 || !size(rule.myCarveImage, &w, &h)) {
                 fail(hex(rule.myId) + ": stencil or its carve image unreadable");
@@ -220,14 +231,16 @@ public:
     {
         std::set<char16_t> codes;
         std::vector<uint8_t> b;
-        if (!expectClass(id, ContentClass_Blob, "font data") || !myFacts.blobBytes(id, &b)) return codes;
+        if (!expectClass(id, ContentClass_Blob, "font data") || !myFacts.blobBytes(id, &b))
+            return codes;
         int32_t sw = 0, sh = 0;
         if (b.size() < 12 || !expectClass(sheet, ContentClass_Image, "glyph sheet") || !size(sheet, &sw, &sh)) {
             fail(hex(id) + ": font data or sheet unreadable");
             return codes;
         }
         const int32_t glyphs = le16(b, 8), specials = le16(b, 10);
-        if (glyphs < 0 || specials < 0 || b.size() < 12 + 12 * static_cast<size_t>(glyphs) + 4 * static_cast<size_t>(specials)) {
+        if (glyphs < 0 || specials < 0 ||
+            b.size() < 12 + 12 * static_cast<size_t>(glyphs) + 4 * static_cast<size_t>(specials)) {
             fail(hex(id) + ": font records do not fit");
             return codes;
         }
@@ -237,21 +250,24 @@ public:
             const int32_t code = static_cast<uint16_t>(le16(b, at));
             const int32_t x = le16(b, at + 2), y = le16(b, at + 4);
             const int32_t w = static_cast<int8_t>(b[at + 6]), h = static_cast<int8_t>(b[at + 7]);
-            if (code <= previous) fail(hex(id) + ": glyph records not sorted by code");
+            if (code <= previous)
+                fail(hex(id) + ": glyph records not sorted by code");
             previous = code;
             if (x < 0 || y < 0 || w < 0 || h < 0 || x + w > sw || y + h > sh)
                 fail(hex(id) + ": glyph " + std::to_string(code) + " lies outside its sheet");
             codes.insert(static_cast<char16_t>(code));
         }
         for (int32_t i = 0; i < specials; ++i)
-            codes.insert(static_cast<char16_t>(le16(b, 12 + 12 * static_cast<size_t>(glyphs) + 4 * static_cast<size_t>(i))));
+            codes.insert(
+                static_cast<char16_t>(le16(b, 12 + 12 * static_cast<size_t>(glyphs) + 4 * static_cast<size_t>(i))));
         return codes;
     }
 
     void textsAndFonts()
     {
         std::vector<std::set<char16_t>> fonts;
-        for (const FontRule& rule : fontRules()) fonts.push_back(fontCodes(rule.myDataId, rule.mySheet));
+        for (const FontRule& rule : fontRules())
+            fonts.push_back(fontCodes(rule.myDataId, rule.mySheet));
         if (myFacts.languageCount() < LanguageCount)
             fail("the directory lists " + std::to_string(myFacts.languageCount()) + " languages, wants " +
                  std::to_string(LanguageCount));
@@ -268,10 +284,11 @@ public:
         for (size_t f = 0; f < fonts.size(); ++f) {
             std::set<char16_t> missing;
             for (char16_t c : needed)
-                if (fonts[f].count(c) == 0) missing.insert(c);
+                if (fonts[f].count(c) == 0)
+                    missing.insert(c);
             if (!missing.empty() && !fonts[f].empty())
-                fail(hex(fontRules()[f].myDataId) + ": font lacks " + std::to_string(missing.size()) + " characters the texts use (first U+" +
-                     std::to_string(static_cast<int>(*missing.begin())) + ")");
+                fail(hex(fontRules()[f].myDataId) + ": font lacks " + std::to_string(missing.size()) +
+                     " characters the texts use (first U+" + std::to_string(static_cast<int>(*missing.begin())) + ")");
         }
     }
 
@@ -280,18 +297,22 @@ public:
         std::vector<int32_t> tiles;
         for (const ThemeRule& theme : themeRules()) {
             int32_t total = 0, w = 0, h = 0;
-            if (size(theme.mySheet1, &w, &h)) total += w / 32;
-            if (theme.mySheet2 != 0 && size(theme.mySheet2, &w, &h)) total += w / 32;
+            if (size(theme.mySheet1, &w, &h))
+                total += w / 32;
+            if (theme.mySheet2 != 0 && size(theme.mySheet2, &w, &h))
+                total += w / 32;
             if (total < theme.myMinTiles)
                 fail("theme sheets " + hex(theme.mySheet1) + " hold " + std::to_string(total) + " tiles, wants " +
                      std::to_string(theme.myMinTiles));
             tiles.push_back(total);
         }
         for (const LevelSetRule& set : levelSetRules())
-            for (int32_t i = 0; i < set.myCount; ++i) level(set, i, tiles);
+            for (int32_t i = 0; i < set.myCount; ++i)
+                level(set, i, tiles);
         for (const TrapRule& trap : trapRules())
             if (myKinds.count({trap.myTheme, trap.myKind}) == 0)
-                fail("no level of theme " + std::to_string(trap.myTheme) + " places object kind " + std::to_string(trap.myKind));
+                fail("no level of theme " + std::to_string(trap.myTheme) + " places object kind " +
+                     std::to_string(trap.myKind));
         for (int32_t skill = 0; skill < 14; ++skill)
             if (myFirstSkills.count(skill) == 0)
                 fail("skill " + std::to_string(skill) + " is offered by none of the first levels of the sets");
@@ -313,31 +334,39 @@ public:
         const int32_t theme = static_cast<int8_t>(d[3]);
         const int32_t count = d[5];
         const int32_t slots = static_cast<int8_t>(d[6]);
-        if (set.myTheme >= 0 && theme != set.myTheme) fail(name + ": theme " + std::to_string(theme) + ", wants " + std::to_string(set.myTheme));
+        if (set.myTheme >= 0 && theme != set.myTheme)
+            fail(name + ": theme " + std::to_string(theme) + ", wants " + std::to_string(set.myTheme));
         if (theme < 0 || theme > 2) {
             fail(name + ": theme out of range");
             return;
         }
-        if (count < 1) fail(name + ": no creatures");
+        if (count < 1)
+            fail(name + ": no creatures");
         if (set.myTheme >= 0 && i < FirstLevelsOfferingAllSkills)
-            for (int32_t s = 0; s < slots && d.size() > 7 + 2 * static_cast<size_t>(s); ++s) myFirstSkills.insert(static_cast<int8_t>(d[7 + 2 * s]));
+            for (int32_t s = 0; s < slots && d.size() > 7 + 2 * static_cast<size_t>(s); ++s)
+                myFirstSkills.insert(static_cast<int8_t>(d[7 + 2 * s]));
         if (slots < 0 || slots > 8 || d.size() < 7 + 2 * static_cast<size_t>(slots) + 6) {
             fail(name + ": slot count out of range");
             return;
         }
         for (int32_t s = 0; s < slots; ++s) {
             const int32_t skill = static_cast<int8_t>(d[7 + 2 * s]);
-            if (skill < 0 || skill > 13) fail(name + ": skill id " + std::to_string(skill) + " has no icon");
+            if (skill < 0 || skill > 13)
+                fail(name + ": skill id " + std::to_string(skill) + " has no icon");
         }
         size_t at = 7 + 2 * static_cast<size_t>(slots);
         const int32_t w = be16(d, at), h = be16(d, at + 2);
-        if (w < Screen_Width || h < 200 || (w * h) % 8 != 0) fail(name + ": size " + std::to_string(w) + "x" + std::to_string(h));
-        if (static_cast<int64_t>(m.size()) != static_cast<int64_t>(w) * h / 8) fail(name + ": mask size does not match the level");
+        if (w < Screen_Width || h < 200 || (w * h) % 8 != 0)
+            fail(name + ": size " + std::to_string(w) + "x" + std::to_string(h));
+        if (static_cast<int64_t>(m.size()) != static_cast<int64_t>(w) * h / 8)
+            fail(name + ": mask size does not match the level");
         at += 6;
-        if ((d.size() - at) % 5 != 0) fail(name + ": piece records do not fill the description");
+        if ((d.size() - at) % 5 != 0)
+            fail(name + ": piece records do not fill the description");
         for (; at + 5 <= d.size(); at += 5) {
             const int32_t type = static_cast<int8_t>(d[at]);
-            if (type < 0 || type >= tiles[theme]) fail(name + ": piece type " + std::to_string(type) + " beyond the theme's tiles");
+            if (type < 0 || type >= tiles[theme])
+                fail(name + ": piece type " + std::to_string(type) + " beyond the theme's tiles");
         }
         bool entrance = false;
         int32_t carriers = 0;
@@ -346,31 +375,43 @@ public:
             entrance = entrance || kind == 0;
             carriers += theme == 1 && kind == 6 ? 1 : 0;
             myKinds.insert({theme, kind});
-            if (theme == 2 && kind == 3) fail(name + ": kind 3 has no second animation on theme 2");
+            if (theme == 2 && kind == 3)
+                fail(name + ": kind 3 has no second animation on theme 2");
         }
-        if (!entrance) fail(name + ": no entrance");
-        if (carriers % 2 != 0) fail(name + ": an odd number of carriers");
+        if (!entrance)
+            fail(name + ": no entrance");
+        if (carriers % 2 != 0)
+            fail(name + ": an odd number of carriers");
         if (set.myTheme < 0)
             for (const TutorialRule& rule : tutorialRules()) {
-                if (rule.myLevel != i) continue;
+                if (rule.myLevel != i)
+                    continue;
                 bool offered = rule.mySkill < 0;
-                for (int32_t s = 0; s < slots; ++s) offered = offered || static_cast<int8_t>(d[7 + 2 * s]) == rule.mySkill;
-                if (!offered) fail(name + ": does not offer skill " + std::to_string(rule.mySkill) + ", which its script teaches");
-                if (w < rule.myMinWidth) fail(name + ": narrower than its script rectangle needs");
+                for (int32_t s = 0; s < slots; ++s)
+                    offered = offered || static_cast<int8_t>(d[7 + 2 * s]) == rule.mySkill;
+                if (!offered)
+                    fail(name + ": does not offer skill " + std::to_string(rule.mySkill) +
+                         ", which its script teaches");
+                if (w < rule.myMinWidth)
+                    fail(name + ": narrower than its script rectangle needs");
             }
     }
 
     void rest()
     {
         for (const SoundRule& sound : soundRules())
-            if (sound.myRequired) expectClass(sound.myId, ContentClass_Sound, "sound");
-        for (uint32_t id : spanSetIds()) expectClass(id, ContentClass_SpanSet, "span-routine set");
+            if (sound.myRequired)
+                expectClass(sound.myId, ContentClass_Sound, "sound");
+        for (uint32_t id : spanSetIds())
+            expectClass(id, ContentClass_SpanSet, "span-routine set");
         std::vector<uint32_t> splash;
         if (expectClass(SplashListId, ContentClass_IntList, "splash list") && myFacts.intList(SplashListId, &splash))
             for (uint32_t id : splash) {
                 int32_t w = 0, h = 0;
-                if (!expectClass(id, ContentClass_Image, "splash screen")) continue;
-                if (!size(id, &w, &h) || w > Screen_Width || h > Screen_Height) fail(hex(id) + ": splash larger than the screen");
+                if (!expectClass(id, ContentClass_Image, "splash screen"))
+                    continue;
+                if (!size(id, &w, &h) || w > Screen_Width || h > Screen_Height)
+                    fail(hex(id) + ": splash larger than the screen");
             }
     }
 
@@ -379,11 +420,11 @@ public:
 private:
     ContentFacts& myFacts;
     std::map<uint32_t, std::pair<int32_t, int32_t>> mySizes;
-    std::set<std::pair<int32_t, int32_t>> myKinds;   // (theme, object kind) placed somewhere
+    std::set<std::pair<int32_t, int32_t>> myKinds;  // (theme, object kind) placed somewhere
     std::set<int32_t> myFirstSkills;
 };
 
-} // namespace
+}  // namespace
 
 const std::vector<ImageRule>& imageRules()
 {
@@ -465,8 +506,8 @@ const std::vector<TutorialRule>& tutorialRules()
 const std::vector<SoundRule>& soundRules()
 {
     static const std::vector<SoundRule> rules = {
-        {0x090002F3, true}, {0x090001B4, true}, {0x090002CE, false}, {0x0900023C, true}, {0x09000393, false},
-        {0x09000143, true}, {0x0900016F, false}, {0x09000361, true}, {0x09000374, false},
+        {0x090002F3, true}, {0x090001B4, true},  {0x090002CE, false}, {0x0900023C, true},  {0x09000393, false},
+        {0x09000143, true}, {0x0900016F, false}, {0x09000361, true},  {0x09000374, false},
     };
     return rules;
 }
@@ -480,14 +521,15 @@ const std::vector<uint32_t>& spanSetIds()
 const std::vector<uint32_t>& textIds()
 {
     static const std::vector<uint32_t> ids = {
-        0x21FF0119, 0x21FF011E, 0x21FF0128, 0x21FF012E, 0x21FF0135, 0x21FF0146, 0x21FF0151, 0x21FF0153, 0x21FF015E, 0x21FF0168,
-        0x21FF0178, 0x21FF017A, 0x21FF017D, 0x21FF0180, 0x21FF0191, 0x21FF01A3, 0x21FF01AE, 0x21FF01BF, 0x21FF01C7, 0x21FF01CE,
-        0x21FF01D6, 0x21FF01D7, 0x21FF01DB, 0x21FF01E8, 0x21FF01F2, 0x21FF01F4, 0x21FF01F6, 0x21FF01FC, 0x21FF0201, 0x21FF0209,
-        0x21FF021B, 0x21FF021D, 0x21FF022B, 0x21FF0231, 0x21FF0233, 0x21FF0237, 0x21FF0239, 0x21FF0240, 0x21FF0245, 0x21FF0259,
-        0x21FF025B, 0x21FF0272, 0x21FF0273, 0x21FF0289, 0x21FF028A, 0x21FF029C, 0x21FF029D, 0x21FF02A3, 0x21FF02AF, 0x21FF02B4,
-        0x21FF02B8, 0x21FF02BD, 0x21FF02C0, 0x21FF02D3, 0x21FF02E7, 0x21FF02F2, 0x21FF02F9, 0x21FF02FA, 0x21FF02FB, 0x21FF0304,
-        0x21FF0307, 0x21FF0309, 0x21FF030D, 0x21FF031F, 0x21FF0321, 0x21FF0325, 0x21FF0326, 0x21FF0334, 0x21FF0336, 0x21FF033C,
-        0x21FF033D, 0x21FF033E, 0x21FF0347, 0x21FF0348, 0x21FF034C, 0x21FF0354, 0x21FF0375, 0x21FF0378, 0x21FF0380, 0x21FF0387,
+        0x21FF0119, 0x21FF011E, 0x21FF0128, 0x21FF012E, 0x21FF0135, 0x21FF0146, 0x21FF0151, 0x21FF0153, 0x21FF015E,
+        0x21FF0168, 0x21FF0178, 0x21FF017A, 0x21FF017D, 0x21FF0180, 0x21FF0191, 0x21FF01A3, 0x21FF01AE, 0x21FF01BF,
+        0x21FF01C7, 0x21FF01CE, 0x21FF01D6, 0x21FF01D7, 0x21FF01DB, 0x21FF01E8, 0x21FF01F2, 0x21FF01F4, 0x21FF01F6,
+        0x21FF01FC, 0x21FF0201, 0x21FF0209, 0x21FF021B, 0x21FF021D, 0x21FF022B, 0x21FF0231, 0x21FF0233, 0x21FF0237,
+        0x21FF0239, 0x21FF0240, 0x21FF0245, 0x21FF0259, 0x21FF025B, 0x21FF0272, 0x21FF0273, 0x21FF0289, 0x21FF028A,
+        0x21FF029C, 0x21FF029D, 0x21FF02A3, 0x21FF02AF, 0x21FF02B4, 0x21FF02B8, 0x21FF02BD, 0x21FF02C0, 0x21FF02D3,
+        0x21FF02E7, 0x21FF02F2, 0x21FF02F9, 0x21FF02FA, 0x21FF02FB, 0x21FF0304, 0x21FF0307, 0x21FF0309, 0x21FF030D,
+        0x21FF031F, 0x21FF0321, 0x21FF0325, 0x21FF0326, 0x21FF0334, 0x21FF0336, 0x21FF033C, 0x21FF033D, 0x21FF033E,
+        0x21FF0347, 0x21FF0348, 0x21FF034C, 0x21FF0354, 0x21FF0375, 0x21FF0378, 0x21FF0380, 0x21FF0387,
     };
     return ids;
 }
@@ -496,7 +538,8 @@ std::u16string shownCharacters(const std::u16string& text)
 {
     std::u16string out;
     for (char16_t c : text) {
-        if (c == u'\n' || c == u'|' || c == u'\r') continue;
+        if (c == u'\n' || c == u'|' || c == u'\r')
+            continue;
         out.push_back(toUpperUnit(c));
     }
     return out;

@@ -19,8 +19,8 @@ constexpr int32_t Screen_WideHeight = 240;
 
 enum ContentClass : int32_t {
     ContentClass_Missing = 0,
-    ContentClass_Image,     // a surface resource (never a bare BMP entry)
-    ContentClass_Blob,      // fonts, animations, stencils, levels
+    ContentClass_Image,  // a surface resource (never a bare BMP entry)
+    ContentClass_Blob,   // fonts, animations, stencils, levels
     ContentClass_Sound,
     ContentClass_SpanSet,
     ContentClass_IntList,
@@ -72,7 +72,7 @@ struct LevelSetRule {
 // The piece sheets of a theme and the tile count its piece types need.
 struct ThemeRule {
     uint32_t mySheet1;
-    uint32_t mySheet2;   // 0: none
+    uint32_t mySheet2;  // 0: none
     int32_t myMinTiles;
 };
 
@@ -85,12 +85,12 @@ struct TrapRule {
 };
 struct TutorialRule {
     int32_t myLevel;
-    int32_t mySkill;     // -1: none required
+    int32_t mySkill;  // -1: none required
     int32_t myMinWidth;
 };
 const std::vector<TrapRule>& trapRules();
 const std::vector<TutorialRule>& tutorialRules();
-constexpr int32_t FirstLevelsOfferingAllSkills = 2;   // per set
+constexpr int32_t FirstLevelsOfferingAllSkills = 2;  // per set
 
 struct SoundRule {
     uint32_t myId;

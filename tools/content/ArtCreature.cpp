@@ -34,14 +34,17 @@ struct Colours {
 
 Colours coloursOf(const ArtContext& art)
 {
-    return Colours{art.c("creature_skin"), art.c("creature_hair"), art.c("creature_tunic"), art.c("creature_tunic_dark"),
-                   art.c("creature_legs"), art.c("creature_legs_dark"), art.c("creature_eye"), art.c("outline"),
-                   art.c("wood"), art.c("wood_dark"), art.c("metal")};
+    return Colours{art.c("creature_skin"),       art.c("creature_hair"), art.c("creature_tunic"),
+                   art.c("creature_tunic_dark"), art.c("creature_legs"), art.c("creature_legs_dark"),
+                   art.c("creature_eye"),        art.c("outline"),       art.c("wood"),
+                   art.c("wood_dark"),           art.c("metal")};
 }
 
 void drawPose(Canvas& c, const Pose& p, const Colours& k, int32_t dx = 0, int32_t dy = 0)
 {
-    auto L = [&](Point a, Point b, uint32_t col, int32_t t) { c.thickLine(a.x + dx, a.y + dy, b.x + dx, b.y + dy, t, col); };
+    auto L = [&](Point a, Point b, uint32_t col, int32_t t) {
+        c.thickLine(a.x + dx, a.y + dy, b.x + dx, b.y + dy, t, col);
+    };
     // Back limbs first, in the darker shades.
     L(p.neck, p.backHand, k.tunicDark, 1);
     L(p.hip, p.backKnee, k.legsDark, 2);
@@ -59,7 +62,8 @@ void drawPose(Canvas& c, const Pose& p, const Colours& k, int32_t dx = 0, int32_
     c.fill(p.head.x + dx - p.headRadius, p.head.y + dy - p.headRadius, 2 * p.headRadius + 1, 2, k.hair);
     c.set(p.head.x + dx - p.headRadius - 1, p.head.y + dy - 1, k.hair);
     c.set(p.head.x + dx + 1, p.head.y + dy - p.headRadius - 1, k.hair);
-    if (!p.blink) c.set(p.head.x + dx + 1, p.head.y + dy, k.eye);
+    if (!p.blink)
+        c.set(p.head.x + dx + 1, p.head.y + dy, k.eye);
     L(p.neck, p.frontHand, k.skin, 1);
     c.set(p.frontHand.x + dx, p.frontHand.y + dy, k.skin);
 }
@@ -101,15 +105,20 @@ void facingPair(SpriteSheet& s, int32_t n, const std::function<Canvas(int32_t)>&
                 std::vector<int32_t>* right, std::vector<int32_t>* left)
 {
     std::vector<Canvas> pictures;
-    for (int32_t i = 0; i < n; ++i) pictures.push_back(make(i));
-    for (int32_t i = 0; i < n; ++i) right->push_back(s.addFrame(pictures[i], ox, oy));
-    for (int32_t i = 0; i < n; ++i) left->push_back(s.addFrame(pictures[i], ox, oy, true));
+    for (int32_t i = 0; i < n; ++i)
+        pictures.push_back(make(i));
+    for (int32_t i = 0; i < n; ++i)
+        right->push_back(s.addFrame(pictures[i], ox, oy));
+    for (int32_t i = 0; i < n; ++i)
+        left->push_back(s.addFrame(pictures[i], ox, oy, true));
 }
 
-std::vector<int32_t> plain(SpriteSheet& s, int32_t n, const std::function<Canvas(int32_t)>& make, int32_t ox, int32_t oy)
+std::vector<int32_t> plain(SpriteSheet& s, int32_t n, const std::function<Canvas(int32_t)>& make, int32_t ox,
+                           int32_t oy)
 {
     std::vector<int32_t> out;
-    for (int32_t i = 0; i < n; ++i) out.push_back(s.addFrame(make(i), ox, oy));
+    for (int32_t i = 0; i < n; ++i)
+        out.push_back(s.addFrame(make(i), ox, oy));
     return out;
 }
 
@@ -119,99 +128,124 @@ void add(const ArtContext& art, uint32_t animationId, uint32_t sheetId, const Sp
     art.myArchive.addAnimation(animationId, s.animation(), s.sequenceLengths());
 }
 
-constexpr int16_t Tick = 60;   // creature frames advance by the level's step, the time is nominal
+constexpr int16_t Tick = 60;  // creature frames advance by the level's step, the time is nominal
 
 void addDefaultCreature(const ArtContext& art, const Colours& k)
 {
     SpriteSheet s;
     std::vector<int32_t> walkR, walkL;
-    facingPair(s, 8, [&](int32_t f) { return posed(walkPose(f, 8), k); }, -2, -20, &walkR, &walkL);
+    facingPair(
+        s, 8, [&](int32_t f) { return posed(walkPose(f, 8), k); }, -2, -20, &walkR, &walkL);
     // Exit: a cheer with both arms, then the figure sinks into the doorway.
-    std::vector<int32_t> exitFrames = plain(s, 8, [&](int32_t f) {
-        Pose p;
-        const int32_t up = f % 2 == 0 ? 6 : 7;
-        p.frontHand = {12, up};
-        p.backHand = {4, up};
-        Canvas c = posed(p, k, CellW, CellH, 0, f >= 3 ? (f - 2) * 3 : 0);
-        for (int32_t y = 20 - (f >= 3 ? (f - 2) * 3 : 0); y < CellH; ++y) c.fill(0, y, CellW, 1, Canvas_Key);
-        return c;
-    }, -2, -20);
-    // Fuse out: hands to the head, shaking harder, the head swelling before the bang.
-    std::vector<int32_t> fuse = plain(s, 10, [&](int32_t f) {
-        Pose p;
-        p.frontHand = {11, 4};
-        p.backHand = {5, 4};
-        p.headRadius = f >= 7 ? 4 : 3;
-        const int32_t shake = (f % 2 == 0 ? -1 : 1) * (f >= 4 ? 1 : 0);
-        Canvas c = posed(p, k, CellW, CellH, shake, 0);
-        if (f >= 8) c.disc(8, 4, f - 6, art.c("fire_bright"));
-        return c;
-    }, -2, -20);
-    // Drown: sinking with the arms waving, the water rising over the body.
-    std::vector<int32_t> drown = plain(s, 10, [&](int32_t f) {
-        Pose p;
-        p.frontHand = {12, f % 2 == 0 ? 5 : 8};
-        p.backHand = {4, f % 2 == 0 ? 8 : 5};
-        Canvas c = posed(p, k, CellW, CellH, 0, f * 2);
-        const int32_t water = 16 - f / 2;
-        for (int32_t y = water; y < CellH; ++y)
-            for (int32_t x = 0; x < CellW; ++x)
-                if (c.at(x, y) != Canvas_Key || (y == water && (x + f) % 3 != 0))
-                    c.set(x, y, y == water ? art.c("water_light") : art.c("water"));
-        return c;
-    }, -2, -20);
-    // Fall: arms up, flailing.
-    std::vector<int32_t> fall = plain(s, 4, [&](int32_t f) {
-        Pose p;
-        p.frontHand = {12, f % 2 == 0 ? 3 : 5};
-        p.backHand = {4, f % 2 == 0 ? 5 : 3};
-        p.frontFoot = {10, f < 2 ? 18 : 19};
-        p.backFoot = {6, f < 2 ? 19 : 18};
-        return posed(p, k);
-    }, -2, -20);
-    // Trap death: a puff of smoke that grows and thins.
-    std::vector<int32_t> trapped = plain(s, 8, [&](int32_t f) {
-        Canvas c = cell();
-        if (f < 2) {
+    std::vector<int32_t> exitFrames = plain(
+        s, 8,
+        [&](int32_t f) {
             Pose p;
-            p.frontHand = {13, 7};
-            p.backHand = {3, 7};
-            drawPose(c, p, k);
-        }
-        const int32_t radius = 2 + f;
-        for (int32_t i = 0; i < 10; ++i) {
-            const double a = 2.0 * Pi * i / 10.0 + f * 0.4;
-            const int32_t px = 8 + r(std::cos(a) * radius * 0.8), py = 12 + r(std::sin(a) * radius * 0.7);
-            if (f < 6 || i % 2 == 0) c.disc(px, py, f < 4 ? 2 : 1, i % 3 == 0 ? art.c("smoke_dark") : art.c("smoke"));
-        }
-        return c;
-    }, -2, -20);
+            const int32_t up = f % 2 == 0 ? 6 : 7;
+            p.frontHand = {12, up};
+            p.backHand = {4, up};
+            Canvas c = posed(p, k, CellW, CellH, 0, f >= 3 ? (f - 2) * 3 : 0);
+            for (int32_t y = 20 - (f >= 3 ? (f - 2) * 3 : 0); y < CellH; ++y)
+                c.fill(0, y, CellW, 1, Canvas_Key);
+            return c;
+        },
+        -2, -20);
+    // Fuse out: hands to the head, shaking harder, the head swelling before the bang.
+    std::vector<int32_t> fuse = plain(
+        s, 10,
+        [&](int32_t f) {
+            Pose p;
+            p.frontHand = {11, 4};
+            p.backHand = {5, 4};
+            p.headRadius = f >= 7 ? 4 : 3;
+            const int32_t shake = (f % 2 == 0 ? -1 : 1) * (f >= 4 ? 1 : 0);
+            Canvas c = posed(p, k, CellW, CellH, shake, 0);
+            if (f >= 8)
+                c.disc(8, 4, f - 6, art.c("fire_bright"));
+            return c;
+        },
+        -2, -20);
+    // Drown: sinking with the arms waving, the water rising over the body.
+    std::vector<int32_t> drown = plain(
+        s, 10,
+        [&](int32_t f) {
+            Pose p;
+            p.frontHand = {12, f % 2 == 0 ? 5 : 8};
+            p.backHand = {4, f % 2 == 0 ? 8 : 5};
+            Canvas c = posed(p, k, CellW, CellH, 0, f * 2);
+            const int32_t water = 16 - f / 2;
+            for (int32_t y = water; y < CellH; ++y)
+                for (int32_t x = 0; x < CellW; ++x)
+                    if (c.at(x, y) != Canvas_Key || (y == water && (x + f) % 3 != 0))
+                        c.set(x, y, y == water ? art.c("water_light") : art.c("water"));
+            return c;
+        },
+        -2, -20);
+    // Fall: arms up, flailing.
+    std::vector<int32_t> fall = plain(
+        s, 4,
+        [&](int32_t f) {
+            Pose p;
+            p.frontHand = {12, f % 2 == 0 ? 3 : 5};
+            p.backHand = {4, f % 2 == 0 ? 5 : 3};
+            p.frontFoot = {10, f < 2 ? 18 : 19};
+            p.backFoot = {6, f < 2 ? 19 : 18};
+            return posed(p, k);
+        },
+        -2, -20);
+    // Trap death: a puff of smoke that grows and thins.
+    std::vector<int32_t> trapped = plain(
+        s, 8,
+        [&](int32_t f) {
+            Canvas c = cell();
+            if (f < 2) {
+                Pose p;
+                p.frontHand = {13, 7};
+                p.backHand = {3, 7};
+                drawPose(c, p, k);
+            }
+            const int32_t radius = 2 + f;
+            for (int32_t i = 0; i < 10; ++i) {
+                const double a = 2.0 * Pi * i / 10.0 + f * 0.4;
+                const int32_t px = 8 + r(std::cos(a) * radius * 0.8), py = 12 + r(std::sin(a) * radius * 0.7);
+                if (f < 6 || i % 2 == 0)
+                    c.disc(px, py, f < 4 ? 2 : 1, i % 3 == 0 ? art.c("smoke_dark") : art.c("smoke"));
+            }
+            return c;
+        },
+        -2, -20);
     // Splat: squashed flatter each frame into a puddle.
-    std::vector<int32_t> splat = plain(s, 8, [&](int32_t f) {
-        Canvas c = cell();
-        const int32_t height = std::max(2, 12 - 2 * f), width = std::min(16, 8 + f);
-        c.fill(8 - width / 2, CellH - height, width, height, k.tunic);
-        c.fill(8 - width / 2, CellH - height, width, std::max(1, height / 3), k.skin);
-        c.fill(8 - width / 2 - 1, CellH - 1, width + 2, 1, k.tunicDark);
-        c.outline(k.outline);
-        return c;
-    }, -2, -20);
+    std::vector<int32_t> splat = plain(
+        s, 8,
+        [&](int32_t f) {
+            Canvas c = cell();
+            const int32_t height = std::max(2, 12 - 2 * f), width = std::min(16, 8 + f);
+            c.fill(8 - width / 2, CellH - height, width, height, k.tunic);
+            c.fill(8 - width / 2, CellH - height, width, std::max(1, height / 3), k.skin);
+            c.fill(8 - width / 2 - 1, CellH - 1, width + 2, 1, k.tunicDark);
+            c.outline(k.outline);
+            return c;
+        },
+        -2, -20);
     // Climb, facing the wall on the right: hands reach up in turn, knees pull up.
     std::vector<int32_t> climbR, climbL;
-    facingPair(s, 8, [&](int32_t f) {
-        Pose p;
-        const int32_t phase = f % 4;
-        p.head = {9, 5};
-        p.neck = {9, 9};
-        p.hip = {8, 13};
-        p.frontHand = {12, phase < 2 ? 3 : 6};
-        p.backHand = {12, phase < 2 ? 7 : 3};
-        p.frontKnee = {11, phase < 2 ? 14 : 16};
-        p.frontFoot = {12, phase < 2 ? 17 : 19};
-        p.backKnee = {10, phase < 2 ? 16 : 14};
-        p.backFoot = {12, phase < 2 ? 19 : 17};
-        return posed(p, k, CellW, CellH, 0, f < 4 ? 0 : -1);
-    }, -2, -20, &climbR, &climbL);
+    facingPair(
+        s, 8,
+        [&](int32_t f) {
+            Pose p;
+            const int32_t phase = f % 4;
+            p.head = {9, 5};
+            p.neck = {9, 9};
+            p.hip = {8, 13};
+            p.frontHand = {12, phase < 2 ? 3 : 6};
+            p.backHand = {12, phase < 2 ? 7 : 3};
+            p.frontKnee = {11, phase < 2 ? 14 : 16};
+            p.frontFoot = {12, phase < 2 ? 17 : 19};
+            p.backKnee = {10, phase < 2 ? 16 : 14};
+            p.backFoot = {12, phase < 2 ? 19 : 17};
+            return posed(p, k, CellW, CellH, 0, f < 4 ? 0 : -1);
+        },
+        -2, -20, &climbR, &climbL);
     // Sequence 8 has the wall on the left (mirrored), 9 on the right.
     s.addSequence(walkR, Tick);
     s.addSequence(walkL, Tick);
@@ -228,8 +262,8 @@ void addDefaultCreature(const ArtContext& art, const Colours& k)
 
 // A two-facing state animation: n frames facing right as sequence 0, mirrored as sequence 1,
 // and any extra sequences after.
-void addFacing(const ArtContext& art, uint32_t id, uint32_t sheet, int32_t n, const std::function<Canvas(int32_t)>& make,
-               int32_t w = CellW, int32_t h = CellH)
+void addFacing(const ArtContext& art, uint32_t id, uint32_t sheet, int32_t n,
+               const std::function<Canvas(int32_t)>& make, int32_t w = CellW, int32_t h = CellH)
 {
     SpriteSheet s;
     std::vector<int32_t> right, left;
@@ -244,61 +278,74 @@ void addStates(const ArtContext& art, const Colours& k)
     // Float: an open umbrella, swaying.
     {
         SpriteSheet s;
-        s.addSequence(plain(s, 6, [&](int32_t f) {
-            Canvas c(CellW, 28);
-            const int32_t sway = f < 3 ? f - 1 : 4 - f;
-            Pose p;
-            p.frontHand = {9, 10};
-            p.backHand = {7, 10};
-            drawPose(c, p, k, 0, 8);
-            c.line(8 + sway, 2, 8, 17, k.propDark);
-            for (int32_t i = -7; i <= 7; ++i) {
-                const int32_t top = 2 + (i * i) / 12;
-                c.fill(8 + sway + i, top, 1, 3 - (i * i) / 25, (i + 7) / 3 % 2 == 0 ? art.c("umbrella") : art.c("umbrella_light"));
-            }
-            c.outline(k.outline);
-            return c;
-        }, -2, -28), Tick);
+        s.addSequence(plain(
+                          s, 6,
+                          [&](int32_t f) {
+                              Canvas c(CellW, 28);
+                              const int32_t sway = f < 3 ? f - 1 : 4 - f;
+                              Pose p;
+                              p.frontHand = {9, 10};
+                              p.backHand = {7, 10};
+                              drawPose(c, p, k, 0, 8);
+                              c.line(8 + sway, 2, 8, 17, k.propDark);
+                              for (int32_t i = -7; i <= 7; ++i) {
+                                  const int32_t top = 2 + (i * i) / 12;
+                                  c.fill(8 + sway + i, top, 1, 3 - (i * i) / 25,
+                                         (i + 7) / 3 % 2 == 0 ? art.c("umbrella") : art.c("umbrella_light"));
+                              }
+                              c.outline(k.outline);
+                              return c;
+                          },
+                          -2, -28),
+                      Tick);
         add(art, 0x03000308, 802, s);
     }
     // Block: arms spread wide, tapping a foot.
     {
         SpriteSheet s;
-        s.addSequence(plain(s, 4, [&](int32_t f) {
-            Pose p;
-            p.frontHand = {14, f % 2 == 0 ? 9 : 10};
-            p.backHand = {2, f % 2 == 0 ? 9 : 10};
-            p.frontFoot = {11, f == 1 ? 18 : 19};
-            p.backFoot = {5, 19};
-            p.frontKnee = {10, 16};
-            p.backKnee = {6, 16};
-            return posed(p, k);
-        }, -2, -20), Tick);
+        s.addSequence(plain(
+                          s, 4,
+                          [&](int32_t f) {
+                              Pose p;
+                              p.frontHand = {14, f % 2 == 0 ? 9 : 10};
+                              p.backHand = {2, f % 2 == 0 ? 9 : 10};
+                              p.frontFoot = {11, f == 1 ? 18 : 19};
+                              p.backFoot = {5, 19};
+                              p.frontKnee = {10, 16};
+                              p.backKnee = {6, 16};
+                              return posed(p, k);
+                          },
+                          -2, -20),
+                      Tick);
         add(art, 0x03000121, 585, s);
     }
     // Clear down: digging with a shovel, the blade going down and up.
     {
         SpriteSheet s;
-        s.addSequence(plain(s, 8, [&](int32_t f) {
-            Pose p;
-            const int32_t d = f % 4 < 2 ? 0 : 2;
-            p.head.y += d;
-            p.neck.y += d;
-            p.frontHand = {10, 13 + d};
-            p.backHand = {9, 10 + d};
-            p.frontKnee = {10, 16};
-            p.backKnee = {6, 16};
-            Canvas c = cell();
-            drawPose(c, p, k);
-            c.line(10, 8 + d, 10, 18 + d / 2, k.propDark);
-            c.fill(9, 17 + d / 2, 3, 3 - d / 2, k.metal);
-            if (f % 4 == 3) {
-                c.set(3, 15, art.c("earth"));
-                c.set(13, 14, art.c("earth"));
-            }
-            c.outline(k.outline);
-            return c;
-        }, -2, -20), Tick);
+        s.addSequence(plain(
+                          s, 8,
+                          [&](int32_t f) {
+                              Pose p;
+                              const int32_t d = f % 4 < 2 ? 0 : 2;
+                              p.head.y += d;
+                              p.neck.y += d;
+                              p.frontHand = {10, 13 + d};
+                              p.backHand = {9, 10 + d};
+                              p.frontKnee = {10, 16};
+                              p.backKnee = {6, 16};
+                              Canvas c = cell();
+                              drawPose(c, p, k);
+                              c.line(10, 8 + d, 10, 18 + d / 2, k.propDark);
+                              c.fill(9, 17 + d / 2, 3, 3 - d / 2, k.metal);
+                              if (f % 4 == 3) {
+                                  c.set(3, 15, art.c("earth"));
+                                  c.set(13, 14, art.c("earth"));
+                              }
+                              c.outline(k.outline);
+                              return c;
+                          },
+                          -2, -20),
+                      Tick);
         add(art, 0x03000142, 321, s);
     }
     // Build: kneel, take a brick, lay it, step up; sequence 2 is the shrug when out of bricks.
@@ -321,13 +368,16 @@ void addStates(const ArtContext& art, const Colours& k)
         };
         std::vector<int32_t> right, left;
         facingPair(s, 8, build, -2, -20, &right, &left);
-        std::vector<int32_t> shrug = plain(s, 4, [&](int32_t f) {
-            Pose p;
-            p.frontHand = {12, f % 2 == 0 ? 8 : 7};
-            p.backHand = {4, f % 2 == 0 ? 8 : 7};
-            p.head.y += f % 2;
-            return posed(p, k);
-        }, -2, -20);
+        std::vector<int32_t> shrug = plain(
+            s, 4,
+            [&](int32_t f) {
+                Pose p;
+                p.frontHand = {12, f % 2 == 0 ? 8 : 7};
+                p.backHand = {4, f % 2 == 0 ? 8 : 7};
+                p.head.y += f % 2;
+                return posed(p, k);
+            },
+            -2, -20);
         s.addSequence(right, Tick);
         s.addSequence(left, Tick);
         s.addSequence(shrug, Tick);
@@ -344,13 +394,14 @@ void addStates(const ArtContext& art, const Colours& k)
         p.frontKnee = {10, 16};
         p.backKnee = {6, 16};
         Canvas c = posed(p, k);
-        if (f % 4 == 1) c.set(15, 8, art.c("spark"));
+        if (f % 4 == 1)
+            c.set(15, 8, art.c("spark"));
         return c;
     });
     // Diagonal carve: a pick swung overhead and down to the front.
     addFacing(art, 0x030002FC, 759, 8, [&](int32_t f) {
         Pose p;
-        const double a = (f < 4 ? f : 8 - f) * Pi / 6.0;   // 0 overhead .. down in front
+        const double a = (f < 4 ? f : 8 - f) * Pi / 6.0;  // 0 overhead .. down in front
         const Point hand{8 + r(std::sin(a) * 5.0), 9 - r(std::cos(a) * 5.0)};
         p.frontHand = hand;
         p.backHand = {hand.x - 1, hand.y + 1};
@@ -386,7 +437,8 @@ void addStates(const ArtContext& art, const Colours& k)
         const bool mirrorOf[8] = {false, true, false, true, true, false, true, false};
         for (int32_t seq = 0; seq < 8; ++seq) {
             std::vector<int32_t> frames;
-            for (int32_t f = 0; f < 4; ++f) frames.push_back(s.addFrame(rotated(crawl(f), quarterOf[seq]), -2, -20, mirrorOf[seq]));
+            for (int32_t f = 0; f < 4; ++f)
+                frames.push_back(s.addFrame(rotated(crawl(f), quarterOf[seq]), -2, -20, mirrorOf[seq]));
             s.addSequence(frames, Tick);
         }
         add(art, 0x030001A0, 742, s);
@@ -401,7 +453,8 @@ void addStates(const ArtContext& art, const Colours& k)
         p.backFoot = {5, 19};
         Canvas c = cell();
         drawPose(c, p, k);
-        if (f < 5) c.disc(hands[f].x, hands[f].y, 1, art.c("stone"));
+        if (f < 5)
+            c.disc(hands[f].x, hands[f].y, 1, art.c("stone"));
         c.outline(k.outline);
         return c;
     });
@@ -429,7 +482,8 @@ void addStates(const ArtContext& art, const Colours& k)
     });
     // Carve ahead: frames 0-7 drive a drill into the wall, 8-15 walk on.
     addFacing(art, 0x0300011B, 641, 16, [&](int32_t f) {
-        if (f >= 8) return posed(walkPose(f - 8, 8), k);
+        if (f >= 8)
+            return posed(walkPose(f - 8, 8), k);
         Pose p;
         p.frontHand = {12, 11};
         p.backHand = {11, 12};
@@ -460,20 +514,24 @@ void addStates(const ArtContext& art, const Colours& k)
         return posed(p, k);
     });
     // High jump: a spring under the feet compresses and throws the creature up.
-    addFacing(art, 0x0300013B, 503, 6, [&](int32_t f) {
-        Canvas c = cell(CellW, 24);
-        const int32_t squeeze = f < 3 ? f : 5 - f;
-        Pose p;
-        p.frontHand = {12, 6};
-        p.backHand = {4, 6};
-        drawPose(c, p, k, 0, squeeze - 2);
-        for (int32_t i = 0; i < 3; ++i) c.line(5, 19 + i * 2 - squeeze / 2, 11, 20 + i * 2 - squeeze / 2, k.metal);
-        c.outline(k.outline);
-        return c;
-    }, CellW, 24);
+    addFacing(
+        art, 0x0300013B, 503, 6,
+        [&](int32_t f) {
+            Canvas c = cell(CellW, 24);
+            const int32_t squeeze = f < 3 ? f : 5 - f;
+            Pose p;
+            p.frontHand = {12, 6};
+            p.backHand = {4, 6};
+            drawPose(c, p, k, 0, squeeze - 2);
+            for (int32_t i = 0; i < 3; ++i)
+                c.line(5, 19 + i * 2 - squeeze / 2, 11, 20 + i * 2 - squeeze / 2, k.metal);
+            c.outline(k.outline);
+            return c;
+        },
+        CellW, 24);
 }
 
-} // namespace
+}  // namespace
 
 void addCreatureArt(const ArtContext& art)
 {

@@ -79,7 +79,7 @@ Canvas arrow(const ArtContext& art, bool up)
     return c;
 }
 
-Canvas levelIcon(const ArtContext& art, int32_t kind)   // 0 locked, 1 mastered, 2 completed
+Canvas levelIcon(const ArtContext& art, int32_t kind)  // 0 locked, 1 mastered, 2 completed
 {
     Canvas c(13, 13);
     if (kind == 0) {
@@ -95,7 +95,8 @@ Canvas levelIcon(const ArtContext& art, int32_t kind)   // 0 locked, 1 mastered,
                 const double dx = x - 6.0, dy = y - 6.5;
                 const double a = std::atan2(dy, dx), d = std::sqrt(dx * dx + dy * dy);
                 const double edge = 3.0 + 3.2 * std::pow(std::fabs(std::cos(2.5 * a + 0.31)), 3.0);
-                if (d <= edge) c.set(x, y, d < 2.5 ? art.c("fire_bright") : art.c("gold"));
+                if (d <= edge)
+                    c.set(x, y, d < 2.5 ? art.c("fire_bright") : art.c("gold"));
             }
     } else {
         // A tick.
@@ -115,23 +116,26 @@ Canvas softKeys(const ArtContext& art)
         const int32_t x = i * 20;
         c.bevel(x, 0, 20, 16, bar, shadeColour(bar, 150), shadeColour(bar, 55));
         switch (i) {
-        case 0:   // a tick
+        case 0:  // a tick
             c.thickLine(x + 5, 8, x + 8, 11, 2, light);
             c.thickLine(x + 8, 11, x + 14, 4, 2, light);
             break;
-        case 1:   // a back arrow
+        case 1:  // a back arrow
             c.thickLine(x + 5, 8, x + 14, 8, 2, light);
             c.thickLine(x + 5, 8, x + 9, 4, 2, light);
             c.thickLine(x + 5, 8, x + 9, 12, 2, light);
             break;
-        case 2:   // skills: three slots
-            for (int32_t k = 0; k < 3; ++k) c.frame(x + 3 + k * 5, 4, 4, 8, light);
+        case 2:  // skills: three slots
+            for (int32_t k = 0; k < 3; ++k)
+                c.frame(x + 3 + k * 5, 4, 4, 8, light);
             break;
-        case 3:   // menu: three bars
-            for (int32_t k = 0; k < 3; ++k) c.fill(x + 5, 4 + k * 3, 10, 2, light);
+        case 3:  // menu: three bars
+            for (int32_t k = 0; k < 3; ++k)
+                c.fill(x + 5, 4 + k * 3, 10, 2, light);
             break;
         default:  // close the panel: a triangle down
-            for (int32_t k = 0; k < 5; ++k) c.fill(x + 5 + k, 5 + k, 10 - 2 * k, 1, light);
+            for (int32_t k = 0; k < 5; ++k)
+                c.fill(x + 5 + k, 5 + k, 10 - 2 * k, 1, light);
             break;
         }
     }
@@ -144,7 +148,8 @@ Canvas splash(const ArtContext& art, int32_t w, int32_t h, const Canvas& title, 
     c.verticalGradient(0, 0, w, h, art.c("splash_top"), art.c("splash_bottom"));
     for (int32_t i = 0; i < 60; ++i) {
         const uint32_t n = noiseAt(i, 3, studio ? 11 : 12);
-        c.set(static_cast<int32_t>(n % static_cast<uint32_t>(w)), static_cast<int32_t>((n >> 12) % static_cast<uint32_t>(h * 2 / 3)),
+        c.set(static_cast<int32_t>(n % static_cast<uint32_t>(w)),
+              static_cast<int32_t>((n >> 12) % static_cast<uint32_t>(h * 2 / 3)),
               i % 4 == 0 ? art.c("icon_light") : art.c("icon_mid"));
     }
     // Rolling hills and a row of creatures walking home.
@@ -158,12 +163,13 @@ Canvas splash(const ArtContext& art, int32_t w, int32_t h, const Canvas& title, 
         c.paste(title, (w - title.width()) / 2, h / 2 + 40);
     } else {
         c.paste(title, (w - title.width()) / 2, h / 3 - title.height() / 2);
-        for (int32_t i = 0; i < 5; ++i) drawMascot(art, c, 20 + i * (w - 40) / 5, h - 30 - (i % 2), 2, i == 2);
+        for (int32_t i = 0; i < 5; ++i)
+            drawMascot(art, c, 20 + i * (w - 40) / 5, h - 30 - (i % 2), 2, i == 2);
     }
     return c;
 }
 
-} // namespace
+}  // namespace
 
 void addFrontEndArt(const ArtContext& art, const Canvas& title, const Canvas& smallTitle)
 {

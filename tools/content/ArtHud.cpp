@@ -15,15 +15,21 @@ void drawSkillIcon(const ArtContext& art, Canvas& c, int32_t skill, int32_t x0, 
 {
     auto X = [&](double u) { return x0 + static_cast<int32_t>(std::lround(u * (size - 1) / 15.0)); };
     auto Y = [&](double u) { return y0 + static_cast<int32_t>(std::lround(u * (size - 1) / 15.0)); };
-    const int32_t t = size >= 22 ? 2 : 1;   // stroke thickness
-    auto L = [&](double a, double b, double cc, double d, uint32_t col, int32_t th) { c.thickLine(X(a), Y(b), X(cc), Y(d), th, col); };
-    auto R = [&](double a, double b, double w, double h, uint32_t col) { c.fill(X(a), Y(b), X(a + w) - X(a) + 1, Y(b + h) - Y(b) + 1, col); };
-    auto D = [&](double a, double b, double rad, uint32_t col) { c.disc(X(a), Y(b), std::max(1, static_cast<int32_t>(std::lround(rad * size / 16.0))), col); };
+    const int32_t t = size >= 22 ? 2 : 1;  // stroke thickness
+    auto L = [&](double a, double b, double cc, double d, uint32_t col, int32_t th) {
+        c.thickLine(X(a), Y(b), X(cc), Y(d), th, col);
+    };
+    auto R = [&](double a, double b, double w, double h, uint32_t col) {
+        c.fill(X(a), Y(b), X(a + w) - X(a) + 1, Y(b + h) - Y(b) + 1, col);
+    };
+    auto D = [&](double a, double b, double rad, uint32_t col) {
+        c.disc(X(a), Y(b), std::max(1, static_cast<int32_t>(std::lround(rad * size / 16.0))), col);
+    };
     const uint32_t white = art.c("icon_light"), mid = art.c("icon_mid"), dark = art.c("icon_dark");
     const uint32_t wood = art.c("wood"), metal = art.c("metal"), red = art.c("fire"), yellow = art.c("fire_bright");
     const uint32_t skin = art.c("creature_skin"), tunic = art.c("creature_tunic");
     switch (skill) {
-    case 0:   // climb: a wall with a hand gripping it and an arrow up
+    case 0:  // climb: a wall with a hand gripping it and an arrow up
         R(10, 0, 5, 15, art.c("rock"));
         R(11, 3, 4, 1, art.c("rock_dark"));
         R(10, 8, 4, 1, art.c("rock_dark"));
@@ -32,15 +38,16 @@ void drawSkillIcon(const ArtContext& art, Canvas& c, int32_t skill, int32_t x0, 
         L(1, 6, 4, 2, white, t);
         L(7, 6, 4, 2, white, t);
         break;
-    case 1:   // float: an umbrella
+    case 1:  // float: an umbrella
         for (int i = 0; i <= 14; ++i) {
             const double u = i - 7;
-            L(1 + i, 6 - std::sqrt(std::max(0.0, 49 - u * u)) * 0.7, 1 + i, 6, i / 3 % 2 ? art.c("umbrella") : art.c("umbrella_light"), 1);
+            L(1 + i, 6 - std::sqrt(std::max(0.0, 49 - u * u)) * 0.7, 1 + i, 6,
+              i / 3 % 2 ? art.c("umbrella") : art.c("umbrella_light"), 1);
         }
         L(8, 6, 8, 14, wood, t);
         L(8, 14, 6, 15, wood, t);
         break;
-    case 2:   // bomb with a burning fuse
+    case 2:  // bomb with a burning fuse
         D(7, 9, 5.5, dark);
         D(5, 7, 1.5, mid);
         R(9, 2, 3, 2, metal);
@@ -48,49 +55,51 @@ void drawSkillIcon(const ArtContext& art, Canvas& c, int32_t skill, int32_t x0, 
         D(14, 1, 1.2, yellow);
         c.set(X(15), Y(0), red);
         break;
-    case 3:   // block: a figure with arms spread, a stop bar
+    case 3:  // block: a figure with arms spread, a stop bar
         D(8, 3, 2.5, skin);
         L(8, 5, 8, 11, tunic, t + 1);
         L(1, 7, 15, 7, skin, t);
         L(8, 11, 5, 15, dark, t);
         L(8, 11, 11, 15, dark, t);
         break;
-    case 4:   // build: a staircase of bricks
+    case 4:  // build: a staircase of bricks
         for (int i = 0; i < 4; ++i) {
             R(1 + 3.5 * i, 12 - 3.5 * i, 4, 3, art.c("brick"));
             L(1 + 3.5 * i, 12 - 3.5 * i, 5 + 3.5 * i, 12 - 3.5 * i, art.c("brick_light"), 1);
         }
         break;
-    case 5:   // clear ahead: a fist striking a wall
+    case 5:  // clear ahead: a fist striking a wall
         R(12, 1, 3, 14, art.c("rock"));
         D(7, 8, 3.5, skin);
         L(1, 8, 5, 8, tunic, t + 1);
         L(11, 4, 11, 12, yellow, 1);
         break;
-    case 6:   // diagonal carve: a pick
+    case 6:  // diagonal carve: a pick
         L(2, 14, 12, 4, wood, t + 1);
         L(7, 1, 15, 9, metal, t + 1);
         break;
-    case 7:   // clear down: a shovel pointing down
+    case 7:  // clear down: a shovel pointing down
         L(8, 0, 8, 9, wood, t);
         L(5, 1, 11, 1, wood, t);
         R(5, 9, 6, 4, metal);
         L(8, 13, 8, 15, metal, t);
         break;
-    case 8:   // zone crawl: a creature crawling under a bar
+    case 8:  // zone crawl: a creature crawling under a bar
         R(0, 2, 16, 2, metal);
         D(12, 9, 2.2, skin);
         L(3, 10, 10, 10, tunic, t + 1);
         L(10, 11, 11, 15, skin, t);
         L(4, 11, 3, 15, dark, t);
         break;
-    case 9:   // throw: a stone on an arc
-        for (int i = 0; i < 6; ++i) c.set(X(2 + i * 2), Y(13 - std::sin(i / 5.0 * Pi) * 10), mid);
+    case 9:  // throw: a stone on an arc
+        for (int i = 0; i < 6; ++i)
+            c.set(X(2 + i * 2), Y(13 - std::sin(i / 5.0 * Pi) * 10), mid);
         D(13, 12, 2.5, art.c("stone"));
         D(3, 13, 2, skin);
         break;
     case 10:  // long jump: a long flat arc with an arrow
-        for (int i = 0; i <= 12; ++i) c.set(X(1 + i), Y(12 - std::sin(i / 12.0 * Pi) * 6), white);
+        for (int i = 0; i <= 12; ++i)
+            c.set(X(1 + i), Y(12 - std::sin(i / 12.0 * Pi) * 6), white);
         L(13, 12, 11, 9, white, t);
         L(13, 12, 15, 9, white, t);
         R(0, 14, 16, 1.5, art.c("grass"));
@@ -109,7 +118,8 @@ void drawSkillIcon(const ArtContext& art, Canvas& c, int32_t skill, int32_t x0, 
         L(8, 3, 12, 8, white, t);
         break;
     default:  // high jump: a spring and an arrow up
-        for (int i = 0; i < 4; ++i) L(4, 14 - i * 2, 12, 13 - i * 2, metal, 1);
+        for (int i = 0; i < 4; ++i)
+            L(4, 14 - i * 2, 12, 13 - i * 2, metal, 1);
         L(8, 7, 8, 0, white, t);
         L(8, 0, 5, 3, white, t);
         L(8, 0, 11, 3, white, t);
@@ -117,7 +127,7 @@ void drawSkillIcon(const ArtContext& art, Canvas& c, int32_t skill, int32_t x0, 
     }
 }
 
-Canvas slotFrame(const ArtContext& art, int32_t state)   // 0 plain, 1 selected, 2 empty
+Canvas slotFrame(const ArtContext& art, int32_t state)  // 0 plain, 1 selected, 2 empty
 {
     Canvas c(25, 40);
     const uint32_t body = state == 1 ? art.c("slot_selected") : state == 2 ? art.c("slot_empty") : art.c("slot");
@@ -134,7 +144,8 @@ Bytes stencil(int32_t w, int32_t h)
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             const double dx = (x + 0.5 - w / 2.0) / (w / 2.0), dy = (y + 0.5 - h / 2.0) / (h / 2.0);
-            if (dx * dx + dy * dy <= 1.0) picture[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
+            if (dx * dx + dy * dy <= 1.0)
+                picture[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
         }
     return stencilPayload(picture);
 }
@@ -146,12 +157,13 @@ Canvas burst(const ArtContext& art, int32_t w, int32_t h)
         for (int32_t x = 0; x < w; ++x) {
             const double dx = (x + 0.5 - w / 2.0) / (w / 2.0), dy = (y + 0.5 - h / 2.0) / (h / 2.0);
             const double d = std::sqrt(dx * dx + dy * dy) + (noiseAt(x, y, 7) % 100) / 600.0;
-            if (d <= 1.0) c.set(x, y, d < 0.4 ? art.c("fire_bright") : d < 0.7 ? art.c("fire") : art.c("smoke_dark"));
+            if (d <= 1.0)
+                c.set(x, y, d < 0.4 ? art.c("fire_bright") : d < 0.7 ? art.c("fire") : art.c("smoke_dark"));
         }
     return c;
 }
 
-} // namespace
+}  // namespace
 
 void addHudArt(const ArtContext& art)
 {
@@ -160,7 +172,8 @@ void addHudArt(const ArtContext& art)
     {
         Canvas c(180, 18);
         c.bevel(0, 0, 180, 18, art.c("plate"), art.c("plate_light"), art.c("plate_dark"));
-        for (int32_t x : {62, 130}) c.fill(x, 3, 1, 12, art.c("plate_dark"));
+        for (int32_t x : {62, 130})
+            c.fill(x, 3, 1, 12, art.c("plate_dark"));
         // out: a small creature head
         c.disc(14, 8, 4, art.c("creature_skin"));
         c.fill(10, 4, 9, 2, art.c("creature_hair"));
@@ -195,7 +208,8 @@ void addHudArt(const ArtContext& art)
     // Panel-open marker (a triangle pointing down) and fast-forward marker (two triangles).
     {
         Canvas open(14, 10);
-        for (int32_t y = 0; y < 7; ++y) open.fill(1 + y, 1 + y, 12 - 2 * y, 1, art.c("icon_light"));
+        for (int32_t y = 0; y < 7; ++y)
+            open.fill(1 + y, 1 + y, 12 - 2 * y, 1, art.c("icon_light"));
         open.outline(art.c("outline"));
         a.addImage(722, open);
         Canvas fast(18, 12);
@@ -247,7 +261,8 @@ void addHudArt(const ArtContext& art)
         uint32_t myImage, myRect, myStencil;
         int32_t myW, myH;
     };
-    const Carve carves[3] = {{670, 773, 0x030002E0, 24, 22}, {473, 464, 0x030002F0, 12, 14}, {451, 724, 0x0300018E, 10, 8}};
+    const Carve carves[3] = {
+        {670, 773, 0x030002E0, 24, 22}, {473, 464, 0x030002F0, 12, 14}, {451, 724, 0x0300018E, 10, 8}};
     for (const Carve& k : carves) {
         a.addImage(k.myImage, burst(art, k.myW, k.myH));
         a.addImageLike(k.myRect, k.myImage);

@@ -19,13 +19,14 @@ struct Material {
 Material materialOf(const ArtContext& art, int32_t theme)
 {
     if (theme == 1)
-        return {art.c("cave_rock"), art.c("cave_rock_dark"), art.c("cave_rock_light"), art.c("crystal"), art.c("crystal_light"),
-                art.c("cave_under"), art.c("wood"), art.c("wood_light")};
+        return {art.c("cave_rock"), art.c("cave_rock_dark"), art.c("cave_rock_light"),
+                art.c("crystal"),   art.c("crystal_light"),  art.c("cave_under"),
+                art.c("wood"),      art.c("wood_light")};
     if (theme == 2)
-        return {art.c("ice"), art.c("ice_dark"), art.c("ice_light"), art.c("snow"), art.c("snow_light"), art.c("ice_under"),
-                art.c("steel"), art.c("steel_light")};
-    return {art.c("earth"), art.c("earth_dark"), art.c("earth_light"), art.c("grass"), art.c("grass_light"), art.c("earth_under"),
-            art.c("rock"), art.c("rock_light")};
+        return {art.c("ice"),        art.c("ice_dark"),  art.c("ice_light"), art.c("snow"),
+                art.c("snow_light"), art.c("ice_under"), art.c("steel"),     art.c("steel_light")};
+    return {art.c("earth"),       art.c("earth_dark"),  art.c("earth_light"), art.c("grass"),
+            art.c("grass_light"), art.c("earth_under"), art.c("rock"),        art.c("rock_light")};
 }
 
 // The solid shape of tile t, a predicate over every integer position so that edge shading can look
@@ -34,8 +35,12 @@ bool inShape(int32_t t, int32_t x, int32_t y)
 {
     const bool inX = x >= 0 && x < 32;
     switch (t) {
-    case 0: case 16: case 18: case 14: return true;
-    case 1: case 17: return y >= 0;
+    case 0:
+    case 16:
+    case 18:
+    case 14: return true;
+    case 1:
+    case 17: return y >= 0;
     case 2: return y >= 0 && (x >= 8 || (x - 8) * (x - 8) + (y - 8) * (y - 8) <= 64 || y >= 8) && x >= 0;
     case 3: return y >= 0 && (x < 24 || (x - 23) * (x - 23) + (y - 8) * (y - 8) <= 64 || y >= 8) && x < 32;
     case 4: return y < 32 - ((x * 7 + 3) % 5 == 0 ? 2 : 0) - (x % 11 < 3 ? 1 : 0);
@@ -48,13 +53,15 @@ bool inShape(int32_t t, int32_t x, int32_t y)
     case 11: return y >= x;
     case 12: return x >= 8 && x < 24 && inX;
     case 13: return (x - 16) * (x - 16) + (y - 18) * (y - 18) <= 196;
-    case 15: return y >= 20 - std::abs(x - 16) / 2 * 0 - (std::abs(x - 16) < 6 ? 6 - std::abs(x - 16) : 0) && x >= 6 && x < 26;
+    case 15:
+        return y >= 20 - std::abs(x - 16) / 2 * 0 - (std::abs(x - 16) < 6 ? 6 - std::abs(x - 16) : 0) && x >= 6 &&
+               x < 26;
     case 19: return x >= 0 && y < 32 && (x >= 8 || y < 24 || (x - 8) * (x - 8) + (y - 23) * (y - 23) <= 64);
     case 20: return x < 32 && y < 32 && (x < 24 || y < 24 || (x - 23) * (x - 23) + (y - 23) * (y - 23) <= 64);
     case 21: return y >= 16;
     case 22: return y < 16;
     case 23: return x >= 10 && x < 22 && inX;
-    default: return true;   // water banks and block tiles are drawn by their own code
+    default: return true;  // water banks and block tiles are drawn by their own code
     }
 }
 
@@ -75,35 +82,49 @@ void drawShapedTile(const ArtContext& art, Canvas& c, int32_t theme, int32_t t, 
     const uint32_t seed = static_cast<uint32_t>(theme * 100 + t);
     for (int32_t y = 0; y < 32; ++y)
         for (int32_t x = 0; x < 32; ++x) {
-            if (!inShape(t, x, y)) continue;
+            if (!inShape(t, x, y))
+                continue;
             // Distance to open air above (up to 4) and below, for the top cap and the underside.
             int32_t above = 0;
-            while (above < 4 && inShape(t, x, y - above - 1)) ++above;
+            while (above < 4 && inShape(t, x, y - above - 1))
+                ++above;
             const bool airBelow = !inShape(t, x, y + 1);
             const bool airSide = !inShape(t, x - 1, y) || !inShape(t, x + 1, y);
             const uint32_t n = noiseAt(x + ox, y, seed);
             uint32_t col = m.body;
-            if (n % 7 == 0) col = m.bodyDark;
-            else if (n % 11 == 0) col = m.bodyLight;
-            if (t == 16 && (x / 4 + y / 4) % 3 == 0) col = m.bodyDark;
-            if (t == 18) col = (x == 0 || y == 0) ? m.bodyLight : (x == 31 || y == 31) ? m.bodyDark : m.body;
+            if (n % 7 == 0)
+                col = m.bodyDark;
+            else if (n % 11 == 0)
+                col = m.bodyLight;
+            if (t == 16 && (x / 4 + y / 4) % 3 == 0)
+                col = m.bodyDark;
+            if (t == 18)
+                col = (x == 0 || y == 0) ? m.bodyLight : (x == 31 || y == 31) ? m.bodyDark : m.body;
             if (t == 14) {
                 const bool mortar = y % 8 == 7 || (x + (y / 8 % 2) * 8) % 16 == 15;
                 col = mortar ? art.c("mortar") : (n % 5 == 0 ? art.c("brick_light") : art.c("brick"));
             }
-            if (t == 13) col = n % 5 == 0 ? m.accentLight : m.accent;
-            if (t == 12 || t == 23) col = (x - (t == 12 ? 8 : 10)) < 3 ? m.accentLight : (n % 6 == 0 ? m.bodyDark : m.accent);
-            if (above < 4 && t != 14 && t != 18) col = above < 2 ? m.topLight : m.top;
-            if (above < 4 && theme == 0 && t != 14 && t != 18 && n % 9 == 0) col = m.top;
-            if (airBelow && t != 14) col = m.under;
-            if (airSide && above >= 4 && t != 14 && t != 18) col = m.bodyDark;
+            if (t == 13)
+                col = n % 5 == 0 ? m.accentLight : m.accent;
+            if (t == 12 || t == 23)
+                col = (x - (t == 12 ? 8 : 10)) < 3 ? m.accentLight : (n % 6 == 0 ? m.bodyDark : m.accent);
+            if (above < 4 && t != 14 && t != 18)
+                col = above < 2 ? m.topLight : m.top;
+            if (above < 4 && theme == 0 && t != 14 && t != 18 && n % 9 == 0)
+                col = m.top;
+            if (airBelow && t != 14)
+                col = m.under;
+            if (airSide && above >= 4 && t != 14 && t != 18)
+                col = m.bodyDark;
             c.set(ox + x, y, col);
         }
     // Theme touches on the top tiles: flowers, crystals, icicles.
     if (t == 17) {
         for (int32_t i = 0; i < 4; ++i) {
             const int32_t fx = 4 + i * 7 + static_cast<int32_t>(noiseAt(i, t, theme) % 3);
-            const uint32_t petal = theme == 0 ? (i % 2 ? art.c("flower_a") : art.c("flower_b")) : theme == 1 ? m.topLight : m.topLight;
+            const uint32_t petal = theme == 0   ? (i % 2 ? art.c("flower_a") : art.c("flower_b"))
+                                   : theme == 1 ? m.topLight
+                                                : m.topLight;
             c.set(ox + fx, 1, petal);
             c.set(ox + fx - 1, 2, petal);
             c.set(ox + fx + 1, 2, petal);
@@ -114,7 +135,8 @@ void drawShapedTile(const ArtContext& art, Canvas& c, int32_t theme, int32_t t, 
         // A bush, a crystal cluster or an ice spike standing on the ground.
         for (int32_t y = 0; y < 32; ++y)
             for (int32_t x = 0; x < 32; ++x)
-                if (c.at(ox + x, y) != Canvas_Key) c.set(ox + x, y, (x + y) % 5 == 0 ? m.topLight : (x < 16 ? m.top : shadeColour(m.top, 80)));
+                if (c.at(ox + x, y) != Canvas_Key)
+                    c.set(ox + x, y, (x + y) % 5 == 0 ? m.topLight : (x < 16 ? m.top : shadeColour(m.top, 80)));
     }
 }
 
@@ -129,10 +151,13 @@ void drawWaterTile(const ArtContext& art, Canvas& c, int32_t theme, int32_t t, i
             const bool water = x >= wx && x < wx + ww && y >= wy && y < wy + wh;
             if (water) {
                 const int32_t wave = static_cast<int32_t>(std::lround(std::sin((x + ox) / 3.0) * 1.2));
-                if (y < wy + 1 + wave) continue;
+                if (y < wy + 1 + wave)
+                    continue;
                 uint32_t col = mixColour(art.c("water_light"), art.c("water"), std::min(255, (y - wy) * 20));
-                if (y == wy + 1 + wave) col = art.c("water_light");
-                if ((x * 3 + y * 5) % 17 == 0) col = art.c("water_light");
+                if (y == wy + 1 + wave)
+                    col = art.c("water_light");
+                if ((x * 3 + y * 5) % 17 == 0)
+                    col = art.c("water_light");
                 c.set(ox + x, y, col);
             } else if (y >= wy) {
                 const uint32_t n = noiseAt(x + ox, y, 55);
@@ -144,10 +169,15 @@ void drawWaterTile(const ArtContext& art, Canvas& c, int32_t theme, int32_t t, i
 void drawBlockTile(const ArtContext& art, Canvas& c, int32_t theme, int32_t t, int32_t ox)
 {
     const Material m = materialOf(art, theme);
-    const uint32_t body = t == 27 ? art.c("steel") : t == 28 ? m.accent : t == 29 ? m.bodyLight : t == 30 ? m.body : m.bodyDark;
+    const uint32_t body = t == 27   ? art.c("steel")
+                          : t == 28 ? m.accent
+                          : t == 29 ? m.bodyLight
+                          : t == 30 ? m.body
+                                    : m.bodyDark;
     c.bevel(ox, 0, 32, 32, body, shadeColour(body, 140), shadeColour(body, 60));
     if (t == 27)
-        for (int32_t i = 4; i < 32; i += 6) c.fill(ox + 2, i, 28, 2, art.c("steel_dark"));
+        for (int32_t i = 4; i < 32; i += 6)
+            c.fill(ox + 2, i, 28, 2, art.c("steel_dark"));
     if (t == 30) {
         c.line(ox + 6, 2, ox + 14, 14, shadeColour(body, 50));
         c.line(ox + 14, 14, ox + 10, 28, shadeColour(body, 50));
@@ -169,7 +199,8 @@ void drawBackdrop(const ArtContext& art, Canvas& c, int32_t theme)
         c.disc(w - 50, 46, 12, art.c("fire_bright"));
         for (int32_t i = 0; i < 5; ++i) {
             const int32_t cx = static_cast<int32_t>(noiseAt(i, 1, 3) % static_cast<uint32_t>(w)), cy = 30 + i * 22;
-            for (int32_t k = 0; k < 4; ++k) c.disc(cx + k * 9 - 12, cy - (k % 2) * 4, 8 - (k % 3), art.c("cloud"));
+            for (int32_t k = 0; k < 4; ++k)
+                c.disc(cx + k * 9 - 12, cy - (k % 2) * 4, 8 - (k % 3), art.c("cloud"));
         }
         for (int32_t x = 0; x < w; ++x) {
             const int32_t far = h * 3 / 5 + static_cast<int32_t>(18.0 * std::sin(x / 40.0) + 8.0 * std::sin(x / 17.0));
@@ -186,21 +217,26 @@ void drawBackdrop(const ArtContext& art, Canvas& c, int32_t theme)
         c.verticalGradient(0, 0, w, h, art.c("cave_top"), art.c("cave_bottom"));
         for (int32_t layer = 0; layer < 2; ++layer)
             for (int32_t x = 0; x < w; ++x) {
-                const int32_t top = 20 + layer * 30 + static_cast<int32_t>(12.0 * std::sin(x / (13.0 + layer * 9)) + 6.0 * std::sin(x / 5.0));
+                const int32_t top =
+                    20 + layer * 30 +
+                    static_cast<int32_t>(12.0 * std::sin(x / (13.0 + layer * 9)) + 6.0 * std::sin(x / 5.0));
                 c.fill(x, 0, 1, std::max(0, top), layer == 0 ? art.c("cave_far") : art.c("cave_near"));
-                const int32_t bottom = h - 30 - layer * 20 + static_cast<int32_t>(10.0 * std::sin(x / (17.0 + layer * 5)));
+                const int32_t bottom =
+                    h - 30 - layer * 20 + static_cast<int32_t>(10.0 * std::sin(x / (17.0 + layer * 5)));
                 c.fill(x, bottom, 1, h - bottom, layer == 0 ? art.c("cave_far") : art.c("cave_near"));
             }
         for (int32_t i = 0; i < 12; ++i) {
             const int32_t sx = static_cast<int32_t>(noiseAt(i, 2, 9) % static_cast<uint32_t>(w));
             const int32_t len = 10 + static_cast<int32_t>(noiseAt(i, 3, 9) % 30);
-            for (int32_t k = 0; k < len; ++k) c.fill(sx - (len - k) / 8, 40 + k, 2 * ((len - k) / 8) + 1, 1, art.c("cave_near"));
+            for (int32_t k = 0; k < len; ++k)
+                c.fill(sx - (len - k) / 8, 40 + k, 2 * ((len - k) / 8) + 1, 1, art.c("cave_near"));
         }
         // Crystal clusters glowing in the rock: a halo, then a few bright shards.
         for (int32_t i = 0; i < 14; ++i) {
             const int32_t gx = static_cast<int32_t>(noiseAt(i, 4, 9) % static_cast<uint32_t>(w));
             const int32_t gy = h / 4 + static_cast<int32_t>(noiseAt(i, 5, 9) % static_cast<uint32_t>(h / 2));
-            for (int32_t r = 9; r > 0; --r) c.disc(gx, gy, r, mixColour(art.c("cave_near"), art.c("crystal"), 110 - r * 10));
+            for (int32_t r = 9; r > 0; --r)
+                c.disc(gx, gy, r, mixColour(art.c("cave_near"), art.c("crystal"), 110 - r * 10));
             for (int32_t k = -1; k <= 1; ++k) {
                 c.thickLine(gx + k * 3, gy + 3, gx + k * 4, gy - 4 - (k == 0 ? 3 : 0), 2, art.c("crystal"));
                 c.set(gx + k * 4, gy - 4 - (k == 0 ? 3 : 0), art.c("crystal_light"));
@@ -217,12 +253,14 @@ void drawBackdrop(const ArtContext& art, Canvas& c, int32_t theme)
         c.verticalGradient(0, 0, w, h, art.c("night_top"), art.c("night_bottom"));
         for (int32_t i = 0; i < 90; ++i) {
             const uint32_t n = noiseAt(i, 6, 21);
-            c.set(static_cast<int32_t>(n % static_cast<uint32_t>(w)), static_cast<int32_t>((n >> 10) % static_cast<uint32_t>(h / 2)),
+            c.set(static_cast<int32_t>(n % static_cast<uint32_t>(w)),
+                  static_cast<int32_t>((n >> 10) % static_cast<uint32_t>(h / 2)),
                   i % 5 == 0 ? art.c("snow_light") : art.c("ice_light"));
         }
         for (int32_t x = 0; x < w; ++x) {
             const int32_t band = 40 + static_cast<int32_t>(14.0 * std::sin(x / 23.0));
-            for (int32_t k = 0; k < 18; ++k) c.blend(x, band + k, art.c("aurora"), 120 - k * 6);
+            for (int32_t k = 0; k < 18; ++k)
+                c.blend(x, band + k, art.c("aurora"), 120 - k * 6);
         }
         for (int32_t x = 0; x < w; ++x) {
             const double peaks = std::fabs(std::fmod(x / 45.0, 2.0) - 1.0);
@@ -249,11 +287,12 @@ void addEntrance(const ArtContext& art, uint32_t id, uint32_t sheet, int32_t the
     std::vector<int32_t> frames;
     for (int32_t f = 0; f < 8; ++f) {
         Canvas c(40, 18);
-        c.bevel(0, 0, 40, 8, theme == 1 ? art.c("wood") : art.c("steel"), theme == 1 ? art.c("wood_light") : art.c("steel_light"),
+        c.bevel(0, 0, 40, 8, theme == 1 ? art.c("wood") : art.c("steel"),
+                theme == 1 ? art.c("wood_light") : art.c("steel_light"),
                 theme == 1 ? art.c("wood_dark") : art.c("steel_dark"));
         c.fill(4, 8, 32, 3, m.accent);
         c.fill(6, 11, 28, 1, art.c("outline"));
-        const int32_t open = f * 2;   // each door turns down a little more
+        const int32_t open = f * 2;  // each door turns down a little more
         for (int32_t side = 0; side < 2; ++side) {
             const int32_t hinge = side == 0 ? 6 : 33;
             const double a = open / 14.0 * Pi / 2.0;
@@ -261,7 +300,8 @@ void addEntrance(const ArtContext& art, uint32_t id, uint32_t sheet, int32_t the
             const int32_t ey = 12 + static_cast<int32_t>(std::lround(13.0 * std::sin(a) * 0.45));
             c.thickLine(hinge, 12, ex, ey, 2, m.accentLight);
         }
-        if (f >= 6) c.fill(12, 12, 16, 1, shadeColour(m.accent, 50));
+        if (f >= 6)
+            c.fill(12, 12, 16, 1, shadeColour(m.accent, 50));
         frames.push_back(s.addFrame(c, 0, 0));
     }
     s.addSequence(frames, 80);
@@ -275,8 +315,10 @@ Canvas exitPicture(const ArtContext& art, int32_t theme)
         // A thatched hut; the door (the exit box) at x 23-34, y 35-55.
         Canvas c(58, 56);
         c.fill(10, 26, 38, 30, art.c("wood_light"));
-        for (int32_t y = 26; y < 56; y += 5) c.fill(10, y, 38, 1, art.c("wood"));
-        for (int32_t y = 0; y < 28; ++y) c.fill(29 - y - 2, y, 2 * y + 5, 1, y % 4 == 0 ? art.c("thatch_dark") : art.c("thatch"));
+        for (int32_t y = 26; y < 56; y += 5)
+            c.fill(10, y, 38, 1, art.c("wood"));
+        for (int32_t y = 0; y < 28; ++y)
+            c.fill(29 - y - 2, y, 2 * y + 5, 1, y % 4 == 0 ? art.c("thatch_dark") : art.c("thatch"));
         c.fill(22, 34, 14, 22, art.c("wood_dark"));
         c.fill(23, 35, 12, 21, art.c("door_dark"));
         c.fill(40, 8, 3, 10, art.c("rock"));
@@ -308,7 +350,8 @@ Canvas exitPicture(const ArtContext& art, int32_t theme)
         const int32_t half = 10 + y / 8;
         c.fill(28 - half, y, 2 * half, 1, (y / 6) % 2 == 0 ? m.body : m.bodyLight);
     }
-    for (int32_t y = 0; y < 10; ++y) c.fill(28 - y, y, 2 * y, 1, m.top);
+    for (int32_t y = 0; y < 10; ++y)
+        c.fill(28 - y, y, 2 * y, 1, m.top);
     c.fill(22, 48, 12, 20, m.under);
     c.fill(24, 50, 8, 18, art.c("door_dark"));
     c.fill(26, 20, 4, 6, art.c("window"));
@@ -343,7 +386,8 @@ void addTraps(const ArtContext& art)
             Canvas c(36, 40);
             for (int32_t i = 0; i < 6; ++i) {
                 const int32_t spread = 4 + f * 2;
-                c.disc(18 + (i - 3) * spread / 2, 36 - (i % 2) * 3 - f / 3, std::max(1, 3 - f / 3), i % 2 ? art.c("smoke") : art.c("smoke_dark"));
+                c.disc(18 + (i - 3) * spread / 2, 36 - (i % 2) * 3 - f / 3, std::max(1, 3 - f / 3),
+                       i % 2 ? art.c("smoke") : art.c("smoke_dark"));
             }
             dust.push_back(s.addFrame(c, 0, 0));
         }
@@ -369,7 +413,8 @@ void addTraps(const ArtContext& art)
             c.disc(12, 12 - jaw[f] / 2, 6, art.c("plant"));
             c.disc(12, 12 + jaw[f] / 2, 6, art.c("plant"));
             c.fill(6, 12 - jaw[f] / 4, 13, std::max(1, jaw[f] / 2), jaw[f] > 0 ? art.c("plant_mouth") : art.c("plant"));
-            for (int32_t t = 0; t < 4; ++t) c.set(8 + t * 3, 12 - jaw[f] / 4, art.c("icon_light"));
+            for (int32_t t = 0; t < 4; ++t)
+                c.set(8 + t * 3, 12 - jaw[f] / 4, art.c("icon_light"));
             c.outline(outline);
             frames.push_back(s.addFrame(c, 0, 0));
         }
@@ -384,7 +429,8 @@ void addTraps(const ArtContext& art)
         for (int32_t f = 0; f < 10; ++f) {
             Canvas c(128, 24);
             c.bevel(0, 16, 128, 8, art.c("steel_dark"), art.c("steel"), art.c("outline"));
-            for (int32_t x = 4; x < 124; x += 6) c.fill(x, 18, 3, 4, art.c("outline"));
+            for (int32_t x = 4; x < 124; x += 6)
+                c.fill(x, 18, 3, 4, art.c("outline"));
             for (int32_t side = 0; side < 2; ++side) {
                 const int32_t cx = side == 0 ? 31 : 96;
                 c.fill(cx - 8, 14, 16, 2, f >= 2 && f <= 6 ? art.c("fire_bright") : art.c("fire"));
@@ -397,7 +443,8 @@ void addTraps(const ArtContext& art)
                 const int32_t cx = side == 0 ? 31 : 96;
                 for (int32_t i = 0; i < 7; ++i) {
                     const int32_t height = 6 + static_cast<int32_t>(noiseAt(i + f * 7, side, 31) % 10);
-                    c.thickLine(cx - 9 + i * 3, 15, cx - 9 + i * 3 + (f % 2), 15 - height, 2, i % 2 ? art.c("fire") : art.c("fire_bright"));
+                    c.thickLine(cx - 9 + i * 3, 15, cx - 9 + i * 3 + (f % 2), 15 - height, 2,
+                                i % 2 ? art.c("fire") : art.c("fire_bright"));
                 }
             }
             flames.push_back(s.addFrame(c, 0, 0));
@@ -423,9 +470,11 @@ void addTraps(const ArtContext& art)
             return c;
         };
         std::vector<int32_t> idle, lift;
-        for (int32_t f = 0; f < 4; ++f) idle.push_back(s.addFrame(crane(6, 0, f == 1 ? 1 : f == 3 ? -1 : 0), 0, 0));
+        for (int32_t f = 0; f < 4; ++f)
+            idle.push_back(s.addFrame(crane(6, 0, f == 1 ? 1 : f == 3 ? -1 : 0), 0, 0));
         const int32_t reach[16] = {6, 10, 14, 18, 22, 26, 30, 32, 32, 32, 32, 28, 22, 16, 10, 6};
-        for (int32_t f = 0; f < 16; ++f) lift.push_back(s.addFrame(crane(reach[f], f >= 8 ? 4 : 0, 0), 0, 0));
+        for (int32_t f = 0; f < 16; ++f)
+            lift.push_back(s.addFrame(crane(reach[f], f >= 8 ? 4 : 0, 0), 0, 0));
         s.addSequence(idle, 120);
         s.addSequence(lift, 70);
         addAnimated(art, 0x03000342, 587, s);
@@ -439,7 +488,8 @@ void addTraps(const ArtContext& art)
             Canvas c(32, 24);
             c.bevel(0, 20, 32, 4, art.c("steel_dark"), art.c("steel"), art.c("outline"));
             const int32_t top = 18 - lift[f];
-            for (int32_t i = 0; i < 4; ++i) c.line(10, 19 - i * (19 - top) / 4, 22, 19 - i * (19 - top) / 4 - 1, art.c("metal"));
+            for (int32_t i = 0; i < 4; ++i)
+                c.line(10, 19 - i * (19 - top) / 4, 22, 19 - i * (19 - top) / 4 - 1, art.c("metal"));
             c.thickLine(2, top, 30, top - lift[f] / 3, 2, art.c("fire"));
             c.outline(outline);
             frames.push_back(s.addFrame(c, 0, 0));
@@ -457,8 +507,11 @@ void addTraps(const ArtContext& art)
             c.fill(0, 0, 16, 3, art.c("snow"));
             const int32_t len = f >= 5 ? 4 + (f - 5) * 4 : 12;
             const int32_t y = fallAt[f] + (f == 1 || f == 2 ? (f % 2) : 0);
-            for (int32_t k = 0; k < len; ++k) c.fill(8 - (len - k) / 4, 3 + y + k, 2 * ((len - k) / 4) + 1, 1, k < 2 ? art.c("ice_light") : art.c("ice"));
-            if (f == 4 || f == 5) c.fill(2, 29, 12, 2, art.c("snow_light"));
+            for (int32_t k = 0; k < len; ++k)
+                c.fill(8 - (len - k) / 4, 3 + y + k, 2 * ((len - k) / 4) + 1, 1,
+                       k < 2 ? art.c("ice_light") : art.c("ice"));
+            if (f == 4 || f == 5)
+                c.fill(2, 29, 12, 2, art.c("snow_light"));
             c.outline(outline);
             frames.push_back(s.addFrame(c, 0, 0));
         }
@@ -467,23 +520,27 @@ void addTraps(const ArtContext& art)
     }
 }
 
-} // namespace
+}  // namespace
 
 Canvas themeTiles(const ArtContext& art, int32_t theme)
 {
     const int32_t count = tileCount(theme);
     Canvas c(32 * count, 32);
     for (int32_t t = 0; t < count; ++t) {
-        if (t >= 24 && t <= 26 && theme != 1) drawWaterTile(art, c, theme, t, 32 * t);
-        else if (t >= 27 && theme != 1) drawBlockTile(art, c, theme, t, 32 * t);
-        else drawShapedTile(art, c, theme, t, 32 * t);
+        if (t >= 24 && t <= 26 && theme != 1)
+            drawWaterTile(art, c, theme, t, 32 * t);
+        else if (t >= 27 && theme != 1)
+            drawBlockTile(art, c, theme, t, 32 * t);
+        else
+            drawShapedTile(art, c, theme, t, 32 * t);
     }
     return c;
 }
 
 bool tileSolid(const Canvas& tiles, int32_t theme, int32_t t, int32_t x, int32_t y)
 {
-    if (tiles.at(32 * t + x, y) == Canvas_Key) return false;
+    if (tiles.at(32 * t + x, y) == Canvas_Key)
+        return false;
     if (t >= 24 && t <= 26 && theme != 1) {
         int32_t wx, wy, ww, wh;
         waterRect(t, &wx, &wy, &ww, &wh);

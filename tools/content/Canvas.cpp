@@ -8,12 +8,9 @@ namespace {
 uint32_t channel(uint32_t rgb, int shift) { return (rgb >> shift) & 0xFFu; }
 
 // R5G6B5 of the key is 0xF81F: red and blue at 0xF8 and above, green below 4.
-bool quantisesToKey(uint32_t rgb)
-{
-    return channel(rgb, 16) >= 0xF8 && channel(rgb, 8) < 4 && channel(rgb, 0) >= 0xF8;
-}
+bool quantisesToKey(uint32_t rgb) { return channel(rgb, 16) >= 0xF8 && channel(rgb, 8) < 4 && channel(rgb, 0) >= 0xF8; }
 
-} // namespace
+}  // namespace
 
 uint32_t mixColour(uint32_t a, uint32_t b, int32_t weightOfB)
 {
@@ -51,8 +48,7 @@ uint32_t noiseAt(int32_t x, int32_t y, uint32_t seed)
 Canvas::Canvas(int32_t width, int32_t height, uint32_t fill)
     : myWidth(std::max(width, 0)), myHeight(std::max(height, 0)),
       myPixels(static_cast<size_t>(myWidth) * static_cast<size_t>(myHeight), fill)
-{
-}
+{}
 
 uint32_t Canvas::at(int32_t x, int32_t y) const
 {
@@ -61,12 +57,14 @@ uint32_t Canvas::at(int32_t x, int32_t y) const
 
 void Canvas::set(int32_t x, int32_t y, uint32_t rgb)
 {
-    if (inside(x, y)) myPixels[static_cast<size_t>(y) * myWidth + x] = rgb;
+    if (inside(x, y))
+        myPixels[static_cast<size_t>(y) * myWidth + x] = rgb;
 }
 
 void Canvas::blend(int32_t x, int32_t y, uint32_t rgb, int32_t alpha)
 {
-    if (!inside(x, y)) return;
+    if (!inside(x, y))
+        return;
     const uint32_t old = at(x, y);
     set(x, y, old == Canvas_Key ? rgb : mixColour(old, rgb, alpha));
 }
@@ -76,7 +74,8 @@ void Canvas::fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rgb)
     const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int32_t x1 = std::min(x + w, myWidth), y1 = std::min(y + h, myHeight);
     for (int32_t j = y0; j < y1; ++j)
-        for (int32_t i = x0; i < x1; ++i) myPixels[static_cast<size_t>(j) * myWidth + i] = rgb;
+        for (int32_t i = x0; i < x1; ++i)
+            myPixels[static_cast<size_t>(j) * myWidth + i] = rgb;
 }
 
 void Canvas::frame(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rgb)
@@ -94,10 +93,17 @@ void Canvas::line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t rgb)
     int32_t err = dx + dy;
     for (;;) {
         set(x0, y0, rgb);
-        if (x0 == x1 && y0 == y1) break;
+        if (x0 == x1 && y0 == y1)
+            break;
         const int32_t e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x0 += sx; }
-        if (e2 <= dx) { err += dx; y0 += sy; }
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
     }
 }
 
@@ -123,7 +129,8 @@ void Canvas::disc(int32_t cx, int32_t cy, int32_t r, uint32_t rgb)
 {
     for (int32_t j = -r; j <= r; ++j)
         for (int32_t i = -r; i <= r; ++i)
-            if (i * i + j * j <= r * r + r / 2) set(cx + i, cy + j, rgb);
+            if (i * i + j * j <= r * r + r / 2)
+                set(cx + i, cy + j, rgb);
 }
 
 void Canvas::ring(int32_t cx, int32_t cy, int32_t r, uint32_t rgb)
@@ -131,7 +138,8 @@ void Canvas::ring(int32_t cx, int32_t cy, int32_t r, uint32_t rgb)
     for (int32_t j = -r; j <= r; ++j)
         for (int32_t i = -r; i <= r; ++i) {
             const int32_t d = i * i + j * j;
-            if (d <= r * r + r / 2 && d >= (r - 1) * (r - 1) + (r - 1) / 2) set(cx + i, cy + j, rgb);
+            if (d <= r * r + r / 2 && d >= (r - 1) * (r - 1) + (r - 1) / 2)
+                set(cx + i, cy + j, rgb);
         }
 }
 
@@ -154,9 +162,11 @@ void Canvas::speckle(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t a, uin
 {
     for (int32_t j = y; j < y + h; ++j)
         for (int32_t i = x; i < x + w; ++i) {
-            if (!inside(i, j) || at(i, j) == Canvas_Key) continue;
+            if (!inside(i, j) || at(i, j) == Canvas_Key)
+                continue;
             const uint32_t n = noiseAt(i, j, seed) % 100;
-            if (static_cast<int32_t>(n) < percent) set(i, j, (n & 1) != 0 ? a : b);
+            if (static_cast<int32_t>(n) < percent)
+                set(i, j, (n & 1) != 0 ? a : b);
         }
 }
 
@@ -165,7 +175,8 @@ void Canvas::paste(const Canvas& source, int32_t x, int32_t y, bool flip)
     for (int32_t j = 0; j < source.height(); ++j)
         for (int32_t i = 0; i < source.width(); ++i) {
             const uint32_t p = source.at(flip ? source.width() - 1 - i : i, j);
-            if (p != Canvas_Key) set(x + i, y + j, p);
+            if (p != Canvas_Key)
+                set(x + i, y + j, p);
         }
 }
 
@@ -174,12 +185,14 @@ void Canvas::outline(uint32_t rgb)
     std::vector<uint32_t> out = myPixels;
     for (int32_t y = 0; y < myHeight; ++y)
         for (int32_t x = 0; x < myWidth; ++x) {
-            if (at(x, y) != Canvas_Key) continue;
+            if (at(x, y) != Canvas_Key)
+                continue;
             const bool touches = (at(x - 1, y) != Canvas_Key && at(x - 1, y) != rgb) ||
                                  (at(x + 1, y) != Canvas_Key && at(x + 1, y) != rgb) ||
                                  (at(x, y - 1) != Canvas_Key && at(x, y - 1) != rgb) ||
                                  (at(x, y + 1) != Canvas_Key && at(x, y + 1) != rgb);
-            if (touches) out[static_cast<size_t>(y) * myWidth + x] = rgb;
+            if (touches)
+                out[static_cast<size_t>(y) * myWidth + x] = rgb;
         }
     myPixels.swap(out);
 }
@@ -192,7 +205,8 @@ std::vector<uint8_t> Canvas::bmp() const
     image.bitsPerPixel = 24;
     image.pixels = myPixels;
     for (uint32_t& p : image.pixels) {
-        if (p != Canvas_Key && quantisesToKey(p)) p = (p & 0xFF00FFu) | 0x000800u;
+        if (p != Canvas_Key && quantisesToKey(p))
+            p = (p & 0xFF00FFu) | 0x000800u;
     }
     return writeBmp(image);
 }

@@ -55,7 +55,7 @@ private:
 };
 
 // Channel arithmetic on 0xRRGGBB.
-uint32_t mixColour(uint32_t a, uint32_t b, int32_t weightOfB);   // weight 0..255
-uint32_t shadeColour(uint32_t rgb, int32_t percent);              // 100 = as is
+uint32_t mixColour(uint32_t a, uint32_t b, int32_t weightOfB);  // weight 0..255
+uint32_t shadeColour(uint32_t rgb, int32_t percent);            // 100 = as is
 // A small deterministic hash of position and seed, for noise.
 uint32_t noiseAt(int32_t x, int32_t y, uint32_t seed);

@@ -21,12 +21,9 @@ EntryOptions deflated()
     return options;
 }
 
-} // namespace
+}  // namespace
 
-ContentArchive::ContentArchive() : myUsed(0x8000, false)
-{
-    myUsed[Key_Directory] = true;
-}
+ContentArchive::ContentArchive() : myUsed(0x8000, false) { myUsed[Key_Directory] = true; }
 
 bool ContentArchive::claim(uint32_t key, const char* what)
 {
@@ -43,7 +40,8 @@ bool ContentArchive::claim(uint32_t key, const char* what)
 
 uint16_t ContentArchive::freeKey()
 {
-    while (myNextFree < 0x8000 && myUsed[myNextFree]) ++myNextFree;
+    while (myNextFree < 0x8000 && myUsed[myNextFree])
+        ++myNextFree;
     if (myNextFree >= 0x8000) {
         myErrors.push_back("no free archive key left");
         return 0;
@@ -54,7 +52,8 @@ uint16_t ContentArchive::freeKey()
 
 void ContentArchive::addImage(uint32_t id, const Canvas& canvas)
 {
-    if (!claim(id, "image")) return;
+    if (!claim(id, "image"))
+        return;
     const uint16_t bmpKey = freeKey();
     const Bytes bmp = canvas.bmp();
     myWriter.addBmp(bmpKey, bmp, deflated());
@@ -74,10 +73,12 @@ void ContentArchive::addImageLike(uint32_t id, uint32_t existingId)
 {
     const auto it = myRecords.find(existingId & 0x7FFF);
     if (it == myRecords.end() || it->second.myBmpKey == 0) {
-        myErrors.push_back("image " + std::to_string(id) + " copies " + std::to_string(existingId) + ", which has no picture");
+        myErrors.push_back("image " + std::to_string(id) + " copies " + std::to_string(existingId) +
+                           ", which has no picture");
         return;
     }
-    if (!claim(id, "image")) return;
+    if (!claim(id, "image"))
+        return;
     const Record existing = it->second;
     myWriter.addSurface(static_cast<uint16_t>(id & 0x7FFF), {{SurfaceAttr_ImageEntry, existing.myBmpKey}});
     myRecords[id & 0x7FFF] = existing;
@@ -85,11 +86,11 @@ void ContentArchive::addImageLike(uint32_t id, uint32_t existingId)
 
 void ContentArchive::addBlankSurface(uint32_t id, int32_t w, int32_t h)
 {
-    if (!claim(id, "surface")) return;
-    myWriter.addSurface(static_cast<uint16_t>(id & 0x7FFF),
-                        {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5},
-                         {SurfaceAttr_Width, static_cast<uint32_t>(w)},
-                         {SurfaceAttr_Height, static_cast<uint32_t>(h)}});
+    if (!claim(id, "surface"))
+        return;
+    myWriter.addSurface(static_cast<uint16_t>(id & 0x7FFF), {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5},
+                                                             {SurfaceAttr_Width, static_cast<uint32_t>(w)},
+                                                             {SurfaceAttr_Height, static_cast<uint32_t>(h)}});
     Record& r = myRecords[id & 0x7FFF];
     r.myClass = ContentClass_Image;
     r.myW = w;
@@ -98,7 +99,8 @@ void ContentArchive::addBlankSurface(uint32_t id, int32_t w, int32_t h)
 
 void ContentArchive::addBlob(uint32_t id, const Bytes& bytes, bool deflate)
 {
-    if (!claim(id, "blob")) return;
+    if (!claim(id, "blob"))
+        return;
     myWriter.addEntry(static_cast<uint16_t>(id & 0x7FFF), Type_Blob, bytes, deflate ? deflated() : EntryOptions());
     Record& r = myRecords[id & 0x7FFF];
     r.myClass = ContentClass_Blob;
@@ -113,14 +115,16 @@ void ContentArchive::addAnimation(uint32_t id, const AnimationWriter& writer, co
 
 void ContentArchive::addSound(uint32_t id, const Bytes& bytes, uint32_t type)
 {
-    if (!claim(id, "sound")) return;
+    if (!claim(id, "sound"))
+        return;
     myWriter.addSound(static_cast<uint16_t>(id & 0x7FFF), bytes, type);
     myRecords[id & 0x7FFF].myClass = ContentClass_Sound;
 }
 
 void ContentArchive::addIntList(uint32_t id, const std::vector<uint32_t>& values)
 {
-    if (!claim(id, "int list")) return;
+    if (!claim(id, "int list"))
+        return;
     myWriter.addIntList(static_cast<uint16_t>(id & 0x7FFF), values);
     Record& r = myRecords[id & 0x7FFF];
     r.myClass = ContentClass_IntList;
@@ -143,7 +147,8 @@ void ContentArchive::addSpanSets(const std::string& spanDir)
     // The set's own entry is three header bytes and a data part, which must not be empty.
     const uint8_t header[3] = {0, 0, 0};
     for (const Set& set : sets) {
-        if (!claim(set.myId, "span-routine set")) return;
+        if (!claim(set.myId, "span-routine set"))
+            return;
         myWriter.addSpanRoutineSet(static_cast<uint16_t>(set.myId & 0x7FFF), spanRoutineSetPayload(header, {0}));
         myRecords[set.myId & 0x7FFF].myClass = ContentClass_SpanSet;
         for (int i = 0; i < 2; ++i) {
@@ -152,7 +157,8 @@ void ContentArchive::addSpanSets(const std::string& spanDir)
                 myErrors.push_back(std::string("span record ") + set.myFiles[i] + ".span missing or of the wrong size");
                 return;
             }
-            if (!claim(set.myRecords[i], "span record")) return;
+            if (!claim(set.myRecords[i], "span record"))
+                return;
             myWriter.addEntry(static_cast<uint16_t>(set.myRecords[i] & 0x7FFF), Type_SpanRecord, record, deflated());
             myRecords[set.myRecords[i] & 0x7FFF].myClass = ContentClass_Other;
         }
@@ -170,7 +176,8 @@ Bytes ContentArchive::build()
     directory.languageSizes(4, 32);
     for (size_t i = 0; i < myLanguages.size(); ++i) {
         const uint32_t packId = LanguagePackBase + static_cast<uint32_t>(i);
-        if (!claim(packId, "language pack")) break;
+        if (!claim(packId, "language pack"))
+            break;
         // Language 0 stores its texts as UTF-16, the others as UTF-8, deflating the long ones:
         // every text form the engine reads is in use.
         PackWriter pack(0x2000);
@@ -190,7 +197,8 @@ Bytes ContentArchive::build()
         directory.language(packId, myLanguages[i].myName);
     }
     myWriter.addDirectory(directory);
-    if (!myErrors.empty()) return Bytes();
+    if (!myErrors.empty())
+        return Bytes();
     return myWriter.build();
 }
 
@@ -203,7 +211,8 @@ ContentClass ContentArchive::classOf(uint32_t id)
 bool ContentArchive::imageSize(uint32_t id, int32_t* w, int32_t* h)
 {
     const auto it = myRecords.find(id & 0x7FFF);
-    if (it == myRecords.end() || it->second.myClass != ContentClass_Image) return false;
+    if (it == myRecords.end() || it->second.myClass != ContentClass_Image)
+        return false;
     *w = it->second.myW;
     *h = it->second.myH;
     return true;
@@ -212,7 +221,8 @@ bool ContentArchive::imageSize(uint32_t id, int32_t* w, int32_t* h)
 bool ContentArchive::blobBytes(uint32_t id, std::vector<uint8_t>* out)
 {
     const auto it = myRecords.find(id & 0x7FFF);
-    if (it == myRecords.end() || it->second.myClass != ContentClass_Blob) return false;
+    if (it == myRecords.end() || it->second.myClass != ContentClass_Blob)
+        return false;
     *out = it->second.myBytes;
     return true;
 }
@@ -220,7 +230,8 @@ bool ContentArchive::blobBytes(uint32_t id, std::vector<uint8_t>* out)
 bool ContentArchive::intList(uint32_t id, std::vector<uint32_t>* out)
 {
     const auto it = myRecords.find(id & 0x7FFF);
-    if (it == myRecords.end() || it->second.myClass != ContentClass_IntList) return false;
+    if (it == myRecords.end() || it->second.myClass != ContentClass_IntList)
+        return false;
     *out = it->second.myValues;
     return true;
 }
@@ -228,17 +239,20 @@ bool ContentArchive::intList(uint32_t id, std::vector<uint32_t>* out)
 bool ContentArchive::animationFrames(uint32_t id, uint32_t sheet, std::vector<int32_t>* perSequence)
 {
     const auto it = myRecords.find(id & 0x7FFF);
-    if (it == myRecords.end() || it->second.myFrames.empty() || classOf(sheet) != ContentClass_Image) return false;
+    if (it == myRecords.end() || it->second.myFrames.empty() || classOf(sheet) != ContentClass_Image)
+        return false;
     *perSequence = it->second.myFrames;
     return true;
 }
 
 bool ContentArchive::text(int32_t language, uint32_t id, std::u16string* out)
 {
-    if (language < 0 || language >= languageCount()) return false;
+    if (language < 0 || language >= languageCount())
+        return false;
     const auto& texts = myLanguages[static_cast<size_t>(language)].myTexts;
     const auto it = texts.find(id);
-    if (it == texts.end()) return false;
+    if (it == texts.end())
+        return false;
     *out = it->second;
     return true;
 }

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-constexpr uint32_t LanguagePackBase = 0x0A002000u;   // pack of language i: base + i
+constexpr uint32_t LanguagePackBase = 0x0A002000u;  // pack of language i: base + i
 
 class ContentArchive : public ContentFacts {
 public:
@@ -67,7 +67,7 @@ private:
     uint16_t freeKey();
 
     ArchiveWriter myWriter;
-    std::map<uint32_t, Record> myRecords;   // by key
+    std::map<uint32_t, Record> myRecords;  // by key
     std::vector<bool> myUsed;
     uint32_t myNextFree = 1024;
     std::vector<Language> myLanguages;

@@ -8,10 +8,10 @@
 #include <vector>
 
 struct ContentPaths {
-    std::string myContentDir;   // content/: texts, palette, music, levels
-    std::string mySpanDir;      // the committed span-routine records
-    std::string myFontFile;     // the TrueType font of the glyph sheets (bold)
-    std::string myPreviewDir;   // when set, every image is also written there as a BMP
+    std::string myContentDir;  // content/: texts, palette, music, levels
+    std::string mySpanDir;     // the committed span-routine records
+    std::string myFontFile;    // the TrueType font of the glyph sheets (bold)
+    std::string myPreviewDir;  // when set, every image is also written there as a BMP
 };
 
 // The archive's bytes, or empty with every reason in errors (source mistakes and broken

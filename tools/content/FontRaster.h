@@ -11,10 +11,10 @@
 #include <string>
 
 struct FontStyle {
-    std::string myFile;     // TrueType file
-    int32_t myPixelSize;    // FreeType pixel size
-    uint32_t myFace;        // colour of the strokes
-    uint32_t myShade;       // colour of the lower half of the strokes (a small gradient)
+    std::string myFile;   // TrueType file
+    int32_t myPixelSize;  // FreeType pixel size
+    uint32_t myFace;      // colour of the strokes
+    uint32_t myShade;     // colour of the lower half of the strokes (a small gradient)
     uint32_t myBorder;
     int32_t myCharSpacing;
 };

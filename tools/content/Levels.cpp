@@ -10,9 +10,11 @@ namespace {
 int32_t tileOf(char ch)
 {
     static const char* const tiles = "#=()v[]-<>/\\|oB*%\"S{}_^TwmW12345";
-    if (ch == 0) return -1;
+    if (ch == 0)
+        return -1;
     const char* at = std::strchr(tiles, ch);
-    if (at == nullptr) return -1;
+    if (at == nullptr)
+        return -1;
     const int32_t index = static_cast<int32_t>(at - tiles);
     // w, m and W are tiles 24, 25 and 26 in that order.
     return index;
@@ -22,13 +24,15 @@ int32_t tileOf(char ch)
 int32_t groundBelow(const LevelArt& mask, int32_t x, int32_t y)
 {
     const int32_t h = static_cast<int32_t>(mask.size());
-    if (x < 0 || mask.empty() || x >= static_cast<int32_t>(mask[0].size())) return h;
+    if (x < 0 || mask.empty() || x >= static_cast<int32_t>(mask[0].size()))
+        return h;
     for (int32_t row = std::max(y, 0); row < h; ++row)
-        if (mask[static_cast<size_t>(row)][static_cast<size_t>(x)] == '#') return row;
+        if (mask[static_cast<size_t>(row)][static_cast<size_t>(x)] == '#')
+            return row;
     return h;
 }
 
-} // namespace
+}  // namespace
 
 bool buildLevel(const LevelSource& source, const Canvas& tiles, LevelBuilder* out, std::vector<std::string>* errors)
 {
@@ -37,20 +41,29 @@ bool buildLevel(const LevelSource& source, const Canvas& tiles, LevelBuilder* ou
     const int32_t theme = source.myTheme;
     const int32_t tileCount = tiles.width() / 32;
     size_t columns = 0;
-    for (const std::string& row : source.myMap) columns = std::max(columns, row.size());
+    for (const std::string& row : source.myMap)
+        columns = std::max(columns, row.size());
     const int32_t w = static_cast<int32_t>(columns) * 32, h = static_cast<int32_t>(source.myMap.size()) * 32;
-    if (w < Screen_Width || h < 264) errors->push_back(name + ": the map is smaller than the play field");
-    if (theme < 0 || theme > 2) errors->push_back(name + ": theme must be 0, 1 or 2");
-    if (source.myCount < 1 || source.myCount > 127) errors->push_back(name + ": count must be 1 to 127");
-    if (source.mySkills.size() > 8) errors->push_back(name + ": at most eight skills");
-    if (errors->size() != before) return false;
+    if (w < Screen_Width || h < 264)
+        errors->push_back(name + ": the map is smaller than the play field");
+    if (theme < 0 || theme > 2)
+        errors->push_back(name + ": theme must be 0, 1 or 2");
+    if (source.myCount < 1 || source.myCount > 127)
+        errors->push_back(name + ": count must be 1 to 127");
+    if (source.mySkills.size() > 8)
+        errors->push_back(name + ": at most eight skills");
+    if (errors->size() != before)
+        return false;
 
     LevelArt mask(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '.'));
     LevelBuilder level;
-    level.saveTarget(static_cast<int8_t>(source.mySave)).time(static_cast<int16_t>(source.myTime)).theme(static_cast<int8_t>(theme));
+    level.saveTarget(static_cast<int8_t>(source.mySave))
+        .time(static_cast<int16_t>(source.myTime))
+        .theme(static_cast<int8_t>(theme));
     level.bonusTarget(static_cast<int8_t>(source.myBonus)).creatures(static_cast<int8_t>(source.myCount));
     for (const auto& skill : source.mySkills) {
-        if (skill.first < 0 || skill.first > 13) errors->push_back(name + ": skill " + std::to_string(skill.first) + " has no icon");
+        if (skill.first < 0 || skill.first > 13)
+            errors->push_back(name + ": skill " + std::to_string(skill.first) + " has no icon");
         level.skill(static_cast<int8_t>(skill.first), static_cast<int8_t>(skill.second));
     }
     struct Pending {
@@ -62,24 +75,28 @@ bool buildLevel(const LevelSource& source, const Canvas& tiles, LevelBuilder* ou
         for (size_t col = 0; col < source.myMap[row].size(); ++col) {
             const char ch = source.myMap[row][col];
             const int32_t x = static_cast<int32_t>(col) * 32, y = static_cast<int32_t>(row) * 32;
-            if (ch == '.' || ch == ' ') continue;
+            if (ch == '.' || ch == ' ')
+                continue;
             if (std::strchr("EXKtp", ch) != nullptr) {
                 objects.push_back({ch, x, y});
                 continue;
             }
             const int32_t t = tileOf(ch);
             if (t < 0 || t >= tileCount || (theme == 1 && t >= 24)) {
-                errors->push_back(name + ": map character '" + std::string(1, ch) + "' is no tile of theme " + std::to_string(theme));
+                errors->push_back(name + ": map character '" + std::string(1, ch) + "' is no tile of theme " +
+                                  std::to_string(theme));
                 continue;
             }
             level.piece(static_cast<int8_t>(t), static_cast<int16_t>(x), static_cast<int16_t>(y));
             for (int32_t py = 0; py < 32; ++py)
                 for (int32_t px = 0; px < 32; ++px)
-                    if (tileSolid(tiles, theme, t, px, py)) mask[static_cast<size_t>(y + py)][static_cast<size_t>(x + px)] = '#';
+                    if (tileSolid(tiles, theme, t, px, py))
+                        mask[static_cast<size_t>(y + py)][static_cast<size_t>(x + px)] = '#';
         }
     for (const LevelObject& p : source.myPieces) {
         if (p.myKind < 0 || p.myKind >= tileCount || (theme == 1 && p.myKind >= 24)) {
-            errors->push_back(name + ": piece type " + std::to_string(p.myKind) + " is no tile of theme " + std::to_string(theme));
+            errors->push_back(name + ": piece type " + std::to_string(p.myKind) + " is no tile of theme " +
+                              std::to_string(theme));
             continue;
         }
         level.piece(static_cast<int8_t>(p.myKind), static_cast<int16_t>(p.myX), static_cast<int16_t>(p.myY));
@@ -94,9 +111,7 @@ bool buildLevel(const LevelSource& source, const Canvas& tiles, LevelBuilder* ou
     for (const Pending& p : objects) {
         const int32_t g = groundBelow(mask, p.myX + 16, p.myY);
         switch (p.myChar) {
-        case 'E':
-            level.entrance(static_cast<int16_t>(p.myX - 4), static_cast<int16_t>(p.myY + 4));
-            break;
+        case 'E': level.entrance(static_cast<int16_t>(p.myX - 4), static_cast<int16_t>(p.myY + 4)); break;
         case 'X': {
             // The exit box reaches six pixels into the ground, the door centred on the cell.
             static const int32_t doorX[3] = {29, 31, 28}, boxBottom[3] = {56, 33, 68};
@@ -104,17 +119,24 @@ bool buildLevel(const LevelSource& source, const Canvas& tiles, LevelBuilder* ou
             break;
         }
         case 'K':
-            level.object(static_cast<int8_t>(theme == 1 ? 7 : 6), static_cast<int16_t>(p.myX), static_cast<int16_t>(p.myY));
+            level.object(static_cast<int8_t>(theme == 1 ? 7 : 6), static_cast<int16_t>(p.myX),
+                         static_cast<int16_t>(p.myY));
             break;
         case 't':
-            if (theme == 0) level.object(3, static_cast<int16_t>(p.myX - 2), static_cast<int16_t>(g - 40));
-            else if (theme == 1) level.object(2, static_cast<int16_t>(p.myX), static_cast<int16_t>(g - 24));
-            else level.object(11, static_cast<int16_t>(p.myX + 8), static_cast<int16_t>(g - 52));
+            if (theme == 0)
+                level.object(3, static_cast<int16_t>(p.myX - 2), static_cast<int16_t>(g - 40));
+            else if (theme == 1)
+                level.object(2, static_cast<int16_t>(p.myX), static_cast<int16_t>(g - 24));
+            else
+                level.object(11, static_cast<int16_t>(p.myX + 8), static_cast<int16_t>(g - 52));
             break;
         default:
-            if (theme == 0) level.object(5, static_cast<int16_t>(p.myX + 4), static_cast<int16_t>(g - 24));
-            else if (theme == 1) level.object(6, static_cast<int16_t>(p.myX), static_cast<int16_t>(g - 48));
-            else level.object(5, static_cast<int16_t>(p.myX), static_cast<int16_t>(g - 24));
+            if (theme == 0)
+                level.object(5, static_cast<int16_t>(p.myX + 4), static_cast<int16_t>(g - 24));
+            else if (theme == 1)
+                level.object(6, static_cast<int16_t>(p.myX), static_cast<int16_t>(g - 48));
+            else
+                level.object(5, static_cast<int16_t>(p.myX), static_cast<int16_t>(g - 24));
             break;
         }
     }

@@ -33,7 +33,7 @@ private:
 // lines, each followed by note lines: "C5/1 E5/0.5 r/1 ..." (note name with '#' or 'b', octave,
 // then the length in beats; "r" rests). A "repeat <n>" line plays the whole melody n times.
 struct Note {
-    int32_t myMidi;     // -1: rest
+    int32_t myMidi;  // -1: rest
     double myBeats;
 };
 struct Voice {
@@ -65,7 +65,7 @@ struct LevelSource {
     int32_t myCount = 10;
     std::vector<std::pair<int32_t, int32_t>> mySkills;
     std::vector<LevelObject> myObjects;
-    std::vector<LevelObject> myPieces;   // kind = tile type
+    std::vector<LevelObject> myPieces;  // kind = tile type
     std::vector<std::string> myMap;
 };
 bool readLevelSource(const std::string& path, LevelSource* out, std::vector<std::string>* errors);

@@ -8,20 +8,23 @@ constexpr int32_t SheetWidthLimit = 256;
 
 bool samePicture(const Canvas& a, const Canvas& b)
 {
-    if (a.width() != b.width() || a.height() != b.height()) return false;
+    if (a.width() != b.width() || a.height() != b.height())
+        return false;
     for (int32_t y = 0; y < a.height(); ++y)
         for (int32_t x = 0; x < a.width(); ++x)
-            if (a.at(x, y) != b.at(x, y)) return false;
+            if (a.at(x, y) != b.at(x, y))
+                return false;
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int32_t SpriteSheet::addFrame(const Canvas& picture, int32_t offsetX, int32_t offsetY, bool mirrored)
 {
     int32_t index = -1;
     for (size_t i = 0; i < myPictures.size() && index < 0; ++i)
-        if (samePicture(myPictures[i], picture)) index = static_cast<int32_t>(i);
+        if (samePicture(myPictures[i], picture))
+            index = static_cast<int32_t>(i);
     if (index < 0) {
         index = static_cast<int32_t>(myPictures.size());
         myPictures.push_back(picture);
@@ -33,7 +36,8 @@ int32_t SpriteSheet::addFrame(const Canvas& picture, int32_t offsetX, int32_t of
 void SpriteSheet::addSequence(const std::vector<int32_t>& frames, int16_t durationMs)
 {
     std::vector<std::pair<uint8_t, int16_t>> sequence;
-    for (int32_t f : frames) sequence.emplace_back(static_cast<uint8_t>(f), durationMs);
+    for (int32_t f : frames)
+        sequence.emplace_back(static_cast<uint8_t>(f), durationMs);
     mySequences.push_back(sequence);
 }
 
@@ -61,7 +65,8 @@ Canvas SpriteSheet::sheet() const
     int32_t w = 0, h = 0;
     layout(&places, &w, &h);
     Canvas out(std::max(w, 1), std::max(h, 1));
-    for (size_t i = 0; i < myPictures.size(); ++i) out.paste(myPictures[i], places[i].first, places[i].second);
+    for (size_t i = 0; i < myPictures.size(); ++i)
+        out.paste(myPictures[i], places[i].first, places[i].second);
     return out;
 }
 
@@ -73,7 +78,8 @@ AnimationWriter SpriteSheet::animation() const
     AnimationWriter writer;
     writer.mode(1).largeSheet(w > 256 || h > 256);
     bool wide = false;
-    for (const Frame& f : myFrames) wide = wide || f.myX < -128 || f.myX > 127 || f.myY < -128 || f.myY > 127;
+    for (const Frame& f : myFrames)
+        wide = wide || f.myX < -128 || f.myX > 127 || f.myY < -128 || f.myY > 127;
     writer.wide(wide);
     // Regions are the pictures; part i draws region i as it is.
     for (size_t i = 0; i < myPictures.size(); ++i)
@@ -97,14 +103,16 @@ AnimationWriter SpriteSheet::animation() const
                      {static_cast<int16_t>(f.myX), static_cast<int16_t>(f.myY), static_cast<int16_t>(p.width()),
                       static_cast<int16_t>(p.height())});
     }
-    for (const auto& s : mySequences) writer.sequence(s);
+    for (const auto& s : mySequences)
+        writer.sequence(s);
     return writer;
 }
 
 std::vector<int32_t> SpriteSheet::sequenceLengths() const
 {
     std::vector<int32_t> out;
-    for (const auto& s : mySequences) out.push_back(static_cast<int32_t>(s.size()));
+    for (const auto& s : mySequences)
+        out.push_back(static_cast<int32_t>(s.size()));
     return out;
 }
 
@@ -116,10 +124,14 @@ Canvas rotated(const Canvas& picture, int32_t quarters)
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             const uint32_t p = picture.at(x, y);
-            if (quarters == 0) out.set(x, y, p);
-            else if (quarters == 1) out.set(h - 1 - y, x, p);
-            else if (quarters == 2) out.set(w - 1 - x, h - 1 - y, p);
-            else out.set(y, w - 1 - x, p);
+            if (quarters == 0)
+                out.set(x, y, p);
+            else if (quarters == 1)
+                out.set(h - 1 - y, x, p);
+            else if (quarters == 2)
+                out.set(w - 1 - x, h - 1 - y, p);
+            else
+                out.set(y, w - 1 - x, p);
         }
     return out;
 }

@@ -11,18 +11,15 @@
 namespace {
 
 constexpr uint32_t DirectoryKey = 278;
-constexpr uint32_t PackType = 0x521B2402u;      // the pack's own type id
+constexpr uint32_t PackType = 0x521B2402u;  // the pack's own type id
 constexpr uint32_t BlobType = 0x374F8659u;
 constexpr uint32_t IntListType = 0x69E5D35Cu;
 constexpr uint32_t Utf16Type = 0x43735EB4u;
 constexpr uint32_t Utf8Type = 0xF686AADCu;
 
-void append(Bytes& to, const Bytes& from)
-{
-    to.insert(to.end(), from.begin(), from.end());
-}
+void append(Bytes& to, const Bytes& from) { to.insert(to.end(), from.begin(), from.end()); }
 
-} // namespace
+}  // namespace
 
 Bytes deflateBytes(const Bytes& payload, int level)
 {
@@ -89,8 +86,8 @@ Bytes PackWriter::build() const
     const bool wide = (myFlags & 0x4000) != 0;
     const bool extras = (myFlags & 0x2000) != 0;
     const uint32_t count = static_cast<uint32_t>(myItems.size());
-    uint32_t tableSize = 4 + (consecutive ? 2 : 0) + count * ((consecutive ? 0 : 2) + (wide ? 4 : 2)) + 4 +
-                         (extras ? count * 4 : 0);
+    uint32_t tableSize =
+        4 + (consecutive ? 2 : 0) + count * ((consecutive ? 0 : 2) + (wide ? 4 : 2)) + 4 + (extras ? count * 4 : 0);
     ByteWriter w;
     w.u16(myFlags).u16(count);
     if (consecutive)
@@ -230,10 +227,7 @@ ArchiveWriter& ArchiveWriter::addText(uint16_t key, const std::u16string& text, 
     return addEntry(key, utf8 ? Utf8Type : Utf16Type, utf8 ? utf8Payload(text) : utf16Payload(text), options);
 }
 
-Bytes ArchiveWriter::build() const
-{
-    return buildWithLayout(nullptr);
-}
+Bytes ArchiveWriter::build() const { return buildWithLayout(nullptr); }
 
 ArchiveLayout ArchiveWriter::layout() const
 {
@@ -310,7 +304,7 @@ uint32_t oggChecksum(const uint8_t* bytes, size_t n)
     return crc;
 }
 
-} // namespace
+}  // namespace
 
 bool setLastOggGranule(Bytes& ogg, int64_t granule)
 {
@@ -359,8 +353,8 @@ Bytes readFileBytes(const std::string& path)
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-FontWriter& FontWriter::glyph(uint16_t code, int16_t x, int16_t y, int8_t w, int8_t h, int8_t xOffset,
-                              int8_t yOffset, int8_t advance)
+FontWriter& FontWriter::glyph(uint16_t code, int16_t x, int16_t y, int8_t w, int8_t h, int8_t xOffset, int8_t yOffset,
+                              int8_t advance)
 {
     myGlyphs.push_back(GlyphRecord{code, x, y, w, h, xOffset, yOffset, advance});
     return *this;
@@ -387,7 +381,9 @@ Bytes FontWriter::build() const
     const int16_t s = myCountsSet ? mySpecialCount : static_cast<int16_t>(mySpecials.size());
     ByteWriter w(false);
     w.u8(static_cast<uint8_t>(myFormat)).u32(0);
-    w.u8(static_cast<uint8_t>(myLineSpacing)).u8(static_cast<uint8_t>(myCharSpacing)).u8(static_cast<uint8_t>(myGlyphHeight));
+    w.u8(static_cast<uint8_t>(myLineSpacing))
+        .u8(static_cast<uint8_t>(myCharSpacing))
+        .u8(static_cast<uint8_t>(myGlyphHeight));
     w.u16(static_cast<uint16_t>(g)).u16(static_cast<uint16_t>(s));
     if (!myGlyphs.empty()) {
         if (utf) {
@@ -426,7 +422,8 @@ Bytes surfacePayload(const std::vector<std::pair<uint32_t, uint32_t>>& pairs)
     Bytes out;
     for (const auto& pair : pairs) {
         for (uint32_t word : {pair.first, pair.second}) {
-            for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(word >> (8 * i)));
+            for (int i = 0; i < 4; ++i)
+                out.push_back(static_cast<uint8_t>(word >> (8 * i)));
         }
     }
     return out;
@@ -436,7 +433,8 @@ Bytes palettePayload(const std::vector<uint32_t>& entries)
 {
     Bytes out;
     for (uint32_t word : entries) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(word >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(word >> (8 * i)));
     }
     return out;
 }
@@ -457,7 +455,8 @@ ArchiveWriter& ArchiveWriter::addPng(uint16_t key, uint32_t type, const Bytes& f
     return addEntry(key, type, file, options);
 }
 
-ArchiveWriter& ArchiveWriter::addPalette(uint16_t key, const std::vector<uint32_t>& entries, const EntryOptions& options)
+ArchiveWriter& ArchiveWriter::addPalette(uint16_t key, const std::vector<uint32_t>& entries,
+                                         const EntryOptions& options)
 {
     return addEntry(key, ArchiveType_Palette, palettePayload(entries), options);
 }

@@ -19,8 +19,8 @@ using Bytes = std::vector<uint8_t>;
 
 struct EntryOptions {
     bool myDeflate = false;
-    int myLevel = -1;              // zlib level, -1 default
-    uint16_t myHeaderLength = 4;   // at least 4; extra header bytes are zeros
+    int myLevel = -1;             // zlib level, -1 default
+    uint16_t myHeaderLength = 4;  // at least 4; extra header bytes are zeros
 };
 
 // The entry's bytes: header, then the payload stored or as unpackedSize, packedSize, zlib data.
@@ -29,15 +29,14 @@ Bytes makeEntryBytes(const Bytes& payload, const EntryOptions& options = EntryOp
 Bytes deflateBytes(const Bytes& payload, int level = -1);
 
 // Payload builders.
-Bytes intListPayload(const std::vector<uint32_t>& values);   // uint16 count, uint32 values
-Bytes utf16Payload(const std::u16string& text);              // raw little-endian units
+Bytes intListPayload(const std::vector<uint32_t>& values);  // uint16 count, uint32 values
+Bytes utf16Payload(const std::u16string& text);             // raw little-endian units
 Bytes utf8Payload(const std::u16string& text);
 // A span-routine set's own entry: three header bytes, then data that nothing interprets.
 Bytes spanRoutineSetPayload(const uint8_t header[3], const Bytes& data = Bytes());
 // One span-routine record (740 little-endian words): code words from word 1 on, then the
 // parameters as (index, value) pairs; the rest zero.
-Bytes spanRoutinePayload(const std::vector<uint32_t>& code,
-                         const std::vector<std::pair<int, int32_t>>& params = {});
+Bytes spanRoutinePayload(const std::vector<uint32_t>& code, const std::vector<std::pair<int, int32_t>>& params = {});
 // A surface resource: {key, value} pairs as little-endian 32-bit words, as entry streams read them.
 Bytes surfacePayload(const std::vector<std::pair<uint32_t, uint32_t>>& pairs);
 // A palette resource: little-endian 32-bit entries.
@@ -54,7 +53,11 @@ constexpr uint32_t ArchiveType_SoftwareSurface = 0x59EFBC42u;
 // counts for malformed cases.
 class FontWriter {
 public:
-    FontWriter& format(int8_t format) { myFormat = format; return *this; }
+    FontWriter& format(int8_t format)
+    {
+        myFormat = format;
+        return *this;
+    }
     FontWriter& metrics(int8_t glyphHeight, int8_t lineSpacing, int8_t charSpacing)
     {
         myGlyphHeight = glyphHeight;
@@ -62,7 +65,8 @@ public:
         myCharSpacing = charSpacing;
         return *this;
     }
-    FontWriter& glyph(uint16_t code, int16_t x, int16_t y, int8_t w, int8_t h, int8_t xOffset, int8_t yOffset, int8_t advance);
+    FontWriter& glyph(uint16_t code, int16_t x, int16_t y, int8_t w, int8_t h, int8_t xOffset, int8_t yOffset,
+                      int8_t advance);
     FontWriter& special(uint16_t code, int8_t advance);
     FontWriter& counts(int16_t glyphs, int16_t specials);
     Bytes build() const;
@@ -99,13 +103,33 @@ public:
         int16_t myX, myY, myW, myH;
     };
 
-    AnimationWriter& mode(uint8_t mode) { myMode = mode; return *this; }   // 1 = sheet
-    AnimationWriter& wide(bool wide) { myWide = wide; return *this; }
-    AnimationWriter& largeSheet(bool large) { myLargeSheet = large; return *this; }
+    AnimationWriter& mode(uint8_t mode)
+    {
+        myMode = mode;
+        return *this;
+    }  // 1 = sheet
+    AnimationWriter& wide(bool wide)
+    {
+        myWide = wide;
+        return *this;
+    }
+    AnimationWriter& largeSheet(bool large)
+    {
+        myLargeSheet = large;
+        return *this;
+    }
     // Separate images: one image id per region.
-    AnimationWriter& imageId(int32_t id) { myImageIds.push_back(id); return *this; }
+    AnimationWriter& imageId(int32_t id)
+    {
+        myImageIds.push_back(id);
+        return *this;
+    }
     // Sheet mode: icons, then regions (a rectangle, or an icon index when icons were added).
-    AnimationWriter& icon(int32_t iconId) { myIcons.push_back(iconId); return *this; }
+    AnimationWriter& icon(int32_t iconId)
+    {
+        myIcons.push_back(iconId);
+        return *this;
+    }
     AnimationWriter& rect(int16_t x, int16_t y, int16_t w, int16_t h);
     AnimationWriter& iconRegion(int8_t index);
     AnimationWriter& part(uint8_t region, uint8_t transform);
@@ -113,8 +137,18 @@ public:
     AnimationWriter& frame(const std::vector<Entry>& entries, const Box& box);
     AnimationWriter& reference(int16_t x, int16_t y);
     AnimationWriter& sequence(const std::vector<std::pair<uint8_t, int16_t>>& frames);
-    AnimationWriter& regionCount(int16_t n) { myRegionCount = n; myRegionCountSet = true; return *this; }
-    AnimationWriter& partCount(int16_t n) { myPartCount = n; myPartCountSet = true; return *this; }
+    AnimationWriter& regionCount(int16_t n)
+    {
+        myRegionCount = n;
+        myRegionCountSet = true;
+        return *this;
+    }
+    AnimationWriter& partCount(int16_t n)
+    {
+        myPartCount = n;
+        myPartCountSet = true;
+        return *this;
+    }
     Bytes build() const;
 
 private:
@@ -149,7 +183,8 @@ public:
     explicit PackWriter(uint16_t flags = 0x2000) : myFlags(flags) {}
     // payload gets an entry header of its own (stored or deflated).
     PackWriter& add(uint16_t key, const Bytes& payload, uint32_t extra, const EntryOptions& options = EntryOptions());
-    PackWriter& addText(uint16_t key, const std::u16string& text, bool utf8, const EntryOptions& options = EntryOptions());
+    PackWriter& addText(uint16_t key, const std::u16string& text, bool utf8,
+                        const EntryOptions& options = EntryOptions());
     Bytes build() const;
 
 private:
@@ -164,11 +199,24 @@ private:
 
 class DirectoryWriter {
 public:
-    DirectoryWriter& alias(uint32_t id) { myAliases.push_back(id); return *this; }
+    DirectoryWriter& alias(uint32_t id)
+    {
+        myAliases.push_back(id);
+        return *this;
+    }
     // m = data bytes per language, k = name bytes per language (names are cut or zero-padded).
-    DirectoryWriter& languageSizes(uint32_t m, uint32_t k) { myDataSize = m; myNameSize = k; return *this; }
+    DirectoryWriter& languageSizes(uint32_t m, uint32_t k)
+    {
+        myDataSize = m;
+        myNameSize = k;
+        return *this;
+    }
     DirectoryWriter& language(uint32_t packId, const std::u16string& name, const Bytes& data = Bytes());
-    DirectoryWriter& pack(uint32_t packId) { myPacks.push_back(packId); return *this; }
+    DirectoryWriter& pack(uint32_t packId)
+    {
+        myPacks.push_back(packId);
+        return *this;
+    }
     Bytes build() const;
 
 private:
@@ -187,33 +235,43 @@ private:
 struct ArchiveLayout {
     uint32_t myIdTableOffset = 0;
     uint32_t myEntryTableOffset = 0;
-    std::vector<uint32_t> myEntryOffsets;   // entry count + 1, in entry order
-    std::vector<uint16_t> myKeys;           // key of each entry, in entry order
+    std::vector<uint32_t> myEntryOffsets;  // entry count + 1, in entry order
+    std::vector<uint16_t> myKeys;          // key of each entry, in entry order
 };
 
 class ArchiveWriter {
 public:
     // Plain keys (default) or ranges of consecutive keys.
-    ArchiveWriter& useRanges(bool ranges) { myRanges = ranges; return *this; }
+    ArchiveWriter& useRanges(bool ranges)
+    {
+        myRanges = ranges;
+        return *this;
+    }
     // Entry bytes as they stand (header included).
     ArchiveWriter& addRawEntry(uint16_t key, uint32_t type, const Bytes& entryBytes);
-    ArchiveWriter& addEntry(uint16_t key, uint32_t type, const Bytes& payload, const EntryOptions& options = EntryOptions());
+    ArchiveWriter& addEntry(uint16_t key, uint32_t type, const Bytes& payload,
+                            const EntryOptions& options = EntryOptions());
     ArchiveWriter& addBlob(uint16_t key, const Bytes& bytes, const EntryOptions& options = EntryOptions());
-    ArchiveWriter& addIntList(uint16_t key, const std::vector<uint32_t>& values, const EntryOptions& options = EntryOptions());
+    ArchiveWriter& addIntList(uint16_t key, const std::vector<uint32_t>& values,
+                              const EntryOptions& options = EntryOptions());
     ArchiveWriter& addSound(uint16_t key, const Bytes& bytes, uint32_t type = 0x32FD99E1u);
     ArchiveWriter& addPack(uint16_t key, const PackWriter& pack, const EntryOptions& options = EntryOptions());
     // Entry 278.
     ArchiveWriter& addDirectory(const DirectoryWriter& directory, const EntryOptions& options = EntryOptions());
-    ArchiveWriter& addText(uint16_t key, const std::u16string& text, bool utf8, const EntryOptions& options = EntryOptions());
+    ArchiveWriter& addText(uint16_t key, const std::u16string& text, bool utf8,
+                           const EntryOptions& options = EntryOptions());
     // A span-routine set resource (type 0xD65E722E) and a record blob (type 0xF4E02223).
-    ArchiveWriter& addSpanRoutineSet(uint16_t key, const Bytes& setPayload, const EntryOptions& options = EntryOptions());
+    ArchiveWriter& addSpanRoutineSet(uint16_t key, const Bytes& setPayload,
+                                     const EntryOptions& options = EntryOptions());
     ArchiveWriter& addSpanRoutine(uint16_t key, const Bytes& record, const EntryOptions& options = EntryOptions());
     // Image entries: surface resources (attribute pairs), BMP and PNG files, palettes.
     ArchiveWriter& addSurface(uint16_t key, const std::vector<std::pair<uint32_t, uint32_t>>& pairs,
-                              uint32_t type = ArchiveType_SoftwareSurface, const EntryOptions& options = EntryOptions());
+                              uint32_t type = ArchiveType_SoftwareSurface,
+                              const EntryOptions& options = EntryOptions());
     ArchiveWriter& addBmp(uint16_t key, const Bytes& file, const EntryOptions& options = EntryOptions());
     ArchiveWriter& addPng(uint16_t key, uint32_t type, const Bytes& file, const EntryOptions& options = EntryOptions());
-    ArchiveWriter& addPalette(uint16_t key, const std::vector<uint32_t>& entries, const EntryOptions& options = EntryOptions());
+    ArchiveWriter& addPalette(uint16_t key, const std::vector<uint32_t>& entries,
+                              const EntryOptions& options = EntryOptions());
 
     Bytes build() const;
     ArchiveLayout layout() const;

@@ -19,8 +19,7 @@ void putBe(std::vector<uint8_t>& out, uint32_t v)
 }
 
 // Packs one row of pixels at the given depth, most significant bits first, as both formats do.
-std::vector<uint8_t> packRow(const std::vector<uint32_t>& pixels, int32_t width, int32_t row, int bits,
-                             bool rgbAsBgr)
+std::vector<uint8_t> packRow(const std::vector<uint32_t>& pixels, int32_t width, int32_t row, int bits, bool rgbAsBgr)
 {
     std::vector<uint8_t> out;
     if (bits == 24) {
@@ -41,7 +40,8 @@ std::vector<uint8_t> packRow(const std::vector<uint32_t>& pixels, int32_t width,
     if (bits == 16 || bits == 32) {
         for (int32_t x = 0; x < width; ++x) {
             const uint32_t p = pixels[static_cast<size_t>(row) * width + x];
-            for (int i = 0; i < bits / 8; ++i) out.push_back(static_cast<uint8_t>(p >> (8 * i)));
+            for (int i = 0; i < bits / 8; ++i)
+                out.push_back(static_cast<uint8_t>(p >> (8 * i)));
         }
         return out;
     }
@@ -52,7 +52,8 @@ std::vector<uint8_t> packRow(const std::vector<uint32_t>& pixels, int32_t width,
     for (int32_t x = 0; x < width; ++x) {
         const uint32_t p = pixels[static_cast<size_t>(row) * width + x];
         for (int b = bits - 1; b >= 0; --b, ++bit) {
-            if ((p >> b) & 1u) out[bit / 8] = static_cast<uint8_t>(out[bit / 8] | (0x80u >> (bit % 8)));
+            if ((p >> b) & 1u)
+                out[bit / 8] = static_cast<uint8_t>(out[bit / 8] | (0x80u >> (bit % 8)));
         }
     }
     return out;
@@ -73,7 +74,7 @@ std::vector<uint8_t> writeBmp(const BmpImage& image)
 {
     const int bits = image.bitsPerPixel;
     const uint32_t colours = image.coloursUsed != -1 ? static_cast<uint32_t>(image.coloursUsed)
-                                                    : static_cast<uint32_t>(image.palette.size());
+                                                     : static_cast<uint32_t>(image.palette.size());
     std::vector<std::vector<uint8_t>> rows;
     for (int32_t y = 0; y < image.height; ++y) {
         std::vector<uint8_t> row = packRow(image.pixels, image.width, y, bits, true);
@@ -87,7 +88,8 @@ std::vector<uint8_t> writeBmp(const BmpImage& image)
                                     ? static_cast<uint32_t>(image.dataOffsetOverride)
                                     : 14 + image.infoSize + paletteBytes + image.gapBeforePixels;
     uint32_t pixelBytes = 0;
-    for (const auto& r : rows) pixelBytes += static_cast<uint32_t>(r.size());
+    for (const auto& r : rows)
+        pixelBytes += static_cast<uint32_t>(r.size());
     const uint32_t fileSize = 14 + image.infoSize + paletteBytes + image.gapBeforePixels + pixelBytes;
 
     std::vector<uint8_t> out;
@@ -97,11 +99,13 @@ std::vector<uint8_t> writeBmp(const BmpImage& image)
     putLe(out, 0, 4);
     putLe(out, dataOffset, 4);
     putLe(out, image.infoSizeOverride >= 0 ? static_cast<uint64_t>(image.infoSizeOverride) : image.infoSize, 4);
-    putLe(out, image.widthOverride >= 0 ? static_cast<uint64_t>(image.widthOverride)
-                                        : static_cast<uint32_t>(image.width), 4);
+    putLe(out,
+          image.widthOverride >= 0 ? static_cast<uint64_t>(image.widthOverride) : static_cast<uint32_t>(image.width),
+          4);
     const int32_t storedHeight = image.topDown ? -image.height : image.height;
-    putLe(out, image.heightOverride >= 0 ? static_cast<uint64_t>(image.heightOverride)
-                                         : static_cast<uint32_t>(storedHeight), 4);
+    putLe(out,
+          image.heightOverride >= 0 ? static_cast<uint64_t>(image.heightOverride) : static_cast<uint32_t>(storedHeight),
+          4);
     putLe(out, 1, 2);
     putLe(out, static_cast<uint32_t>(bits), 2);
     putLe(out, image.compressionOverride >= 0 ? static_cast<uint64_t>(image.compressionOverride) : 0, 4);

@@ -6,10 +6,7 @@
 
 namespace {
 
-int32_t artWidth(const LevelArt& art)
-{
-    return art.empty() ? 0 : static_cast<int32_t>(art[0].size());
-}
+int32_t artWidth(const LevelArt& art) { return art.empty() ? 0 : static_cast<int32_t>(art[0].size()); }
 
 // Bits of the picture in the mask layout with the picture's width, in at least minBytes bytes.
 Bytes packBits(const LevelArt& art, size_t minBytes)
@@ -28,12 +25,9 @@ Bytes packBits(const LevelArt& art, size_t minBytes)
     return bytes;
 }
 
-}   // namespace
+}  // namespace
 
-Bytes packLevelMask(const LevelArt& art)
-{
-    return packBits(art, 0);
-}
+Bytes packLevelMask(const LevelArt& art) { return packBits(art, 0); }
 
 LevelBuilder& LevelBuilder::skill(int8_t skillId, int8_t uses)
 {
@@ -61,15 +55,9 @@ LevelBuilder& LevelBuilder::object(int8_t kind, int16_t x, int16_t y)
     return *this;
 }
 
-int32_t LevelBuilder::width() const
-{
-    return mySizeSet ? myWidth : artWidth(myArt);
-}
+int32_t LevelBuilder::width() const { return mySizeSet ? myWidth : artWidth(myArt); }
 
-int32_t LevelBuilder::height() const
-{
-    return mySizeSet ? myHeight : static_cast<int32_t>(myArt.size());
-}
+int32_t LevelBuilder::height() const { return mySizeSet ? myHeight : static_cast<int32_t>(myArt.size()); }
 
 Bytes LevelBuilder::description() const
 {

@@ -32,15 +32,44 @@ Bytes packLevelMask(const LevelArt& art);
 
 class LevelBuilder {
 public:
-    LevelBuilder& saveTarget(int8_t n) { mySaveTarget = n; return *this; }
-    LevelBuilder& time(int16_t units) { myTime = units; return *this; }
-    LevelBuilder& theme(int8_t theme) { myTheme = theme; return *this; }
-    LevelBuilder& bonusTarget(int8_t n) { myBonusTarget = n; return *this; }
-    LevelBuilder& creatures(int8_t n) { myCreatures = n; return *this; }
+    LevelBuilder& saveTarget(int8_t n)
+    {
+        mySaveTarget = n;
+        return *this;
+    }
+    LevelBuilder& time(int16_t units)
+    {
+        myTime = units;
+        return *this;
+    }
+    LevelBuilder& theme(int8_t theme)
+    {
+        myTheme = theme;
+        return *this;
+    }
+    LevelBuilder& bonusTarget(int8_t n)
+    {
+        myBonusTarget = n;
+        return *this;
+    }
+    LevelBuilder& creatures(int8_t n)
+    {
+        myCreatures = n;
+        return *this;
+    }
     LevelBuilder& skill(int8_t skillId, int8_t uses);
     // Writes this slot count instead of the number of skills added.
-    LevelBuilder& slotCountOverride(int8_t n) { mySlotCount = n; mySlotCountSet = true; return *this; }
-    LevelBuilder& terrain(const LevelArt& art) { myArt = art; return *this; }
+    LevelBuilder& slotCountOverride(int8_t n)
+    {
+        mySlotCount = n;
+        mySlotCountSet = true;
+        return *this;
+    }
+    LevelBuilder& terrain(const LevelArt& art)
+    {
+        myArt = art;
+        return *this;
+    }
     // Writes this width and height instead of the picture's (the mask stays the picture's).
     LevelBuilder& sizeOverride(int16_t width, int16_t height);
     LevelBuilder& piece(int8_t type, int16_t x, int16_t y);

@@ -128,11 +128,11 @@ bool registerEverything()
     return true;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static TestRoot* root = new TestRoot();   // lives for the whole run; holds the blitter registry
+    static TestRoot* root = new TestRoot();  // lives for the whole run; holds the blitter registry
     static const bool registered = registerEverything();
     (void)registered;
     MemoryFileSystem files;

@@ -70,11 +70,12 @@ ArchiveWriter imagesAndSpans(bool deflate, const Bytes& record)
         .addBmp(0x12, writeBmp(rgb), options)
         .addPalette(0x13, {0x00000000, 0x00AABBCC})
         .addSurface(0x14, {{SurfaceAttr_ImageEntry, 0x10}, {SurfaceAttr_ColorFormat, 0xFFFFFFFFu}})
-        .addSurface(0x15, {{SurfaceAttr_ImageEntry, 0x11}, {SurfaceAttr_ColorFormat, 0},
-                           {SurfaceAttr_Palette, 0x03000013u}})
+        .addSurface(0x15,
+                    {{SurfaceAttr_ImageEntry, 0x11}, {SurfaceAttr_ColorFormat, 0}, {SurfaceAttr_Palette, 0x03000013u}})
         .addSurface(0x16, {{SurfaceAttr_ImageEntry, 0x10}, {SurfaceAttr_KeyColor, 0xFF00FF}})
         .addSurface(0x19, {{SurfaceAttr_ImageEntry, 0x12}, {SurfaceAttr_Orientation, 3}})
-        .addSurface(0x17, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 4}, {SurfaceAttr_Height, 4}})
+        .addSurface(0x17,
+                    {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 4}, {SurfaceAttr_Height, 4}})
         .addSurface(0x18, {{SurfaceAttr_SourceSurface, 0x03000017u}});
     const uint8_t header[3] = {1, 2, 3};
     w.addSpanRoutineSet(0x20, spanRoutineSetPayload(header, {9, 9}));
@@ -83,7 +84,7 @@ ArchiveWriter imagesAndSpans(bool deflate, const Bytes& record)
     return w;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -19,8 +19,7 @@ public:
     PtrArray myList;
 };
 
-
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -25,7 +25,7 @@ AnimationWriter framesAndSequences(AnimationWriter w)
     return w;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -25,7 +25,7 @@ FontWriter font(int8_t format)
     return w;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

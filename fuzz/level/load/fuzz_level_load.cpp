@@ -36,7 +36,7 @@ void probe(LevelWorld& world)
     world.addDirtyRect(0, 0, 4);
 }
 
-}   // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

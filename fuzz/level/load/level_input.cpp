@@ -23,7 +23,7 @@ void putPart(Bytes& out, const Bytes& part)
     out.insert(out.end(), part.begin(), part.end());
 }
 
-}   // namespace
+}  // namespace
 
 LevelInput splitLevelInput(const uint8_t* data, size_t size)
 {

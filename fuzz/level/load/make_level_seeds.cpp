@@ -15,7 +15,7 @@ bool writeFile(const std::string& path, const Bytes& bytes)
     return static_cast<bool>(out);
 }
 
-}   // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -38,8 +38,8 @@ int main(int argc, char** argv)
     }
     LevelBuilder bare;
     bare.terrain({"#"}).entrance(0, 0);
-    return writeFile(dir + "/seed" + std::to_string(n), joinLevelInput({bare.description(), bare.objects(),
-                                                                        stencilPayload(stencil), bare.mask()}))
+    return writeFile(dir + "/seed" + std::to_string(n),
+                     joinLevelInput({bare.description(), bare.objects(), stencilPayload(stencil), bare.mask()}))
                ? 0
                : 1;
 }

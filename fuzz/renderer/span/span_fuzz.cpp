@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SpanMemory memory;
     scene.permit(memory, record);
     runSpanRoutine(record, memory, spanfix::kContextGuest, static_cast<uint32_t>(mode & 0x3F) << 16,
-                   static_cast<uint32_t>(mode) << 17,
-                   spanfix::kContextGuest + spanfix::kStack + spanfix::kStackSize, 20000);
+                   static_cast<uint32_t>(mode) << 17, spanfix::kContextGuest + spanfix::kStack + spanfix::kStackSize,
+                   20000);
     if (!scene.guardsIntact()) {
         __builtin_trap();
     }

@@ -34,14 +34,14 @@ Bytes control(uint8_t mode)
         c.insert(c.end(), rects.begin(), rects.end());
     } else if (entry == 2) {
         // A 32 x 32 texture over a 30 x 30 quad.
-        const Bytes image = {5, 5, static_cast<uint8_t>(mode == 9 ? 2 : 0), 0, 0, 128, 128, 0, 128, 128, 0,
-                             29, 29, 0, 7};
+        const Bytes image = {5, 5, static_cast<uint8_t>(mode == 9 ? 2 : 0), 0, 0, 128, 128, 0, 128, 128, 0, 29, 29,
+                             0, 7};
         c.insert(c.end(), image.begin(), image.end());
     } else {
         // Four vertices of a square in front of the viewer, in perspective; indices for the
         // indexed entry.
         const Bytes square = {1, 0xFA, 0xFA, 16, 0, 6, 0xFA, 16, 0, 0xFA, 6, 16, 0, 6, 6, 16, 0,
-                              1, 0,    0,    1,  2, 1, 2,    3,  0, 1,    2, 3,  0, 2, 3,  0};
+                              1, 0,    0,    1,  2, 1, 2,    3,  0, 1,    2, 3,  0, 2, 3, 0};
         c.insert(c.end(), square.begin(), square.end());
     }
     return c;

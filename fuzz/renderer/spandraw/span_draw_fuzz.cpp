@@ -104,10 +104,7 @@ bool startArena()
 }
 
 // A 16.16 coordinate around the target: -8 to 40 pixels in quarter steps.
-int32_t coordinate(Control& c)
-{
-    return (static_cast<int32_t>(c.u8()) - 32) * (kOne / 4) + 16 * kOne / 2;
-}
+int32_t coordinate(Control& c) { return (static_cast<int32_t>(c.u8()) - 32) * (kOne / 4) + 16 * kOne / 2; }
 
 void draw2D(RasterContext& rc, Control& c, int32_t* positions, uint8_t entry)
 {
@@ -172,7 +169,7 @@ void drawImage(RasterContext& rc, Control& c)
         rc.myTextureUnits[0].slot.myPalette = Addr32::fromPointer(palette);
     }
     drawImageQuad(rc, width, height, s, t, flipY);
-    rc.unbindTexture(0);   // the context's destruction frees the slot with its store
+    rc.unbindTexture(0);  // the context's destruction frees the slot with its store
     engineLowArena().free(palette);
 }
 
@@ -231,7 +228,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     FuzzTarget target;
     const uint8_t mode = c.u8();
-    if (!target.myColor.make((mode & 0x40) != 0 ? TeskFormat_X8R8G8B8 : TeskFormat_R5G6B5) || !target.myDepth.make(TeskFormat_Z32)) {
+    if (!target.myColor.make((mode & 0x40) != 0 ? TeskFormat_X8R8G8B8 : TeskFormat_R5G6B5) ||
+        !target.myDepth.make(TeskFormat_Z32)) {
         delete set;
         return 0;
     }

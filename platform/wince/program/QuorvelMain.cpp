@@ -15,10 +15,7 @@
 
 namespace {
 
-GameRootBase* makeRoot()
-{
-    return createGameRoot();
-}
+GameRootBase* makeRoot() { return createGameRoot(); }
 
 void rootKeyRemap(const GameRootBase* base, KeyRemap& out)
 {
@@ -67,18 +64,13 @@ void explainFailure()
                      path.c_str());
         break;
     case InitFailure_ArchiveOpen:
-        std::fprintf(stderr, "quorvel: %s is not a data archive (its header or tables do not read)\n",
-                     path.c_str());
+        std::fprintf(stderr, "quorvel: %s is not a data archive (its header or tables do not read)\n", path.c_str());
         break;
     case InitFailure_ArchiveDirectory:
-        std::fprintf(stderr, "quorvel: %s is not a usable data archive (its directory cannot be read)\n",
-                     path.c_str());
+        std::fprintf(stderr, "quorvel: %s is not a usable data archive (its directory cannot be read)\n", path.c_str());
         break;
-    case InitFailure_NoMemory:
-        std::fprintf(stderr, "quorvel: out of memory while starting\n");
-        break;
-    case InitFailure_None:
-        break;
+    case InitFailure_NoMemory: std::fprintf(stderr, "quorvel: out of memory while starting\n"); break;
+    case InitFailure_None: break;
     }
 }
 

@@ -30,10 +30,7 @@ public:
     std::vector<int32_t> myGroups;
 };
 
-inline uint32_t sheetValue(int32_t x, int32_t y)
-{
-    return static_cast<uint32_t>(0x0100 + x + 64 * y);
-}
+inline uint32_t sheetValue(int32_t x, int32_t y) { return static_cast<uint32_t>(0x0100 + x + 64 * y); }
 
 class AnimTest : public GcTest {
 protected:
@@ -48,7 +45,9 @@ protected:
     void open()
     {
         ArchiveWriter w;
-        auto surface = [&w](uint16_t key, uint32_t width, uint32_t height) { WrittenArchive::addSurface(w, key, width, height); };
+        auto surface = [&w](uint16_t key, uint32_t width, uint32_t height) {
+            WrittenArchive::addSurface(w, key, width, height);
+        };
         surface(0x10, 64, 32);
         surface(0x11, 256, 256);
         surface(0x12, 257, 8);
@@ -56,7 +55,7 @@ protected:
         surface(0x15, 6, 2);
         surface(0x16, 3, 5);
         surface(747, 5, 7);
-        surface(609, 64, 8);   // the glyph image of font 0
+        surface(609, 64, 8);  // the glyph image of font 0
         if (!myFontData.empty())
             w.addBlob(0x35B, myFontData);
         for (size_t i = 0; i < myAnimations.size(); ++i)
@@ -83,7 +82,10 @@ protected:
     }
 
     int32_t uses(int32_t id) { return myData.uses(static_cast<uint32_t>(id)); }
-    void clear() { fillSurface(*myTarget, [](int32_t, int32_t) { return 0u; }); }
+    void clear()
+    {
+        fillSurface(*myTarget, [](int32_t, int32_t) { return 0u; });
+    }
     bool targetIsClear()
     {
         for (uint32_t p : targetPixels())
@@ -93,9 +95,9 @@ protected:
     }
 
     std::vector<Bytes> myAnimations;
-    Bytes myFontData;   // font 0's data resource, when set before open
+    Bytes myFontData;  // font 0's data resource, when set before open
     WrittenArchive myData;
-    Image* mySheet = nullptr;   // holds the sheet's surface with its pixels for the whole test
+    Image* mySheet = nullptr;  // holds the sheet's surface with its pixels for the whole test
     RecordingHost myHost;
     Graphics myG{0, 0, 64, 48, 0};
     bool myOpen = false;

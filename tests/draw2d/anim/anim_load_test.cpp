@@ -53,8 +53,8 @@ TEST_F(AnimTest, SheetRectanglesAreBytesUpTo256AndInt16Beyond)
 TEST_F(AnimTest, IconsAndRectanglesMix)
 {
     AnimationWriter w;
-    w.icon(0x42AF9837).icon(0x1234);   // a known icon and an unknown one
-    w.iconRegion(0).rect(1, 2, 3, 4).iconRegion(1);   // rect() writes the index -1 first
+    w.icon(0x42AF9837).icon(0x1234);                 // a known icon and an unknown one
+    w.iconRegion(0).rect(1, 2, 3, 4).iconRegion(1);  // rect() writes the index -1 first
     w.part(0, 0).part(1, 0).part(2, 0);
     const int32_t id = add(w);
     open();
@@ -86,7 +86,7 @@ TEST_F(AnimTest, SeparateImagesTakeOverridesAndUnloadTheGroup)
     Animation a(id, SheetId, 366, &overrides);
     ASSERT_EQ(2, a.partCount());
     EXPECT_EQ(8, a.part(0)->width());
-    EXPECT_EQ(3, a.part(1)->width());   // the override replaced image B
+    EXPECT_EQ(3, a.part(1)->width());  // the override replaced image B
     EXPECT_EQ(ImageBId, *a.imageIds().at(1));
     EXPECT_EQ(ImageCId, *a.overrideIds().at(1));
     EXPECT_EQ(std::vector<int32_t>{366}, myHost.myGroups);
@@ -103,7 +103,7 @@ TEST_F(AnimTest, BoundsBoxesAndTheDefaultSequence)
     negative.rect(0, 0, 4, 4).part(0, 0).frame({Entry{0, -10, -8}}).frame({Entry{0, -6, -5}});
     AnimationWriter boxes;
     boxes.wide(true).rect(0, 0, 4, 4).part(0, 0);
-    boxes.frame({Entry{0, 2, 3}}, Box{0, 0, 1, 1});     // a 1 x 1 box is no box
+    boxes.frame({Entry{0, 2, 3}}, Box{0, 0, 1, 1});  // a 1 x 1 box is no box
     boxes.frame({Entry{0, 0, 0}});
     boxes.frame({Entry{0, 1, 1}}, Box{-300, 2, 310, 40});
     boxes.reference(-200, 7).reference(3, 4);
@@ -114,7 +114,7 @@ TEST_F(AnimTest, BoundsBoxesAndTheDefaultSequence)
     Animation left(a, SheetId, 0, nullptr);
     EXPECT_EQ(-10, left.boundsX());
     EXPECT_EQ(-8, left.boundsY());
-    EXPECT_EQ(10, left.boundsWidth());   // the right edge stays at 0
+    EXPECT_EQ(10, left.boundsWidth());  // the right edge stays at 0
     EXPECT_EQ(8, left.boundsHeight());
     // No sequences: every frame in order, 100 ms each.
     ASSERT_EQ(1, left.sequenceCount());
@@ -168,7 +168,7 @@ TEST_F(AnimTest, SharingCopiesTheListedAnimation)
     EXPECT_EQ(3, copy.offsetX());
     EXPECT_EQ(2, copy.sequenceCount());
     EXPECT_EQ(0, copy.boundsWidth());
-    EXPECT_EQ(sheetUses, uses(SheetId));   // nothing loaded
+    EXPECT_EQ(sheetUses, uses(SheetId));  // nothing loaded
 
     // The copy plays on its own; a copy of the copy shares the same owner.
     copy.setSequence(1, 0);
@@ -190,7 +190,7 @@ TEST_F(AnimTest, BadInputLoadsTheFallback)
     struct Case {
         const char* name;
         AnimationWriter writer;
-        int32_t overrideCount;   // -1: no list
+        int32_t overrideCount;  // -1: no list
     };
     auto sheet = []() { return AnimationWriter().rect(0, 0, 4, 4); };
     std::vector<Case> cases = {
@@ -310,4 +310,4 @@ TEST(AnimBits, BitForIndex)
     EXPECT_EQ(1, bitForIndex(-1));
 }
 
-} // namespace
+}  // namespace

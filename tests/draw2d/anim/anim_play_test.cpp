@@ -41,11 +41,8 @@ TEST_F(AnimTest, TheLoopRule)
         bool finished;
     };
     const Case cases[] = {
-        {2, 6, "120122", true},
-        {1, 4, "1222", true},
-        {0, 7, "1201201", false},
-        {-3, 4, "1201", false},
-        {3, 9, "120120122", true},
+        {2, 6, "120122", true}, {1, 4, "1222", true},      {0, 7, "1201201", false},
+        {-3, 4, "1201", false}, {3, 9, "120120122", true},
     };
     Animation a(id, SheetId, 0, nullptr);
     for (const Case& c : cases) {
@@ -72,7 +69,7 @@ TEST_F(AnimTest, SteppingByTime)
         {0, 0, {100}, 1, 0},
         // Frames passed in one call are timed with the duration current at its start.
         {0, 0, {250}, 2, 50},
-        {0, 0, {150, 200}, 1, 250},   // the second call is timed with frame 1's 300 ms
+        {0, 0, {150, 200}, 1, 250},  // the second call is timed with frame 1's 300 ms
         // Finished on the last frame, time keeps being consumed there.
         {0, 1, {1000}, 2, 0},
         // A duration of 0 or less advances one step at most and never loops.
@@ -185,7 +182,7 @@ TEST_F(AnimTest, DrawsEntriesLastFirstWithTransformsAndOffsets)
         a.draw(myG, 10, 10);
         a.drawFrame(myG, c.frameListValue, 10, 10);
         if (!c.visible)
-            copy.draw(myG, 10, 10);   // the source's visible flag applies
+            copy.draw(myG, 10, 10);  // the source's visible flag applies
         EXPECT_TRUE(targetIsClear()) << c.name;
     }
     a.setVisible(1);
@@ -195,4 +192,4 @@ TEST_F(AnimTest, DrawsEntriesLastFirstWithTransformsAndOffsets)
     EXPECT_TRUE(targetIsClear());
 }
 
-} // namespace
+}  // namespace

@@ -60,4 +60,4 @@ TEST_F(AnimTest, FontZeroDrawsThroughTheGraphicsContext)
     EXPECT_EQ(1, uses(609));
 }
 
-} // namespace
+}  // namespace

@@ -26,17 +26,19 @@ struct Model {
 
 // Reference copy: source rectangle (sx, sy, sw, sh) of src placed at (x, y), mirrored as asked,
 // keyed when asked, cut to the clip (cx, cy, cw, ch).
-void modelCopy(Model& m, Surface& src, int32_t x, int32_t y, Rect16 r, bool flipX, bool flipY, bool keyed,
-               Rect16 clip)
+void modelCopy(Model& m, Surface& src, int32_t x, int32_t y, Rect16 r, bool flipX, bool flipY, bool keyed, Rect16 clip)
 {
     for (int32_t j = 0; j < r.h; ++j) {
         for (int32_t i = 0; i < r.w; ++i) {
             const int32_t dx = x + i;
             const int32_t dy = y + j;
-            if (dx < clip.x || dy < clip.y || dx >= clip.x + clip.w || dy >= clip.y + clip.h) continue;
-            if (dx < 0 || dy < 0 || dx >= m.width || dy >= m.height) continue;
+            if (dx < clip.x || dy < clip.y || dx >= clip.x + clip.w || dy >= clip.y + clip.h)
+                continue;
+            if (dx < 0 || dy < 0 || dx >= m.width || dy >= m.height)
+                continue;
             const uint32_t v = pixelAt(src, r.x + (flipX ? r.w - 1 - i : i), r.y + (flipY ? r.h - 1 - j : j));
-            if (keyed && v == kKey) continue;
+            if (keyed && v == kKey)
+                continue;
             m.at(dx, dy) = v;
         }
     }
@@ -66,12 +68,12 @@ TEST_F(DrawTest, DirectCopiesMatchTheModel)
 {
     struct Case {
         const char* name;
-        int32_t tx, ty;   // 16.16
+        int32_t tx, ty;  // 16.16
         int32_t flip;
         bool hasSource;
         Rect16 source;
         Rect16 clip;
-        int32_t atX, atY;   // where the model places the rectangle
+        int32_t atX, atY;  // where the model places the rectangle
     } cases[] = {
         {"translation truncates toward minus infinity", 0xAC000, -0x8000, 0, false, {}, {0, 0, 64, 48}, 10, -1},
         {"source rectangle", 0, 0, 0, true, {4, 0, 8, 8}, {0, 0, 64, 48}, 0, 0},
@@ -92,8 +94,8 @@ TEST_F(DrawTest, DirectCopiesMatchTheModel)
         myGc->loadMatrix(m, t);
         myGc->drawImage(myImage.get(), c.flip, c.hasSource ? &c.source : nullptr);
         Model model = background();
-        modelCopy(model, *myImage, c.atX, c.atY, c.hasSource ? c.source : Rect16(0, 0, 16, 16),
-                  c.flip & 1, (c.flip & 2) != 0, false, c.clip);
+        modelCopy(model, *myImage, c.atX, c.atY, c.hasSource ? c.source : Rect16(0, 0, 16, 16), c.flip & 1,
+                  (c.flip & 2) != 0, false, c.clip);
         EXPECT_EQ(targetPixels(), model.pixels) << c.name;
     }
 }
@@ -169,8 +171,9 @@ TEST_F(DrawTest, ConstantAlphaWithColourKeyBlendsByTheColoursAlpha)
 TEST_F(DrawTest, PalettisedImageThroughItsPalette)
 {
     std::vector<uint32_t> palette(256);
-    for (uint32_t i = 0; i < 256; ++i) palette[i] = 0xFF000000u | (i * 0x010307u);
-    palette[9] = 0xFFFF00FFu;   // the key
+    for (uint32_t i = 0; i < 256; ++i)
+        palette[i] = 0xFF000000u | (i * 0x010307u);
+    palette[9] = 0xFFFF00FFu;  // the key
     auto image = makeSurface(TeskFormat_P256X8R8G8B8, 8, 4, palette.data());
     fillSurface(*image, [](int32_t x, int32_t y) { return static_cast<uint32_t>(x + 8 * y); });
     myGc->enable(DrawFlag_ColorKey);
@@ -178,8 +181,8 @@ TEST_F(DrawTest, PalettisedImageThroughItsPalette)
     for (int32_t y = 0; y < 4; ++y) {
         for (int32_t x = 0; x < 8; ++x) {
             const uint32_t e = palette[static_cast<size_t>(x + 8 * y)];
-            const uint32_t expected = (x + 8 * y == 9) ? kBackground
-                                                        : (((e >> 19) & 31) << 11) | (((e >> 10) & 63) << 5) | ((e >> 3) & 31);
+            const uint32_t expected =
+                (x + 8 * y == 9) ? kBackground : (((e >> 19) & 31) << 11) | (((e >> 10) & 63) << 5) | ((e >> 3) & 31);
             EXPECT_EQ(target(x, y), expected) << x << "," << y;
         }
     }
@@ -196,25 +199,27 @@ TEST_F(DrawTest, RectanglesAndLinesOfTheVertexArray)
             ASSERT_EQ(target(x, y), (x >= 5 && x < 15 && y >= 5 && y < 25) ? 0xFFFFu : kBackground) << x << "," << y;
 
     fillSurface(*myTarget, [](int32_t, int32_t) { return kBackground; });
-    const int32_t line[4] = {2 << 16, 3 << 16, 9 << 16, 3 << 16};   // 16.16 vertices
+    const int32_t line[4] = {2 << 16, 3 << 16, 9 << 16, 3 << 16};  // 16.16 vertices
     myGc->vertexArray(2, VertexType_Fixed, 0, line);
     myGc->translate(0, 1 << 16);
     myGc->drawArrays(DrawMode_Lines, 0, 2);
-    for (int32_t x = 0; x < 64; ++x) EXPECT_EQ(target(x, 4), (x >= 2 && x < 9) ? 0xFFFFu : kBackground) << x;
+    for (int32_t x = 0; x < 64; ++x)
+        EXPECT_EQ(target(x, 4), (x >= 2 && x < 9) ? 0xFFFFu : kBackground) << x;
 
     fillSurface(*myTarget, [](int32_t, int32_t) { return kBackground; });
     myGc->loadIdentity();
     myGc->setOriginTopLeft(0);
     const int8_t bytes[4] = {0, 0, 3, 2};
     myGc->vertexArray(2, VertexType_Byte, 0, bytes);
-    myGc->drawArrays(DrawMode_Rects, 0, 2);   // rows 0..1 from the bottom
+    myGc->drawArrays(DrawMode_Rects, 0, 2);  // rows 0..1 from the bottom
     for (int32_t y = 0; y < 48; ++y)
         for (int32_t x = 0; x < 64; ++x)
             ASSERT_EQ(target(x, y), (x < 3 && y >= 46) ? 0xFFFFu : kBackground) << x << "," << y;
 
     fillSurface(*myTarget, [](int32_t, int32_t) { return kBackground; });
-    for (int32_t mode : {0, 4, -1}) myGc->drawArrays(mode, 0, 2);
-    myGc->vertexArray(2, 0x1234, 0, bytes);   // no such vertex type
+    for (int32_t mode : {0, 4, -1})
+        myGc->drawArrays(mode, 0, 2);
+    myGc->vertexArray(2, 0x1234, 0, bytes);  // no such vertex type
     myGc->drawArrays(DrawMode_Rects, 0, 2);
     EXPECT_EQ(targetPixels(), background().pixels);
 }
@@ -249,10 +254,8 @@ TEST_F(DrawTest, TargetReleasedRemadeOrSwappedWithinAFrameIsDrawnWhereItNowIs)
     myTarget->release();
     myGc->drawImage(myImage.get(), 0, nullptr);
 
-    const SurfaceAttribute list[] = {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5},
-                                     {SurfaceAttr_Width, 24},
-                                     {SurfaceAttr_Height, 20},
-                                     {0, 0}};
+    const SurfaceAttribute list[] = {
+        {SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 24}, {SurfaceAttr_Height, 20}, {0, 0}};
     ASSERT_TRUE(myTarget->create(list));
     myWidth = 24;
     myHeight = 20;
@@ -280,7 +283,8 @@ TEST_F(DrawTest, ChangesBetweenDrawsOfAFrameShowInThePixels)
 {
     setPixel(*myImage, 1, 1, kKey);
     std::vector<uint32_t> palette(256);
-    for (uint32_t i = 0; i < 256; ++i) palette[i] = 0xFF000000u | (i * 0x030507u);
+    for (uint32_t i = 0; i < 256; ++i)
+        palette[i] = 0xFF000000u | (i * 0x030507u);
     auto indexed = makeSurface(TeskFormat_P256X8R8G8B8, 16, 16, palette.data());
     fillSurface(*indexed, [](int32_t x, int32_t y) { return static_cast<uint32_t>(3 + x + 6 * y); });
     std::unique_ptr<SoftwareSurface> other = makeSurface(TeskFormat_R5G6B5, 64, 48);
@@ -289,14 +293,16 @@ TEST_F(DrawTest, ChangesBetweenDrawsOfAFrameShowInThePixels)
     const auto copy = [](uint32_t s, uint32_t) { return s; };
     const auto keyed = [](uint32_t s, uint32_t old) { return s == kKey ? old : s; };
     const auto mixed = [](uint32_t a) {
-        return [a](uint32_t s, uint32_t old) { return s == kKey ? old : uint32_t{blend565(static_cast<uint16_t>(s), static_cast<uint16_t>(old), a)}; };
+        return [a](uint32_t s, uint32_t old) {
+            return s == kKey ? old : uint32_t{blend565(static_cast<uint16_t>(s), static_cast<uint16_t>(old), a)};
+        };
     };
     struct Step {
         const char* name;
         std::function<void()> change;
         Surface* image;
-        std::function<uint32_t(uint32_t, uint32_t)> pixel;   // (source value, old value): new value
-        Surface* target;                                      // where the draw lands; null: nothing drawn
+        std::function<uint32_t(uint32_t, uint32_t)> pixel;  // (source value, old value): new value
+        Surface* target;                                    // where the draw lands; null: nothing drawn
         int32_t x, y;
         Rect16 clip;
     };
@@ -310,22 +316,70 @@ TEST_F(DrawTest, ChangesBetweenDrawsOfAFrameShowInThePixels)
     const Step steps[] = {
         {"first draw", [&] { place(1, 1); }, myImage.get(), copy, main, 1, 1, whole},
         {"same state, new translation", [&] { myGc->translate(8 << 16, 0); }, myImage.get(), copy, main, 9, 1, whole},
-        {"colour key on", [&] { place(17, 1); myGc->enable(DrawFlag_ColorKey); }, myImage.get(), keyed, main, 17, 1, whole},
-        {"constant alpha", [&] { place(25, 1); myGc->enable(DrawFlag_Blend); myGc->setMode(BlendMode_ConstantAlpha);
-                                 myGc->setColorArgb32(0x60FFFFFFu); }, myImage.get(), mixed(0x60), main, 25, 1, whole},
-        {"new colour alpha", [&] { place(33, 1); myGc->setColorArgb32(0xC0FFFFFFu); }, myImage.get(), mixed(0xC0), main, 33, 1, whole},
-        {"pushed, then popped state", [&] { place(41, 1); myGc->pushState(DrawFlag_Blend); myGc->disable(DrawFlag_Blend);
-                                            myGc->popState(DrawFlag_Blend); }, myImage.get(), mixed(0xC0), main, 41, 1, whole},
-        {"blend and key off", [&] { place(49, 1); myGc->disable(DrawFlag_Blend); myGc->disable(DrawFlag_ColorKey); },
+        {"colour key on",
+         [&] {
+             place(17, 1);
+             myGc->enable(DrawFlag_ColorKey);
+         },
+         myImage.get(), keyed, main, 17, 1, whole},
+        {"constant alpha",
+         [&] {
+             place(25, 1);
+             myGc->enable(DrawFlag_Blend);
+             myGc->setMode(BlendMode_ConstantAlpha);
+             myGc->setColorArgb32(0x60FFFFFFu);
+         },
+         myImage.get(), mixed(0x60), main, 25, 1, whole},
+        {"new colour alpha",
+         [&] {
+             place(33, 1);
+             myGc->setColorArgb32(0xC0FFFFFFu);
+         },
+         myImage.get(), mixed(0xC0), main, 33, 1, whole},
+        {"pushed, then popped state",
+         [&] {
+             place(41, 1);
+             myGc->pushState(DrawFlag_Blend);
+             myGc->disable(DrawFlag_Blend);
+             myGc->popState(DrawFlag_Blend);
+         },
+         myImage.get(), mixed(0xC0), main, 41, 1, whole},
+        {"blend and key off",
+         [&] {
+             place(49, 1);
+             myGc->disable(DrawFlag_Blend);
+             myGc->disable(DrawFlag_ColorKey);
+         },
          myImage.get(), copy, main, 49, 1, whole},
         {"palettised image", [&] { place(1, 10); }, indexed.get(), copy, main, 1, 10, whole},
-        {"another target", [&] { place(9, 10); myDisplay.myTarget = other.get(); }, myImage.get(), copy, other.get(), 9, 10, whole},
-        {"the first target again", [&] { place(17, 10); myDisplay.myTarget = main; }, myImage.get(), copy, main, 17, 10, whole},
-        {"clipped", [&] { place(25, 10); myGc->setClip(27, 10, 3, 3); }, myImage.get(), copy, main, 25, 10, Rect16(27, 10, 3, 3)},
-        {"rotated: no span set, nothing drawn", [&] { myGc->setClip(0, 0, 64, 48); place(33, 10); myGc->rotate(90 << 16); },
+        {"another target",
+         [&] {
+             place(9, 10);
+             myDisplay.myTarget = other.get();
+         },
+         myImage.get(), copy, other.get(), 9, 10, whole},
+        {"the first target again",
+         [&] {
+             place(17, 10);
+             myDisplay.myTarget = main;
+         },
+         myImage.get(), copy, main, 17, 10, whole},
+        {"clipped",
+         [&] {
+             place(25, 10);
+             myGc->setClip(27, 10, 3, 3);
+         },
+         myImage.get(), copy, main, 25, 10, Rect16(27, 10, 3, 3)},
+        {"rotated: no span set, nothing drawn",
+         [&] {
+             myGc->setClip(0, 0, 64, 48);
+             place(33, 10);
+             myGc->rotate(90 << 16);
+         },
          myImage.get(), copy, nullptr, 33, 10, whole},
         {"translated again", [&] { place(41, 10); }, myImage.get(), copy, main, 41, 10, whole},
-        {"image remade with other pixels", [&] {
+        {"image remade with other pixels",
+         [&] {
              place(49, 10);
              myImage->release();
              // Another size, so a kept pitch or address of the old plane would show.
@@ -335,7 +389,8 @@ TEST_F(DrawTest, ChangesBetweenDrawsOfAFrameShowInThePixels)
                                               {0, 0}};
              ASSERT_TRUE(myImage->create(list));
              fillSurface(*myImage, [](int32_t x, int32_t y) { return static_cast<uint32_t>(0x4000 + x * 3 + y * 5); });
-         }, myImage.get(), copy, main, 49, 10, whole},
+         },
+         myImage.get(), copy, main, 49, 10, whole},
     };
     Model expectedMain = background();
     Model expectedOther = background();
@@ -347,7 +402,8 @@ TEST_F(DrawTest, ChangesBetweenDrawsOfAFrameShowInThePixels)
             for (int32_t j = 0; j < source.h; ++j) {
                 for (int32_t i = 0; i < source.w; ++i) {
                     const int32_t dx = step.x + i, dy = step.y + j;
-                    if (dx < step.clip.x || dy < step.clip.y || dx >= step.clip.x + step.clip.w || dy >= step.clip.y + step.clip.h)
+                    if (dx < step.clip.x || dy < step.clip.y || dx >= step.clip.x + step.clip.w ||
+                        dy >= step.clip.y + step.clip.h)
                         continue;
                     uint32_t s = pixelAt(*step.image, i, j);
                     if (step.image == indexed.get()) {
@@ -361,7 +417,8 @@ TEST_F(DrawTest, ChangesBetweenDrawsOfAFrameShowInThePixels)
         ASSERT_EQ(targetPixels(), expectedMain.pixels) << step.name;
         std::vector<uint32_t> otherPixels;
         for (int32_t y = 0; y < 48; ++y)
-            for (int32_t x = 0; x < 64; ++x) otherPixels.push_back(pixelAt(*other, x, y));
+            for (int32_t x = 0; x < 64; ++x)
+                otherPixels.push_back(pixelAt(*other, x, y));
         ASSERT_EQ(otherPixels, expectedOther.pixels) << step.name;
     }
 }
@@ -401,7 +458,8 @@ TEST_F(DoubledTest, FullFrameEqualsAPlainLoop)
     fillSurface(*src, [](int32_t x, int32_t y) { return static_cast<uint32_t>((x * 131 + y * 7919) & 0xFFFF); });
     myGc->blitDoubled(src.get());
     for (int32_t y = 0; y < 640; ++y)
-        for (int32_t x = 0; x < 480; ++x) ASSERT_EQ(target(x, y), pixelAt(*src, x / 2, y / 2)) << x << "," << y;
+        for (int32_t x = 0; x < 480; ++x)
+            ASSERT_EQ(target(x, y), pixelAt(*src, x / 2, y / 2)) << x << "," << y;
 }
 
 TEST_F(DoubledTest, CopiesOnlyWhatFitsAndOnlyTheTargetsPixelSize)
@@ -426,8 +484,9 @@ TEST(CopyRowDoubledTest, SpecialisedSizesMatchTheByteForm)
     for (int32_t count : {1, 7, 19, 37}) {
         for (int32_t n : {1, 2, 3, 4}) {
             std::vector<uint8_t> src(static_cast<size_t>(count * n));
-            for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 29 + 3);
-            const intptr_t pitch = 2 * count * n + 5;   // odd: rows not aligned
+            for (size_t i = 0; i < src.size(); ++i)
+                src[i] = static_cast<uint8_t>(i * 29 + 3);
+            const intptr_t pitch = 2 * count * n + 5;  // odd: rows not aligned
             std::vector<uint8_t> out(static_cast<size_t>(2 * pitch + 4), 0xEE);
             copyRowDoubled(src.data(), out.data() + 1, count, n, pitch);
             std::vector<uint8_t> expected(out.size(), 0xEE);
@@ -435,7 +494,8 @@ TEST(CopyRowDoubledTest, SpecialisedSizesMatchTheByteForm)
                 for (int32_t b = 0; b < n; ++b)
                     for (intptr_t row : {intptr_t(0), pitch})
                         for (int32_t k : {0, 1})
-                            expected[static_cast<size_t>(1 + row + (2 * i + k) * n + b)] = src[static_cast<size_t>(i * n + b)];
+                            expected[static_cast<size_t>(1 + row + (2 * i + k) * n + b)] =
+                                src[static_cast<size_t>(i * n + b)];
             EXPECT_EQ(out, expected) << count << " pixels of " << n << " bytes";
         }
     }

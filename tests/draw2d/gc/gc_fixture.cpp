@@ -62,10 +62,7 @@ GcDisplay::~GcDisplay()
     setGraphicsDisplay(nullptr);
 }
 
-uint32_t GcDisplay::surfaceFlags() const
-{
-    return RasterTargetFlag_Addressable | RasterTargetFlag_HasColor;
-}
+uint32_t GcDisplay::surfaceFlags() const { return RasterTargetFlag_Addressable | RasterTargetFlag_HasColor; }
 
 bool GcDisplay::plane(int32_t index, TargetPlane& out) const
 {
@@ -103,8 +100,16 @@ uint32_t pixelAt(Surface& s, int32_t x, int32_t y)
     const uint8_t* p = pixelAddress(s, x, y);
     switch (teskBytesPerPixel(s.pixelFormat())) {
     case 1: return *p;
-    case 2: { uint16_t v; std::memcpy(&v, p, 2); return v; }
-    default: { uint32_t v; std::memcpy(&v, p, 4); return v; }
+    case 2: {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    default: {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
     }
 }
 
@@ -113,7 +118,11 @@ void setPixel(Surface& s, int32_t x, int32_t y, uint32_t value)
     uint8_t* p = pixelAddress(s, x, y);
     switch (teskBytesPerPixel(s.pixelFormat())) {
     case 1: *p = static_cast<uint8_t>(value); break;
-    case 2: { const uint16_t v = static_cast<uint16_t>(value); std::memcpy(p, &v, 2); break; }
+    case 2: {
+        const uint16_t v = static_cast<uint16_t>(value);
+        std::memcpy(p, &v, 2);
+        break;
+    }
     default: std::memcpy(p, &value, 4); break;
     }
 }
@@ -155,6 +164,7 @@ std::vector<uint32_t> GcTest::targetPixels()
 {
     std::vector<uint32_t> out;
     for (int32_t y = 0; y < myHeight; ++y)
-        for (int32_t x = 0; x < myWidth; ++x) out.push_back(target(x, y));
+        for (int32_t x = 0; x < myWidth; ++x)
+            out.push_back(target(x, y));
     return out;
 }

@@ -46,7 +46,8 @@ void fillSurface(Surface& s, F f)
     uint32_t w = 0, h = 0;
     s.size(&w, &h);
     for (int32_t y = 0; y < static_cast<int32_t>(h); ++y)
-        for (int32_t x = 0; x < static_cast<int32_t>(w); ++x) setPixel(s, x, y, f(x, y));
+        for (int32_t x = 0; x < static_cast<int32_t>(w); ++x)
+            setPixel(s, x, y, f(x, y));
 }
 
 class GcTest : public ::testing::Test {
@@ -63,7 +64,7 @@ protected:
     TestRoot myRoot;
     GcDisplay myDisplay;
     std::unique_ptr<SoftwareSurface> myTarget;
-    SoftwareGraphicsContext* myGc = nullptr;   // owned by the root's service map
+    SoftwareGraphicsContext* myGc = nullptr;  // owned by the root's service map
     int32_t myWidth = 0;
     int32_t myHeight = 0;
 };

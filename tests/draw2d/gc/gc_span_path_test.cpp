@@ -55,10 +55,8 @@ TEST_F(SpanPathTest, TranslatedImagesMatchTheDirectPath)
         bool hasSource;
         Rect16 source;
     } cases[] = {
-        {"whole image", 3, 4, 0, false, {}},
-        {"mirrored", 3, 4, 1, false, {}},
-        {"upside down", 0, 0, 2, false, {}},
-        {"half turn of a region", 5, 2, 3, true, {2, 1, 6, 4}},
+        {"whole image", 3, 4, 0, false, {}},         {"mirrored", 3, 4, 1, false, {}},
+        {"upside down", 0, 0, 2, false, {}},         {"half turn of a region", 5, 2, 3, true, {2, 1, 6, 4}},
         {"cut by the target", 33, 26, 0, false, {}},
     };
     for (const Case& c : cases) {
@@ -158,7 +156,8 @@ TEST_F(ArchiveSpanTest, TurnedImagesOfEverySetArePermutationsOfTheDirectDraw)
     for (const State& st : states) {
         myGc->disable(DrawFlag_ColorKey);
         myGc->disable(DrawFlag_Blend);
-        if (st.key) myGc->enable(DrawFlag_ColorKey);
+        if (st.key)
+            myGc->enable(DrawFlag_ColorKey);
         if (st.blend) {
             myGc->enable(DrawFlag_Blend);
             myGc->setMode(BlendMode_ConstantAlpha);

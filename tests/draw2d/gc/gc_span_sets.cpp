@@ -21,10 +21,7 @@ SpanRoutineSet* makeSpanSet(const std::vector<std::string>& names)
     return set;
 }
 
-void deleteSpanSet(SpanRoutineSet* set)
-{
-    delete set;
-}
+void deleteSpanSet(SpanRoutineSet* set) { delete set; }
 
 void installSpanSetHooks()
 {

@@ -72,7 +72,7 @@ TEST_F(StateTest, ColourSettersKeepBothForms)
 TEST_F(StateTest, ClipInAFrameIsCutToTheTarget)
 {
     useTarget(240, 160);
-    myGc->setClip(1, 2, 3, 4);   // before the frame: replaced by beginFrame
+    myGc->setClip(1, 2, 3, 4);  // before the frame: replaced by beginFrame
     myGc->beginFrame();
     EXPECT_EQ(*myGc->clipRect(), Rect16(0, 0, 240, 160));
     EXPECT_EQ(myGc->targetClip(), Rect16(0, 0, 240, 160));
@@ -82,7 +82,7 @@ TEST_F(StateTest, ClipInAFrameIsCutToTheTarget)
     myGc->setClipRect(Rect16(300, 10, 20, 20));
     EXPECT_EQ(myGc->targetClip().w, 0);
     myGc->endFrame();
-    myGc->setClip(5, 5, 5, 5);   // outside a frame: the clip in force stays
+    myGc->setClip(5, 5, 5, 5);  // outside a frame: the clip in force stays
     EXPECT_EQ(myGc->targetClip().w, 0);
 }
 
@@ -119,7 +119,7 @@ TEST_F(StateTest, LoadMatrixIsColumnWiseGetMatrixRowWise)
     const int32_t* out = nullptr;
     myGc->getMatrix(&out, nullptr);
     EXPECT_EQ(std::vector<int32_t>(out, out + 4), (std::vector<int32_t>{1, 3, 2, 4}));
-    myGc->getMatrix(nullptr, nullptr);   // nothing to hand out, nothing changes
+    myGc->getMatrix(nullptr, nullptr);  // nothing to hand out, nothing changes
     EXPECT_EQ(std::vector<int32_t>(out, out + 4), (std::vector<int32_t>{1, 3, 2, 4}));
 }
 
@@ -164,8 +164,8 @@ TEST_F(StateTest, ResolvedDrawState)
         uint8_t key, test, blend;
         int32_t mode;
         const int32_t marker = DrawMode_Lines;
-        const bool drawable = myGc->resolveDrawState(TeskFormat_R5G6B5, c.tested, &key, &test, &blend,
-                                                     &mode, c.primitive ? &marker : nullptr);
+        const bool drawable = myGc->resolveDrawState(TeskFormat_R5G6B5, c.tested, &key, &test, &blend, &mode,
+                                                     c.primitive ? &marker : nullptr);
         EXPECT_EQ(drawable, c.drawable) << c.name;
         if (drawable) {
             EXPECT_EQ(test, c.outTest) << c.name;
@@ -183,9 +183,9 @@ TEST(SpanSetIdTest, TableOfSets)
         int32_t mode;
         uint32_t id;
     } cases[] = {
-        {0, 0, 1, 1, 0x30002BB}, {1, 1, 1, 1, 0x30002BB}, {1, 0, 1, 0, 0x300038B}, {0, 1, 1, 0, 0x30001D8},
-        {1, 0, 1, 9, 0x3000242}, {0, 1, 0, 0, 0x300032E}, {1, 1, 0, 1, 0x300032E}, {1, 0, 0, 0, 0x30001A9},
-        {0, 0, 0, 1, 0x3000242},
+        {0, 0, 1, 1, 0x30002BB}, {1, 1, 1, 1, 0x30002BB}, {1, 0, 1, 0, 0x300038B},
+        {0, 1, 1, 0, 0x30001D8}, {1, 0, 1, 9, 0x3000242}, {0, 1, 0, 0, 0x300032E},
+        {1, 1, 0, 1, 0x300032E}, {1, 0, 0, 0, 0x30001A9}, {0, 0, 0, 1, 0x3000242},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SoftwareGraphicsContext::spanRoutineSetId(c.key, c.test, c.blend, c.mode), c.id);

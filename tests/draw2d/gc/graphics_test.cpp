@@ -32,10 +32,14 @@ protected:
         Cells out;
         for (int32_t y = 0; y < myHeight; ++y)
             for (int32_t x = 0; x < myWidth; ++x)
-                if (target(x, y) != kBackground) out.insert({x, y});
+                if (target(x, y) != kBackground)
+                    out.insert({x, y});
         return out;
     }
-    void clear() { fillSurface(*myTarget, [](int32_t, int32_t) { return kBackground; }); }
+    void clear()
+    {
+        fillSurface(*myTarget, [](int32_t, int32_t) { return kBackground; });
+    }
 
     Graphics myG;
 };
@@ -44,7 +48,8 @@ Cells block(int32_t x, int32_t y, int32_t w, int32_t h)
 {
     Cells out;
     for (int32_t j = 0; j < h; ++j)
-        for (int32_t i = 0; i < w; ++i) out.insert({x + i, y + j});
+        for (int32_t i = 0; i < w; ++i)
+            out.insert({x + i, y + j});
     return out;
 }
 
@@ -57,7 +62,8 @@ TEST_F(GraphicsTest, RectanglesOutlinesAndFrames)
     } cases[] = {
         {"fillRect of width 0", [](Graphics& g) { g.fillRect(10, 20, 0, 5); }, {}},
         {"fillRect 3 by 2", [](Graphics& g) { g.fillRect(10, 20, 3, 2); }, block(10, 20, 3, 2)},
-        {"outline 4 by 3", [](Graphics& g) { g.drawRectOutline(0, 0, 4, 3); },
+        {"outline 4 by 3",
+         [](Graphics& g) { g.drawRectOutline(0, 0, 4, 3); },
          {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {3, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}}},
         {"frame with every side skipped", [](Graphics&) { drawFrame16(Rect16(2, 2, 10, 10), kWhite, 2, 15); }, {}},
         {"frame of band 2, sides only",
@@ -69,7 +75,12 @@ TEST_F(GraphicsTest, RectanglesOutlinesAndFrames)
              return c;
          }()},
         {"corners of fillRectCorners", [](Graphics&) { fillRectCorners(3, 4, 6, 5, kWhite); }, block(3, 4, 3, 1)},
-        {"clipped by the context", [](Graphics& g) { g.setClip(0, 0, 5, 5); g.fillRect(3, 3, 10, 10); }, block(3, 3, 2, 2)},
+        {"clipped by the context",
+         [](Graphics& g) {
+             g.setClip(0, 0, 5, 5);
+             g.fillRect(3, 3, 10, 10);
+         },
+         block(3, 3, 2, 2)},
     };
     for (const Case& c : cases) {
         clear();
@@ -93,7 +104,7 @@ TEST_F(GraphicsTest, FillUsesItsArgumentAndLinesLeaveTheirColour)
     EXPECT_EQ(myGc->currentColor().packed, 0xFF0000FFu);
     EXPECT_EQ(target(1, 10), 0x001Fu);
     EXPECT_EQ(target(4, 10), 0x001Fu);
-    EXPECT_EQ(target(5, 10), kBackground);   // the end point is not drawn
+    EXPECT_EQ(target(5, 10), kBackground);  // the end point is not drawn
     EXPECT_EQ(myGc->flag(DrawFlag_ColorKey), 0);
 }
 
@@ -139,7 +150,7 @@ TEST_F(GraphicsTest, TilesCoverTheAreaEdgeToEdge)
     }
     const int32_t* t = nullptr;
     myGc->getMatrix(nullptr, &t);
-    EXPECT_EQ(t[0], 2 << 16);   // the entry matrix is back
+    EXPECT_EQ(t[0], 2 << 16);  // the entry matrix is back
     tileImage(nullptr, 0, 0, 10, 10);
 }
 

@@ -10,8 +10,8 @@
 namespace {
 
 constexpr uint16_t kBackground = 0x0000;
-constexpr uint32_t kStrip = 0x03000010u;    // a 64 x 8 image
-constexpr uint32_t kSprite = 0x03000011u;   // a 20 x 10 image
+constexpr uint32_t kStrip = 0x03000010u;   // a 64 x 8 image
+constexpr uint32_t kSprite = 0x03000011u;  // a 20 x 10 image
 constexpr uint32_t kMissing = 0x03000099u;
 
 uint32_t stripValue(int32_t x, int32_t y) { return static_cast<uint32_t>(0x0100 + x + 64 * y); }
@@ -35,7 +35,10 @@ protected:
         GcTest::TearDown();
     }
     int32_t uses(uint32_t id) { return myData.uses(id); }
-    void clear() { fillSurface(*myTarget, [](int32_t, int32_t) { return kBackground; }); }
+    void clear()
+    {
+        fillSurface(*myTarget, [](int32_t, int32_t) { return kBackground; });
+    }
 
     WrittenArchive myData;
     Graphics myG{0, 0, 64, 48, 0};
@@ -58,7 +61,8 @@ TEST(ImagePlacementTest, AnchorsAndTransformsMoveTheCorner)
         {"quarter turn counter-clockwise", 20, 10, 0, 0, Anchor_TopLeft, ImageTransform_Rot270, 0, 20},
         {"mirrored and turned 270", 20, 10, 0, 0, Anchor_TopLeft, ImageTransform_MirrorRot270, 0, 20},
         {"mirrored and turned 90", 20, 10, 0, 0, Anchor_TopLeft, ImageTransform_MirrorRot90, 10, 0},
-        {"turned, anchored by the unturned size", 20, 10, 100, 50, Anchor_Right | Anchor_Bottom, ImageTransform_Rot90, 90, 40},
+        {"turned, anchored by the unturned size", 20, 10, 100, 50, Anchor_Right | Anchor_Bottom, ImageTransform_Rot90,
+         90, 40},
         {"unknown transform", 20, 10, 1, 2, Anchor_TopLeft, 9, 1, 2},
     };
     for (const Case& c : cases) {
@@ -96,7 +100,8 @@ TEST_F(ImageTest, DrawsRegionsAnchoredAndMirrored)
         {"as stored", ImageTransform_None, Anchor_TopLeft, 0, 0, 0, 0, false, false},
         {"mirrored left to right", ImageTransform_Mirror, Anchor_TopLeft, 0, 3, 0, 3, true, false},
         {"mirrored top to bottom", ImageTransform_MirrorRot180, Anchor_TopLeft, 0, 3, 0, 3, false, true},
-        {"half turn, anchored bottom right", ImageTransform_Rot180, Anchor_Right | Anchor_Bottom, 64, 48, 0, 40, true, true},
+        {"half turn, anchored bottom right", ImageTransform_Rot180, Anchor_Right | Anchor_Bottom, 64, 48, 0, 40, true,
+         true},
     };
     for (const Case& c : cases) {
         clear();
@@ -156,7 +161,7 @@ TEST_F(ImageTest, EachHandleHoldsExactlyOneUse)
             Image d;
             d.subImage(&a, 1, 1, 2, 2);
             EXPECT_EQ(uses(kSprite), 4);
-            c.copy(&b);   // a second copy into a bound handle gives the first use back
+            c.copy(&b);  // a second copy into a bound handle gives the first use back
             d.subImage(&d, 0, 0, 1, 1);
             EXPECT_EQ(uses(kSprite), 4);
         }
@@ -186,7 +191,8 @@ TEST_F(ImageTest, HandlesWithoutASurfaceDrawNothing)
     EXPECT_EQ(fromNull.resourceId(), 0u);
     EXPECT_EQ(fromNull.width(), 0);
     for (int32_t y = 0; y < 48; ++y)
-        for (int32_t x = 0; x < 64; ++x) ASSERT_EQ(target(x, y), kBackground);
+        for (int32_t x = 0; x < 64; ++x)
+            ASSERT_EQ(target(x, y), kBackground);
 }
 
 }  // namespace

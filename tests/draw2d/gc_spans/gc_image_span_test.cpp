@@ -38,16 +38,19 @@ struct Routine {
 };
 
 const Routine kRoutines[] = {
-    {"image_copy_r5g6b5", Op::Copy, false},          {"image_copy_p256", Op::Copy, true},
-    {"image_keyed_r5g6b5", Op::Keyed, false},        {"image_keyed_p256", Op::Keyed, true},
-    {"image_alpha_keyed_r5g6b5", Op::AlphaKeyed, false}, {"image_alpha_keyed_p256", Op::AlphaKeyed, true},
+    {"image_copy_r5g6b5", Op::Copy, false},
+    {"image_copy_p256", Op::Copy, true},
+    {"image_keyed_r5g6b5", Op::Keyed, false},
+    {"image_keyed_p256", Op::Keyed, true},
+    {"image_alpha_keyed_r5g6b5", Op::AlphaKeyed, false},
+    {"image_alpha_keyed_p256", Op::AlphaKeyed, true},
 };
 
 // One random draw: a row of the target, a texture, a palette and the span's attributes.
 struct Draw {
     uint32_t width = 200;
     int32_t texW, texH;
-    std::vector<uint8_t> texture;   // texW * texH texels, 1 or 2 bytes each
+    std::vector<uint8_t> texture;  // texW * texH texels, 1 or 2 bytes each
     std::vector<uint32_t> palette;
     int32_t rowS, rowT, dxS, dxT, clipX0, clipX1, alpha;
     int32_t xLeft, xRight;
@@ -59,16 +62,22 @@ Draw randomDraw(std::mt19937& random, bool palettised)
     d.texW = 1 + static_cast<int32_t>(random() % 40);
     d.texH = 1 + static_cast<int32_t>(random() % 30);
     d.texture.resize(static_cast<size_t>(d.texW * d.texH) * (palettised ? 1 : 2));
-    for (size_t i = 0; i < d.texture.size(); ++i) d.texture[i] = static_cast<uint8_t>(random());
+    for (size_t i = 0; i < d.texture.size(); ++i)
+        d.texture[i] = static_cast<uint8_t>(random());
     if (!palettised) {
         // A share of key texels.
         for (size_t i = 0; i + 1 < d.texture.size(); i += 2)
-            if (random() % 5 == 0) { d.texture[i] = 0x1F; d.texture[i + 1] = 0xF8; }
+            if (random() % 5 == 0) {
+                d.texture[i] = 0x1F;
+                d.texture[i + 1] = 0xF8;
+            }
     }
     d.palette.resize(256);
-    for (uint32_t& e : d.palette) e = random() % 6 == 0 ? (random() & 0xFF000000u) | 0xFF00FFu : static_cast<uint32_t>(random());
+    for (uint32_t& e : d.palette)
+        e = random() % 6 == 0 ? (random() & 0xFF000000u) | 0xFF00FFu : static_cast<uint32_t>(random());
     // Steps across and past the texture in both directions, and nearly still ones.
-    const int32_t steps[] = {0x10000, -0x10000, 0x8000, 0x28000, -0x1800, 0, static_cast<int32_t>(random() % 0x30000) - 0x18000};
+    const int32_t steps[] = {
+        0x10000, -0x10000, 0x8000, 0x28000, -0x1800, 0, static_cast<int32_t>(random() % 0x30000) - 0x18000};
     d.dxS = steps[random() % 7];
     d.dxT = steps[random() % 7];
     d.rowS = static_cast<int32_t>(random() % (60u << 16)) - (10 << 16);
@@ -109,25 +118,33 @@ void nativeImageSpan(const Routine& r, const Draw& d, uint16_t* row)
     c0 = c0 < d.clipX0 ? d.clipX0 : c0;
     c1 = c1 > d.clipX1 ? d.clipX1 : c1;
     const uint32_t alpha = fixedChannelByte(d.alpha);
-    if (r.op == Op::AlphaKeyed && alpha == 0) return;
+    if (r.op == Op::AlphaKeyed && alpha == 0)
+        return;
     for (int32_t x = c0; x < c1; ++x) {
-        const int32_t s = static_cast<int32_t>(static_cast<uint32_t>(x) * static_cast<uint32_t>(d.dxS) + static_cast<uint32_t>(d.rowS));
-        const int32_t t = static_cast<int32_t>(static_cast<uint32_t>(x) * static_cast<uint32_t>(d.dxT) + static_cast<uint32_t>(d.rowT));
+        const int32_t s = static_cast<int32_t>(static_cast<uint32_t>(x) * static_cast<uint32_t>(d.dxS) +
+                                               static_cast<uint32_t>(d.rowS));
+        const int32_t t = static_cast<int32_t>(static_cast<uint32_t>(x) * static_cast<uint32_t>(d.dxT) +
+                                               static_cast<uint32_t>(d.rowT));
         const size_t i = static_cast<size_t>(clampTo(t >> 16, d.texH - 1) * d.texW + clampTo(s >> 16, d.texW - 1));
         uint32_t red, green, blue;
-        uint32_t stored = 0;   // an R5G6B5 texel copies as it is
+        uint32_t stored = 0;  // an R5G6B5 texel copies as it is
         bool key;
         if (r.palettised) {
             const uint32_t e = d.palette[d.texture[i]];
-            red = redOf8888(e); green = greenOf8888(e); blue = blueOf8888(e);
+            red = redOf8888(e);
+            green = greenOf8888(e);
+            blue = blueOf8888(e);
             key = (e & 0xFFFFFF) == 0xFF00FFu;
         } else {
             const uint32_t px = static_cast<uint32_t>(d.texture[2 * i] | d.texture[2 * i + 1] << 8);
-            red = redOf565(px); green = greenOf565(px); blue = blueOf565(px);
+            red = redOf565(px);
+            green = greenOf565(px);
+            blue = blueOf565(px);
             stored = px;
             key = px == 0xF81F;
         }
-        if (r.op != Op::Copy && key) continue;
+        if (r.op != Op::Copy && key)
+            continue;
         if (r.op == Op::AlphaKeyed) {
             const uint32_t old = row[x];
             red = blendChannel(red, redOf565(old), alpha);
@@ -176,12 +193,14 @@ TEST(ImageSpans, InterpreterMatchesTheNativeLoop)
             Draw d = randomDraw(random, r.palettised);
             Scene scene(d.width);
             setup(scene, d);
-            for (uint32_t x = 0; x < d.width; ++x) scene.plane()[x] = static_cast<uint16_t>(random());
+            for (uint32_t x = 0; x < d.width; ++x)
+                scene.plane()[x] = static_cast<uint16_t>(random());
             std::vector<uint16_t> expected(scene.plane(), scene.plane() + d.width);
             nativeImageSpan(r, d, expected.data());
             SpanMemory memory = drawMemory(scene, record, d);
-            const SpanResult result = runSpanRoutine(record, memory, kContextGuest, static_cast<uint32_t>(d.xLeft),
-                                                     static_cast<uint32_t>(d.xRight), kContextGuest + kStack + kStackSize);
+            const SpanResult result =
+                runSpanRoutine(record, memory, kContextGuest, static_cast<uint32_t>(d.xLeft),
+                               static_cast<uint32_t>(d.xRight), kContextGuest + kStack + kStackSize);
             ASSERT_EQ(result.status, SpanStatus_Done) << "span " << n << " fault at word " << result.faultIndex;
             ASSERT_EQ(std::vector<uint16_t>(scene.plane(), scene.plane() + d.width), expected) << "span " << n;
             ASSERT_TRUE(scene.guardsIntact());
@@ -191,8 +210,8 @@ TEST(ImageSpans, InterpreterMatchesTheNativeLoop)
 
 #ifdef QV_HAVE_UNICORN
 constexpr int kRegisterIds[15] = {
-    UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3, UC_ARM_REG_R4,
-    UC_ARM_REG_R5, UC_ARM_REG_R6, UC_ARM_REG_R7, UC_ARM_REG_R8, UC_ARM_REG_R9,
+    UC_ARM_REG_R0,  UC_ARM_REG_R1,  UC_ARM_REG_R2,  UC_ARM_REG_R3, UC_ARM_REG_R4,
+    UC_ARM_REG_R5,  UC_ARM_REG_R6,  UC_ARM_REG_R7,  UC_ARM_REG_R8, UC_ARM_REG_R9,
     UC_ARM_REG_R10, UC_ARM_REG_R11, UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR,
 };
 
@@ -207,8 +226,10 @@ TEST(ImageSpans, UnicornAgreesWithTheInterpreter)
         ASSERT_EQ(uc_open(UC_ARCH_ARM, UC_MODE_ARM, &uc), UC_ERR_OK);
         uc_ctl_set_cpu_model(uc, UC_CPU_ARM_926);
         const uint32_t planeBytes = 200 * 2;
-        for (auto [guest, size] : {std::pair<uint32_t, uint32_t>{kContextGuest, kContextSize}, {kPlaneGuest, planeBytes},
-                                   {kRecordGuest, SpanRoutine::ByteSize}, {kTextureGuest, 40 * 30 * 2},
+        for (auto [guest, size] : {std::pair<uint32_t, uint32_t>{kContextGuest, kContextSize},
+                                   {kPlaneGuest, planeBytes},
+                                   {kRecordGuest, SpanRoutine::ByteSize},
+                                   {kTextureGuest, 40 * 30 * 2},
                                    {kPaletteGuest, 1024}}) {
             ASSERT_EQ(uc_mem_map(uc, guest, (size + 0xFFF) & ~0xFFFu, UC_PROT_ALL), UC_ERR_OK);
         }
@@ -217,7 +238,8 @@ TEST(ImageSpans, UnicornAgreesWithTheInterpreter)
             Draw d = randomDraw(random, r.palettised);
             Scene scene(d.width);
             setup(scene, d);
-            for (uint32_t x = 0; x < d.width; ++x) scene.plane()[x] = static_cast<uint16_t>(random());
+            for (uint32_t x = 0; x < d.width; ++x)
+                scene.plane()[x] = static_cast<uint16_t>(random());
             uc_mem_write(uc, kContextGuest, scene.context.data(), kContextSize);
             uc_mem_write(uc, kPlaneGuest, scene.plane(), planeBytes);
             uc_mem_write(uc, kTextureGuest, d.texture.data(), d.texture.size());
@@ -228,7 +250,8 @@ TEST(ImageSpans, UnicornAgreesWithTheInterpreter)
             regs[2] = static_cast<uint32_t>(d.xRight);
             regs[13] = kContextGuest + kStack + kStackSize;
             regs[14] = kReturn;
-            for (int i = 0; i < 15; ++i) uc_reg_write(uc, kRegisterIds[i], &regs[i]);
+            for (int i = 0; i < 15; ++i)
+                uc_reg_write(uc, kRegisterIds[i], &regs[i]);
             ASSERT_EQ(uc_emu_start(uc, kRecordGuest + 4, kReturn, 0, 1000000), UC_ERR_OK) << "span " << n;
             std::vector<uint16_t> emulated(d.width);
             uc_mem_read(uc, kPlaneGuest, emulated.data(), planeBytes);

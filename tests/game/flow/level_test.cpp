@@ -117,7 +117,7 @@ TEST_F(LevelFlowTest, ThePauseMenuHidesTheNukeUntilACreatureIsOutAndResumesInFou
     EXPECT_EQ(flow()->myState, GameFlowState_Playing);
     EXPECT_EQ(popup()->myFont, flow()->myFont);
     EXPECT_FALSE(myLevel->myPauseRequest);
-    EXPECT_EQ(keys()->leftIcon(), 3);   // labels 24: the skill panel is closed
+    EXPECT_EQ(keys()->leftIcon(), 3);  // labels 24: the skill panel is closed
     EXPECT_EQ(flow()->myPendingTrack, 3);
 
     // Fast forward while the intro box is up: the intro goes, play runs fast.

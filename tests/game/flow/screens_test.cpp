@@ -29,10 +29,7 @@ std::u16string joinedLines(const PopupBox& box)
     return out;
 }
 
-std::vector<uint8_t> bytes(const ByteArray& a)
-{
-    return std::vector<uint8_t>(a.data(), a.data() + a.length());
-}
+std::vector<uint8_t> bytes(const ByteArray& a) { return std::vector<uint8_t>(a.data(), a.data() + a.length()); }
 
 TEST_F(FlowTest, LeavingTheOptionsSavesTheSettingsOrAsksTheStorageMessage)
 {
@@ -163,10 +160,10 @@ TEST_F(FlowTest, LevelSetsGiveTheirLevelsAndProgress)
     // A saved set: completed, unlocked and mastered from its file.
     tick({KeyCode_Back});
     ByteArray saved(3 * levels);
-    *saved.at(0) = 1;                    // level 0 completed
+    *saved.at(0) = 1;  // level 0 completed
     for (int32_t i = 0; i < 5; ++i)
-        *saved.at(levels + i) = 1;       // five levels open
-    *saved.at(2 * levels) = 1;           // level 0 mastered
+        *saved.at(levels + i) = 1;  // five levels open
+    *saved.at(2 * levels) = 1;      // level 0 mastered
     ASSERT_TRUE(writeSaveSlot(progressSlot(0), saved));
     choose(TextId_Set0);
     EXPECT_EQ(*flow()->myLevelCompleted.at(0), 1);
@@ -179,7 +176,7 @@ TEST_F(FlowTest, FourCornerTapsUnlockEveryLevelOfTheSetsChosenAfterwards)
 {
     struct Case {
         const char* myName;
-        std::vector<std::pair<int32_t, int32_t>> myTaps;   // (-1, -1): an idle tick
+        std::vector<std::pair<int32_t, int32_t>> myTaps;  // (-1, -1): an idle tick
         bool myUnlocked;
     } cases[] = {
         {"four taps", {{0, 0}, {-1, -1}, {30, 30}, {-1, -1}, {5, 12}, {-1, -1}, {30, 0}, {-1, -1}, {-1, -1}}, true},
@@ -187,7 +184,8 @@ TEST_F(FlowTest, FourCornerTapsUnlockEveryLevelOfTheSetsChosenAfterwards)
          {{0, 0}, {-1, -1}, {30, 30}, {-1, -1}, {100, 100}, {-1, -1}, {5, 12}, {-1, -1}, {30, 0}, {-1, -1}, {-1, -1}},
          false},
         {"consecutive taps count once",
-         {{0, 0}, {1, 1}, {-1, -1}, {30, 30}, {-1, -1}, {5, 12}, {-1, -1}, {-1, -1}}, false},
+         {{0, 0}, {1, 1}, {-1, -1}, {30, 30}, {-1, -1}, {5, 12}, {-1, -1}, {-1, -1}},
+         false},
         {"outside the corner", {{31, 0}, {-1, -1}, {0, 31}, {-1, -1}, {5, 5}, {-1, -1}, {6, 6}, {-1, -1}}, false},
     };
     for (const Case& c : cases) {
@@ -208,7 +206,8 @@ TEST_F(FlowTest, FourCornerTapsUnlockEveryLevelOfTheSetsChosenAfterwards)
     flow()->myAllLevelsUnlocked = true;
     choose(TextId_Set2);
     ASSERT_GT(flow()->myLevelUnlocked.length(), 0);
-    EXPECT_EQ(bytes(flow()->myLevelUnlocked), std::vector<uint8_t>(static_cast<size_t>(flow()->myLevelUnlocked.length()), 1));
+    EXPECT_EQ(bytes(flow()->myLevelUnlocked),
+              std::vector<uint8_t>(static_cast<size_t>(flow()->myLevelUnlocked.length()), 1));
 }
 
 TEST_F(FlowTest, TheLevelListShowsSelectOnlyOnOpenLevelsAndStartsOnlyThose)

@@ -9,10 +9,7 @@
 
 namespace {
 
-int32_t entry(int32_t selection, int32_t state)
-{
-    return selection << 16 | state;
-}
+int32_t entry(int32_t selection, int32_t state) { return selection << 16 | state; }
 
 TEST_F(FlowTest, AFullBackStackDropsItsOldestEntry)
 {
@@ -75,8 +72,8 @@ TEST_F(FlowTest, CancelTable)
         const char* myName;
         int32_t myState;
         int32_t myKey;
-        int32_t myQuestion;   // for state 34: the question's text id, 0 none
-        int32_t myDepth;      // entries of state 24 pushed before
+        int32_t myQuestion;  // for state 34: the question's text id, 0 none
+        int32_t myDepth;     // entries of state 24 pushed before
         bool myLevelLoaded;
         int32_t myExpected;
     } cases[] = {
@@ -141,7 +138,7 @@ TEST_F(FlowTest, ConfirmTable)
         int32_t myState;
         int32_t myItem;
         int32_t myExpected;
-        int32_t myQuestion;   // the question asked, 0 none
+        int32_t myQuestion;  // the question asked, 0 none
     } cases[] = {
         {GameFlowState_MainMenu, TextId_LevelSets, GameFlowState_LevelSetMenu, 0},
         {GameFlowState_MainMenu, TextId_Options, GameFlowState_Options, 0},
@@ -276,9 +273,8 @@ TEST_F(FlowTest, StylusTapsOnTheSoftKeyAreasConfirmAndCancel)
         int32_t myY;
         int32_t myExpected;
     } cases[] = {
-        {0, 304, GameFlowState_LevelSetMenu}, {15, 320, GameFlowState_LevelSetMenu},
-        {16, 310, GameFlowState_MainMenu},    {7, 303, GameFlowState_MainMenu},
-        {225, 304, GameFlowState_MainMenu},   {240, 320, GameFlowState_MainMenu},
+        {0, 304, GameFlowState_LevelSetMenu}, {15, 320, GameFlowState_LevelSetMenu}, {16, 310, GameFlowState_MainMenu},
+        {7, 303, GameFlowState_MainMenu},     {225, 304, GameFlowState_MainMenu},    {240, 320, GameFlowState_MainMenu},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.myX) + "," + std::to_string(c.myY));
@@ -377,7 +373,7 @@ TEST_F(FlowTest, MenuScreensTellThePopupBoxTheyDrewTheHeader)
         int32_t myState;
         bool myHeader;
     } cases[] = {
-        {GameFlowState_MainMenu, true},  {GameFlowState_Options, true},   {GameFlowState_HelpPageA, true},
+        {GameFlowState_MainMenu, true},     {GameFlowState_Options, true},  {GameFlowState_HelpPageA, true},
         {GameFlowState_LevelSetMenu, true}, {GameFlowState_Confirm, false}, {GameFlowState_LoadSounds, false},
     };
     for (const Case& c : cases) {
@@ -393,7 +389,7 @@ TEST_F(FlowTest, SplashScreensShowOneByOneATapSkipsAndTheLastLeadsToTheMainMenu)
     flow()->setState(GameFlowState_SplashScreen);
     EXPECT_EQ(flow()->myState, GameFlowState_MenuEntry);
 
-    flow()->mySplashImages = new Image*[2]{new Image(), new Image()};
+    flow()->mySplashImages = new Image* [2] { new Image(), new Image() };
     flow()->mySplashCount = 2;
     flow()->setState(GameFlowState_SplashScreen);
     EXPECT_EQ(flow()->myState, GameFlowState_SplashScreen);

@@ -76,7 +76,7 @@ TEST_F(ControllerTest, KeyAndPointerEventsReachTheirStates)
         int32_t myY;
     } cases[] = {
         {(57u << 16) | 101u, 50, 28},
-        {0xFFFFFFFFu, 0x7FFF, 0x7FFF},   // both halves unsigned: no negative positions
+        {0xFFFFFFFFu, 0x7FFF, 0x7FFF},  // both halves unsigned: no negative positions
         {0x80000000u | 0x8000u, 0x4000, 0x4000},
         {0, 0, 0},
     };
@@ -92,8 +92,8 @@ TEST_F(ControllerTest, KeyAndPointerEventsReachTheirStates)
     EXPECT_EQ(pointer().heldY(), -1);
 
     // Other events change nothing and still answer true.
-    for (uint32_t id : {EventId_PointerMove, EventId_PointerDoubleClick, EventId_Repaint, EventId_DisplayReset,
-                        0x12345678u}) {
+    for (uint32_t id :
+         {EventId_PointerMove, EventId_PointerDoubleClick, EventId_Repaint, EventId_DisplayReset, 0x12345678u}) {
         EXPECT_TRUE(myController->onEvent(id, KeyCode_Back, 0x00100010));
     }
     EXPECT_EQ(keys().held(), 0u);
@@ -110,7 +110,7 @@ TEST_F(ControllerTest, PauseStopsInputAndTheFlowAndResumeGivesTheKeysBack)
     EXPECT_TRUE(myController->myClearOnDraw);
     EXPECT_TRUE(myController->myClearOnTick);
     EXPECT_TRUE(myLevel->myPauseRequest);
-    EXPECT_EQ(keys().held(), 0u);   // every held key is forgotten
+    EXPECT_EQ(keys().held(), 0u);  // every held key is forgotten
 
     // A key pressed while paused is latched; the paused tick does not move it but still clears.
     keys().onKey('7', true);
@@ -143,7 +143,7 @@ TEST_F(ControllerTest, PauseOutsideALevelLeavesTheLevelAloneAndKeepsAPendingTrac
     EXPECT_FALSE(myLevel->myPauseRequest);
     EXPECT_EQ(myController->flowValues()->myPendingTrack, 3);
     myController->resume();
-    myController->resume();   // resuming twice is harmless
+    myController->resume();  // resuming twice is harmless
     EXPECT_FALSE(myController->myPaused);
 }
 
@@ -158,7 +158,7 @@ TEST_F(ControllerTest, ANewScreenSizeKeepsTheViewInTheLevelAndTheCursorOnTheScre
         // Level 400 x 300 on a 320 x 240 screen.
         {100, false, 200, 100, 310, 300, 80, 60, 305, 225},
         {100, false, 10, 20, -5, -20, 10, 20, 0, 0},
-        {120, true, 200, 100, 310, 300, 80, 60, 310, 300},   // a locked cursor stays
+        {120, true, 200, 100, 310, 300, 80, 60, 310, 300},    // a locked cursor stays
         {99, false, 200, 100, 310, 300, 200, 100, 310, 300},  // not playing: nothing moves
     };
     for (const Case& c : cases) {
@@ -201,10 +201,7 @@ std::ostream& operator<<(std::ostream& out, const BoxRect& r)
     return out << r.myX << "," << r.myY << " " << r.myWidth << "x" << r.myHeight << " flags " << r.myFlags;
 }
 
-BoxRect rectOf(const PopupBox& box)
-{
-    return BoxRect{box.myX, box.myY, box.myWidth, box.myHeight, box.myLayoutFlags};
-}
+BoxRect rectOf(const PopupBox& box) { return BoxRect{box.myX, box.myY, box.myWidth, box.myHeight, box.myLayoutFlags}; }
 
 TEST_F(ControllerTest, AShownPopupIsLaidOutAgainForANewScreenSize)
 {
@@ -242,16 +239,16 @@ TEST_F(ControllerTest, AShownPopupIsLaidOutAgainForANewScreenSize)
     myLevel->myIntroShowing = true;
     turn(240, 320);
     EXPECT_EQ(box.myWidth, 190);
-    EXPECT_EQ(box.myX, 25);   // centred on x = 120
+    EXPECT_EQ(box.myX, 25);  // centred on x = 120
     myLevel->myTutorialLevel = true;
     turn(320, 240);
-    EXPECT_NE(box.myWidth, 270);   // swapped instead
+    EXPECT_NE(box.myWidth, 270);  // swapped instead
 
     // A full-screen image is centred again; a plain box and a hidden box stay as they are.
     box.showImage(nullptr, -1);
     box.myShown = true;
     turn(240, 320);
-    EXPECT_EQ(box.myX, 120);   // no picture: a box of no size at the centre
+    EXPECT_EQ(box.myX, 120);  // no picture: a box of no size at the centre
     EXPECT_EQ(box.myY, 160);
     box.showPlain(ValueString(u"TITLE"), ValueString());
     box.setLayout(10, 20, 30, 40, 0);
@@ -280,7 +277,7 @@ TEST_F(ControllerTest, TheBootStepTestsStorageAndLeavesNoFileBehind)
     myController->init();
     EXPECT_TRUE(myController->flowValues()->myStorageWritable);
     EXPECT_EQ(listing(), std::set<std::string>());
-    EXPECT_TRUE(myController->myVersionText.equalsWide(u"9.0.0"));   // no "device.conf" version
+    EXPECT_TRUE(myController->myVersionText.equalsWide(u"9.0.0"));  // no "device.conf" version
     EXPECT_FALSE(keys().softKeysSwapped());
 
     // The store refuses: the test says so and still leaves nothing.
@@ -350,4 +347,4 @@ TEST_F(ControllerTest, ProgressFollowsTheChosenSetAndTheHiddenUnlockNeverReaches
     EXPECT_EQ(contents("save3"), expected);
 }
 
-} // namespace
+}  // namespace

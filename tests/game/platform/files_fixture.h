@@ -58,7 +58,7 @@ protected:
         return names;
     }
 
-    TestRoot myRoot;   // the service map the file system registers in
+    TestRoot myRoot;  // the service map the file system registers in
     std::filesystem::path myDir;
     std::unique_ptr<FileSystem> myFiles;
 };

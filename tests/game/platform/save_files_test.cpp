@@ -33,7 +33,7 @@ TEST_F(SaveFiles, SettingsAreEightFlagsWithTheSetsInTheOrderZeroTwoOne)
     settings.myMasteredTheme1 = true;
     ASSERT_TRUE(saveSettingsFile(settings));
     EXPECT_EQ(contents("save0"), Bytes({0, 1, 0, 1, 0, 0, 0, 1}));
-    EXPECT_EQ(listing(), std::set<std::string>({"save0"}));   // no temporary file stays
+    EXPECT_EQ(listing(), std::set<std::string>({"save0"}));  // no temporary file stays
 
     settings.myCompletedTheme1 = true;
     settings.myMasteredTheme0 = true;
@@ -55,7 +55,7 @@ TEST_F(SaveFiles, SettingsAreEightFlagsWithTheSetsInTheOrderZeroTwoOne)
 TEST_F(SaveFiles, SettingsFromMissingShortAndLongFiles)
 {
     GameSettings settings;
-    EXPECT_FALSE(loadSettingsFile(settings));   // missing: the constructed values stay
+    EXPECT_FALSE(loadSettingsFile(settings));  // missing: the constructed values stay
     EXPECT_TRUE(settings.myVibrationOn);
     EXPECT_EQ(settings.myControlMode, 0);
 
@@ -66,14 +66,14 @@ TEST_F(SaveFiles, SettingsFromMissingShortAndLongFiles)
     EXPECT_TRUE(settings.myCompletedTheme0);
     EXPECT_FALSE(settings.myCompletedTheme2);
 
-    plant("save0", {0x7F, 0x80});   // short: the rest reads as zero
+    plant("save0", {0x7F, 0x80});  // short: the rest reads as zero
     settings.myMasteredTheme1 = true;
     ASSERT_TRUE(loadSettingsFile(settings));
     EXPECT_TRUE(settings.myVibrationOn);
     EXPECT_EQ(settings.myControlMode, 1);
     EXPECT_FALSE(settings.myMasteredTheme1);
 
-    plant("save0", {0, 0, 0, 0, 0, 0, 0, 9, 1, 1, 1});   // longer: the tail is ignored
+    plant("save0", {0, 0, 0, 0, 0, 0, 0, 9, 1, 1, 1});  // longer: the tail is ignored
     ASSERT_TRUE(loadSettingsFile(settings));
     EXPECT_TRUE(settings.myMasteredTheme1);
     EXPECT_FALSE(settings.myVibrationOn);
@@ -89,7 +89,7 @@ TEST_F(SaveFiles, ProgressIsThreeFlagArraysInOneFileForEachSet)
     for (const Case& c : cases) {
         std::vector<uint8_t> completed(static_cast<size_t>(c.myLevels)), unlocked = completed, mastered = completed;
         completed[0] = 1;
-        unlocked[0] = unlocked[1] = 0x7F;   // any nonzero flag is written as 1
+        unlocked[0] = unlocked[1] = 0x7F;  // any nonzero flag is written as 1
         mastered[static_cast<size_t>(c.myLevels - 1)] = 1;
         ASSERT_TRUE(saveProgressFile(c.mySet, flags(completed), flags(unlocked), flags(mastered)));
         Bytes expected;
@@ -162,7 +162,7 @@ TEST_F(SaveFiles, AFailedSaveKeepsThePreviousBytesAndLeavesNoTemporaryFile)
     EXPECT_EQ(listing(), std::set<std::string>({"save0"}));
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -210,4 +210,4 @@ TEST_F(SaveFiles, RunningOutOfMemoryNeverDamagesTheOldFiles)
     EXPECT_EQ(listing(), std::set<std::string>({"save0", "save1"}));
 }
 
-} // namespace
+}  // namespace

@@ -21,7 +21,7 @@ TEST_F(SoundControllerTest, TheNineSoundsAndTheirIds)
         EXPECT_EQ(soundTrackIds[n], expected[n]) << "sound " << n;
         EXPECT_FALSE(mySounds->isLoaded(n));
     }
-    EXPECT_FALSE(mySound->isSoundEnabled());   // load switches the service off
+    EXPECT_FALSE(mySound->isSoundEnabled());  // load switches the service off
 }
 
 TEST_F(SoundControllerTest, PlayKeepsThePendingTrackAndStopsWhatPlays)
@@ -29,13 +29,13 @@ TEST_F(SoundControllerTest, PlayKeepsThePendingTrackAndStopsWhatPlays)
     mySounds->setSoundEnabled(true);
     ASSERT_TRUE(mySounds->soundOn());
 
-    mySounds->play(2);   // 2 not loaded: 1 plays, 2 stays pending
+    mySounds->play(2);  // 2 not loaded: 1 plays, 2 stays pending
     EXPECT_TRUE(mySounds->isLoaded(1));
     EXPECT_FALSE(mySounds->isLoaded(2));
     EXPECT_TRUE(mySounds->isPlaying());
     EXPECT_EQ(myFlow.myPendingTrack, 2);
 
-    mySounds->play(3);   // over a playing sound: the pending track ends at -1
+    mySounds->play(3);  // over a playing sound: the pending track ends at -1
     EXPECT_TRUE(mySounds->isLoaded(3));
     EXPECT_TRUE(mySounds->isPlaying());
     EXPECT_EQ(myFlow.myPendingTrack, -1);
@@ -43,17 +43,17 @@ TEST_F(SoundControllerTest, PlayKeepsThePendingTrackAndStopsWhatPlays)
 
     mySounds->stopMusic();
     EXPECT_FALSE(mySounds->isPlaying());
-    mySounds->play(0);   // the short sound is never pending
+    mySounds->play(0);  // the short sound is never pending
     EXPECT_EQ(myFlow.myPendingTrack, -1);
     EXPECT_TRUE(mySounds->isPlaying());
 
-    mySounds->stop(false);   // only a forced stop stops
+    mySounds->stop(false);  // only a forced stop stops
     EXPECT_TRUE(mySounds->isPlaying());
     myFlow.myPendingTrack = 5;
     mySounds->stop(true);
     EXPECT_FALSE(mySounds->isPlaying());
     EXPECT_EQ(myFlow.myPendingTrack, -1);
-    mySounds->stop(true);   // nothing plays: the track stays as it is
+    mySounds->stop(true);  // nothing plays: the track stays as it is
     EXPECT_EQ(myFlow.myPendingTrack, -1);
 
     // Each sound holds one use until unload gives every id back.
@@ -133,7 +133,7 @@ TEST_F(SoundControllerTest, VibrationFollowsTheRequestUnlessTheDeviceDisablesIt)
 {
     mySounds->setVibrationEnabled(false);
     EXPECT_FALSE(mySounds->isVibrationEnabled());
-    EXPECT_TRUE(mySounds->vibrationOn());   // the player's flag is the caller's to set
+    EXPECT_TRUE(mySounds->vibrationOn());  // the player's flag is the caller's to set
     mySounds->setVibrationEnabled(true);
     EXPECT_TRUE(mySounds->isVibrationEnabled());
     mySounds->setVibrationDisabled(true);
@@ -145,9 +145,9 @@ TEST_F(SoundControllerTest, TheThreadDecodesASoundTheMainThreadThenSees)
 {
     ASSERT_TRUE(mySounds->startLoader(1));
     EXPECT_TRUE(mySounds->loaderRunning());
-    EXPECT_FALSE(mySounds->startLoader(3));   // one thread at a time
+    EXPECT_FALSE(mySounds->startLoader(3));  // one thread at a time
     ASSERT_TRUE(loaderEnds(*mySounds));
-    EXPECT_FALSE(mySounds->loaderRunning());   // its handle is closed
+    EXPECT_FALSE(mySounds->loaderRunning());  // its handle is closed
     ASSERT_TRUE(mySounds->isLoaded(1));
     EXPECT_EQ(mySounds->sound(1)->size(), static_cast<uint32_t>(fixtureSampleCount() * 2));
     EXPECT_EQ(uses(1), 1);
@@ -164,7 +164,7 @@ TEST_F(SoundControllerTest, TheThreadDecodesASoundTheMainThreadThenSees)
 
 TEST_F(SoundControllerTest, AFailedDecodeEndsTheThreadAndTheGameGoesOnWithoutIt)
 {
-    for (int32_t n : {7, 4}) {   // does not decode; not in the archive
+    for (int32_t n : {7, 4}) {  // does not decode; not in the archive
         ASSERT_TRUE(mySounds->startLoader(n));
         ASSERT_TRUE(loaderEnds(*mySounds)) << "sound " << n;
         EXPECT_FALSE(mySounds->isLoaded(n));
@@ -178,7 +178,7 @@ TEST_F(SoundControllerTest, AFailedDecodeEndsTheThreadAndTheGameGoesOnWithoutIt)
     EXPECT_FALSE(mySounds->loaderRunning());
     EXPECT_EQ(mySounds->pollLoader(), SoundLoader_Idle);
     mySounds->unload();
-    EXPECT_FALSE(mySounds->startLoader(3));   // no table
+    EXPECT_FALSE(mySounds->startLoader(3));  // no table
 }
 
 TEST_F(SoundControllerTest, AnUnreadableExitCodeStillJoinsBeforeTheEntryIsRead)
@@ -203,7 +203,7 @@ TEST_F(SoundControllerTest, TheControllerWaitsForTheLoaderOnShutdownAndBeforeIts
             controller->onShutdown();
             EXPECT_FALSE(sounds->loaderRunning());
             EXPECT_TRUE(sounds->isLoaded(3));
-            ASSERT_TRUE(sounds->startLoader(5));   // a loader started after it is joined at deletion
+            ASSERT_TRUE(sounds->startLoader(5));  // a loader started after it is joined at deletion
         }
         FakeLevelWorld::theSounds = sounds;
         FakeLevelWorld::theLoaderRanAtDeletion = true;
@@ -216,4 +216,4 @@ TEST_F(SoundControllerTest, TheControllerWaitsForTheLoaderOnShutdownAndBeforeIts
     setLevelWorldFactory(previous);
 }
 
-} // namespace
+}  // namespace

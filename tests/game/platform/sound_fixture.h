@@ -20,10 +20,7 @@
 #include <thread>
 
 // The archive key of sound number n.
-inline uint16_t soundKey(int32_t number)
-{
-    return static_cast<uint16_t>(soundTrackIds[number] & 0x7FFF);
-}
+inline uint16_t soundKey(int32_t number) { return static_cast<uint16_t>(soundTrackIds[number] & 0x7FFF); }
 
 // Waits, bounded by time, until the loader has ended and its handle is closed.
 inline bool loaderEnds(SoundController& sounds, std::chrono::milliseconds limit = std::chrono::seconds(20))
@@ -65,7 +62,7 @@ protected:
         myRoot->setResourceManager(&myManager->myManager);
         myPlatform.reset(new WinCEPlatformServices());
         setPlatformServices(myPlatform.get());
-        mySound = new WinCESoundService();   // the root's service map deletes it
+        mySound = new WinCESoundService();  // the root's service map deletes it
         mySounds.reset(new SoundController(&myFlow, &myPaused));
         ASSERT_TRUE(mySounds->load());
     }
@@ -73,7 +70,7 @@ protected:
     void TearDown() override
     {
         mySounds.reset();
-        myRoot->setResourceManager(nullptr);   // the root would delete it
+        myRoot->setResourceManager(nullptr);  // the root would delete it
         myRoot.reset();
         myManager.reset();
         setPlatformServices(nullptr);

@@ -23,12 +23,13 @@ Bytes menuTexts()
 {
     PackWriter english;
     const std::pair<uint16_t, const char16_t*> texts[] = {
-        {0x128, u"play"},       {0x1F2, u"options"}, {0x12E, u"help"},
-        {0x272, u"\u00e0 propos"},   // upper-cased by the engine's own case table
-        {0x1A3, u"quit"},       {0x2A3, u"yes"},     {0x2C0, u"no"},
-        {0x33C, u"storage full"}, {0x307, u"ok"},    {0x22B, u"sound"},
-        {0x387, u"vibration"},  {0x289, u"on"},      {0x2F9, u"off"},
-        {0x2FA, u"really quit|all progress is kept"},
+        {0x128, u"play"},      {0x1F2, u"options"},
+        {0x12E, u"help"},      {0x272, u"\u00e0 propos"},  // upper-cased by the engine's own case table
+        {0x1A3, u"quit"},      {0x2A3, u"yes"},
+        {0x2C0, u"no"},        {0x33C, u"storage full"},
+        {0x307, u"ok"},        {0x22B, u"sound"},
+        {0x387, u"vibration"}, {0x289, u"on"},
+        {0x2F9, u"off"},       {0x2FA, u"really quit|all progress is kept"},
     };
     for (const auto& t : texts)
         english.addText(t.first, t.second, false);
@@ -105,7 +106,8 @@ protected:
     void buildMain(uint32_t mask, int32_t selection)
     {
         myFlow.myItemIds = ints({TextPlay, TextOptions, TextHelp, TextAbout, TextQuit});
-        myFlow.myListParams = ints({static_cast<int32_t>(mask), static_cast<int32_t>(mask), ListKind_MainMenu, selection});
+        myFlow.myListParams =
+            ints({static_cast<int32_t>(mask), static_cast<int32_t>(mask), ListKind_MainMenu, selection});
         myFlow.myTitleIds = ints({TextId_NoText, TextId_NoText});
         myFlow.buildMenu();
     }
@@ -207,12 +209,36 @@ TEST_F(MenuTest, EntryTextsByListKind)
     };
     const int32_t opts[] = {TextId_SoundOption, TextId_VibrationOption, TextPlay};
     const Case cases[] = {
-        {"options on", ListKind_Options, {opts[0], opts[1], opts[2]}, true, true, true, {u"SOUND ON", u"VIBRATION ON", u"PLAY"}},
+        {"options on",
+         ListKind_Options,
+         {opts[0], opts[1], opts[2]},
+         true,
+         true,
+         true,
+         {u"SOUND ON", u"VIBRATION ON", u"PLAY"}},
         {"options off", ListKind_Options, {opts[0], opts[1]}, false, true, false, {u"SOUND OFF", u"VIBRATION OFF"}},
-        {"vibration needs the service", ListKind_Options, {opts[0], opts[1]}, true, false, true, {u"SOUND ON", u"VIBRATION OFF"}},
+        {"vibration needs the service",
+         ListKind_Options,
+         {opts[0], opts[1]},
+         true,
+         false,
+         true,
+         {u"SOUND ON", u"VIBRATION OFF"}},
         {"levels", ListKind_Levels, {TextPlay, TextPlay, TextPlay}, false, false, false, {u"1", u"2", u"3"}},
-        {"languages", ListKind_Languages, {TextPlay, TextPlay, TextPlay}, false, false, false, {u"English", u"Fran\u00e7ais", u"PLAY"}},
-        {"custom and none", ListKind_Menu, {-1, TextId_NoText, 0, -9, TextQuit}, false, false, false, {u"CUSTOM", u"", u"", u"", u"QUIT"}},
+        {"languages",
+         ListKind_Languages,
+         {TextPlay, TextPlay, TextPlay},
+         false,
+         false,
+         false,
+         {u"English", u"Fran\u00e7ais", u"PLAY"}},
+        {"custom and none",
+         ListKind_Menu,
+         {-1, TextId_NoText, 0, -9, TextQuit},
+         false,
+         false,
+         false,
+         {u"CUSTOM", u"", u"", u"", u"QUIT"}},
     };
     for (const Case& c : cases) {
         SoundController* sound = myController.soundController();
@@ -224,7 +250,8 @@ TEST_F(MenuTest, EntryTextsByListKind)
         EXPECT_EQ(c.expected, lineTexts(myFlow.buildItemTexts(0, ints({7, 7, c.kind, 0})))) << c.name;
     }
     myFlow.myMenuList.myTitleIds = ints({-1, TextId_No});
-    EXPECT_EQ((std::vector<std::u16string>{u"CUSTOM", u"NO"}), lineTexts(myFlow.buildItemTexts(1, ints({1, 1, -3, 0}))));
+    EXPECT_EQ((std::vector<std::u16string>{u"CUSTOM", u"NO"}),
+              lineTexts(myFlow.buildItemTexts(1, ints({1, 1, -3, 0}))));
     EXPECT_EQ(0, myFlow.buildItemTexts(2, ints({1, 1, -3, 0})).length());
     myFlow.myMenuList.myTitleIds = IntArray();
     EXPECT_EQ(0, myFlow.buildItemTexts(1, ints({1, 1, -3, 0})).length());
@@ -237,7 +264,7 @@ TEST(MenuQuestion, SplitAtTheFirstBar)
     };
     const Case cases[] = {
         {u"QUIT|SURE", u"QUIT", u"SURE"}, {u"QUIT", u"QUIT", u""}, {u"", u"", u""},
-        {u"A|B|C", u"A", u"B|C"},         {u"|B", u"", u"B"},     {u"A|", u"A", u""},
+        {u"A|B|C", u"A", u"B|C"},         {u"|B", u"", u"B"},      {u"A|", u"A", u""},
     };
     for (const Case& c : cases) {
         ValueString title(u"old");
@@ -292,7 +319,7 @@ TEST_F(MenuTest, StorageMessageHasOneEntryAndLeadsToTheNoState)
     EXPECT_FALSE(myFlow.myAnswerYes);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -329,4 +356,4 @@ TEST_F(MenuTest, SoftKeyAreasConfirmAndCancel)
     }
 }
 
-} // namespace
+}  // namespace

@@ -34,19 +34,16 @@ constexpr uint16_t MarkerSheetId = 0x10;
 constexpr uint16_t MarkerAnimationKey = 0x40;
 
 const FilledImageSpec theImages[] = {
-    {FrameTopId, 226, 10, 0x1111},   {FrameBottomId, 226, 6, 0x2222}, {FrameMiddleId, 226, 1, 0x3333},
-    {ArrowUpId, 8, 3, 0x4444},       {ArrowDownId, 6, 4, 0x5555},     {LockedId, 4, 4, 0x6666},
-    {MasteredId, 4, 4, 0x7777},      {CompletedId, 4, 4, 0x8888},     {FullScreenId, 20, 10, 0x9999},
-    {PictureId, 30, 20, 0xAAAA},     {MarkerSheetId, 16, 8, 0xBBBB},  {BannerId, 40, 12, 0xCCCC},
-    {Banner320Id, 50, 14, 0xDDDD},   {BannerStripId, 30, 5, 0xEEEE},
+    {FrameTopId, 226, 10, 0x1111}, {FrameBottomId, 226, 6, 0x2222}, {FrameMiddleId, 226, 1, 0x3333},
+    {ArrowUpId, 8, 3, 0x4444},     {ArrowDownId, 6, 4, 0x5555},     {LockedId, 4, 4, 0x6666},
+    {MasteredId, 4, 4, 0x7777},    {CompletedId, 4, 4, 0x8888},     {FullScreenId, 20, 10, 0x9999},
+    {PictureId, 30, 20, 0xAAAA},   {MarkerSheetId, 16, 8, 0xBBBB},  {BannerId, 40, 12, 0xCCCC},
+    {Banner320Id, 50, 14, 0xDDDD}, {BannerStripId, 30, 5, 0xEEEE},
 };
 
 uint16_t valueOf(uint16_t id) { return WrittenArchive::valueOf(theImages, id); }
 
-uint16_t rgb565(uint32_t rgb)
-{
-    return pack565(redOf8888(rgb), greenOf8888(rgb), blueOf8888(rgb));
-}
+uint16_t rgb565(uint32_t rgb) { return pack565(redOf8888(rgb), greenOf8888(rgb), blueOf8888(rgb)); }
 
 class PopupDrawTest : public GcTest {
 protected:
@@ -114,7 +111,10 @@ protected:
         myGc->beginFrame();
     }
 
-    void clear() { fillSurface(*myTarget, [](int32_t, int32_t) { return 0u; }); }
+    void clear()
+    {
+        fillSurface(*myTarget, [](int32_t, int32_t) { return 0u; });
+    }
     // Leaves the frame pieces out, so they cover nothing a test looks at.
     void noFrame()
     {
@@ -157,7 +157,7 @@ TEST_F(PopupDrawTest, FramePiecesSitByTheBoxHeight)
         int32_t rows;
         int32_t frameX;
         int32_t topY, bottomY;
-        int32_t middleRows;   // 0: no middle piece
+        int32_t middleRows;  // 0: no middle piece
     };
     // Frames are centred: x = logical width / 2 - 113.
     const Case cases[] = {
@@ -267,8 +267,8 @@ TEST_F(PopupDrawTest, ImagePopupCentredOrTheFullScreenPicture)
         uint32_t value;
     };
     const Case cases[] = {
-        {240, 320, 105, 150, 30, valueOf(PictureId)},   // the 30 x 20 image centred
-        {320, 240, 0, 0, 20, valueOf(FullScreenId)},    // 320 wide: the full-screen picture at (0, 0)
+        {240, 320, 105, 150, 30, valueOf(PictureId)},  // the 30 x 20 image centred
+        {320, 240, 0, 0, 20, valueOf(FullScreenId)},   // 320 wide: the full-screen picture at (0, 0)
     };
     for (const Case& c : cases) {
         screen(c.width, c.height);
@@ -279,7 +279,7 @@ TEST_F(PopupDrawTest, ImagePopupCentredOrTheFullScreenPicture)
         SCOPED_TRACE(c.width);
         EXPECT_EQ(c.value, target(c.x, c.y));
         EXPECT_EQ(0u, target(c.x + c.imageWidth, c.y));
-        EXPECT_EQ(0u, target(c.width - 1, c.height - 1));   // the rest is black
+        EXPECT_EQ(0u, target(c.width - 1, c.height - 1));  // the rest is black
     }
 }
 
@@ -299,11 +299,10 @@ TEST_F(PopupDrawTest, ScrollArrowsTakeTheStylus)
         int32_t firstLine, selection;
     };
     const Tap taps[] = {
-        {116, 135, 0, 0},   // up at the first line: nothing
-        {122, 195, 1, 1},   // down, far corner included
-        {118, 192, 2, 2},
-        {123, 192, 2, 2},   // right of the box
-        {120, 137, 1, 1},   // up
+        {116, 135, 0, 0},                    // up at the first line: nothing
+        {122, 195, 1, 1},                    // down, far corner included
+        {118, 192, 2, 2}, {123, 192, 2, 2},  // right of the box
+        {120, 137, 1, 1},                    // up
     };
     for (const Tap& t : taps) {
         myWorld.myBox.handleStylus(t.x, t.y);
@@ -317,7 +316,7 @@ TEST_F(PopupDrawTest, ScrollArrowsTakeTheStylus)
     EXPECT_EQ(valueOf(ArrowDownId), target(117, 191));
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -353,7 +352,7 @@ TEST_F(PopupDrawTest, MenuHeaderBannerAndStrip)
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -376,4 +375,4 @@ TEST_F(PopupDrawTest, LevelSetMenuOnA458HighScreenDrawsTheRows15Lower)
     }
 }
 
-} // namespace
+}  // namespace

@@ -106,10 +106,7 @@ inline std::vector<std::u16string> lineTexts(const Array<ValueString>& a)
     return out;
 }
 
-inline std::vector<int32_t> values(const IntArray& a)
-{
-    return std::vector<int32_t>(a.data(), a.data() + a.length());
-}
+inline std::vector<int32_t> values(const IntArray& a) { return std::vector<int32_t>(a.data(), a.data() + a.length()); }
 
 // A box with the fake host and the fixed font.
 struct PopupWorld {

@@ -14,10 +14,7 @@ std::ostream& operator<<(std::ostream& out, const Rect& r)
     return out << "(" << r.x << "," << r.y << "," << r.w << "," << r.h << ")";
 }
 
-Rect rectOf(const PopupBox& box)
-{
-    return Rect{box.myX, box.myY, box.myWidth, box.myHeight};
-}
+Rect rectOf(const PopupBox& box) { return Rect{box.myX, box.myY, box.myWidth, box.myHeight}; }
 
 TEST(PopupMenu, MaskChoosesTheRows)
 {
@@ -31,8 +28,8 @@ TEST(PopupMenu, MaskChoosesTheRows)
         first32.push_back(i);
     const Case cases[] = {
         {5, 0x16u, {1, 2, 4}},
-        {3, 0xDu, {0, 2}},              // a bit above the item count is ignored
-        {40, 0xFFFFFFFFu, first32},     // items beyond the 32nd are never shown
+        {3, 0xDu, {0, 2}},           // a bit above the item count is ignored
+        {40, 0xFFFFFFFFu, first32},  // items beyond the 32nd are never shown
         {5, 0u, {}},
     };
     for (const Case& c : cases) {
@@ -91,12 +88,12 @@ TEST(PopupLayout, FlagsPerAxis)
     // A 240 x 320 screen; the three rows fit in 32 x 34.
     const Case cases[] = {
         {0x01, {20, 30, 100, 80}, {20, 30, 100, 80}},
-        {0x61, {20, 100, 0, 80}, {20, 60, 32, 80}},      // fit from the left edge; y centred
+        {0x61, {20, 100, 0, 80}, {20, 60, 32, 80}},  // fit from the left edge; y centred
         {0x70, {120, 100, 0, 80}, {104, 60, 32, 80}},
         {0xB0, {120, 200, 100, 0}, {70, 183, 100, 34}},  // height fitted around y = 200
         {0xC5, {10, 20, 0, 0}, {10, 20, 32, 34}},
-        {0xCA, {200, 300, 0, 0}, {168, 266, 32, 34}},     // right and bottom edges stay
-        {0x300, {10, 20, 0, 0}, {10, 20, 230, 300}},     // fill: the screen, not shrunk
+        {0xCA, {200, 300, 0, 0}, {168, 266, 32, 34}},  // right and bottom edges stay
+        {0x300, {10, 20, 0, 0}, {10, 20, 230, 300}},   // fill: the screen, not shrunk
     };
     for (const Case& c : cases) {
         PopupWorld w;
@@ -117,12 +114,8 @@ TEST(PopupMessage, WrapWidthAndScrollingFollowTheScreen)
     // A 50 x 34 box: wrapped to 32 pixels (one word a line) with room for 3 lines, except on the
     // widths whose messages wrap to 215 pixels, where the seven words make one line.
     const Case cases[] = {
-        {240, false, 7, 3, 5},
-        {360, false, 7, 3, 5},
-        {320, false, 1, 1, 1},
-        {400, false, 1, 1, 1},
-        {440, false, 1, 1, 1},
-        {240, true, 7, 1, 7},   // the title's band leaves room for one line
+        {240, false, 7, 3, 5}, {360, false, 7, 3, 5}, {320, false, 1, 1, 1}, {400, false, 1, 1, 1},
+        {440, false, 1, 1, 1}, {240, true, 7, 1, 7},  // the title's band leaves room for one line
     };
     for (const Case& c : cases) {
         PopupWorld w;
@@ -177,18 +170,16 @@ TEST(PopupMenu, SelectionWrapsBothWaysAndStaysVisible)
 {
     PopupWorld w;
     w.menu({u"A", u"B", u"C"});
-    w.myBox.setLayout(0, 0, 100, 24, 0x01);   // room for two rows
+    w.myBox.setLayout(0, 0, 100, 24, 0x01);  // room for two rows
     ASSERT_EQ(2, w.myBox.myVisibleLines);
     struct Step {
         uint32_t key;
         int32_t selection, firstLine;
     };
     const Step steps[] = {
-        {Key_Up, 2, 1},     // up on the first row: the last, scrolled into view
-        {Key_Down, 0, 0},   // down on the last row: the first
-        {Key_Down, 1, 0},
-        {Key_Down, 2, 1},
-        {Key_Up | Key_Down, 1, 1},   // up wins
+        {Key_Up, 2, 1},    // up on the first row: the last, scrolled into view
+        {Key_Down, 0, 0},  // down on the last row: the first
+        {Key_Down, 1, 0}, {Key_Down, 2, 1}, {Key_Up | Key_Down, 1, 1},  // up wins
     };
     for (const Step& s : steps) {
         w.myHost.press(w.myBox, s.key);
@@ -219,7 +210,7 @@ TEST(PopupMenu, EmptyMenuMovesNothing)
     EXPECT_EQ(-1, w.myBox.selectedItem());
     EXPECT_EQ(0, w.myHost.myConfirms);
     Graphics g{0, 0, 240, 320, 0};
-    w.myBox.draw(g);   // no lines: no body, nothing to scroll
+    w.myBox.draw(g);  // no lines: no body, nothing to scroll
 }
 
 TEST(PopupMenu, RelayoutKeepsTheSelectionInView)
@@ -265,7 +256,7 @@ TEST(PopupStylus, RowsSelectThenConfirm)
         w.menu({u"AB", u"ABCD", u"A"});
         w.myBox.setLayout(120, 160, 0, 0, 0xF0);
         Graphics g{0, 0, c.screenWidth, 320, 0};
-        w.myBox.draw(g);   // applies the compact geometry of menu pages
+        w.myBox.draw(g);  // applies the compact geometry of menu pages
         w.myBox.handleStylus(c.x, c.y);
         EXPECT_EQ(c.selection, w.myBox.mySelection) << c.name;
         EXPECT_EQ(c.confirms, w.myHost.myConfirms) << c.name;
@@ -278,7 +269,7 @@ TEST(PopupImage, TimeoutAndTheLeftSoftKey)
     w.myBox.showImage(nullptr, 100);
     EXPECT_EQ(PopupKind_Image, w.myBox.myKind);
     EXPECT_EQ((Rect{0, 0, 240, 320}), rectOf(w.myBox));
-    w.myHost.press(w.myBox, 0, 20);   // starts timer 0; the first tick counts nothing
+    w.myHost.press(w.myBox, 0, 20);  // starts timer 0; the first tick counts nothing
     EXPECT_EQ(1, w.myHost.myTimerStarts);
     for (int32_t i = 0; i < 2; ++i) {
         w.myHost.press(w.myBox, 0, 40);
@@ -318,7 +309,7 @@ TEST(PopupPlain, TitlesOnTheWholeScreen)
     EXPECT_EQ(u"S", str(w.myBox.mySubtitle));
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -329,7 +320,7 @@ TEST(PopupMessage, ResizeLayoutAlternatesWithTheCurrentOne)
     w.myBox.setLayout(0, 0, 100, 40, 0x01);
     w.myBox.setResizeLayout(120, 160, 0, 0, 0xF0);
     EXPECT_EQ((Rect{0, 0, 100, 40}), rectOf(w.myBox)) << "storing moves nothing";
-    const Rect centred{110, 153, 20, 14};   // "AB" and one line, centred on (120, 160)
+    const Rect centred{110, 153, 20, 14};  // "AB" and one line, centred on (120, 160)
     const Rect expected[] = {centred, {0, 0, 100, 40}, centred};
     for (const Rect& r : expected) {
         w.myBox.swapResizeLayout();
@@ -337,7 +328,7 @@ TEST(PopupMessage, ResizeLayoutAlternatesWithTheCurrentOne)
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -357,7 +348,7 @@ TEST(PopupMessage, CompactMenuPageWithOneLineNeverScrollsBelowTheText)
         EXPECT_EQ(0, w.myBox.myScrollPositions);
         w.myHost.press(w.myBox, Key_Down);
         EXPECT_EQ(0, w.myBox.myFirstLine) << width;
-        w.myBox.draw(g);   // two visible lines of a one-line text: only the one is drawn
+        w.myBox.draw(g);  // two visible lines of a one-line text: only the one is drawn
         w.myBox.handleStylus(w.myBox.myX + 1, w.myBox.myY + 40);
     }
 }
@@ -369,7 +360,7 @@ TEST(PopupMessage, WithoutAFontEveryLineFits)
     box.setHost(&host);
     box.showMessage(ValueString(u"AAAA BBBB"), ValueString(), ValueString());
     box.setLayout(0, 0, 50, 34, 0x01);
-    EXPECT_EQ(1, box.myLines.length());   // no widths: one line
+    EXPECT_EQ(1, box.myLines.length());  // no widths: one line
     EXPECT_EQ(1, box.myVisibleLines);
     EXPECT_EQ(1, box.myScrollPositions);
     // A box too low for any line, whose title band leaves less than nothing, shows none.
@@ -381,7 +372,7 @@ TEST(PopupMessage, WithoutAFontEveryLineFits)
     EXPECT_EQ(3, w.myBox.myScrollPositions);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -393,8 +384,8 @@ TEST(PopupLayout, CompactMenuPageGeometry)
         Rect expected;
     };
     const Case cases[] = {
-        {320, true, {6, 103, 219, 60}},  {320, false, {50, 103, 219, 60}}, {440, true, {104, 145, 92, 50}},
-        {440, false, {175, 145, 92, 50}}, {400, true, {84, 145, 92, 50}},  {400, false, {155, 145, 92, 50}},
+        {320, true, {6, 103, 219, 60}},   {320, false, {50, 103, 219, 60}}, {440, true, {104, 145, 92, 50}},
+        {440, false, {175, 145, 92, 50}}, {400, true, {84, 145, 92, 50}},   {400, false, {155, 145, 92, 50}},
     };
     for (const Case& c : cases) {
         PopupWorld w;
@@ -417,4 +408,4 @@ TEST(PopupLayout, CompactMenuPageGeometry)
     }
 }
 
-} // namespace
+}  // namespace

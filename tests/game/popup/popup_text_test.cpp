@@ -66,4 +66,4 @@ TEST(PopupStorageWarning, RecognisedByItsTextAndShownFullScreen)
     EXPECT_FALSE(other.myBox.myFullScreen);
 }
 
-} // namespace
+}  // namespace

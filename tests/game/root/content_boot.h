@@ -17,7 +17,7 @@
 #include <vector>
 
 struct BootFrame {
-    std::vector<uint16_t> myPixels;   // RGB565, as the headless screen holds it
+    std::vector<uint16_t> myPixels;  // RGB565, as the headless screen holds it
     int32_t myWidth = 0;
     int32_t myHeight = 0;
 };

@@ -50,42 +50,90 @@ TEST_F(ConfTest, DeviceConfRemapsSwitchesAndTexts)
         bool myExitOnClamshell;
         bool myNumpadDisabled;
         bool myVibrationDisabled;
-        std::u16string myVersion;   // "<null>" when not configured
+        std::u16string myVersion;  // "<null>" when not configured
     };
     const std::vector<Case> cases = {
         {"count 0, then a switch", "REMAPS=0\nDISABLE_NUMPAD=1\n", {}, true, true, false, u"<null>"},
         {"two remaps, then settings",
          "REMAPS=2\nKEY_DOWN=0x28\nKEY_1=0x31\nDISABLE_VIBRATION=1\n",
          {{0x28, KeyCode_Down}, {0x31, 49}},
-         true, false, true, u"<null>"},
+         true,
+         false,
+         true,
+         u"<null>"},
         {"key code table",
          "N=12\nA0=0x10\nSOFT1=0x11\nSOFT2=0x12\nK_2=0x13\nK7=0x14\nEND=0x15\nNONE=0x16\nHASH=0x17\n"
          "BACK=0x18\nSELECTN=0x19\nUP=0x1A\nLEFT=0x1B\n",
-         {{0x10, 48}, {0x11, KeyCode_SoftLeft}, {0x12, KeyCode_SoftRight}, {0x13, 50}, {0x14, 55}, {0x15, KeyCode_End},
-          {0x16, 0}, {0x17, KeyCode_Pound}, {0x18, KeyCode_Back}, {0x19, KeyCode_Select}, {0x1A, KeyCode_Up},
+         {{0x10, 48},
+          {0x11, KeyCode_SoftLeft},
+          {0x12, KeyCode_SoftRight},
+          {0x13, 50},
+          {0x14, 55},
+          {0x15, KeyCode_End},
+          {0x16, 0},
+          {0x17, KeyCode_Pound},
+          {0x18, KeyCode_Back},
+          {0x19, KeyCode_Select},
+          {0x1A, KeyCode_Up},
           {0x1B, KeyCode_Left}},
-         true, false, false, u"<null>"},
+         true,
+         false,
+         false,
+         u"<null>"},
         {"star, right, an unknown last character and a one-character name",
          "N=4\nSTAR=0x1C\nRIGHT=0x1D\nKEYQ=0x1E\n1=0x1F\n",
          {{0x1C, KeyCode_Star}, {0x1D, KeyCode_Right}, {0x1E, 0}, {0x1F, KeyCode_SoftLeft}},
-         true, false, false, u"<null>"},
-        {"more records than lines: the rest map nothing", "N=3\nKEY_DOWN=0x28\n", {{0x28, KeyCode_Down}, {0, 0}, {0, 0}},
-         true, false, false, u"<null>"},
+         true,
+         false,
+         false,
+         u"<null>"},
+        {"more records than lines: the rest map nothing",
+         "N=3\nKEY_DOWN=0x28\n",
+         {{0x28, KeyCode_Down}, {0, 0}, {0, 0}},
+         true,
+         false,
+         false,
+         u"<null>"},
         {"a value without hex digits", "N=1\nKEY_UP=0\n", {{0, KeyCode_Up}}, true, false, false, u"<null>"},
         {"exit on clamshell cleared by '0'", "N=0\nEXIT_ON_CLAMSHELL=0\n", {}, false, false, false, u"<null>"},
-        {"any other byte sets a switch", "N=0\nEXIT_ON_CLAMSHELL=0\nEXIT_ON_CLAMSHELL=N\n", {}, true, false, false,
+        {"any other byte sets a switch",
+         "N=0\nEXIT_ON_CLAMSHELL=0\nEXIT_ON_CLAMSHELL=N\n",
+         {},
+         true,
+         false,
+         false,
          u"<null>"},
         {"no final line end", "N=0\nVERSION_NUMBER=1.2.3", {}, true, false, false, u"1.2.3"},
-        {"CR LF lines", "N=1\r\nKEY_DOWN=0x28\r\nDISABLE_NUMPAD=1\r\nVERSION_NUMBER=2.0\r\nDISABLE_VIBRATION=1\r\n",
-         {{0x28, KeyCode_Down}}, true, true, true, u"2.0"},
-        {"an unknown key swallows the next line", "N=0\nCOLOUR=blue\nDISABLE_NUMPAD=1\nDISABLE_VIBRATION=1\n", {},
-         true, false, false, u"<null>"},
-        {"a key given twice keeps its later value", "N=0\nVERSION_NUMBER=1\nVERSION_NUMBER=2\n", {}, true, false, false,
+        {"CR LF lines",
+         "N=1\r\nKEY_DOWN=0x28\r\nDISABLE_NUMPAD=1\r\nVERSION_NUMBER=2.0\r\nDISABLE_VIBRATION=1\r\n",
+         {{0x28, KeyCode_Down}},
+         true,
+         true,
+         true,
+         u"2.0"},
+        {"an unknown key swallows the next line",
+         "N=0\nCOLOUR=blue\nDISABLE_NUMPAD=1\nDISABLE_VIBRATION=1\n",
+         {},
+         true,
+         false,
+         false,
+         u"<null>"},
+        {"a key given twice keeps its later value",
+         "N=0\nVERSION_NUMBER=1\nVERSION_NUMBER=2\n",
+         {},
+         true,
+         false,
+         false,
          u"2"},
         {"a first line without '=' ends the reading", "NOTHING\nDISABLE_NUMPAD 1\n", {}, true, false, false, u"<null>"},
         // A key runs on across line ends up to its "=": the count line's value ends the name.
         {"a key runs to its '='", "N=1\nKEY\nDOWN=0x28\n", {{0x28, KeyCode_Down}}, true, false, false, u"<null>"},
-        {"a remap line without '=' ends the reading", "N=2\nKEY_DOWN\n", {{0, 0}, {0, 0}}, true, false, false,
+        {"a remap line without '=' ends the reading",
+         "N=2\nKEY_DOWN\n",
+         {{0, 0}, {0, 0}},
+         true,
+         false,
+         false,
          u"<null>"},
         {"a switch whose value byte is missing", "N=0\nDISABLE_NUMPAD=", {}, true, false, false, u"<null>"},
     };
@@ -104,8 +152,9 @@ TEST_F(ConfTest, DeviceConfRemapsSwitchesAndTexts)
 
 TEST_F(ConfTest, DeviceTextsTakeBarsAsLineBreaksAndTwoAreUpperCased)
 {
-    writeAppText("device.conf", "N=0\nSPLASH_TEXT=Hello|World\nAPP_INTRO_TEXT=abc\nCONTROL_TEXT=Keys|ok\n"
-                                "TUTORIAL_TEXT_LEVEL_2_INTRO=dig|down\nVERSION_NUMBER=v1\n");
+    writeAppText("device.conf",
+                 "N=0\nSPLASH_TEXT=Hello|World\nAPP_INTRO_TEXT=abc\nCONTROL_TEXT=Keys|ok\n"
+                 "TUTORIAL_TEXT_LEVEL_2_INTRO=dig|down\nVERSION_NUMBER=v1\n");
     ConfRoot conf;
     conf.myRoot.readDeviceConf();
     EXPECT_EQ(text(conf.myRoot.splashText()), u"Hello\nWorld");
@@ -136,11 +185,12 @@ TEST_F(ConfTest, SoftkeyConfPositions)
     struct Case {
         const char* myName;
         std::string myFile;
-        int32_t myPositions[4];   // LSK portrait, RSK portrait, LSK landscape, RSK landscape
+        int32_t myPositions[4];  // LSK portrait, RSK portrait, LSK landscape, RSK landscape
     };
     const std::vector<Case> cases = {
         {"portrait only", "LSK_PORTRAIT_X=12\nRSK_PORTRAIT_X=-5\n", {12, -5, -1, -1}},
-        {"all four, CR LF", "LSK_PORTRAIT_X=1\r\nRSK_PORTRAIT_X=2\r\nLSK_LANDSCAPE_X=3\r\nRSK_LANDSCAPE_X=4\r\n",
+        {"all four, CR LF",
+         "LSK_PORTRAIT_X=1\r\nRSK_PORTRAIT_X=2\r\nLSK_LANDSCAPE_X=3\r\nRSK_LANDSCAPE_X=4\r\n",
          {1, 2, 3, 4}},
         {"an unknown key swallows the rest", "WIDTH=9\nLSK_PORTRAIT_X=7\nRSK_LANDSCAPE_X=8", {-1, -1, -1, -1}},
         {"an unknown key's value is read as a key", "WIDTH=LSK_PORTRAIT_X=7\n", {7, -1, -1, -1}},
@@ -191,8 +241,8 @@ TEST_F(ConfTest, RemapCountsAreClampedTo255Records)
     // 256 and 1000 would wrap an 8-bit record counter; a count past 32 bits or a negative one
     // must not size an allocation either.
     const std::vector<Case> cases = {
-        {"255", "255", 255}, {"256", "256", 255}, {"1000", "1000", 255}, {"huge", "99999999999", 255},
-        {"negative", "-4", 0},
+        {"255", "255", 255},          {"256", "256", 255},   {"1000", "1000", 255},
+        {"huge", "99999999999", 255}, {"negative", "-4", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.myName);

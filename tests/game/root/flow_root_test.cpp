@@ -65,7 +65,8 @@ public:
         GameFlow* flow = gameFlow();
         // The entry before the first tick: the state the flow starts in.
         if (script != nullptr && flow != nullptr && script->myTrace.empty())
-            script->myTrace.push_back({flow->myState, popupBox()->myKind, keyState()->leftIcon(), keyState()->rightIcon()});
+            script->myTrace.push_back(
+                {flow->myState, popupBox()->myKind, keyState()->leftIcon(), keyState()->rightIcon()});
         const bool result = RecordingController::tick(elapsedMs);
         if (script == nullptr || flow == nullptr)
             return result;
@@ -250,7 +251,8 @@ TEST_F(FlowRootTest, TheIntroTextStaysUntilTheLeftSoftKeyIsHeldAndIsShownOnlyOnc
         ceHeadlessStylus(systemTickCount() + 15, CeStylus_Up, 4, 630);
     });
     step(GameFlowState_Intro, {VkSoftLeft});
-    step(GameFlowState_Intro, {VkSoftLeft}, [](GameController&) { EXPECT_FALSE(saveSlotExists(0)); }, 100);
+    step(
+        GameFlowState_Intro, {VkSoftLeft}, [](GameController&) { EXPECT_FALSE(saveSlotExists(0)); }, 100);
     bool on = false;
     step(GameFlowState_Confirm, {VkEnter}, [&](GameController&) {
         on = true;
@@ -569,9 +571,8 @@ TEST_F(FlowRootTest, TheBootAndLoadingScreensShowTheirTextsInTheFrontEndFont)
     step(GameFlowState_SplashScreen, {VkSoftLeft});
     step(GameFlowState_MainMenu, {VkEnter});
     step(GameFlowState_LevelSetMenu, {VkDown, VkEnter});
-    step(GameFlowState_LevelList, {VkEnter}, [](GameController& controller) {
-        static_cast<TestLevelWorld*>(controller.levelWorld())->myLoadSteps = 20;
-    });
+    step(GameFlowState_LevelList, {VkEnter},
+         [](GameController& controller) { static_cast<TestLevelWorld*>(controller.levelWorld())->myLoadSteps = 20; });
     step(GameFlowState_LoadLevel, {}, [&](GameController&) { capture(loading); });
     EXPECT_EQ(runProgram(20000), 0);
     ASSERT_EQ(width, 480);

@@ -16,8 +16,9 @@ struct ProgramRun {
 ProgramRun runQuorvel(const std::string& environment)
 {
     const std::filesystem::path output = std::filesystem::path(QV_ROOT_APP_DIR).parent_path() / "program_output.txt";
-    const std::string command = "timeout 120 env QUORVEL_BACKEND=headless QUORVEL_APP_DIR='" + std::string(QV_ROOT_APP_DIR) +
-                                "' " + environment + " '" + QV_QUORVEL_PROGRAM + "' > '" + output.string() + "' 2>&1";
+    const std::string command = "timeout 120 env QUORVEL_BACKEND=headless QUORVEL_APP_DIR='" +
+                                std::string(QV_ROOT_APP_DIR) + "' " + environment + " '" + QV_QUORVEL_PROGRAM +
+                                "' > '" + output.string() + "' 2>&1";
     ProgramRun run;
     const int status = std::system(command.c_str());
     run.myExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -33,7 +33,7 @@ struct ControllerCall {
     uint32_t myId;
     int32_t myA;
     uint32_t myTime;
-    bool myVibrating;   // the sound service's vibration when the call came
+    bool myVibrating;  // the sound service's vibration when the call came
 };
 
 struct ControllerLog {
@@ -96,7 +96,8 @@ private:
             return;
         }
         SoundService* sound = findSoundService();
-        log->myCalls.push_back(ControllerCall{kind, id, a, systemTickCount(), sound != nullptr && sound->isVibrating(0)});
+        log->myCalls.push_back(
+            ControllerCall{kind, id, a, systemTickCount(), sound != nullptr && sound->isVibrating(0)});
         if (kind == ControllerCall::Event && log->myOnEvent) {
             log->myOnEvent(log->myCalls.back());
         }
@@ -170,8 +171,7 @@ protected:
             ceHeadlessClose(closeAt);
         }
         WCHAR commandLine[] = u"";
-        return WinMain(reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)), nullptr, commandLine,
-                       SW_SHOW);
+        return WinMain(reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)), nullptr, commandLine, SW_SHOW);
     }
 
     // Runs the function on the loop's thread at that time, with the live root.

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr UINT kVirtualKeyEnd = 0x73;   // F4, the End key of the substitute
+constexpr UINT kVirtualKeyEnd = 0x73;  // F4, the End key of the substitute
 
 bool secondarySize(uint32_t& width, uint32_t& height)
 {
@@ -158,7 +158,7 @@ TEST_F(RootTest, ShutdownTwiceAndAfterAFailedInitFreesNothingTwice)
 {
     {
         GameRoot root;
-        EXPECT_EQ(root.init(), 1);   // no archive
+        EXPECT_EQ(root.init(), 1);  // no archive
         root.shutdown();
         root.shutdown();
     }

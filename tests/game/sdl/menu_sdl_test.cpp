@@ -149,8 +149,9 @@ TEST_F(MenuSdlTest, TheWindowBootsToTheSameMainMenuAsTheHeadlessRun)
             std::chrono::steady_clock::now() - lastAnswer > std::chrono::seconds(3)) {
             lastAnswer = std::chrono::steady_clock::now();
             ++answers;
-            std::system("timeout 10 xdotool search --sync --name '^quorvel$' windowfocus --sync key Return "
-                        ">/dev/null 2>&1");
+            std::system(
+                "timeout 10 xdotool search --sync --name '^quorvel$' windowfocus --sync key Return "
+                ">/dev/null 2>&1");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

@@ -39,7 +39,7 @@ protected:
         myPreviousScreen = setLogicalScreen(&myScreen);
 
         myKeys.reset(new KeyState());
-        myKeys->setSoftKeysSwapped(false);   // loads the strip
+        myKeys->setSoftKeysSwapped(false);  // loads the strip
         ASSERT_NE(myKeys->iconStrip(), nullptr);
         ASSERT_NE(myKeys->iconStrip()->surface(), nullptr);
         fillSurface(*myKeys->iconStrip()->surface(),
@@ -108,11 +108,11 @@ TEST_F(SoftKeyDrawTest, NothingIsDrawnBeforeTheFirstLabels)
 
 TEST_F(SoftKeyDrawTest, PortraitPlacesTheIconsByTheirSettings)
 {
-    myKeys->setSoftKeyLabels(24);   // left cell 3, right cell 2
+    myKeys->setSoftKeyLabels(24);  // left cell 3, right cell 2
     EXPECT_EQ(myKeys->barHeight(), StripHeight);
     drawOn(240, 320, {50, 60, -1, 4});
     for (int32_t y : {312, 319}) {
-        EXPECT_EQ(columnsHolding(y, 0x103), span(0, CellWidth)) << y;   // absent setting: 0
+        EXPECT_EQ(columnsHolding(y, 0x103), span(0, CellWidth)) << y;    // absent setting: 0
         EXPECT_EQ(columnsHolding(y, 0x102), span(226, CellWidth)) << y;  // right edge at 236
     }
     EXPECT_EQ(columnsHolding(311, 0x103), std::vector<int32_t>());
@@ -120,8 +120,8 @@ TEST_F(SoftKeyDrawTest, PortraitPlacesTheIconsByTheirSettings)
 
 TEST_F(SoftKeyDrawTest, LandscapeUsesItsOwnSettingsAndASwapTradesTheSides)
 {
-    myKeys->setSoftKeyLabels(0x20 | 0x02);   // left cell 1, right cell 1
-    myKeys->setSoftKeyLabels(0x40 | 0x08);   // left cell 4, right cell 2
+    myKeys->setSoftKeyLabels(0x20 | 0x02);  // left cell 1, right cell 1
+    myKeys->setSoftKeyLabels(0x40 | 0x08);  // left cell 4, right cell 2
     drawOn(320, 240, {7, 3, 100, 100});
     EXPECT_EQ(columnsHolding(235, 0x104), span(7, CellWidth));
     EXPECT_EQ(columnsHolding(235, 0x102), span(307, CellWidth));
@@ -133,7 +133,7 @@ TEST_F(SoftKeyDrawTest, LandscapeUsesItsOwnSettingsAndASwapTradesTheSides)
     EXPECT_EQ(columnsHolding(235, 0x102), span(7, CellWidth));
     EXPECT_EQ(columnsHolding(235, 0x104), span(307, CellWidth));
 
-    myKeys->setSoftKeyLabels(0x02);   // no left icon: only the right cell, on the left side
+    myKeys->setSoftKeyLabels(0x02);  // no left icon: only the right cell, on the left side
     drawOn(320, 240, {7, 3, 100, 100});
     EXPECT_EQ(columnsHolding(235, 0x101), span(7, CellWidth));
     EXPECT_EQ(columnsHolding(235, 0x104), std::vector<int32_t>());
@@ -152,7 +152,7 @@ TEST_F(SoftKeyDrawTest, TheControllerClearsAsItsFlagsSayAndDrawsTheBarLast)
     ASSERT_NE(keys.iconStrip()->surface(), nullptr);
     fillSurface(*keys.iconStrip()->surface(),
                 [](int32_t x, int32_t) { return 0x100u + static_cast<uint32_t>(x / CellWidth); });
-    keys.setSoftKeyLabels(16 | 2);   // left cell 3, right cell 1
+    keys.setSoftKeyLabels(16 | 2);  // left cell 3, right cell 1
     myScreen.myWidth = 240;
     myScreen.myHeight = 320;
     useTarget(240, 320, 0x1234);
@@ -162,28 +162,28 @@ TEST_F(SoftKeyDrawTest, TheControllerClearsAsItsFlagsSayAndDrawsTheBarLast)
         myGc->endFrame();
     };
 
-    frame([&] { controller.draw(); });   // the first frame starts from a cleared target
+    frame([&] { controller.draw(); });  // the first frame starts from a cleared target
     EXPECT_EQ(target(100, 100), 0u);
     EXPECT_EQ(columnsHolding(315, 0x103), span(0, CellWidth));
     EXPECT_EQ(columnsHolding(315, 0x101), span(230, CellWidth));
     EXPECT_EQ(columnsHolding(315, 0u).size(), static_cast<size_t>(240 - 2 * CellWidth));
 
     fillSurface(*myTarget, [](int32_t, int32_t) { return 0x1234u; });
-    frame([&] { controller.draw(); });   // no clear asked: the screen stays, the bar goes on top
+    frame([&] { controller.draw(); });  // no clear asked: the screen stays, the bar goes on top
     EXPECT_EQ(target(100, 100), 0x1234u);
     EXPECT_EQ(target(5, 319), 0x103u);
 
     frame([&] { controller.tick(20); });
     EXPECT_EQ(target(100, 100), 0x1234u);
-    controller.pause();   // a paused tick still clears when asked
+    controller.pause();  // a paused tick still clears when asked
     frame([&] { controller.tick(20); });
     EXPECT_EQ(target(100, 100), 0u);
     EXPECT_EQ(target(5, 319), 0u);
     EXPECT_FALSE(controller.myClearOnTick);
     fillSurface(*myTarget, [](int32_t, int32_t) { return 0x1234u; });
-    frame([&] { controller.draw(); });   // the pause asked for a clear on draw too
+    frame([&] { controller.draw(); });  // the pause asked for a clear on draw too
     EXPECT_EQ(target(100, 100), 0u);
     EXPECT_EQ(target(235, 319), 0x101u);
 }
 
-} // namespace
+}  // namespace

@@ -40,10 +40,7 @@ public:
     std::atomic<int32_t> myLoads{0};
 };
 
-uint16_t soundKey(int32_t number)
-{
-    return static_cast<uint16_t>(soundTrackIds[number] & 0x7FFF);
-}
+uint16_t soundKey(int32_t number) { return static_cast<uint16_t>(soundTrackIds[number] & 0x7FFF); }
 
 class LoaderRace : public ::testing::Test {
 protected:
@@ -57,13 +54,13 @@ protected:
         for (int32_t n : {1, 3, 5}) {
             writer.addSound(soundKey(n), ogg);
         }
-        writer.addSound(soundKey(7), Bytes(100, 0x21));   // does not decode
+        writer.addSound(soundKey(7), Bytes(100, 0x21));  // does not decode
         ASSERT_TRUE(myArchive.open(writer.build()));
         ASSERT_TRUE(myManager.open(&myArchive.myArchive, 500, 33, true));
         myRoot.reset(new TestRoot());
         myRoot->setResourceManager(&myManager);
         setPlatformServices(&myThreads);
-        new WinCESoundService();   // the root's service map deletes it
+        new WinCESoundService();  // the root's service map deletes it
         mySounds.reset(new SoundController(&myFlow, &myPaused));
         ASSERT_TRUE(mySounds->load());
         mySounds->setSoundEnabled(true);
@@ -91,7 +88,7 @@ protected:
 TEST_F(LoaderRace, APlayThatMustLoadWaitsForTheThread)
 {
     ASSERT_TRUE(mySounds->startLoader(3));
-    mySounds->play(1);   // loads on the main thread: only after the thread is done
+    mySounds->play(1);  // loads on the main thread: only after the thread is done
     EXPECT_FALSE(mySounds->loaderRunning());
     EXPECT_TRUE(mySounds->isLoaded(3));
     EXPECT_TRUE(mySounds->isLoaded(1));
@@ -104,7 +101,7 @@ TEST_F(LoaderRace, LeavingALevelLoadJoinsBeforeTheLevelsResourcesGo)
     // The level loader started the theme music; the player presses Back at once.
     ASSERT_TRUE(mySounds->startLoader(5));
     EXPECT_EQ(mySounds->pollLoader(), SoundLoader_Running);
-    EXPECT_FALSE(mySounds->isLoaded(5));   // still decoding: not read
+    EXPECT_FALSE(mySounds->isLoaded(5));  // still decoding: not read
     ASSERT_TRUE(mySounds->waitForLoader(30000));
     // Now the main thread may release and load as the level's reset does.
     Resource* resource = nullptr;
@@ -132,4 +129,4 @@ TEST_F(LoaderRace, QuittingDuringBootWaitsForTheDecodeBeforeFreeing)
     EXPECT_EQ(myManager.myLoads.load(), 1);
 }
 
-} // namespace
+}  // namespace

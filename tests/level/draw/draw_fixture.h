@@ -26,7 +26,7 @@ constexpr uint16_t ImageId_SlotSelected = 783;
 constexpr uint16_t ImageId_SlotEmpty = 465;
 constexpr uint16_t ImageId_CarveA = 670;
 constexpr uint16_t ImageId_Piece = 0x30;
-constexpr uint16_t ImageId_IconA = 0x31;   // small icons of three skills
+constexpr uint16_t ImageId_IconA = 0x31;  // small icons of three skills
 constexpr uint16_t ImageId_IconB = 0x32;
 constexpr uint16_t ImageId_IconC = 0x33;
 constexpr uint16_t ImageId_LargeA = 0x34;  // and their large icons
@@ -34,7 +34,7 @@ constexpr uint16_t ImageId_LargeB = 0x35;
 constexpr uint16_t ImageId_LargeC = 0x36;
 constexpr uint16_t ImageId_Arrow = 0x37;
 constexpr uint16_t ImageId_CursorSheet = 878;
-constexpr uint16_t ImageId_OtherSheet = 0x38;   // the cursor's frames drawn from another sheet
+constexpr uint16_t ImageId_OtherSheet = 0x38;  // the cursor's frames drawn from another sheet
 constexpr uint16_t ImageId_TrapTop = 0x39;
 
 // Sizes: the slot frame is 12 x 30, so the panel is 46 high; the screen is 120 x 100 unless a
@@ -44,24 +44,29 @@ constexpr int32_t SlotHeight = 30;
 constexpr int32_t PanelHeight = SlotHeight + 16;
 
 const FilledImageSpec theDrawImages[] = {
-    {ImageId_Terrain, 440, 100, 0x1234},      {ImageId_Backdrop, 440, 100, 0x0101},
-    {ImageId_Counter, 40, 8, 0x2222},         {ImageId_Slot, SlotWidth, SlotHeight, 0x3333},
+    {ImageId_Terrain, 440, 100, 0x1234},
+    {ImageId_Backdrop, 440, 100, 0x0101},
+    {ImageId_Counter, 40, 8, 0x2222},
+    {ImageId_Slot, SlotWidth, SlotHeight, 0x3333},
     {ImageId_SlotSelected, SlotWidth, SlotHeight, 0x4444},
     {ImageId_SlotEmpty, SlotWidth, SlotHeight, 0x5555},
-    {ImageId_CarveA, 6, 4, 0x6666},           {ImageId_Piece, 8, 4, 0x7777},
-    {ImageId_IconA, 6, 6, 0x8881},            {ImageId_IconB, 6, 6, 0x8882},
-    {ImageId_IconC, 6, 6, 0x8883},            {ImageId_LargeA, 8, 8, 0x9991},
-    {ImageId_LargeB, 8, 8, 0x9992},           {ImageId_LargeC, 8, 8, 0x9993},
-    {ImageId_Arrow, 4, 3, 0xAAAA},            {ImageId_CursorSheet, 7 * 4, 4, 0xBBBB},
-    {ImageId_OtherSheet, 7 * 4, 4, 0xCCCC},   {ImageId_TrapTop, 3, 3, 0xDDDD},
+    {ImageId_CarveA, 6, 4, 0x6666},
+    {ImageId_Piece, 8, 4, 0x7777},
+    {ImageId_IconA, 6, 6, 0x8881},
+    {ImageId_IconB, 6, 6, 0x8882},
+    {ImageId_IconC, 6, 6, 0x8883},
+    {ImageId_LargeA, 8, 8, 0x9991},
+    {ImageId_LargeB, 8, 8, 0x9992},
+    {ImageId_LargeC, 8, 8, 0x9993},
+    {ImageId_Arrow, 4, 3, 0xAAAA},
+    {ImageId_CursorSheet, 7 * 4, 4, 0xBBBB},
+    {ImageId_OtherSheet, 7 * 4, 4, 0xCCCC},
+    {ImageId_TrapTop, 3, 3, 0xDDDD},
 };
 
 inline uint16_t drawValueOf(uint16_t id) { return WrittenArchive::valueOf(theDrawImages, id); }
 
-inline uint16_t rgb565(uint32_t rgb)
-{
-    return pack565(redOf8888(rgb), greenOf8888(rgb), blueOf8888(rgb));
-}
+inline uint16_t rgb565(uint32_t rgb) { return pack565(redOf8888(rgb), greenOf8888(rgb), blueOf8888(rgb)); }
 
 // makeCurrent of a surface makes it the context's target.
 class TargetSwitchingDisplay : public SurfaceDisplay {

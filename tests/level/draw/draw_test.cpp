@@ -65,8 +65,7 @@ TEST_F(PlayFieldTest, ThreeSkillsFillTheSlotsFromTheRightAndFiveEmptySlotsTheRes
     myWorld->mySelectedSlot = 1;
     frame();
     const int32_t p = panelTop();
-    const uint16_t frames[] = {drawValueOf(ImageId_Slot), drawValueOf(ImageId_SlotSelected),
-                               drawValueOf(ImageId_Slot)};
+    const uint16_t frames[] = {drawValueOf(ImageId_Slot), drawValueOf(ImageId_SlotSelected), drawValueOf(ImageId_Slot)};
     // Slot 0 shows the level's third skill, slot 2 its first.
     const uint16_t icons[] = {drawValueOf(ImageId_IconC), drawValueOf(ImageId_IconB), drawValueOf(ImageId_IconA)};
     for (int32_t i = 0; i < 3; ++i) {
@@ -110,7 +109,7 @@ TEST_F(PlayFieldTest, APanelTapSelectsTheSlotDrawnThereAndTheRightOneOnTheirEdge
     const int32_t p = panelTop();
     struct Case {
         const char* name;
-        int32_t x, y;   // the tap box's corner
+        int32_t x, y;  // the tap box's corner
         uint8_t slot;
     } cases[] = {
         {"inside slot 0", 115, p + 3, 0},
@@ -142,7 +141,7 @@ TEST_F(PlayFieldTest, CarvedRunsOverWholeMaskBytesAreErasedAsPixelByPixel)
     // Rows 21 to 23 of a 200-wide level start on a mask byte (21 x 200 is a multiple of 8), so
     // x = 48, 56 and 64 begin whole bytes: runs that fill, start, end and stay open in them.
     level(200, 100);
-    piece(40, 20);   // 8 x 4 pieces side by side over x = 40 to 71, rows 20 to 23
+    piece(40, 20);  // 8 x 4 pieces side by side over x = 40 to 71, rows 20 to 23
     myWorld->myPieceX.resize(4);
     myWorld->myPieceY.resize(4);
     myWorld->myPieceType.resize(4);
@@ -154,9 +153,9 @@ TEST_F(PlayFieldTest, CarvedRunsOverWholeMaskBytesAreErasedAsPixelByPixel)
     myWorld->myViewX = 40;
     myWorld->myViewY = 5;
     const std::vector<std::pair<int32_t, int32_t>> runs[3] = {
-        {{41, 60}, {64, 71}},             // across two bytes, closed; a whole byte open at the edge
-        {{48, 55}, {57, 57}, {63, 66}},   // exactly one byte; one pixel; across a byte edge
-        {{40, 71}},                       // every pixel: open at the edge, kept
+        {{41, 60}, {64, 71}},            // across two bytes, closed; a whole byte open at the edge
+        {{48, 55}, {57, 57}, {63, 66}},  // exactly one byte; one pixel; across a byte edge
+        {{40, 71}},                      // every pixel: open at the edge, kept
     };
     for (int32_t r = 0; r < 3; ++r)
         for (const auto& run : runs[r])
@@ -183,19 +182,19 @@ TEST_F(PlayFieldTest, CarvedRunsOverWholeMaskBytesAreErasedAsPixelByPixel)
 TEST_F(PlayFieldTest, TheTerrainIsRebuiltAtTheViewWithItsCarvedRunsErased)
 {
     level(200, 100);
-    piece(40, 20);                // drawn at (10, 15) with the view at (30, 5)
+    piece(40, 20);  // drawn at (10, 15) with the view at (30, 5)
     myWorld->myViewX = 30;
     myWorld->myViewY = 5;
     for (int32_t x = 42; x <= 44; ++x)
-        carve(x, 21);             // a closed run: erased
-    carve(45, 22);                // a run still open at the rectangle's right edge: kept
+        carve(x, 21);  // a closed run: erased
+    carve(45, 22);     // a run still open at the rectangle's right edge: kept
     carve(46, 22);
     myWorld->myDirtyRect[0] = 40;
     myWorld->myDirtyRect[1] = 21;
     myWorld->myDirtyRect[2] = 46;
     myWorld->myDirtyRect[3] = 22;
-    myWorld->addBrick(60, 30);    // a 12 x 2 bar with its top at y - 1
-    myWorld->addBrick(-1, 40);    // removed
+    myWorld->addBrick(60, 30);  // a 12 x 2 bar with its top at y - 1
+    myWorld->addBrick(-1, 40);  // removed
     frame();
 
     const uint16_t pieceValue = drawValueOf(ImageId_Piece);
@@ -386,8 +385,8 @@ TEST_F(PlayFieldTest, NumberTextsComeFromThePreparedStringsOrTheScratchText)
         int32_t n;
         const char16_t* text;
     } cases[] = {
-        {0, u"00"}, {7, u"07"}, {10, u"10"}, {20, u"20"}, {21, u"21"}, {25, u"25"},
-        {99, u"99"}, {999, u"999"}, {-3, u"-3"}, {1234567, u"1234567"},
+        {0, u"00"},  {7, u"07"},  {10, u"10"},   {20, u"20"}, {21, u"21"},
+        {25, u"25"}, {99, u"99"}, {999, u"999"}, {-3, u"-3"}, {1234567, u"1234567"},
     };
     for (const Case& c : cases) {
         const ValueString text = myWorld->numberString(c.n);
@@ -401,7 +400,7 @@ TEST_F(PlayFieldTest, NumberTextsComeFromThePreparedStringsOrTheScratchText)
               std::u16string(myWorld->myNumberScratch.chars(), static_cast<size_t>(myWorld->myNumberScratch.length())));
 }
 
-}   // namespace
+}  // namespace
 
 namespace {
 
@@ -426,7 +425,7 @@ TEST_F(PlayFieldTest, TheConfirmationRunsToFrameSixThenTheFreeCursorStartsAgainA
     }
 }
 
-}   // namespace
+}  // namespace
 
 namespace {
 
@@ -481,7 +480,7 @@ TEST_F(PlayFieldTest, HudNumbersStandOnTheCounterPlateAndTheUsesInTheirSlots)
     myWorld->myHudFont = prepared;
 }
 
-}   // namespace
+}  // namespace
 
 namespace {
 
@@ -496,7 +495,7 @@ TEST_F(PlayFieldTest, ParticlesAndProjectilesStandAtTheirPixelsMinusTheView)
     *myWorld->myParticleX.at(0) = (30 << 16) + 0x8000;
     *myWorld->myParticleY.at(0) = 40 << 16;
     *myWorld->myParticleColor.at(0) = 0x00FF00;
-    *myWorld->myParticleX.at(1) = 35 << 16;   // a free slot
+    *myWorld->myParticleX.at(1) = 35 << 16;  // a free slot
     *myWorld->myParticleY.at(1) = 40 << 16;
     myWorld->myProjectileX.resize(ProjectileSlots);
     myWorld->myProjectileY.resize(ProjectileSlots);
@@ -563,4 +562,4 @@ TEST_F(PlayFieldTest, TrapsAreLayeredBehindAndInFrontOfTheCreatures)
     }
 }
 
-}   // namespace
+}  // namespace

@@ -12,9 +12,9 @@ protected:
     void aim(int32_t x, int32_t y, uint8_t inLevel)
     {
         LevelWorld& w = *myWorld;
-        for (IntArray* list : {&w.myTutorialTextIds, &w.myTutorialBoxX, &w.myTutorialBoxY, &w.myTutorialTriggers,
-                               &w.myTutorialRectX, &w.myTutorialRectY, &w.myTutorialRectW, &w.myTutorialRectH,
-                               &w.myTutorialArrowX, &w.myTutorialArrowY})
+        for (IntArray* list :
+             {&w.myTutorialTextIds, &w.myTutorialBoxX, &w.myTutorialBoxY, &w.myTutorialTriggers, &w.myTutorialRectX,
+              &w.myTutorialRectY, &w.myTutorialRectW, &w.myTutorialRectH, &w.myTutorialArrowX, &w.myTutorialArrowY})
             list->resize(1);
         *w.myTutorialArrowX.at(0) = x;
         *w.myTutorialArrowY.at(0) = y;
@@ -57,11 +57,8 @@ TEST_F(TutorialArrowTest, AScreenAimMovesForTheScreenSize)
     };
     // The box's centre is (10, 20): each aim is chosen to end on row 20 at myEndX.
     const Case cases[] = {
-        {320, 100, 20, 100, 100, 20},
-        {440, 100, 20, 100, 220, 20},
-        {400, 100, 20, 100, 180, 20},
-        {240, 378, 90, -38, 90, 20},
-        {240, 458, 90, -118, 90, 20},
+        {320, 100, 20, 100, 100, 20}, {440, 100, 20, 100, 220, 20}, {400, 100, 20, 100, 180, 20},
+        {240, 378, 90, -38, 90, 20},  {240, 458, 90, -118, 90, 20},
     };
     for (const Case& c : cases) {
         screen(c.myWidth, c.myHeight);
@@ -98,4 +95,4 @@ TEST_F(TutorialArrowTest, ThePlayFieldDrawsTheArrowLastOnTutorialLevelsOnly)
     EXPECT_EQ(myArrow, target(30, 20));
 }
 
-}   // namespace
+}  // namespace

@@ -50,7 +50,7 @@ struct GameScript {
     std::deque<GameStep> mySteps;
     std::function<void(GameController&, LevelWorld&)> myPlayHook;
     std::map<int32_t, int32_t> myTicksIn;
-    std::vector<int32_t> myStates;   // each state once, in the order entered
+    std::vector<int32_t> myStates;  // each state once, in the order entered
     bool myArmed = true;
     int32_t myActedIn = -1;
     DWORD myActedAt = 0;
@@ -163,8 +163,7 @@ protected:
     {
         ceHeadlessClose(closeAt);
         WCHAR commandLine[] = u"";
-        return WinMain(reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)), nullptr, commandLine,
-                       SW_SHOW);
+        return WinMain(reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)), nullptr, commandLine, SW_SHOW);
     }
 
     void step(int32_t state, std::vector<UINT> keys, std::function<void(GameController&)> action = nullptr)
@@ -201,7 +200,7 @@ protected:
     LevelWorldFactory myPreviousFactory = nullptr;
 };
 
-}   // namespace
+}  // namespace
 
 TEST_F(WholeGameTest, TheFirstTutorialLevelIsDugThroughAndEndsInItsResults)
 {
@@ -287,9 +286,8 @@ TEST_F(WholeGameTest, TheFirstLevelOfTheFirstSetIsWonAndItsProgressIsReadBackOnT
         EXPECT_EQ(w.myPauseRequest, 1);
         EXPECT_EQ(controller.popupBox()->myKind, PopupKind_Menu);
     });
-    step(GameFlowState_Playing, {}, [&](GameController& controller) {
-        EXPECT_FALSE(controller.levelWorld()->pauseRequested());
-    });
+    step(GameFlowState_Playing, {},
+         [&](GameController& controller) { EXPECT_FALSE(controller.levelWorld()->pauseRequested()); });
     LevelOutcome outcome;
     int32_t completed = -1;
     step(GameFlowState_LevelResults, {VkEnter}, [&](GameController& controller) {
@@ -344,9 +342,8 @@ TEST_F(WholeGameTest, ANukeFromThePauseMenuLosesTheLevelAndTheFailureResultsOffe
     });
     step(GameFlowState_Confirm, {VkUp, VkEnter});
     LevelOutcome outcome;
-    step(GameFlowState_LevelResults, {VkEnter}, [&](GameController& controller) {
-        outcome = controller.levelWorld()->outcome();
-    });
+    step(GameFlowState_LevelResults, {VkEnter},
+         [&](GameController& controller) { outcome = controller.levelWorld()->outcome(); });
     // The retry question: "no" leads back to the level list.
     step(GameFlowState_Confirm, {VkEnter});
     bool listed = false;

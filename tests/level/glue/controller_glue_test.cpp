@@ -50,7 +50,7 @@ protected:
     std::unique_ptr<ControllerLevelWorld> myLevel;
 };
 
-}   // namespace
+}  // namespace
 
 TEST_F(ControllerGlueTest, PushingPlayPutsItOnTheFlowsBackStackAndKeepsTheCurrentState)
 {
@@ -73,7 +73,7 @@ TEST_F(ControllerGlueTest, LevelIdsComeFromTheFlowsListsWithinTheirBounds)
 {
     flow()->myLevelDescriptionIds.resize(2);
     flow()->myLevelObjectIds.resize(2);
-    flow()->myLevelMaskIds.resize(1);   // a shorter list bounds the index too
+    flow()->myLevelMaskIds.resize(1);  // a shorter list bounds the index too
     *flow()->myLevelDescriptionIds.at(0) = 11;
     *flow()->myLevelObjectIds.at(0) = 12;
     *flow()->myLevelMaskIds.at(0) = 13;
@@ -88,7 +88,7 @@ TEST_F(ControllerGlueTest, LevelIdsComeFromTheFlowsListsWithinTheirBounds)
     // An index the level world cannot hold names no level, even where its low byte would.
     for (IntArray* list : {&flow()->myLevelDescriptionIds, &flow()->myLevelObjectIds, &flow()->myLevelMaskIds})
         list->resize(45);
-    myLevel->setLevelIndex(300);   // 300 & 0xFF is 44
+    myLevel->setLevelIndex(300);  // 300 & 0xFF is 44
     myLevel->preparePlay();
     EXPECT_EQ(myLevel->loadStep(myLevel->levelIndex()), LevelLoadProgress_Refused);
     EXPECT_EQ(myLevel->world().loadResult(), LevelLoad_NoSuchLevel);

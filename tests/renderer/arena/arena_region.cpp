@@ -26,12 +26,6 @@ void releaseLow(void*, void* base, size_t)
 
 }  // namespace
 
-LowRegionProvider lowTestRegions()
-{
-    return LowRegionProvider{reserveLow, releaseLow, nullptr};
-}
+LowRegionProvider lowTestRegions() { return LowRegionProvider{reserveLow, releaseLow, nullptr}; }
 
-uint32_t lowTestRegionsLive()
-{
-    return gLive.load();
-}
+uint32_t lowTestRegionsLive() { return gLive.load(); }

@@ -104,7 +104,7 @@ TEST(LowArena, BlockLargerThanARegionGetsOneOfItsOwn)
 TEST(LowArena, RefusedSizesAndMissingProvider)
 {
     LowArena arena;
-    EXPECT_EQ(arena.alloc(16), nullptr);   // no provider yet
+    EXPECT_EQ(arena.alloc(16), nullptr);  // no provider yet
     EXPECT_FALSE(arena.init(LowRegionProvider{nullptr, nullptr, nullptr}));
     ASSERT_TRUE(arena.init(lowTestRegions()));
     EXPECT_EQ(arena.alloc(0), nullptr);
@@ -141,10 +141,7 @@ TEST(LowArena, RegionNotWhollyBelowFourGigabytesIsRefusedAndGivenBack)
     EXPECT_EQ(arena.regionCount(), 0u);
 }
 
-void* reserveNone(void*, size_t)
-{
-    return nullptr;
-}
+void* reserveNone(void*, size_t) { return nullptr; }
 void releaseNone(void*, void*, size_t) {}
 
 TEST(LowArena, ExhaustedProviderGivesNull)
@@ -178,8 +175,8 @@ TEST(LowArena, FreeSpaceAndBlockTailsArePoisoned)
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(__asan_address_is_poisoned(p));
     EXPECT_FALSE(__asan_address_is_poisoned(p + 19));
-    EXPECT_TRUE(__asan_address_is_poisoned(p + 20));   // the rounding tail
-    EXPECT_TRUE(__asan_address_is_poisoned(p - 1));    // the header
+    EXPECT_TRUE(__asan_address_is_poisoned(p + 20));  // the rounding tail
+    EXPECT_TRUE(__asan_address_is_poisoned(p - 1));   // the header
     auto* q = static_cast<char*>(arena.alloc(20));
     arena.free(p);
     EXPECT_TRUE(__asan_address_is_poisoned(p));

@@ -77,7 +77,8 @@ public:
     FakeSource() : myRecord(readCommittedRecord("flat_fill_r5g6b5")) {}
     ~FakeSource() override
     {
-        for (auto& s : mySets) delete s.second;
+        for (auto& s : mySets)
+            delete s.second;
     }
     SpanRoutineSet* loadSet(uint32_t id) override
     {
@@ -140,7 +141,8 @@ TEST_F(DisplayTest, NameAndInfoFollowTheRenderer)
     EXPECT_EQ(myDisplay->pixelFormat(), TeskFormat_X8R8G8B8);
     auto isZero = [](const DisplayInfo* info) {
         bool zero = info->backend == 0 && info->name == nullptr;
-        for (uint32_t v : info->limits) zero = zero && v == 0;
+        for (uint32_t v : info->limits)
+            zero = zero && v == 0;
         return zero;
     };
     ASSERT_NE(myDisplay->name(DisplayBackend_Software), nullptr);
@@ -162,7 +164,8 @@ TEST_F(DisplayTest, NameAndInfoFollowTheRenderer)
     EXPECT_EQ(info->backend, 2u);
     EXPECT_EQ(info->name, myDisplay->name(DisplayBackend_Software));
     const uint32_t limits[8] = {2048, 2048, 256, 256, 2048, 2048, 256, 256};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(info->limits[i], limits[i]);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(info->limits[i], limits[i]);
 
     myDisplay->shutdown();
     EXPECT_EQ(myDisplay->readyFlag(), 0);
@@ -190,15 +193,23 @@ TEST_F(DisplayTest, ContextInitStoresTheContextInTheDisplay)
 
 TEST_F(DisplayTest, StartLoadsTheSetsInOrderAfterTheBlittersAndStopReleasesThem)
 {
-    mySource.myMissingBlob = 0x30002C4u;   // skipped; its set keeps the other record
+    mySource.myMissingBlob = 0x30002C4u;  // skipped; its set keeps the other record
     ASSERT_FALSE(mySource.myRecord.empty());
     myDisplay->init();
-    const std::vector<std::string> expected = {
-        "set 3000242 after blitters", "blob 3000196", "release blob 3000196",
-        "blob 30001DE", "release blob 30001DE", "set 30001A9 after blitters",
-        "blob 300036D", "release blob 300036D", "blob 30002C4",
-        "set 300038B after blitters", "blob 300016A", "release blob 300016A",
-        "blob 3000317", "release blob 3000317"};
+    const std::vector<std::string> expected = {"set 3000242 after blitters",
+                                               "blob 3000196",
+                                               "release blob 3000196",
+                                               "blob 30001DE",
+                                               "release blob 30001DE",
+                                               "set 30001A9 after blitters",
+                                               "blob 300036D",
+                                               "release blob 300036D",
+                                               "blob 30002C4",
+                                               "set 300038B after blitters",
+                                               "blob 300016A",
+                                               "release blob 300016A",
+                                               "blob 3000317",
+                                               "release blob 3000317"};
     EXPECT_EQ(gLog, expected);
     ASSERT_EQ(mySource.mySets.size(), 3u);
     EXPECT_EQ(mySource.mySets[0].second->count(), 2);
@@ -207,8 +218,7 @@ TEST_F(DisplayTest, StartLoadsTheSetsInOrderAfterTheBlittersAndStopReleasesThem)
 
     gLog.clear();
     myDisplay->shutdown();
-    EXPECT_EQ(gLog, (std::vector<std::string>{"release set 3000242", "release set 30001A9",
-                                               "release set 300038B"}));
+    EXPECT_EQ(gLog, (std::vector<std::string>{"release set 3000242", "release set 30001A9", "release set 300038B"}));
 }
 
 TEST_F(DisplayTest, ClearValues)
@@ -243,16 +253,16 @@ TEST_F(DisplayTest, DelegationByTheSoftwareDrawnFlag)
     myDisplay->clear(ClearFlag_Color | ClearFlag_Depth);
     myDisplay->beginFrame();
     myDisplay->endFrame();
-    EXPECT_EQ(gLog, (std::vector<std::string>{
-                        "surface clear " + std::to_string(ClearFlag_Color | ClearFlag_Depth) + " 0 9 0"}));
+    EXPECT_EQ(gLog, (std::vector<std::string>{"surface clear " + std::to_string(ClearFlag_Color | ClearFlag_Depth) +
+                                              " 0 9 0"}));
 
     native.myTarget = &hardware;
     gLog.clear();
     myDisplay->clear(ClearFlag_Color);
     myDisplay->beginFrame();
     myDisplay->endFrame();
-    EXPECT_EQ(gLog, (std::vector<std::string>{"native clear " + std::to_string(ClearFlag_Color),
-                                              "native begin", "native end"}));
+    EXPECT_EQ(gLog, (std::vector<std::string>{"native clear " + std::to_string(ClearFlag_Color), "native begin",
+                                              "native end"}));
     EXPECT_EQ(myDisplay->renderTarget(), &hardware);
     EXPECT_EQ(myDisplay->info(DisplayBackend_Native), &native.myInfo);
     myDisplay->setNativeDevice(nullptr);
@@ -271,8 +281,8 @@ TEST_F(DisplayTest, ClearSettersReachTheOwnValuesThenTheNativeDevice)
     myDisplay->setClearStencil(6);
     // Each "1" says the display already held the value when the native device got it.
     EXPECT_EQ(gLog, (std::vector<std::string>{"native argb 1", "native color 1",
-                                               "native components " + std::to_string(0xFFFF0000u),
-                                               "native depth 1", "native stencil 1"}));
+                                              "native components " + std::to_string(0xFFFF0000u), "native depth 1",
+                                              "native stencil 1"}));
     myDisplay->setNativeDevice(nullptr);
 }
 

@@ -8,13 +8,10 @@
 
 namespace {
 
-std::vector<std::vector<int32_t>> gPrimitives;   // vertex numbers per primitive
+std::vector<std::vector<int32_t>> gPrimitives;  // vertex numbers per primitive
 std::vector<int32_t> gPending;
 
-void recordVertex(RasterContext*, int32_t*, int32_t number)
-{
-    gPending.push_back(number);
-}
+void recordVertex(RasterContext*, int32_t*, int32_t number) { gPending.push_back(number); }
 
 void recordPolygon(int32_t count)
 {
@@ -46,7 +43,8 @@ protected:
         std::vector<int32_t> data;
         for (int32_t i = 0; i < count; ++i) {
             bool neg = false;
-            for (int32_t n : negative) neg |= n == i;
+            for (int32_t n : negative)
+                neg |= n == i;
             data.insert(data.end(), {(i + 2) * kOne, (2 + i % 2) * kOne, 0, neg ? -kOne : kOne});
         }
         setPositions(data);
@@ -75,9 +73,8 @@ TEST_F(Pipe3DTest, StripsFansAndRestarts)
         myContext->myVertexCount = 0;
         // The entry selects its stages itself; kind 0 keeps the recording raster stage.
         myContext->myRasterKind = 0;
-        myContext->myRasterStage = rasterStageRoutines().add([](RasterContext*, PolygonList* list) {
-            recordPolygon(list->count);
-        });
+        myContext->myRasterStage =
+            rasterStageRoutines().add([](RasterContext*, PolygonList* list) { recordPolygon(list->count); });
         drawTriangleStrip(*myContext, c.count);
         EXPECT_EQ(gPrimitives, c.expected) << int(c.fan) << " " << c.count;
     }
@@ -87,16 +84,15 @@ TEST_F(Pipe3DTest, QuadStripAndIndexedPolygons)
 {
     setStrip(6);
     myContext->myRasterKind = 0;
-    myContext->myRasterStage = rasterStageRoutines().add([](RasterContext*, PolygonList* list) {
-        recordPolygon(list->count);
-    });
+    myContext->myRasterStage =
+        rasterStageRoutines().add([](RasterContext*, PolygonList* list) { recordPolygon(list->count); });
     drawQuadStrip(*myContext, 6);
     EXPECT_EQ(gPrimitives, (Prims{{0, 1, 3, 2}, {2, 3, 5, 4}}));
 
     gPrimitives.clear();
     gPending.clear();
     uint8_t* indices = arenaArray<uint8_t>(8);
-    const uint8_t order[6] = {0, 2, 4, 1, 3, 9};   // the second polygon names vertex 9: skipped
+    const uint8_t order[6] = {0, 2, 4, 1, 3, 9};  // the second polygon names vertex 9: skipped
     std::memcpy(indices, order, 6);
     myContext->myIndexArray.set(indices, 1, VertexElement_UInt8, 0, 0, 1);
     myContext->myIndexArray.myIndices = Addr32::fromPointer(indices);
@@ -108,7 +104,7 @@ TEST_F(Pipe3DTest, QuadStripAndIndexedPolygons)
     testArena().free(indices);
 }
 
-std::vector<std::vector<int32_t>> gWords;   // words 3 to 7 of each vertex the vertex stage sees
+std::vector<std::vector<int32_t>> gWords;  // words 3 to 7 of each vertex the vertex stage sees
 
 // Each clip word is the 64-bit sum of the three products shifted once, not a sum of truncated
 // products; word 3 keeps the fetched fourth component.
@@ -159,7 +155,7 @@ TEST_F(Pipe3DTest, LinesThroughTheModelViewAreDividedAndClamped)
 TEST_F(Pipe3DTest, LineAfterTheXClipIsJudgedByTwoDimensionalOutcodes)
 {
     gLine3DCalls = 0;
-    myContext->myModelView.top().unitW = 0;   // w = -z = 2.0
+    myContext->myModelView.top().unitW = 0;  // w = -z = 2.0
     myContext->myMode2D = 1;
     myContext->myClipLeft = 0;
     myContext->myClipRight = 64 * kOne;

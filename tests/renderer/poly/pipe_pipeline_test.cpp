@@ -30,7 +30,7 @@ protected:
     void captureLists()
     {
         lastList.clear();
-        myContext->myRasterKind = 0;   // leaves the raster slot as it is
+        myContext->myRasterKind = 0;  // leaves the raster slot as it is
         myContext->myRasterStage = rasterStageRoutines().add(recordList);
     }
 };
@@ -96,8 +96,7 @@ TEST_F(PipelineTest, VertexOnTheRightBoundIsOutsideForTheClipperOnly)
         EXPECT_LE(v[9], 20 * kOne);
     }
     // A vertex on the left bound is inside.
-    EXPECT_EQ(clipAxis(*myContext, myContext->myVertexPtrs[0], myContext->myVertexPtrs[1], 4,
-                       2 * kOne, 64 * kOne),
+    EXPECT_EQ(clipAxis(*myContext, myContext->myVertexPtrs[0], myContext->myVertexPtrs[1], 4, 2 * kOne, 64 * kOne),
               true);
 }
 
@@ -187,9 +186,9 @@ TEST_F(PipelineTest, LinesReachTheLineRoutineInPixels)
     setMode2D(*myContext, 1);
     setClip(0, 0, 64, 48);
     drawLines(*myContext, 0, 4, recordLine, 0);
-    ASSERT_EQ(gLineCalls, 1);   // the second pair lies wholly left
+    ASSERT_EQ(gLineCalls, 1);  // the second pair lies wholly left
     EXPECT_EQ(gLine.dst, myTarget->colorRow(9));
-    EXPECT_EQ(gLine.dx, 63);    // the end clipped to the last column
+    EXPECT_EQ(gLine.dx, 63);  // the end clipped to the last column
     EXPECT_EQ(gLine.dy, 1);
     EXPECT_EQ(gLine.colorFormat, TeskFormat_A8R8G8B8);
     EXPECT_EQ(gLineColor, 0xFF123456u);
@@ -228,8 +227,8 @@ TEST_F(PipelineTest, FlatFillIsIdenticalThroughTheNativeSpanAndTheStoredRoutine)
             myContext->myVertexCount = 0;
             drawRects(*myContext, 0, 2, 0);
             myContext->myVertexCount = 0;
-            drawPoints({0, -20 * kOne, 17 * kOne, -3 * kOne, 9 * kOne, 21 * kOne, -12 * kOne, 15 * kOne,
-                        -19 * kOne, -6 * kOne});
+            drawPoints({0, -20 * kOne, 17 * kOne, -3 * kOne, 9 * kOne, 21 * kOne, -12 * kOne, 15 * kOne, -19 * kOne,
+                        -6 * kOne});
             myContext->myColorG = (myContext->myColorG + 37) & 0xFF;
         }
         myContext->myColorG = 0x64;
@@ -260,13 +259,13 @@ TEST_F(PipelineTest, WireframeDrawsTheOutlineIntoTheColourSlot)
     drawPoints({2 * kOne, 2 * kOne, 20 * kOne, 2 * kOne, 20 * kOne, 20 * kOne});
     myContext->myWireframe = 0;
     uint8_t a = 0, r = 0, g = 0, b = 0;
-    store->getPixel(myContext->myColorSlot, 10, 2, a, r, g, b);   // on the top edge
+    store->getPixel(myContext->myColorSlot, 10, 2, a, r, g, b);  // on the top edge
     EXPECT_GT(r, 240);
     store->getPixel(myContext->myColorSlot, 20, 10, a, r, g, b);  // on the right edge
     EXPECT_GT(r, 240);
-    store->getPixel(myContext->myColorSlot, 15, 8, a, r, g, b);   // inside: untouched
+    store->getPixel(myContext->myColorSlot, 15, 8, a, r, g, b);  // inside: untouched
     EXPECT_EQ(r, 0);
-    EXPECT_EQ(pixel16(15, 8), 0);   // no span ran into the target
+    EXPECT_EQ(pixel16(15, 8), 0);  // no span ran into the target
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_F(VertexArrayTest, ComponentConversions)
         int32_t type;
         int32_t count;
         int32_t shift;
-        int32_t raw[2];      // stored components
+        int32_t raw[2];  // stored components
         int32_t expected[2];
     };
     const Case cases[] = {
@@ -58,9 +58,12 @@ TEST_F(VertexArrayTest, ComponentConversions)
         std::memset(myData, 0, 64);
         const int32_t size = (c.type & 7) == 0 ? 2 : (c.type & 7);
         for (int32_t k = 0; k < c.count; ++k) {
-            if (size == 1) put<int8_t>(k, static_cast<int8_t>(c.raw[k]));
-            if (size == 2) put<int16_t>(2 * k, static_cast<int16_t>(c.raw[k]));
-            if (size == 4) put<int32_t>(4 * k, c.raw[k]);
+            if (size == 1)
+                put<int8_t>(k, static_cast<int8_t>(c.raw[k]));
+            if (size == 2)
+                put<int16_t>(2 * k, static_cast<int16_t>(c.raw[k]));
+            if (size == 4)
+                put<int32_t>(4 * k, c.raw[k]);
         }
         VertexArray a;
         a.myIndexType = 0;
@@ -120,7 +123,7 @@ TEST_F(VertexArrayTest, TextureCoordinateModeFlipAndMatrices)
     int32_t v[16] = {};
     a.fetch(v, 0, nullptr);
     EXPECT_EQ(v[14], kOne / 2);
-    EXPECT_EQ(v[15], 3 * kOne / 4);   // 1.0 - t
+    EXPECT_EQ(v[15], 3 * kOne / 4);  // 1.0 - t
     a.fetchWithContext(*myContext, v, 0);
     EXPECT_EQ(v[15], kOne / 4);
 
@@ -141,13 +144,13 @@ TEST_F(VertexArrayTest, TextureCoordinateModeFlipAndMatrices)
     m[12] = kOne;
     m[13] = -kOne;
     a.fetch(v, 0, m);
-    EXPECT_EQ(v[14], 2 * kOne);          // 2 * 0.5 + 1
+    EXPECT_EQ(v[14], 2 * kOne);  // 2 * 0.5 + 1
     EXPECT_EQ(v[15], 3 * kOne / 4 - kOne);
     Matrix3D& top = myContext->myTextureMatrices.top();
     top.setIdentity();
     top.linear.m00 = 0;
-    top.linear.m01 = kOne;   // s' = t
-    top.linear.m10 = kOne;   // t' = s
+    top.linear.m01 = kOne;  // s' = t
+    top.linear.m10 = kOne;  // t' = s
     top.linear.m11 = 0;
     top.t.x = 0;
     top.t.y = 0;

@@ -13,7 +13,7 @@ namespace {
 using Int128 = __int128;
 
 struct Pt {
-    int32_t x, y;   // 16.16
+    int32_t x, y;  // 16.16
 };
 
 Int128 cross(Pt p, Pt q, int64_t cx, int64_t cy)
@@ -21,10 +21,7 @@ Int128 cross(Pt p, Pt q, int64_t cx, int64_t cy)
     return Int128(q.x - p.x) * (cy - p.y) - Int128(q.y - p.y) * (cx - p.x);
 }
 
-int64_t centre(int32_t i)
-{
-    return (int64_t(i) << 16) + 0x8000;
-}
+int64_t centre(int32_t i) { return (int64_t(i) << 16) + 0x8000; }
 
 // Centre of pixel (x, y) inside the closed convex polygon.
 bool insideExact(const std::vector<Pt>& poly, int32_t x, int32_t y)
@@ -101,8 +98,7 @@ TEST_F(PolyCoverageTest, RandomTrianglesAgreeWithTheExactModelAwayFromEdges)
 {
     std::mt19937 rng(20261219);
     for (int round = 0; round < 60; ++round) {
-        const std::vector<Pt> tri = {randomPoint(rng, 2, 250), randomPoint(rng, 2, 250),
-                                     randomPoint(rng, 2, 250)};
+        const std::vector<Pt> tri = {randomPoint(rng, 2, 250), randomPoint(rng, 2, 250), randomPoint(rng, 2, 250)};
         coverage().reset(256, 256);
         myContext->myRasterKind = round % 2 == 0 ? 4 : 1;
         myContext->setNativeSpan(round % 2 == 0 ? recordingSpan : walkerSpan);
@@ -116,9 +112,9 @@ TEST_F(PolyCoverageTest, RandomTrianglesAgreeWithTheExactModelAwayFromEdges)
                 const int32_t expected = insideExact(tri, x, y) ? 1 : 0;
                 if (coverage().at(x, y) != expected) {
                     ++mismatches;
-                    ADD_FAILURE() << x << "," << y << " got " << coverage().at(x, y) << " tri "
-                                  << tri[0].x << " " << tri[0].y << " " << tri[1].x << " "
-                                  << tri[1].y << " " << tri[2].x << " " << tri[2].y;
+                    ADD_FAILURE() << x << "," << y << " got " << coverage().at(x, y) << " tri " << tri[0].x << " "
+                                  << tri[0].y << " " << tri[1].x << " " << tri[1].y << " " << tri[2].x << " "
+                                  << tri[2].y;
                 }
             }
         }
@@ -136,11 +132,10 @@ TEST_F(PolyCoverageTest, TrianglesSharingAnEdgeLeaveNoGapAndOverlapOnlyOnIt)
     const std::vector<Pt> quad = {a, b, c, d};
     for (int32_t y = 0; y < 64; ++y) {
         for (int32_t x = 0; x < 64; ++x) {
-            const bool onShared = cross(a, c, centre(x), centre(y)) == 0 && centre(y) >= a.y &&
-                                  centre(y) <= c.y;
+            const bool onShared = cross(a, c, centre(x), centre(y)) == 0 && centre(y) >= a.y && centre(y) <= c.y;
             const int32_t count = coverage().at(x, y);
-            const bool nearOuter = nearEdge(a, b, x, y) || nearEdge(b, c, x, y) ||
-                                   nearEdge(c, d, x, y) || nearEdge(d, a, x, y);
+            const bool nearOuter =
+                nearEdge(a, b, x, y) || nearEdge(b, c, x, y) || nearEdge(c, d, x, y) || nearEdge(d, a, x, y);
             if (onShared && !nearOuter) {
                 // Once or twice: the table slope may put the edge a hair to either side.
                 EXPECT_GE(count, 1) << x << "," << y;
@@ -173,8 +168,8 @@ TEST_F(PolyCoverageTest, TrianglesSharingAnEdgeLeaveNoGapAndOverlapOnlyOnIt)
                     EXPECT_TRUE(nearEdge(p, q, x, y)) << "round " << round << " " << x << "," << y;
                 }
                 const bool inUnion = insideExact(first, x, y) || insideExact(second, x, y);
-                const bool nearOuter = nearEdge(p, r, x, y) || nearEdge(r, q, x, y) ||
-                                       nearEdge(q, s, x, y) || nearEdge(s, p, x, y);
+                const bool nearOuter =
+                    nearEdge(p, r, x, y) || nearEdge(r, q, x, y) || nearEdge(q, s, x, y) || nearEdge(s, p, x, y);
                 if (inUnion && !nearOuter) {
                     EXPECT_GE(count, 1) << "round " << round << " " << x << "," << y;
                 }
@@ -200,8 +195,7 @@ TEST_F(PolyCoverageTest, WholePixelTranslationMovesCoverageUnchanged)
         draw(tri);
         for (int32_t y = 0; y + dy < 256; ++y) {
             for (int32_t x = 0; x + dx < 256; ++x) {
-                ASSERT_EQ(coverage().at(x + dx, y + dy), before[static_cast<size_t>(y) * 256 + x])
-                    << "round " << round;
+                ASSERT_EQ(coverage().at(x + dx, y + dy), before[static_cast<size_t>(y) * 256 + x]) << "round " << round;
             }
         }
     }
@@ -254,7 +248,7 @@ TEST_F(PolyCoverageTest, CullingByOrientation)
         bool reversed;
         bool draws;
     };
-    const Case cases[] = {{1, 1, false, false}, {1, 1, true, true}, {1, 0, true, false},
+    const Case cases[] = {{1, 1, false, false}, {1, 1, true, true},  {1, 0, true, false},
                           {1, 0, false, true},  {0, 1, false, true}, {0, 1, true, true}};
     for (const Case& c : cases) {
         coverage().reset(256, 256);
@@ -265,8 +259,7 @@ TEST_F(PolyCoverageTest, CullingByOrientation)
             std::swap(tri[1], tri[2]);
         }
         draw(tri);
-        EXPECT_EQ(!coverage().rows.empty(), c.draws)
-            << int(c.cullEnabled) << int(c.cullFace) << c.reversed;
+        EXPECT_EQ(!coverage().rows.empty(), c.draws) << int(c.cullEnabled) << int(c.cullFace) << c.reversed;
     }
 }
 
@@ -280,9 +273,8 @@ TEST_F(PolyCoverageTest, QuadIsSplitIntoAFanUnlessWholePolygons)
 {
     std::vector<int32_t>* none = nullptr;
     (void)none;
-    setPositions(flatten({{2 * kOne, 2 * kOne}, {20 * kOne, 2 * kOne}, {20 * kOne, 12 * kOne},
-                          {2 * kOne, 12 * kOne}}));
-    drawPolygon(*myContext, 0, 4, 0);   // leaves the 2D stages and the records in place
+    setPositions(flatten({{2 * kOne, 2 * kOne}, {20 * kOne, 2 * kOne}, {20 * kOne, 12 * kOne}, {2 * kOne, 12 * kOne}}));
+    drawPolygon(*myContext, 0, 4, 0);  // leaves the 2D stages and the records in place
     PolygonList list = myContext->myVertexPtrs[0];
     ASSERT_EQ(list.count, 4);
 

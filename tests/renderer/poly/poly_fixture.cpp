@@ -99,8 +99,8 @@ namespace {
 
 int32_t currentRow(const RasterContext* context)
 {
-    const int64_t offset = static_cast<int64_t>(context->myColorRow.value()) -
-                           static_cast<int64_t>(context->myColorBase.value());
+    const int64_t offset =
+        static_cast<int64_t>(context->myColorRow.value()) - static_cast<int64_t>(context->myColorBase.value());
     return static_cast<int32_t>(offset / context->myColorPitch);
 }
 
@@ -111,8 +111,10 @@ void record(RasterContext* context, int32_t a, int32_t b)
     c.rows.push_back(row);
     int32_t c0 = (a + 0x7FFF) >> 16;
     int32_t c1 = (b + 0x8000) >> 16;
-    if (c0 < context->myClipX0) c0 = context->myClipX0;
-    if (c1 > context->myClipX1) c1 = context->myClipX1;
+    if (c0 < context->myClipX0)
+        c0 = context->myClipX0;
+    if (c1 > context->myClipX1)
+        c1 = context->myClipX1;
     for (int32_t x = c0; x < c1; ++x) {
         if (x >= 0 && x < c.width && row >= 0 && row < c.height) {
             ++c.counts[static_cast<size_t>(row) * c.width + x];
@@ -122,10 +124,7 @@ void record(RasterContext* context, int32_t a, int32_t b)
 
 }  // namespace
 
-void recordingSpan(RasterContext* context, int32_t a, int32_t b)
-{
-    record(context, a, b);
-}
+void recordingSpan(RasterContext* context, int32_t a, int32_t b) { record(context, a, b); }
 
 void walkerSpan(RasterContext* context, int32_t a, int32_t b)
 {

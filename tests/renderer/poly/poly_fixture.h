@@ -50,7 +50,7 @@ struct Coverage {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<int32_t> counts;
-    std::vector<int32_t> rows;   // rows in call order
+    std::vector<int32_t> rows;  // rows in call order
     // Edge-walker calls: x of the first and second records.
     std::vector<std::pair<int32_t, int32_t>> walkerX;
 

@@ -25,7 +25,7 @@ protected:
 TEST_F(FlatSpanTest, ColumnsFollowPixelCentres)
 {
     struct Case {
-        int32_t left, right, first, last;   // last inclusive; first > last: nothing
+        int32_t left, right, first, last;  // last inclusive; first > last: nothing
     };
     const Case cases[] = {{10 * kOne + 0x8000, 20 * kOne + 0x8000, 10, 20},
                           {10 * kOne + 0x8001, 20 * kOne + 0x8000, 11, 20},
@@ -36,8 +36,7 @@ TEST_F(FlatSpanTest, ColumnsFollowPixelCentres)
         prepare(TeskFormat_R5G6B5, 0);
         flatSpan(myContext, c.left, c.right);
         for (int32_t x = 0; x < 40; ++x) {
-            EXPECT_EQ(pixel16(x, 0), (x >= c.first && x <= c.last) ? 0xFC00 : 0)
-                << c.left << " " << x;
+            EXPECT_EQ(pixel16(x, 0), (x >= c.first && x <= c.last) ? 0xFC00 : 0) << c.left << " " << x;
         }
         EXPECT_EQ(pixel16(0, 1), 0);
     }

@@ -89,7 +89,7 @@ protected:
             myContext->myAttrRow[i] = 0;
         }
         myContext->myAttrRow[0] = depthValue;
-        myContext->myAttrDx[1] = kOne;   // s = column
+        myContext->myAttrDx[1] = kOne;  // s = column
         myContext->myPerspA[1] = myContext->myPerspA[2] = -kOne;
         return static_cast<uint32_t*>(myTarget->planeAt(TargetPlane_Depth).data);
     }
@@ -103,9 +103,8 @@ TEST_F(TexTest, WrapModes)
         int32_t wrap, x, expected;
     };
     const Case cases[] = {{TextureWrap_Repeat, 9, 1}, {TextureWrap_Repeat, -1, 7}, {0, 9, 1},
-                          {TextureWrap_Mirror, 9, 6}, {TextureWrap_Mirror, 8, 7},
-                          {TextureWrap_Mirror, 3, 3}, {TextureWrap_Clamp, 9, 7},
-                          {TextureWrap_Clamp, -1, 0}};
+                          {TextureWrap_Mirror, 9, 6}, {TextureWrap_Mirror, 8, 7},  {TextureWrap_Mirror, 3, 3},
+                          {TextureWrap_Clamp, 9, 7},  {TextureWrap_Clamp, -1, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(wrapTexel(c.x, 8, c.wrap), c.expected) << c.wrap << " " << c.x;
     }
@@ -133,7 +132,7 @@ TEST_F(TexTest, NearestFiltersPickTheirLevel)
 TEST_F(TexTest, AutoFilterSwitchesAboveOneLevel)
 {
     myContext->myTextureUnits[0].filterMode = TextureFilter_Auto;
-    sample(6 * kOne, 6 * kOne, kOne);   // bilinear on level 0: a quad of level-0 texels
+    sample(6 * kOne, 6 * kOne, kOne);  // bilinear on level 0: a quad of level-0 texels
     const auto q = quad(0);
     EXPECT_EQ(q[0], std::make_pair(5, 5));
     EXPECT_EQ(q[2], std::make_pair(6, 6));
@@ -159,15 +158,15 @@ TEST_F(TexTest, BilinearQuadsByWrapMode)
     u.filterMode = TextureFilter_Bilinear;
     struct Case {
         int32_t wrap;
-        int32_t s, t;   // 16.16 texels
+        int32_t s, t;  // 16.16 texels
         std::pair<int32_t, int32_t> first, third;
     };
     const Case cases[] = {
         {TextureWrap_Repeat, 3 * kOne, 4 * kOne, {2, 3}, {3, 4}},
-        {TextureWrap_Repeat, 16 * kOne, 16 * kOne, {15, 15}, {0, 0}},      // wraps to column 0
-        {TextureWrap_Clamp, 16 * kOne, 16 * kOne, {15, 15}, {15, 15}},     // stays on the edge
-        {TextureWrap_Clamp, 0, 0, {0, 0}, {0, 0}},                          // s' negative
-        {TextureWrap_Mirror, 17 * kOne, 1 * kOne, {15, 0}, {14, 1}},       // mirrored: steps left
+        {TextureWrap_Repeat, 16 * kOne, 16 * kOne, {15, 15}, {0, 0}},   // wraps to column 0
+        {TextureWrap_Clamp, 16 * kOne, 16 * kOne, {15, 15}, {15, 15}},  // stays on the edge
+        {TextureWrap_Clamp, 0, 0, {0, 0}, {0, 0}},                      // s' negative
+        {TextureWrap_Mirror, 17 * kOne, 1 * kOne, {15, 0}, {14, 1}},    // mirrored: steps left
         {TextureWrap_Mirror, 3 * kOne, 3 * kOne, {2, 2}, {3, 3}},
     };
     for (const Case& c : cases) {
@@ -184,8 +183,8 @@ TEST_F(TexTest, BilinearQuadsByWrapMode)
 TEST_F(TexTest, BilinearWeightsAtTheCentreOfFourTexels)
 {
     TextureUnit& u = myContext->myTextureUnits[0];
-    for (int32_t filter : {TextureFilter_Bilinear, TextureFilter_BilinearMip, TextureFilter_Trilinear,
-                           TextureFilter_BilinearMipBlend}) {
+    for (int32_t filter :
+         {TextureFilter_Bilinear, TextureFilter_BilinearMip, TextureFilter_Trilinear, TextureFilter_BilinearMipBlend}) {
         u.filterMode = filter;
         // Halfway between columns 4 and 5 of level 0, on row 2's centre.
         Color c{0, 0, 0, 0};
@@ -206,7 +205,7 @@ TEST_F(TexTest, QuarterTurnsArePurePermutations)
     for (int32_t turn = 0; turn < 4; ++turn) {
         std::memset(myTarget->colorRow(0), 0, 64 * 64 * 4);
         Affine2D& m = myContext->myMatrices2D.top();
-        const int32_t cs[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};   // cos, sin
+        const int32_t cs[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};  // cos, sin
         const int32_t cosine = cs[turn][0], sine = cs[turn][1];
         m.m00 = cosine * kOne;
         m.m01 = -sine * kOne;
@@ -231,8 +230,8 @@ TEST_F(TexTest, QuarterTurnsArePurePermutations)
                     continue;
                 }
                 ++drawn;
-                EXPECT_EQ(p, (static_cast<uint32_t>(std::floor(qx)) << 16) |
-                                 (static_cast<uint32_t>(std::floor(qy)) << 8))
+                EXPECT_EQ(p,
+                          (static_cast<uint32_t>(std::floor(qx)) << 16) | (static_cast<uint32_t>(std::floor(qy)) << 8))
                     << turn << " " << x << "," << y;
             }
         }
@@ -246,12 +245,12 @@ TEST_F(TexTest, TexturedSpanSkipsTransparentTexelsAndWritesDepthOnlyWhenDrawn)
     depth[2] = 5;
     depth[3] = 6;
     texturedSpan(myContext, 0, 4 * kOne);
-    EXPECT_EQ(pixel16(0, 0), 0);        // alpha byte 0: not drawn, depth untouched
+    EXPECT_EQ(pixel16(0, 0), 0);  // alpha byte 0: not drawn, depth untouched
     EXPECT_EQ(depth[0], 0u);
-    EXPECT_EQ(pixel16(1, 0), 0xFFFF);   // alpha byte 1 (257) is drawn
+    EXPECT_EQ(pixel16(1, 0), 0xFFFF);  // alpha byte 1 (257) is drawn
     EXPECT_EQ(depth[1], 6u);
-    EXPECT_EQ(pixel16(2, 0), 0xFFFF);   // stored 5 < 6 passes
-    EXPECT_EQ(pixel16(3, 0), 0);        // stored 6 does not
+    EXPECT_EQ(pixel16(2, 0), 0xFFFF);  // stored 5 < 6 passes
+    EXPECT_EQ(pixel16(3, 0), 0);       // stored 6 does not
     EXPECT_EQ(depth[3], 6u);
 }
 
@@ -265,7 +264,7 @@ TEST_F(TexTest, TexturedSpanWritesDepthWithTheTestOff)
         depth[i] = 100;
     }
     texturedSpan(myContext, 0, 4 * kOne);
-    EXPECT_EQ(depth[0], 100u);   // transparent texel: neither colour nor depth
+    EXPECT_EQ(depth[0], 100u);  // transparent texel: neither colour nor depth
     for (int32_t i = 1; i < 4; ++i) {
         EXPECT_EQ(depth[i], 9u) << i;
         EXPECT_EQ(pixel32(i, 0) & 0xFFFFFFu, 0xFFFFFFu) << i;
@@ -292,7 +291,7 @@ TEST_F(TexTest, ReleasingABoundSlotsBufferUnbindsItsUnits)
         myContext->myDepthTest = 0;
         TextureStore& store = *myContext->textures();
         const int32_t slot = myContext->myTextureUnits[0].boundSlot;
-        myContext->bindTexture(1, mySlot);   // another slot's unit stays as it is
+        myContext->bindTexture(1, mySlot);  // another slot's unit stays as it is
         texturedSpan(myContext, 0, 4 * kOne);
         ASSERT_EQ(pixel32(1, 0) & 0xFFFFFFu, 0xFFFFFFu);
 

@@ -20,8 +20,8 @@ constexpr uint32_t R5G6B5 = 0x21302;
 constexpr uint32_t X8R8G8B8 = 0xB0304;
 constexpr uint32_t P256X8R8G8B8 = 0x348301;
 constexpr uint32_t A8R8G8B8 = 0xC4404;
-constexpr uint32_t AllPlanes = RasterTargetFlag_Addressable | RasterTargetFlag_HasColor |
-                               RasterTargetFlag_HasDepth | RasterTargetFlag_HasStencil;
+constexpr uint32_t AllPlanes =
+    RasterTargetFlag_Addressable | RasterTargetFlag_HasColor | RasterTargetFlag_HasDepth | RasterTargetFlag_HasStencil;
 
 using RasterContextTest = RasterTest;
 
@@ -144,7 +144,7 @@ TEST_F(RasterContextTest, ParameterSettersIgnoreIndexesBeyondTheTable)
 TEST_F(RasterContextTest, ViewportStoresDepthRangeAndClipRectangle)
 {
     myContext->setViewport(10, 20, 100, 50, 2 * One, 16 * One);
-    EXPECT_EQ(myContext->myDepthFar, 0x07FFFFFF);   // 16.0 << 11 turns negative
+    EXPECT_EQ(myContext->myDepthFar, 0x07FFFFFF);  // 16.0 << 11 turns negative
     EXPECT_EQ(myContext->myDepthNear, (2 * One) << 11);
     EXPECT_EQ(myContext->myClipX0, 10);
     EXPECT_EQ(myContext->myClipY0, 20);
@@ -164,7 +164,7 @@ TEST_F(RasterContextTest, OrthographicProjectionMapping)
     EXPECT_EQ(c.myMapXScale, 50 * One);
     EXPECT_EQ(c.myMapXOffset, 60 * One);
     EXPECT_EQ(c.myMapYScale, -40 * One);
-    EXPECT_EQ(c.myMapYOffset, 40 * One + 80 * One);   // raised by the height, no swap
+    EXPECT_EQ(c.myMapYOffset, 40 * One + 80 * One);  // raised by the height, no swap
     EXPECT_EQ(c.myClipLeft, -One);
     EXPECT_EQ(c.myClipTop, One);
     EXPECT_EQ(c.myClipNear, -One);
@@ -194,7 +194,7 @@ TEST_F(RasterContextTest, PerspectiveProjectionMapping)
     EXPECT_EQ(c.myMapXScale, 50 * One);
     EXPECT_EQ(c.myMapYScale, -30 * One);
     EXPECT_EQ(c.myMapXOffset, 50 * One);
-    EXPECT_EQ(c.myMapYOffset, 30 * One);   // unchanged by the flip in perspective
+    EXPECT_EQ(c.myMapYOffset, 30 * One);  // unchanged by the flip in perspective
     EXPECT_EQ(c.myClipLeft, -One);
     EXPECT_EQ(c.myClipRight, One);
     EXPECT_EQ(c.myClipNear, -100 * One);
@@ -215,12 +215,8 @@ TEST_F(RasterContextTest, OutcodesUseStrictBounds)
         int32_t x, y, w, code;
     };
     const Case cases2D[] = {
-        {100 * One, 10 * One, 0, 0},   // exactly on the right bound: inside
-        {100 * One + 1, 10 * One, 0, 1},
-        {-1, 10 * One, 0, 2},
-        {0, 50 * One + 1, 0, 4},
-        {0, -1, 0, 8},
-        {-1, -1, 0, 10},
+        {100 * One, 10 * One, 0, 0},  // exactly on the right bound: inside
+        {100 * One + 1, 10 * One, 0, 1}, {-1, 10 * One, 0, 2}, {0, 50 * One + 1, 0, 4}, {0, -1, 0, 8}, {-1, -1, 0, 10},
     };
     for (const Case& k : cases2D) {
         int32_t v[20] = {};
@@ -267,7 +263,7 @@ TEST(RasterContextService, InitRegistersWithTheDisplayService)
     ASSERT_NE(c, nullptr);
     EXPECT_TRUE(c->init(4));
     EXPECT_EQ(display->myContext, c);
-    c->bindTargetBuffers();   // no render target: nothing to bind
+    c->bindTargetBuffers();  // no render target: nothing to bind
     RasterContext::destroy(c);
     delete display;
     EXPECT_EQ(findDisplayTarget(), nullptr);
@@ -278,9 +274,15 @@ TEST(RasterGeometry, LevelOfDetailAndLog2)
     struct Case {
         int32_t v, lod;
     };
-    const Case cases[] = {{0, -One},       {0x7FFF, -One},   {0x8000, 0},
-                          {0xC000, One / 2}, {One, One},     {2 * One, 2 * One},
-                          {3 * One, 2 * One + One / 2}, {4 * One, 3 * One}, {1024 * One, 11 * One}};
+    const Case cases[] = {{0, -One},
+                          {0x7FFF, -One},
+                          {0x8000, 0},
+                          {0xC000, One / 2},
+                          {One, One},
+                          {2 * One, 2 * One},
+                          {3 * One, 2 * One + One / 2},
+                          {4 * One, 3 * One},
+                          {1024 * One, 11 * One}};
     for (const Case& k : cases) {
         EXPECT_EQ(RasterContext::levelOfDetail(k.v), k.lod) << k.v;
     }
@@ -304,7 +306,7 @@ TEST_F(RasterContextTest, StacksResetAndInverseRigid)
     EXPECT_EQ(c.myModelView.depth, 1);
     EXPECT_EQ(c.myTextureMatrices.depth, 1);
     EXPECT_EQ(c.myMatrices3DB.depth, 1);
-    EXPECT_EQ(c.myMatrices2D.depth, 2);   // the 2D stack is the graphics context's to reset
+    EXPECT_EQ(c.myMatrices2D.depth, 2);  // the 2D stack is the graphics context's to reset
     c.myMatrices2D.pop();
 
     Matrix3D m;
@@ -339,7 +341,7 @@ TEST_F(RasterContextTest, BindTargetBuffersTakesAddressablePlanesOnly)
 {
     RasterContext& c = *myContext;
     c.myColorBase = Addr32::fromValue(0x12340);
-    c.bindTargetBuffers();   // no target
+    c.bindTargetBuffers();  // no target
     EXPECT_EQ(c.myColorBase.value(), 0x12340u);
 
     TestTarget target(16, 8, R5G6B5, -32, AllPlanes);
@@ -375,7 +377,7 @@ TEST_F(RasterContextTest, ClearsGoRowByRowWithTheSlotFormat)
 {
     RasterContext& c = *myContext;
     // No target slots yet: nothing is written.
-    TestTarget target(8, 4, R5G6B5, -24, AllPlanes);   // pitch wider than the row, upwards
+    TestTarget target(8, 4, R5G6B5, -24, AllPlanes);  // pitch wider than the row, upwards
     myDisplay.myTarget = &target;
     c.bindTargetBuffers();
     EXPECT_EQ(c.clearColorPlane(8, 4), 0u);
@@ -482,7 +484,7 @@ TEST_F(RasterContextTest, TextureUnitsBindFindAndUnbind)
     for (int32_t i = 0; i < 6; ++i) {
         EXPECT_EQ(u.slot.myLevels[i], store.slotLevel(a, i));
     }
-    EXPECT_EQ(u.slot.myPalette.value(), 0x40000u);   // left as it was
+    EXPECT_EQ(u.slot.myPalette.value(), 0x40000u);  // left as it was
     EXPECT_EQ(u.log2Width, 6);
     EXPECT_EQ(u.log2Height, 4);
     EXPECT_EQ(u.bytesPerTexel, 2);
@@ -490,7 +492,7 @@ TEST_F(RasterContextTest, TextureUnitsBindFindAndUnbind)
     c.bindTexture(4, b);
     EXPECT_EQ(c.myTextureUnits[4].log2Width, 0);
     c.bindTexture(5, a);
-    EXPECT_EQ(c.findTextureUnit(a), 1);   // the lowest unit
+    EXPECT_EQ(c.findTextureUnit(a), 1);  // the lowest unit
     EXPECT_EQ(c.findTextureUnit(b), 4);
     EXPECT_EQ(c.findTextureUnit(999), -1);
     c.bindTexture(6, -1);
@@ -552,7 +554,7 @@ TEST_F(RasterContextTest, SpanRoutineFieldsFromRecordNativeAndNone)
     c.setNativeSpan(nativeSpanB);
     EXPECT_NE(c.mySpanCode, handleA);
     c.setNativeSpan(nativeSpanA);
-    EXPECT_EQ(c.mySpanCode, handleA);   // the same function keeps its handle
+    EXPECT_EQ(c.mySpanCode, handleA);  // the same function keeps its handle
 
     c.setSpanRoutine(nullptr);
     EXPECT_EQ(c.mySpanCode, 0u);

@@ -24,13 +24,10 @@ public:
 
 }  // namespace
 
-LowArena& testArena()
-{
-    return engineLowArena();
-}
+LowArena& testArena() { return engineLowArena(); }
 
-TestTarget::TestTarget(int32_t width, int32_t height, uint32_t colorFormat, int32_t colorPitch,
-                       uint32_t flags, uint32_t stencilFormat)
+TestTarget::TestTarget(int32_t width, int32_t height, uint32_t colorFormat, int32_t colorPitch, uint32_t flags,
+                       uint32_t stencilFormat)
     : myFlags(flags)
 {
     const uint32_t formats[3] = {colorFormat, 0x520104, stencilFormat};
@@ -73,7 +70,4 @@ void RasterTest::SetUp()
     ASSERT_TRUE(myContext->init(100));
 }
 
-void RasterTest::TearDown()
-{
-    RasterContext::destroy(myContext);
-}
+void RasterTest::TearDown() { RasterContext::destroy(myContext); }

@@ -17,8 +17,8 @@ LowArena& testArena();
 // plane's data then points at row 0, the highest row in memory).
 class TestTarget : public RasterTarget {
 public:
-    TestTarget(int32_t width, int32_t height, uint32_t colorFormat, int32_t colorPitch,
-               uint32_t flags, uint32_t stencilFormat = 0x550101);
+    TestTarget(int32_t width, int32_t height, uint32_t colorFormat, int32_t colorPitch, uint32_t flags,
+               uint32_t stencilFormat = 0x550101);
     ~TestTarget() override;
 
     uint32_t surfaceFlags() const override { return myFlags; }

@@ -40,7 +40,7 @@ TEST(StateStacks, ColourGroupCopiesAllTwentyBytes)
     s.myColor.top() = c;
     s.push(2);
     EXPECT_EQ(std::memcmp(&s.myColor.top(), &c, sizeof c), 0);
-    s.push(2);   // two outstanding pushes fit a capacity of 3
+    s.push(2);  // two outstanding pushes fit a capacity of 3
     s.myColor.top().channels[3] = 99;
     s.pop(2);
     EXPECT_EQ(s.myColor.top().channels[3], -2);
@@ -56,8 +56,7 @@ TEST(StateStacks, OtherGroupsChangeNothing)
         s.push(group);
         s.pop(group);
     }
-    for (int32_t depth : {s.myFlag0.depth, s.myFlag1.depth, s.myMode.depth, s.myColor.depth,
-                          s.myFlag3.depth}) {
+    for (int32_t depth : {s.myFlag0.depth, s.myFlag1.depth, s.myMode.depth, s.myColor.depth, s.myFlag3.depth}) {
         EXPECT_EQ(depth, 1);
     }
     s.myFlag3.top() = 7;
@@ -72,7 +71,7 @@ TEST(StateStacks, OtherGroupsChangeNothing)
 TEST(StateStacks, AllocationFailureAndOversizedCapacityLeaveNoArray)
 {
     StateStack<ColorState> big{nullptr, 0, 0};
-    big.create(0x7FFFFFFF);   // 20 bytes each: beyond 32 bits
+    big.create(0x7FFFFFFF);  // 20 bytes each: beyond 32 bits
     EXPECT_EQ(big.myElements, nullptr);
     EXPECT_EQ(big.depth, 1);
     big.destroy();
@@ -99,10 +98,7 @@ TEST(StateStacksDeathTest, UnbalancedCallsAssertInDebug)
 #endif
 
 std::vector<std::string> gTraced;
-void collect(void*, const char* text)
-{
-    gTraced.push_back(text);
-}
+void collect(void*, const char* text) { gTraced.push_back(text); }
 
 TEST(Trace, FormatsAndDropsTheText)
 {
@@ -118,7 +114,7 @@ TEST(Trace, FormatsAndDropsTheText)
     EXPECT_EQ(gTraced[0], "hello");
     EXPECT_EQ(gTraced[1], "count -12");
     EXPECT_EQ(gTraced[2], "v 18000 1.500");
-    EXPECT_EQ(gTraced[3], "v fffe8000 -2.500");   // integer part by arithmetic shift
+    EXPECT_EQ(gTraced[3], "v fffe8000 -2.500");  // integer part by arithmetic shift
     EXPECT_EQ(gTraced[4], "3-x");
 }
 

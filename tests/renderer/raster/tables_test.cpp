@@ -40,7 +40,7 @@ TEST_F(TablesTest, ReciprocalTableKnownAnswers)
 TEST_F(TablesTest, CosineTableKnownAnswers)
 {
     const uint16_t* table = cosTable(*myContext);
-    EXPECT_EQ(table[0], 0);   // 65536 kept in 16 bits
+    EXPECT_EQ(table[0], 0);  // 65536 kept in 16 bits
     EXPECT_EQ(table[1], 65534);
     EXPECT_EQ(table[255], 401);
     EXPECT_EQ(table[256], 0);
@@ -74,9 +74,8 @@ TEST_F(TablesTest, SinCosQuadrantsAndWrap)
         int32_t angle, cosine, sine;
     };
     const Case cases[] = {
-        {0, One, 0},     {256, 0, One},  {512, -One, 0}, {768, 0, -One},
-        {1024, One, 0},  {1, 65534, 401}, {-1, 65534, -401}, {257, -401, 65534},
-        {-1024, One, 0}, {0x7FFFFC00, One, 0},
+        {0, One, 0},     {256, 0, One},     {512, -One, 0},     {768, 0, -One},  {1024, One, 0},
+        {1, 65534, 401}, {-1, 65534, -401}, {257, -401, 65534}, {-1024, One, 0}, {0x7FFFFC00, One, 0},
     };
     for (const Case& k : cases) {
         int32_t c, s;
@@ -111,10 +110,26 @@ TEST_F(TablesTest, ReciprocalKnownAnswers)
 // magnitudes and the most negative value must end too.
 TEST_F(TablesTest, ReciprocalDividesEveryMagnitude)
 {
-    const int64_t divisors[] = {1,          2,          3,          4095,       4096,
-                                4097,       8191,       65535,      One,        3 * One + 7,
-                                1000 * One, 4095LL << 19, (4095LL << 19) + 1, INT32_MAX - 1, INT32_MAX,
-                                -1,         -One,       -(4095LL << 19), INT32_MIN + 1, INT32_MIN};
+    const int64_t divisors[] = {1,
+                                2,
+                                3,
+                                4095,
+                                4096,
+                                4097,
+                                8191,
+                                65535,
+                                One,
+                                3 * One + 7,
+                                1000 * One,
+                                4095LL << 19,
+                                (4095LL << 19) + 1,
+                                INT32_MAX - 1,
+                                INT32_MAX,
+                                -1,
+                                -One,
+                                -(4095LL << 19),
+                                INT32_MIN + 1,
+                                INT32_MIN};
     for (int64_t d : divisors) {
         int32_t r, s;
         myContext->reciprocal(static_cast<int32_t>(d), r, s);
@@ -127,7 +142,6 @@ TEST_F(TablesTest, ReciprocalDividesEveryMagnitude)
         EXPECT_NEAR(got, want, std::fabs(want) / 2000 + 1.0) << d;
     }
 }
-
 
 TEST_F(TablesTest, Affine2DRotation)
 {
@@ -148,8 +162,7 @@ TEST_F(TablesTest, Affine2DRotation)
 
 bool same(const Affine2D& a, const Affine2D& b)
 {
-    return a.m00 == b.m00 && a.m01 == b.m01 && a.m10 == b.m10 && a.m11 == b.m11 && a.tx == b.tx &&
-           a.ty == b.ty;
+    return a.m00 == b.m00 && a.m01 == b.m01 && a.m10 == b.m10 && a.m11 == b.m11 && a.tx == b.tx && a.ty == b.ty;
 }
 
 TEST_F(TablesTest, Affine2DConcatTranslateAndScale)
@@ -209,10 +222,10 @@ TEST_F(TablesTest, Affine2DMultiplyAndPreMultiplyOrder)
     a.ty = 2 * One;
     const int32_t quarter[4] = {0, -One, One, 0};
     Affine2D m = a;
-    m.multiply(quarter);   // translation unchanged
+    m.multiply(quarter);  // translation unchanged
     EXPECT_TRUE(same(m, Affine2D{0, -One, One, 0, One, 2 * One}));
     Affine2D p = a;
-    p.preMultiplyTransposed(quarter);   // applied after: the translation turns too
+    p.preMultiplyTransposed(quarter);  // applied after: the translation turns too
     EXPECT_TRUE(same(p, Affine2D{0, One, -One, 0, 2 * One, -One}));
     // The product is taken from the old values: a matrix times itself.
     Affine2D sq;
@@ -247,7 +260,7 @@ TEST_F(TablesTest, Affine2DInverseUndoesRigidTransforms)
             Vector2 inout = moved, back2;
             a.inverseTransformPoint(inout, back2);
             EXPECT_EQ(back2.x, back.x);
-            EXPECT_EQ(inout.x, moved.x - a.tx);   // the difference stays in the caller's point
+            EXPECT_EQ(inout.x, moved.x - a.tx);  // the difference stays in the caller's point
         }
     }
 }
@@ -269,7 +282,7 @@ TEST_F(TablesTest, Matrix3DVertexTransformAndW)
 
     int32_t w4[8] = {One, 0, 0, 2 * One, 0, 0, 0, 0};
     m.transformVertex4(w4, 1);
-    EXPECT_EQ(w4[6], -10 * One);   // translation times w
+    EXPECT_EQ(w4[6], -10 * One);  // translation times w
     EXPECT_EQ(w4[7], 2 * One);
 }
 

@@ -84,12 +84,10 @@ TEST_F(TextureStoreTest, FullTableAndRefusedSizesTakeNoSlot)
         uint32_t format;
     };
     const Case refused[] = {
-        {65536, 1, L8},           // wider than the 16-bit field
-        {1, 65536, L8},
-        {-1, 4, L8},
-        {65535, 65535, ARGB_fixed},   // 68 GB: beyond 32 bits
-        {0, 4, L8},               // nothing to allocate
-        {4, 4, 0x328300},         // a format of no whole bytes per texel
+        {65536, 1, L8},                                             // wider than the 16-bit field
+        {1, 65536, L8},   {-1, 4, L8}, {65535, 65535, ARGB_fixed},  // 68 GB: beyond 32 bits
+        {0, 4, L8},                                                 // nothing to allocate
+        {4, 4, 0x328300},                                           // a format of no whole bytes per texel
     };
     for (const Case& k : refused) {
         EXPECT_EQ(other->add(k.w, k.h, k.format, 0), -1) << k.w << "x" << k.h;
@@ -140,12 +138,12 @@ TEST_F(TextureStoreTest, TexelCodecsRoundTrip)
     // Memory order of the multi-byte layouts.
     const int32_t rgb = myStore->add(1, 1, R8G8B8, 0);
     myStore->putPixel(rgb, 0, 0, 0, 0x11, 0x22, 0x33);
-    EXPECT_EQ(level(rgb, 0)[0], 0x11);   // red first
+    EXPECT_EQ(level(rgb, 0)[0], 0x11);  // red first
     const int32_t fixed = myStore->add(1, 1, ARGB_fixed, 0);
     myStore->putPixel(fixed, 0, 0, 0x12, 0x34, 0x56, 0x78);
     int32_t words[4];
     std::memcpy(words, level(fixed, 0), 16);
-    EXPECT_EQ(words[0], 0x1200);   // byte << 8, not byte * 257
+    EXPECT_EQ(words[0], 0x1200);  // byte << 8, not byte * 257
     EXPECT_EQ(words[3], 0x7800);
     // Values are clamped before encoding.
     const int32_t argb = myStore->add(1, 1, A8R8G8B8, 0);
@@ -181,7 +179,7 @@ TEST_F(TextureStoreTest, LinesClipPerPointAndFillsClamp)
         }
     }
     std::memset(level(n, 0), 0, 64);
-    myStore->drawLine(n, 7, 7, 0, 4, 255, 1, 0, 0);   // shallow, towards x = 0
+    myStore->drawLine(n, 7, 7, 0, 4, 255, 1, 0, 0);  // shallow, towards x = 0
     EXPECT_EQ(level(n, 0)[7 * 8 + 7], 1);
     int32_t column0 = 0;
     int32_t total = 0;
@@ -193,7 +191,7 @@ TEST_F(TextureStoreTest, LinesClipPerPointAndFillsClamp)
     }
     EXPECT_EQ(column0, 1);
     EXPECT_EQ(level(n, 0)[4 * 8], 1);
-    EXPECT_EQ(total, 8);   // one texel per column
+    EXPECT_EQ(total, 8);  // one texel per column
 
     const int32_t big = myStore->add(12, 12, L8, 0);
     std::memset(level(big, 0), 0, 144);
@@ -204,10 +202,10 @@ TEST_F(TextureStoreTest, LinesClipPerPointAndFillsClamp)
             EXPECT_EQ(level(big, 0)[y * 12 + x], inside ? 7 : 0) << x << "," << y;
         }
     }
-    myStore->fillRect(big, 11, 0, 40, 1, 0, 3, 0, 0);   // past the width: stops at the last column
+    myStore->fillRect(big, 11, 0, 40, 1, 0, 3, 0, 0);  // past the width: stops at the last column
     EXPECT_EQ(level(big, 0)[11], 3);
     EXPECT_EQ(level(big, 0)[12], 0);
-    myStore->fillRect(big, 5, 5, 5, 9, 0, 99, 0, 0);     // empty
+    myStore->fillRect(big, 5, 5, 5, 9, 0, 99, 0, 0);  // empty
     EXPECT_EQ(level(big, 0)[5 * 12 + 5], 7);
 }
 
@@ -220,7 +218,7 @@ TEST_F(TextureStoreTest, CopyRectConvertsFormats)
             myStore->putPixel(from, x, y, 255, 0xF8, 8 * x, 0x08 * y);
         }
     }
-    myStore->copyRect(to, from, 0, 0, -1, -1, 1, 3);   // negative size: the whole source
+    myStore->copyRect(to, from, 0, 0, -1, -1, 1, 3);  // negative size: the whole source
     const Argb c = get(to, 1 + 3, 3 + 1);
     EXPECT_EQ(c.r, 0xF8);
     EXPECT_EQ(c.g, 24);
@@ -242,7 +240,7 @@ TEST_F(TextureStoreTest, SquareChainLevelsAndAverages)
     myStore->buildMipChain(n);
     EXPECT_EQ(myStore->slotLayout(n), TextureLayout_MipChain);
     EXPECT_EQ(myStore->slotLevelCount(n), 2);
-    EXPECT_EQ(level(n, 1) - level(n, 0), 32);   // level 0 is 32 bytes, level 1 follows
+    EXPECT_EQ(level(n, 1) - level(n, 0), 32);  // level 0 is 32 bytes, level 1 follows
     // Level 0 is kept texel for texel.
     for (int32_t i = 0; i < 16; ++i) {
         const Argb c = get(n, i % 4, i / 4);
@@ -318,8 +316,8 @@ TEST_F(TextureStoreTest, OneDimensionalChainsAveragePairs)
         myStore->putPixel(tall, 0, y, 255, 10 * y + (y & 1), 0, 0);
     }
     myStore->buildMipChain(tall);
-    EXPECT_EQ(level(tall, 1)[0], (0 + 11) >> 1);    // rows 0 and 1
-    EXPECT_EQ(level(tall, 1)[1], (20 + 31) >> 1);   // rows 2 and 3
+    EXPECT_EQ(level(tall, 1)[0], (0 + 11) >> 1);   // rows 0 and 1
+    EXPECT_EQ(level(tall, 1)[1], (20 + 31) >> 1);  // rows 2 and 3
 }
 
 TEST_F(TextureStoreTest, LayoutChangesKeepTexels)
@@ -335,7 +333,7 @@ TEST_F(TextureStoreTest, LayoutChangesKeepTexels)
     for (int32_t i = 0; i < 8; ++i) {
         EXPECT_EQ(get(n, i % 4, i / 4).g, 20 + i);
     }
-    myStore->dropMipChain(n);   // plain stays plain
+    myStore->dropMipChain(n);  // plain stays plain
     EXPECT_EQ(myStore->slotLayout(n), TextureLayout_Plain);
 
     // A double-pitch slot of height 2: its rows lie twice the pitch apart in a buffer of
@@ -344,7 +342,7 @@ TEST_F(TextureStoreTest, LayoutChangesKeepTexels)
     uint8_t* rows = level(d, 0);
     std::memset(rows, 0, 12);
     rows[0] = 1;
-    rows[8 + 3] = 2;   // row 1 of the doubled layout
+    rows[8 + 3] = 2;  // row 1 of the doubled layout
     TextureSlot& slot = const_cast<TextureSlot&>(myStore->slot(d));
     slot.myHeight = 2;
     myStore->markDoublePitch(d);
@@ -375,16 +373,16 @@ TEST_F(TextureStoreTest, DoublePitchGrowsAStoreBufferToTheRowsItSpans)
         MemFailGuard guard(0);
         myStore->markDoublePitch(n);
     }
-    EXPECT_EQ(myStore->slotLayout(n), TextureLayout_Plain);   // growth failed: nothing changed
+    EXPECT_EQ(myStore->slotLayout(n), TextureLayout_Plain);  // growth failed: nothing changed
     EXPECT_EQ(myStore->slotLevel(n, 0), plain);
 
     myStore->markDoublePitch(n);
     EXPECT_EQ(myStore->slotLayout(n), TextureLayout_DoublePitch);
     EXPECT_EQ(myStore->slotBytes(n), 3u * 7u);
-    myStore->compactRows(n);   // reads rows 0, 2, 4 and 6 of the doubled buffer
+    myStore->compactRows(n);  // reads rows 0, 2, 4 and 6 of the doubled buffer
     EXPECT_EQ(myStore->slotLayout(n), TextureLayout_Plain);
     EXPECT_EQ(myStore->slotBytes(n), 12u);
-    const uint8_t expected[12] = {10, 11, 12, 16, 17, 18, 0, 0, 0, 0, 0, 0};   // rows 0, 2, 4, 6
+    const uint8_t expected[12] = {10, 11, 12, 16, 17, 18, 0, 0, 0, 0, 0, 0};  // rows 0, 2, 4, 6
     EXPECT_EQ(std::memcmp(level(n, 0), expected, 12), 0);
 
     // A resize of a marked slot gives it a plain-sized buffer again: compacting reads only
@@ -452,7 +450,7 @@ struct DebugFontFixture {
         for (DebugGlyph& g : glyphs) {
             g = DebugGlyph{4, 0, 3};
         }
-        glyphs[0] = DebugGlyph{1, 0, 1};   // space
+        glyphs[0] = DebugGlyph{1, 0, 1};  // space
         image = store.add(8, 20, 0x280101, 0);
         store.fillRect(image, 0, 0, 8, 20, 255, 0, 0, 0);
         store.fillRect(image, 4, 0, 7, 5, 255, 1, 0, 0);
@@ -474,7 +472,7 @@ TEST(TextureStoreDebugText, DrawsGlyphsSpacersBandsAndClips)
     TextureStore* store = TextureStore::create();
     ASSERT_NE(store, nullptr);
     DebugFontFixture f(*store);
-    store->drawDebugText(f.target, DebugFont_Small, "AA", 1, 0, 0, -1);   // no font yet
+    store->drawDebugText(f.target, DebugFont_Small, "AA", 1, 0, 0, -1);  // no font yet
     EXPECT_EQ(row0(*store, f.target)[1], 0xEE);
 
     store->setDebugFont(DebugFont_Small, f.image, f.glyphs);
@@ -482,7 +480,7 @@ TEST(TextureStoreDebugText, DrawsGlyphsSpacersBandsAndClips)
     store->drawDebugText(f.target, DebugFont_Small, "A\nA", 1, 0, 0, -1);
     EXPECT_EQ(row0(*store, f.target), (std::vector<int>{0xEE, 1, 1, 1, 9, 1, 1, 1, 9, 0xEE, 0xEE, 0xEE}));
     const uint8_t* last = store->slotLevel(f.target, 0).as<uint8_t>() + 4 * 12;
-    EXPECT_EQ(last[2], 1);   // all five rows
+    EXPECT_EQ(last[2], 1);  // all five rows
 
     store->fillRect(f.target, 0, 0, 12, 5, 255, 0xEE, 0, 0);
     store->drawDebugText(f.target, DebugFont_Small, "%1A%9A", 0, 0, 0, -1);
@@ -491,7 +489,8 @@ TEST(TextureStoreDebugText, DrawsGlyphsSpacersBandsAndClips)
     // Cut on the left: drawn from the first visible column; cut on the right: no spacer.
     store->fillRect(f.target, 0, 0, 12, 5, 255, 0xEE, 0, 0);
     store->drawDebugText(f.target, DebugFont_Small, "A", 1, 0, 2, -1);
-    EXPECT_EQ(row0(*store, f.target), (std::vector<int>{0xEE, 0xEE, 1, 1, 9, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
+    EXPECT_EQ(row0(*store, f.target),
+              (std::vector<int>{0xEE, 0xEE, 1, 1, 9, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
     store->fillRect(f.target, 0, 0, 12, 5, 255, 0xEE, 0, 0);
     store->drawDebugText(f.target, DebugFont_Small, "AA", 1, 0, 0, 6);
     EXPECT_EQ(row0(*store, f.target), (std::vector<int>{0xEE, 1, 1, 1, 9, 1, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
@@ -503,11 +502,11 @@ TEST(TextureStoreDebugText, WidthFoldsLowercaseAndSkipsEscapes)
     TextureStore* store = TextureStore::create();
     ASSERT_NE(store, nullptr);
     DebugFontFixture f(*store);
-    EXPECT_EQ(store->debugTextWidth(DebugFont_Small, "A"), 0);   // no font
+    EXPECT_EQ(store->debugTextWidth(DebugFont_Small, "A"), 0);  // no font
     store->setDebugFont(DebugFont_Small, f.image, f.glyphs);
     EXPECT_EQ(store->debugTextWidth(DebugFont_Small, "A a"), 4 + 2 + 4);
     EXPECT_EQ(store->debugTextWidth(DebugFont_Small, "%1A%"), 4);
-    EXPECT_EQ(store->debugTextWidth(DebugFont_Small, "\x7f~\x80"), 8);   // 127 and 126 fold; 128 does not count
+    EXPECT_EQ(store->debugTextWidth(DebugFont_Small, "\x7f~\x80"), 8);  // 127 and 126 fold; 128 does not count
     EXPECT_EQ(store->debugTextWidth(DebugFont_Large, "A"), 0);
     TextureStore::destroy(store);
 }

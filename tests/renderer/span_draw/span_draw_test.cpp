@@ -62,8 +62,7 @@ protected:
 
     SpanStatus row(int32_t xLeft, int32_t xRight)
     {
-        return interpretSpanRoutine(myContext, myContext->mySpanCode,
-                                    Addr32::fromPointer(myContext).value(),
+        return interpretSpanRoutine(myContext, myContext->mySpanCode, Addr32::fromPointer(myContext).value(),
                                     static_cast<uint32_t>(xLeft), static_cast<uint32_t>(xRight));
     }
 
@@ -145,12 +144,15 @@ TEST_F(SpanDrawTest, RuleBreakersAreStoppedAndDisabled)
         {"store past the last row",
          {ldr(3, 0, colorBase), dp(ADD, false, 3, 3, imm(kWidth * 2 * kRows)), str(3, 3, 0), bx(14)},
          SpanStatus_BadAccess},
-        {"overwrite its own span code", {r4High, mov(3, imm(0x1000)), str(3, 4, spanCode), bx(14)}, SpanStatus_BadAccess},
+        {"overwrite its own span code",
+         {r4High, mov(3, imm(0x1000)), str(3, 4, spanCode), bx(14)},
+         SpanStatus_BadAccess},
         {"redirect the colour row", {mov(3, imm(0x1000)), str(3, 0, colorRow), bx(14)}, SpanStatus_BadAccess},
         {"write its own record", {r4High, ldr(3, 4, spanCode), str(3, 3, 0), bx(14)}, SpanStatus_BadAccess},
         {"stack overflow below the stack area",
-         {dp(SUB, false, 13, 13, imm(0x600)), dp(SUB, false, 13, 13, imm(8)),
-          block(false, DB, 13, 0x000F, true), bx(14)}, SpanStatus_BadAccess},
+         {dp(SUB, false, 13, 13, imm(0x600)), dp(SUB, false, 13, 13, imm(8)), block(false, DB, 13, 0x000F, true),
+          bx(14)},
+         SpanStatus_BadAccess},
         {"loop forever", {b(-2)}, SpanStatus_Budget},
         {"no BX at all", {}, SpanStatus_OffCode},
     };
@@ -232,8 +234,8 @@ TEST(SpanDrawLayout, AssemblyOffsetsMatchTheContext)
 TEST_F(SpanDrawTest, FreedTextureSlotsAreNotTheRoutinesToRead)
 {
     // ldr r3, [r0, #unit 0 level 0]; ldrh r3, [r3]; str r3, [r0, #myScratch]
-    const int32_t level0 = static_cast<int32_t>(offsetof(RasterContext, myTextureUnits) +
-                                                offsetof(TextureUnit, slot) + offsetof(TextureSlot, myLevels));
+    const int32_t level0 = static_cast<int32_t>(offsetof(RasterContext, myTextureUnits) + offsetof(TextureUnit, slot) +
+                                                offsetof(TextureSlot, myLevels));
     ASSERT_TRUE(install(crafted({ldr(3, 0, level0), half(true, 3, 3, 0), str(3, 0, 0), bx(14)})));
     TextureStore* store = myContext->textures();
     const int32_t slot = store->add(4, 4, kR5G6B5, 0);
@@ -243,7 +245,7 @@ TEST_F(SpanDrawTest, FreedTextureSlotsAreNotTheRoutinesToRead)
     ASSERT_EQ(row(0, 0), SpanStatus_Done);
     EXPECT_EQ(myContext->myScratch[0], 0x1234);
 
-    store->freeSlot(slot);   // unit 0 still holds the freed block's address
+    store->freeSlot(slot);  // unit 0 still holds the freed block's address
     myContext->myScratch[0] = 0;
     EXPECT_EQ(row(0, 0), SpanStatus_BadAccess);
     EXPECT_EQ(myContext->myScratch[0], 0);
@@ -311,7 +313,7 @@ TEST_F(SpanDrawTest, OneDrawHasABudgetOfItsOwn)
     rasterisePlanes(myContext, &list);
     const int32_t calls = myContext->myScratch[0];
     EXPECT_LE(static_cast<uint32_t>(calls), kSpanDrawBudget / (2u * 0x1F0000u) + 1);
-    EXPECT_GT(calls, 1);   // the spans of one draw share the budget, not one span
-    EXPECT_EQ(myContext->mySpanCode, 0u);   // stopped and no longer installed
+    EXPECT_GT(calls, 1);                   // the spans of one draw share the budget, not one span
+    EXPECT_EQ(myContext->mySpanCode, 0u);  // stopped and no longer installed
     EXPECT_TRUE(onlyRowOneTouched());
 }

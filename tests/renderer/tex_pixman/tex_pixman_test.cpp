@@ -32,7 +32,8 @@ protected:
         ASSERT_GE(mySlot, 0);
         auto* texels = store->slotLevel(mySlot, 0).as<uint16_t>();
         for (int32_t y = 0; y < kH; ++y)
-            for (int32_t x = 0; x < kW; ++x) texels[y * kW + x] = texelValue(x, y);
+            for (int32_t x = 0; x < kW; ++x)
+                texels[y * kW + x] = texelValue(x, y);
         myContext->bindTexture(0, mySlot);
         myContext->myTextureUnits[0].wrapMode = TextureWrap_Clamp;
         myContext->setNativeSpan(texturedSpan);
@@ -63,11 +64,12 @@ protected:
     {
         std::vector<uint16_t> source(kW * kH), destination(kTarget * kTarget, 0);
         for (int32_t y = 0; y < kH; ++y)
-            for (int32_t x = 0; x < kW; ++x) source[y * kW + x] = texelValue(x, y);
-        pixman_image_t* src = pixman_image_create_bits(PIXMAN_r5g6b5, kW, kH,
-                                                       reinterpret_cast<uint32_t*>(source.data()), kW * 2);
-        pixman_image_t* dst = pixman_image_create_bits(
-            PIXMAN_r5g6b5, kTarget, kTarget, reinterpret_cast<uint32_t*>(destination.data()), kTarget * 2);
+            for (int32_t x = 0; x < kW; ++x)
+                source[y * kW + x] = texelValue(x, y);
+        pixman_image_t* src =
+            pixman_image_create_bits(PIXMAN_r5g6b5, kW, kH, reinterpret_cast<uint32_t*>(source.data()), kW * 2);
+        pixman_image_t* dst = pixman_image_create_bits(PIXMAN_r5g6b5, kTarget, kTarget,
+                                                       reinterpret_cast<uint32_t*>(destination.data()), kTarget * 2);
         const double c = std::cos(angle) / scale, s = std::sin(angle) / scale, C = kTarget / 2.0;
         pixman_transform_t t;
         pixman_transform_init_identity(&t);
@@ -108,7 +110,8 @@ TEST_F(TexPixmanTest, TurnedAndScaledQuadsTakeTheTexelsPixmanTakes)
                 const double qx = c * px + s * py + kW / 2.0, qy = -s * px + c * py + kH / 2.0;
                 const double fx = qx - std::floor(qx), fy = qy - std::floor(qy);
                 const double edge = 1.5 / turn.scale;
-                if (fx < margin || fx > 1 - margin || fy < margin || fy > 1 - margin) continue;
+                if (fx < margin || fx > 1 - margin || fy < margin || fy > 1 - margin)
+                    continue;
                 if (qx < edge || qx > kW - edge || qy < edge || qy > kH - edge) {
                     continue;
                 }

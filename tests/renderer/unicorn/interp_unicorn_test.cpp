@@ -25,8 +25,8 @@ constexpr uint32_t kIndex = 11;  // index register: a multiple of 4 below 64, ne
 constexpr uint32_t kReturn = 0x40000000u;
 
 const int kRegisterIds[15] = {
-    UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3, UC_ARM_REG_R4,
-    UC_ARM_REG_R5, UC_ARM_REG_R6, UC_ARM_REG_R7, UC_ARM_REG_R8, UC_ARM_REG_R9,
+    UC_ARM_REG_R0,  UC_ARM_REG_R1,  UC_ARM_REG_R2,  UC_ARM_REG_R3, UC_ARM_REG_R4,
+    UC_ARM_REG_R5,  UC_ARM_REG_R6,  UC_ARM_REG_R7,  UC_ARM_REG_R8, UC_ARM_REG_R9,
     UC_ARM_REG_R10, UC_ARM_REG_R11, UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR,
 };
 
@@ -99,8 +99,8 @@ public:
 
 private:
     uint32_t pick(uint32_t n) { return static_cast<uint32_t>(myRandom() % n); }
-    uint32_t dest() { return pick(11); }       // r0-r10
-    uint32_t source() { return pick(13); }     // r0-r12
+    uint32_t dest() { return pick(11); }    // r0-r10
+    uint32_t source() { return pick(13); }  // r0-r12
 
     Cond condition(bool tainted)
     {
@@ -115,8 +115,7 @@ private:
     {
         rrxUsed = false;
         switch (pick(4)) {
-        case 0:
-            return Operand{(1u << 25) | (pick(16) << 8) | pick(256)};
+        case 0: return Operand{(1u << 25) | (pick(16) << 8) | pick(256)};
         case 1: {
             Operand o = reg(source(), static_cast<Shift>(pick(4)), pick(32));
             if (((o.bits >> 5) & 3) == 3 && ((o.bits >> 7) & 31) == 0) {
@@ -128,10 +127,8 @@ private:
             }
             return o;
         }
-        case 2:
-            return regShift(source(), static_cast<Shift>(pick(4)), source());
-        default:
-            return reg(source());
+        case 2: return regShift(source(), static_cast<Shift>(pick(4)), source());
+        default: return reg(source());
         }
     }
 
@@ -139,7 +136,10 @@ private:
     {
         Cond c = condition(tainted);
         switch (pick(10)) {
-        case 0: case 1: case 2: case 3: {
+        case 0:
+        case 1:
+        case 2:
+        case 3: {
             Opcode op = static_cast<Opcode>(pick(16));
             bool withCarry = op == ADC || op == SBC || op == RSC;
             if (tainted && withCarry) {
@@ -183,7 +183,8 @@ private:
             } while (lo == hi || lo == rm || hi == rm);
             return mulLong(kind, lo, hi, rm, source(), s, c);
         }
-        case 5: case 6: {
+        case 5:
+        case 6: {
             bool load = pick(2);
             bool byte = pick(3) == 0;
             bool pre = pick(2);
@@ -295,12 +296,13 @@ TEST(InterpUnicorn, RandomSequencesAgreeWithTheProcessor)
                 listing += line;
             }
             for (int i = 0; i < 15; ++i) {
-                std::snprintf(line, sizeof(line), "r%d start %08x ours %08x unicorn %08x\n", i, start.r[i],
-                              mine.r[i], reference.r[i]);
+                std::snprintf(line, sizeof(line), "r%d start %08x ours %08x unicorn %08x\n", i, start.r[i], mine.r[i],
+                              reference.r[i]);
                 listing += line;
             }
-            FAIL() << listing << "unicorn " << err << " ours " << result.status << " flags start " << start.flags << " ours " << mine.flags << " unicorn "
-                   << reference.flags << " mask " << flagMask << " memory same " << (ours == theirs);
+            FAIL() << listing << "unicorn " << err << " ours " << result.status << " flags start " << start.flags
+                   << " ours " << mine.flags << " unicorn " << reference.flags << " mask " << flagMask
+                   << " memory same " << (ours == theirs);
         }
         carryCompared += carryComparable ? 1 : 0;
     }

@@ -17,8 +17,7 @@ struct Image {
         : myWidth(width), myHeight(height), myStride(((width * bytesPerPixel + 3) / 4) * 4 + 4),
           myWords(static_cast<size_t>(myStride / 4) * height + 1),
           myImage(pixman_image_create_bits(format, width, height, myWords.data(), myStride))
-    {
-    }
+    {}
     ~Image() { pixman_image_unref(myImage); }
 
     uint8_t* row(int y) { return reinterpret_cast<uint8_t*>(myWords.data()) + y * myStride; }

@@ -45,7 +45,8 @@ protected:
 TEST_F(LevelSolver, Search)
 {
     const char* target = std::getenv("QV_SOLVE");
-    if (target == nullptr) GTEST_SKIP() << "QV_SOLVE names the level: <set folder>/<level source name>";
+    if (target == nullptr)
+        GTEST_SKIP() << "QV_SOLVE names the level: <set folder>/<level source name>";
     const std::string wanted = target;
     for (int32_t s = 0; s < 4 && mySet == nullptr; ++s) {
         const std::vector<std::string> names = levelSourceNames(levelSetFolder(s));
@@ -75,12 +76,14 @@ TEST_F(LevelSolver, Search)
         std::vector<int32_t> released;
         {
             LevelWorld& w = myWorld;
-            if (w.myRandom) w.myRandom->seed(1);
+            if (w.myRandom)
+                w.myRandom->seed(1);
             w.enterPlayState(PlayState_Tutorial);
             int32_t result = PlayState_Running;
             for (int32_t step = 1; result != FlowState_LevelResults && step <= bestOut.mySteps; ++step) {
                 released.push_back(w.myCreaturesReleased);
-                if (w.myTutorialShowing) w.closePopups();
+                if (w.myTutorialShowing)
+                    w.closePopups();
                 result = w.step();
             }
         }
@@ -94,7 +97,8 @@ TEST_F(LevelSolver, Search)
                     std::vector<Assignment> candidate = best;
                     candidate.push_back({step, slot, c});
                     const LevelOutcome out = play(candidate);
-                    if (out.myRefused > 0) continue;
+                    if (out.myRefused > 0)
+                        continue;
                     const int64_t sc = score(out);
                     if (sc > roundScore) {
                         roundScore = sc;
@@ -102,9 +106,11 @@ TEST_F(LevelSolver, Search)
                         roundOut = out;
                     }
                 }
-            if (roundOut.won() && !more) break;
+            if (roundOut.won() && !more)
+                break;
         }
-        if (roundScore <= bestScore) break;
+        if (roundScore <= bestScore)
+            break;
         best = roundBest;
         bestOut = roundOut;
         bestScore = roundScore;
@@ -113,8 +119,9 @@ TEST_F(LevelSolver, Search)
     }
     std::printf("# %s: %s, saved %d of %d, the target reached with %d time left\n", wanted.c_str(),
                 bestOut.won() ? "won" : "not won", bestOut.mySaved, bestOut.myTarget, bestOut.myTimeAtTarget);
-    for (const Assignment& a : best) std::printf("%d %d %d\n", a.step, a.slot, a.creature);
+    for (const Assignment& a : best)
+        std::printf("%d %d %d\n", a.step, a.slot, a.creature);
     EXPECT_TRUE(bestOut.won());
 }
 
-} // namespace
+}  // namespace

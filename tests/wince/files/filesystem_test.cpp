@@ -71,7 +71,7 @@ protected:
         return names;
     }
 
-    TestRoot myRoot;   // the service map the file system registers in
+    TestRoot myRoot;  // the service map the file system registers in
     fs::path myDir;
     std::unique_ptr<WinCEFileSystem> mySystem;
 };
@@ -80,7 +80,7 @@ TEST_F(RealFiles, DirectoriesAndSeparator)
 {
     std::u16string app = mySystem->appDirectory();
     std::u16string host = app;
-    std::replace(host.begin(), host.end(), u'\\', u'/');   // the system names it with backslashes
+    std::replace(host.begin(), host.end(), u'\\', u'/');  // the system names it with backslashes
     EXPECT_EQ(fs::path(host), myDir);
     EXPECT_EQ(std::u16string(mySystem->dataDirectory()), app);
     EXPECT_EQ(std::u16string(mySystem->separator()), u"\\");
@@ -99,17 +99,17 @@ TEST_F(RealFiles, OpenModes)
     const uint8_t nine[] = {9};
     EXPECT_EQ(update->write(nine, 1), 1u);
     mySystem->close(update);
-    EXPECT_EQ(contents("file"), Bytes({9, 2, 3, 4}));   // update writes over from the start
+    EXPECT_EQ(contents("file"), Bytes({9, 2, 3, 4}));  // update writes over from the start
 
     FileStream* write = mySystem->open(path("file").c_str(), FileMode_Write);
     ASSERT_NE(write, nullptr);
     mySystem->close(write);
-    EXPECT_EQ(contents("file"), Bytes());                // write truncates
+    EXPECT_EQ(contents("file"), Bytes());  // write truncates
 
     for (int32_t mode : {FileMode_Write, FileMode_Update}) {
         FileStream* created = mySystem->open(path("new").c_str(), mode);
         ASSERT_NE(created, nullptr);
-        delete created;   // deleting the stream closes it too
+        delete created;  // deleting the stream closes it too
         EXPECT_TRUE(mySystem->exists(path("new").c_str()));
         EXPECT_TRUE(mySystem->remove(path("new").c_str()));
     }
@@ -120,7 +120,7 @@ TEST_F(RealFiles, SeekTellAndReadingPastTheEnd)
     plant("file", {10, 11, 12, 13, 14});
     FileStream* file = mySystem->open(path("file").c_str(), FileMode_Read);
     ASSERT_NE(file, nullptr);
-    EXPECT_TRUE(file->seek(2, 7));   // an unknown origin seeks from the start
+    EXPECT_TRUE(file->seek(2, 7));  // an unknown origin seeks from the start
     EXPECT_EQ(file->tell(), 2);
     EXPECT_TRUE(file->seek(-1, SeekOrigin_End));
     EXPECT_EQ(file->tell(), 4);
@@ -141,11 +141,11 @@ TEST_F(RealFiles, ProbesRenameAndRemove)
     plant("b", {2});
     FileStream* writer = mySystem->open(path("a").c_str(), FileMode_Update);
     ASSERT_NE(writer, nullptr);
-    EXPECT_FALSE(mySystem->exists(path("a").c_str()));   // the probe may only share reading
+    EXPECT_FALSE(mySystem->exists(path("a").c_str()));  // the probe may only share reading
     mySystem->close(writer);
     EXPECT_TRUE(mySystem->exists(path("a").c_str()));
 
-    EXPECT_FALSE(mySystem->rename(path("a").c_str(), path("b").c_str()));   // never onto a file
+    EXPECT_FALSE(mySystem->rename(path("a").c_str(), path("b").c_str()));  // never onto a file
     EXPECT_FALSE(mySystem->rename(nullptr, path("b").c_str()));
     EXPECT_TRUE(mySystem->rename(path("a").c_str(), path("c").c_str()));
     EXPECT_EQ(contents("c"), Bytes({1}));
@@ -176,7 +176,7 @@ TEST_F(RealFiles, InputStreamsShareOneOpenFile)
     mySystem->close(file);
 
     FileInputStream owned;
-    EXPECT_TRUE(owned.open(path("file").c_str()));   // through the registered service
+    EXPECT_TRUE(owned.open(path("file").c_str()));  // through the registered service
     plant("empty", {});
     EXPECT_FALSE(owned.open(path("empty").c_str()));
 }
@@ -194,7 +194,7 @@ TEST_F(RealFiles, SaveSlotsRoundTrip)
     EXPECT_EQ(*back.at(7), 21);
     EXPECT_TRUE(writeSaveSlot(2, ByteArray()));
     EXPECT_FALSE(saveSlotExists(2));
-    EXPECT_EQ(listing().size(), 3u);   // save0, save1, save3: no temp.dat left
+    EXPECT_EQ(listing().size(), 3u);  // save0, save1, save3: no temp.dat left
 }
 
 TEST_F(RealFiles, SafeSaveKeepsTheOldFileWhenACallFails)
@@ -224,4 +224,4 @@ TEST_F(RealFiles, SafeSaveKeepsTheOldFileWhenACallFails)
     EXPECT_EQ(contents("save1"), Bytes(newBytes, newBytes + 4));
 }
 
-} // namespace
+}  // namespace

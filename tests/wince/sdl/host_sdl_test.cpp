@@ -38,8 +38,7 @@ protected:
         if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
             GTEST_SKIP() << "no xdotool";
         }
-        myDir = std::filesystem::temp_directory_path() /
-                ("quorvel-sdl-host-" + uniqueSuffix());
+        myDir = std::filesystem::temp_directory_path() / ("quorvel-sdl-host-" + uniqueSuffix());
         std::filesystem::create_directories(myDir);
         CeConfig config;
         config.myBackend = CeBackend_Sdl;
@@ -98,8 +97,7 @@ TEST_F(SdlHostTest, RealKeysAndClicksReachTheGameRootMapped)
             }
             return false;
         };
-        const bool allSeen = has(EventId_KeyDown, KeyCode_Star, -1) &&
-                             has(EventId_KeyUp, KeyCode_Star, -1) &&
+        const bool allSeen = has(EventId_KeyDown, KeyCode_Star, -1) && has(EventId_KeyUp, KeyCode_Star, -1) &&
                              has(EventId_PointerUp, 0, (50 << 16) | 30);
         if (allSeen || std::chrono::steady_clock::now() > deadline) {
             platformServices()->quit(0);
@@ -107,8 +105,8 @@ TEST_F(SdlHostTest, RealKeysAndClicksReachTheGameRootMapped)
     };
 
     WCHAR commandLine[] = u"";
-    const int code = WinMain(reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)),
-                             nullptr, commandLine, SW_SHOW);
+    const int code =
+        WinMain(reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)), nullptr, commandLine, SW_SHOW);
     if (myXdotool.joinable()) {
         myXdotool.join();
     }
@@ -123,8 +121,7 @@ TEST_F(SdlHostTest, RealKeysAndClicksReachTheGameRootMapped)
     for (const StubCall& call : myRecorder.eventsWithId(EventId_KeyUp)) {
         ups.push_back(call.myA);
     }
-    const std::vector<int32_t> expected = {KeyCode_SoftLeft, KeyCode_Up, KeyCode_Num0 + 5,
-                                           KeyCode_Star};
+    const std::vector<int32_t> expected = {KeyCode_SoftLeft, KeyCode_Up, KeyCode_Num0 + 5, KeyCode_Star};
     EXPECT_EQ(downs, expected);
     EXPECT_EQ(ups, expected);
 

@@ -32,10 +32,7 @@ constexpr int32_t kFrameHeight = kHeight / 2;
 // Pure colours, so the 16-bit to 24-bit widening cannot blur the comparison.
 const uint16_t kColors[5] = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x0000};
 
-uint16_t frameColor(int32_t x, int32_t y)
-{
-    return kColors[(x / 3 + y) % 5];
-}
+uint16_t frameColor(int32_t x, int32_t y) { return kColors[(x / 3 + y) % 5]; }
 
 LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -60,16 +57,20 @@ void pumpFor(int milliseconds)
 
 TEST(DisplaySdlShot, DoubledFrameAppearsInTheWindow)
 {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "no import";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display";
+    if (std::system("command -v import >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no import";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no xdotool";
     CeConfig config;
     config.myBackend = CeBackend_Sdl;
     config.myScale = kScale;
     config.myScreenWidth = kWidth;
     config.myScreenHeight = kHeight;
     config.myBackPitchPadding = 6;
-    if (!ceInitialize(config)) GTEST_SKIP() << "SDL cannot open a window here";
+    if (!ceInitialize(config))
+        GTEST_SKIP() << "SDL cannot open a window here";
     ASSERT_TRUE(startPlatformLowArena());
     {
         TestRoot root;

@@ -14,11 +14,16 @@ int main(int argc, char** argv)
     ContentPaths paths;
     std::string out;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--content") == 0) paths.myContentDir = argv[i + 1];
-        else if (std::strcmp(argv[i], "--spans") == 0) paths.mySpanDir = argv[i + 1];
-        else if (std::strcmp(argv[i], "--font") == 0) paths.myFontFile = argv[i + 1];
-        else if (std::strcmp(argv[i], "--out") == 0) out = argv[i + 1];
-        else if (std::strcmp(argv[i], "--preview") == 0) paths.myPreviewDir = argv[i + 1];
+        if (std::strcmp(argv[i], "--content") == 0)
+            paths.myContentDir = argv[i + 1];
+        else if (std::strcmp(argv[i], "--spans") == 0)
+            paths.mySpanDir = argv[i + 1];
+        else if (std::strcmp(argv[i], "--font") == 0)
+            paths.myFontFile = argv[i + 1];
+        else if (std::strcmp(argv[i], "--out") == 0)
+            out = argv[i + 1];
+        else if (std::strcmp(argv[i], "--preview") == 0)
+            paths.myPreviewDir = argv[i + 1];
     }
     if (paths.myContentDir.empty() || paths.mySpanDir.empty() || paths.myFontFile.empty() || out.empty()) {
         std::fprintf(stderr, "usage: quorvel_content --content DIR --spans DIR --font FILE --out FILE\n");
@@ -27,8 +32,10 @@ int main(int argc, char** argv)
     std::vector<std::string> errors;
     const Bytes bytes = buildContent(paths, &errors);
     if (bytes.empty()) {
-        for (const std::string& e : errors) std::fprintf(stderr, "quorvel_content: %s\n", e.c_str());
-        if (errors.empty()) std::fprintf(stderr, "quorvel_content: nothing built\n");
+        for (const std::string& e : errors)
+            std::fprintf(stderr, "quorvel_content: %s\n", e.c_str());
+        if (errors.empty())
+            std::fprintf(stderr, "quorvel_content: nothing built\n");
         return 1;
     }
     // Written beside the target and renamed, so a failed write leaves no half archive behind.
