@@ -339,28 +339,30 @@ constexpr uint32_t DpOps = 28;
 // Single and halfword transfers: load or store, size, addressing, immediate or register offset.
 enum Addressing { Addr_Pre, Addr_PreWb, Addr_Post };
 
-#define QV_XFER_MODES(X, NAME, LOAD, SIZE)                                                             \
-    X(NAME##PreImm, LOAD, SIZE, Addr_Pre, false)                                                       \
-    X(NAME##PreReg, LOAD, SIZE, Addr_Pre, true) X(NAME##PreWbImm, LOAD, SIZE, Addr_PreWb, false)       \
-        X(NAME##PreWbReg, LOAD, SIZE, Addr_PreWb, true) X(NAME##PostImm, LOAD, SIZE, Addr_Post, false) \
-            X(NAME##PostReg, LOAD, SIZE, Addr_Post, true)
-#define QV_XFERS(X)                                                                                  \
-    QV_XFER_MODES(X, Ldr, true, 4)                                                                   \
-    QV_XFER_MODES(X, Str, false, 4) QV_XFER_MODES(X, Ldrb, true, 1) QV_XFER_MODES(X, Strb, false, 1) \
-        QV_XFER_MODES(X, Ldrh, true, 2) QV_XFER_MODES(X, Strh, false, 2)
+// clang-format off
+#define QV_XFER_MODES(X, NAME, LOAD, SIZE)                                                    \
+    X(NAME##PreImm, LOAD, SIZE, Addr_Pre, false) X(NAME##PreReg, LOAD, SIZE, Addr_Pre, true)  \
+    X(NAME##PreWbImm, LOAD, SIZE, Addr_PreWb, false)                                          \
+    X(NAME##PreWbReg, LOAD, SIZE, Addr_PreWb, true)                                           \
+    X(NAME##PostImm, LOAD, SIZE, Addr_Post, false) X(NAME##PostReg, LOAD, SIZE, Addr_Post, true)
+#define QV_XFERS(X)                                                                           \
+    QV_XFER_MODES(X, Ldr, true, 4) QV_XFER_MODES(X, Str, false, 4)                            \
+    QV_XFER_MODES(X, Ldrb, true, 1) QV_XFER_MODES(X, Strb, false, 1)                          \
+    QV_XFER_MODES(X, Ldrh, true, 2) QV_XFER_MODES(X, Strh, false, 2)
 
 #define QV_CONTROL_HANDLERS(X) \
-    X(Skip) X(End) X(Stop) X(Cond) X(Branch) X(BranchOut) X(Mul) X(Mla) X(MulS) X(MulLong) X(Block) QV_PAIR_HANDLERS(X)
+    X(Skip) X(End) X(Stop) X(Cond) X(Branch) X(BranchOut) X(Mul) X(Mla) X(MulS) X(MulLong) X(Block) \
+    QV_PAIR_HANDLERS(X)
 
 // Pairs run as one op: a compare and the conditional move or branch after it (clamps, loop
 // ends). The second word stays decoded on its own, for a branch to it and for a budget that
 // has room for only the first.
-#define QV_PAIR_HANDLERS(X)                                                                                            \
-    X(CmpImmMovImm)                                                                                                    \
-    X(CmpImmMovReg) X(CmpRegMovImm) X(CmpRegMovReg) X(CmpImmBranch) X(CmpRegBranch) X(SubsImmBranch) X(CmpImmLtMovImm) \
-        X(CmpImmGtMovImm) X(CmpRegLtMovReg) X(CmpRegGtMovReg) X(ClampZeroToReg) X(AsrClampZeroToReg) X(AddLslLdrh)     \
-            X(LdrAsrClampZeroToReg) X(StrhAddImm) X(SubsImmLoopGt) X(SubsImmLoopGe) X(SubsImmLoopNe) X(AddRegAddReg)   \
-                X(MlaAddLslLdrh)
+#define QV_PAIR_HANDLERS(X) \
+    X(CmpImmMovImm) X(CmpImmMovReg) X(CmpRegMovImm) X(CmpRegMovReg) X(CmpImmBranch) X(CmpRegBranch) \
+    X(SubsImmBranch) X(CmpImmLtMovImm) X(CmpImmGtMovImm) X(CmpRegLtMovReg) X(CmpRegGtMovReg) \
+    X(ClampZeroToReg) X(AsrClampZeroToReg) X(AddLslLdrh) X(LdrAsrClampZeroToReg) X(StrhAddImm) \
+    X(SubsImmLoopGt) X(SubsImmLoopGe) X(SubsImmLoopNe) X(AddRegAddReg) X(MlaAddLslLdrh)
+// clang-format on
 
 #define QV_ENUM_CONTROL(NAME) H_##NAME,
 #define QV_ENUM_XFER(NAME, LOAD, SIZE, MODE, REG) H_##NAME,
