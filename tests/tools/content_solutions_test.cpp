@@ -114,6 +114,7 @@ TEST_F(ContentSolutionTest, PuzzleLevelsAreLostWithoutSkills)
     };
     const Puzzle puzzles[] = {
         {1, "03-snapping-meadow"},
+        {1, "05-two-hills"},
     };
     for (const Puzzle& p : puzzles) {
         const std::vector<std::string> names = levelSourceNames(levelSetFolder(p.mySet));
