@@ -4,6 +4,7 @@
 // lie on ground the creatures reach).
 #include "tests/tools/content_level_fixture.h"
 
+#include <fstream>
 #include <string>
 
 namespace {
@@ -47,6 +48,19 @@ bool walksToExit(const LevelWorld& w, int32_t x, int32_t y, int32_t exitX, int32
     return false;
 }
 
+// The level's committed solution holds an assignment (an unreadable one counts as none).
+bool solutionAssignsSkill(const LevelSetRule& set, int32_t i)
+{
+    const int32_t s = static_cast<int32_t>(&set - levelSetRules().data());
+    const std::vector<std::string> names = levelSourceNames(levelSetFolder(s));
+    if (i < 0 || i >= static_cast<int32_t>(names.size()))
+        return false;
+    std::ifstream in(solutionPath(levelSetFolder(s), names[static_cast<size_t>(i)]));
+    std::vector<Assignment> script;
+    std::string error;
+    return parseSolution(in, &script, &error) && !script.empty();
+}
+
 TEST_F(ContentLevelTest, EveryLevelLoadsAndItsCreaturesReachGroundAndExit)
 {
     for (const LevelSetRule& set : levelSetRules())
@@ -67,8 +81,9 @@ TEST_F(ContentLevelTest, EveryLevelLoadsAndItsCreaturesReachGroundAndExit)
                     ++ground;
                 EXPECT_LT(ground, myWorld.myLevelHeight) << name << ": entrance " << e << " drops into the void";
                 EXPECT_LT(ground - y, SafeFall) << name << ": entrance " << e << " drops creatures to their death";
-                // Walking alone wins every level but those that teach or need a skill on the way.
-                const bool needsSkill = (set.myTheme < 0 && i < 2) || (set.myTheme != 1 && set.myTheme >= 0 && i == 1);
+                // Walking alone wins every level but those that teach or need a skill on the way:
+                // the tutorial's first two and those whose committed solution assigns a skill.
+                const bool needsSkill = (set.myTheme < 0 && i < 2) || solutionAssignsSkill(set, i);
                 if (e == 0 && !needsSkill) {
                     EXPECT_TRUE(walksToExit(myWorld, x, ground, *myWorld.myExitX.at(0), *myWorld.myExitY.at(0)))
                         << name << ": walking does not reach the exit";

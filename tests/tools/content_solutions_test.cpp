@@ -3,6 +3,7 @@
 // target before the clock runs out. One level of each set without a script ends lost.
 #include "tests/tools/content_level_fixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -101,6 +102,28 @@ TEST_F(ContentSolutionTest, LevelsPlayedWrongEndLost)
         EXPECT_LT(out.mySaved, out.myTarget);
         EXPECT_EQ(0, out.myRefused);
         EXPECT_EQ(loss.myOutOfTime, out.myTimeLeft == 0) << "time left " << out.myTimeLeft;
+    }
+}
+
+// The themed levels that are puzzles: walking alone (no skill given) saves fewer than the target.
+TEST_F(ContentSolutionTest, PuzzleLevelsAreLostWithoutSkills)
+{
+    struct Puzzle {
+        int32_t mySet;
+        const char* myLevel;
+    };
+    const Puzzle puzzles[] = {
+        {1, "03-snapping-meadow"},
+        {1, "05-two-hills"},
+    };
+    for (const Puzzle& p : puzzles) {
+        const std::vector<std::string> names = levelSourceNames(levelSetFolder(p.mySet));
+        const auto at = std::find(names.begin(), names.end(), std::string(p.myLevel));
+        ASSERT_NE(names.end(), at) << levelSetFolder(p.mySet) << "/" << p.myLevel;
+        ASSERT_EQ("", load(levelSetRules()[p.mySet], static_cast<int32_t>(at - names.begin())));
+        const LevelOutcome out = playLevel(myWorld, {});
+        EXPECT_FALSE(out.won()) << levelSetFolder(p.mySet) << "/" << p.myLevel << ": walking alone saves "
+                                << out.mySaved << " of " << out.myTarget;
     }
 }
 
