@@ -22,6 +22,9 @@ struct LevelDriver {
     bool myKept = false;
     int32_t myReleased = -1;
     int32_t myPanelTop = 0;  // in frame rows
+    BootFrame mySets;        // the level-set menu as it shows
+    BootFrame myList;        // the first set's level list
+    BootFrame myIntro;       // the level under its intro popup
     BootFrame myLevel;
 };
 
@@ -89,11 +92,13 @@ private:
             d.myActed = true;
             break;
         case GameFlowState_LevelSetMenu:
+            keep(d.mySets);
             press(now + 10, VkDown);
             press(now + 70, VkEnter);
             d.myActed = true;
             break;
         case GameFlowState_LevelList:
+            keep(d.myList);
             press(now + 10, VkEnter);
             d.myActed = true;
             break;
@@ -103,6 +108,7 @@ private:
             if (w.myIntroShowing) {
                 if (d.myIntroClosedAt == 0) {
                     d.myIntroClosedAt = now;
+                    keep(d.myIntro);
                     press(now + 10, VkSoftLeft);
                 }
                 return;
@@ -130,6 +136,9 @@ TEST_F(LevelSdlTest, TheWindowShowsTheFirstLevelsPlayFieldCreaturesAndHud)
     ASSERT_EQ(runHeadlessLevel(), 0);
     const LevelDriver& level = myLevelDriver;
     ASSERT_TRUE(myDriver.myCaptured);
+    ASSERT_FALSE(level.mySets.myPixels.empty());
+    ASSERT_FALSE(level.myList.myPixels.empty());
+    ASSERT_FALSE(level.myIntro.myPixels.empty());
     ASSERT_TRUE(level.myKept);
     ASSERT_EQ(level.myReleased, 0);
     ASSERT_GT(level.myPanelTop, 0);
@@ -140,19 +149,22 @@ TEST_F(LevelSdlTest, TheWindowShowsTheFirstLevelsPlayFieldCreaturesAndHud)
     uint32_t width = 0, height = 0;
     int32_t answers = 0;
     ASSERT_GE(waitForMenu(rgb, width, height, answers), 0.97) << programOutput();
-    // Play, the first set (below the tutorial), level 0; the left soft key closes the intro.
-    sendKeys("Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    sendKeys("Down Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    sendKeys("Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    sendKeys("F1");
-
+    // Play, the first set (below the tutorial), level 0; the left soft key closes the intro. Each
+    // screen's keys go when the window shows it as headless, again 3 s later if it still does.
+    struct Screen {
+        const BootFrame* myFrame;
+        const char* myKeys;
+        const char* myAgain;  // the keys once more (the level-set menu: its selection has moved)
+        std::chrono::steady_clock::time_point mySentAt;
+        bool mySent;
+    };
+    Screen screens[] = {{&myDriver.myMenu, "Return", "Return", {}, false},
+                        {&level.mySets, "Down Return", "Return", {}, false},
+                        {&level.myList, "Return", "Return", {}, false},
+                        {&level.myIntro, "F1", "F1", {}, false}};
     // The lower play field: below the clouds, which drift, and the entrance, which opens, down to
-    // the panel. Creatures there
-    // differ from the headless frame, which has none out; one creature covers some 2000 window
-    // pixels.
+    // the panel. Creatures there differ from the headless frame, which has none out; one creature
+    // covers some 2000 window pixels.
     const int32_t bandTop = level.myPanelTop * 3 / 4;
     const double bandPixels = static_cast<double>(width) * (level.myPanelTop - bandTop) * kScale;
     double panelShare = 0.0, bandShare = 0.0;
@@ -165,6 +177,22 @@ TEST_F(LevelSdlTest, TheWindowShowsTheFirstLevelsPlayFieldCreaturesAndHud)
             rgb.swap(now);
             width = w;
             height = h;
+            // The menus share their background: the screen shown is the one matched best.
+            Screen* best = nullptr;
+            double bestShare = 0.97;
+            for (Screen& screen : screens) {
+                const double share = matchShare(*screen.myFrame, rgb, width, height);
+                if (share >= bestShare) {
+                    bestShare = share;
+                    best = &screen;
+                }
+            }
+            const auto at = std::chrono::steady_clock::now();
+            if (best != nullptr && (!best->mySent || at - best->mySentAt > std::chrono::seconds(3))) {
+                sendKeys(best->mySent ? best->myAgain : best->myKeys);
+                best->mySent = true;
+                best->mySentAt = at;
+            }
             panelShare = matchShare(level.myLevel, rgb, width, height, level.myPanelTop, level.myLevel.myHeight);
             bandShare = matchShare(level.myLevel, rgb, width, height, bandTop, level.myPanelTop);
             shown = panelShare >= 0.97 && bandShare >= 0.9 && (1.0 - bandShare) * bandPixels >= 1000.0;
