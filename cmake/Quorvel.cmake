@@ -36,6 +36,11 @@ function(qv_test name)
   if(QV_ENV)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${QV_ENV}")
   endif()
+  # Two `xvfb-run -a` started at once can pick the same display number: the suites that start a
+  # virtual X server run one at a time.
+  if(QV_COMMAND_PREFIX MATCHES "xvfb-run")
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK virtual_x_server)
+  endif()
 endfunction()
 
 function(qv_bench name)
