@@ -198,6 +198,16 @@ SoundLoaderState SoundController::pollLoader()
     return waitForLoader() ? SoundLoader_Idle : SoundLoader_Running;
 }
 
+bool SoundController::loaderEnded() const
+{
+    if (myLoaderThread == nullptr) {
+        return false;
+    }
+    PlatformServices* platform = platformServices();
+    uint32_t code = ThreadExitCode_StillActive;
+    return platform != nullptr && platform->threadExitCode(myLoaderThread, &code) && code != ThreadExitCode_StillActive;
+}
+
 bool SoundController::waitForLoader(uint32_t ms)
 {
     if (myLoaderThread == nullptr) {

@@ -64,6 +64,8 @@ public:
     // ms; false when the thread is still running after it (the handle is kept).
     bool waitForLoader(uint32_t ms = ThreadWait_Infinite);
     bool loaderRunning() const { return myLoaderThread != nullptr; }
+    // A thread is held and has ended (its handle is kept until pollLoader or waitForLoader).
+    bool loaderEnded() const;
     int32_t loaderNumber() const { return myLoaderNumber; }
 
     // The decoded sound, null when not loaded; polls the loader first when it works on number.

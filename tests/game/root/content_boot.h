@@ -4,6 +4,8 @@
 // closes the window. The SDL window test compares its screenshots with these frames.
 #pragma once
 
+#include "tests/game/root/loader_hold.h"
+
 #include "root_fixture.h"
 
 #include "draw2d/Font.h"
@@ -81,6 +83,7 @@ private:
     {
         at(time, [this](GameRoot& root) {
             GameController* controller = root.gameController();
+            holdWhileSoundLoads(controller);
             GameFlow* flow = controller != nullptr ? controller->gameFlow() : nullptr;
             if (flow == nullptr || myDriver.myCaptured)
                 return;

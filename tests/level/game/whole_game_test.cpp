@@ -21,6 +21,7 @@
 #include "platform/ceapi/ceSystem.h"
 #include "platform/wince/WinCEHost.h"
 #include "platform/wince/WinMain.h"
+#include "tests/game/root/loader_hold.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,7 @@ class ScriptedController : public GameController {
 public:
     bool tick(int32_t elapsedMs) override
     {
+        holdWhileSoundLoads(this);
         const bool result = GameController::tick(elapsedMs);
         GameScript* script = gameScript();
         GameFlow* flow = gameFlow();
