@@ -21,6 +21,15 @@ namespace {
 constexpr UINT VkPound = 0x78;
 constexpr UINT VkStar = 0x77;
 
+// The progress set of a catalogue set (the tutorial has none), and its row in the level-set
+// menu, which lists the tutorial, set 0, set 2, set 1.
+int32_t progressSet(int32_t set) { return set - 1; }
+int32_t menuRow(int32_t set)
+{
+    static const int32_t rows[] = {0, 1, 3, 2};
+    return set >= 0 && set < 4 ? rows[set] : 0;
+}
+
 class LevelSolutionGameTest : public WholeGameTest {
 protected:
     // Plays level `level` of catalogue set `set` (0 the tutorial) with its script; true when won.
@@ -51,12 +60,12 @@ protected:
             // The platform's file system, gone again before the program starts its own.
             std::unique_ptr<FileSystem> files(createFileSystem());
             ASSERT_NE(files, nullptr);
-            ASSERT_TRUE(saveProgressFile(set - 1, completed, unlocked, mastered, files.get()));
+            ASSERT_TRUE(saveProgressFile(progressSet(set), completed, unlocked, mastered, files.get()));
         }
 
         bootToMenu();
         step(GameFlowState_MainMenu, {VkEnter});
-        std::vector<UINT> down(static_cast<size_t>(set), VkDown);
+        std::vector<UINT> down(static_cast<size_t>(menuRow(set)), VkDown);
         down.push_back(VkEnter);
         step(GameFlowState_LevelSetMenu, down);
         std::vector<UINT> rows(static_cast<size_t>(level), VkDown);
@@ -107,7 +116,7 @@ protected:
                 keyTick = ticks;
             }
             if (a.step - 2 == steps && a.creature < w.myCreaturesReleased) {
-                tapAt(*w.myCreatureX.at(a.creature) + CreatureWidth / 2 - w.myViewX,
+                if (std::getenv("QV_NO_TAPS") == nullptr) tapAt(*w.myCreatureX.at(a.creature) + CreatureWidth / 2 - w.myViewX,
                       *w.myCreatureY.at(a.creature) - CreatureHeight / 2 - w.myViewY);
                 ++next;
             }
@@ -124,10 +133,13 @@ protected:
                 return;
             LevelProgress progress;
             const int32_t count = static_cast<int32_t>(levelSourceNames(levelSetFolder(set)).size());
-            recorded = loadProgressFile(set - 1, count, progress) && *progress.myLevelCompleted.at(level) == 1;
+            recorded = loadProgressFile(progressSet(set), count, progress) && *progress.myLevelCompleted.at(level) == 1;
         });
         EXPECT_EQ(runProgram(600000), 0);
-        EXPECT_EQ(chosenLevel, level);
+        std::string states;
+        for (int32_t state : myScript.myStates)
+            states += std::to_string(state) + " ";
+        EXPECT_EQ(chosenLevel, level) << "states: " << states;
         ASSERT_TRUE(entered(GameFlowState_LevelResults));
         EXPECT_GE(outcome.myCreaturesSaved, outcome.mySaveTarget);
         EXPECT_EQ(completed, 1);
