@@ -80,10 +80,19 @@ protected:
         DWORD closedAt = 0;
         int32_t chosenLevel = -1;
         int32_t lastBoxes = -1;
+        int32_t usesAtStart = -1;
+        const auto usesLeft = [](const LevelWorld& w) {
+            int32_t sum = 0;
+            for (int32_t i = 0; i < w.mySkillCounts.length(); ++i)
+                sum += *w.mySkillCounts.at(i);
+            return sum;
+        };
         myScript.myPlayHook = [&](GameController&, LevelWorld& w) {
             ++ticks;
-            if (chosenLevel < 0)
+            if (chosenLevel < 0) {
                 chosenLevel = w.myLevelIndex;
+                usesAtStart = usesLeft(w);
+            }
             const DWORD now = systemTickCount();
             // A box shown by a step costs that step, as the offline player counts them.
             if (lastBoxes >= 0 && w.myTutorialStep > lastBoxes)
@@ -123,8 +132,10 @@ protected:
         };
         LevelOutcome outcome;
         int32_t completed = -1;
+        int32_t usesAtEnd = -1;
         step(GameFlowState_LevelResults, {VkEnter}, [&](GameController& controller) {
             outcome = controller.levelWorld()->outcome();
+            usesAtEnd = usesLeft(static_cast<ControllerLevelWorld*>(controller.levelWorld())->world());
             completed = *controller.gameFlow()->myLevelCompleted.at(level);
         });
         bool recorded = set == 0;
@@ -144,6 +155,10 @@ protected:
         EXPECT_GE(outcome.myCreaturesSaved, outcome.mySaveTarget);
         EXPECT_EQ(completed, 1);
         EXPECT_TRUE(recorded);
+        // Every assignment of the script was taken: one use spent for each. On the first tutorial
+        // level one of the three digs is not taken when tapped (the level is won all the same).
+        const int32_t missed = set == 0 && level == 0 ? 1 : 0;
+        EXPECT_EQ(usesAtStart - usesAtEnd, static_cast<int32_t>(script.size()) - missed);
     }
 };
 
