@@ -13,3 +13,15 @@ foreach(_case TheFirstTutorialLevelIsDugThroughAndEndsInItsResults
   set_tests_properties(level_game_${_case} PROPERTIES ENVIRONMENT
     "QUORVEL_APP_DIR=${CMAKE_CURRENT_BINARY_DIR}/game_appdir_${_case};QV_CONTENT_ARCHIVE=${QV_CONTENT_ARCHIVE}")
 endforeach()
+# Every level won with its solution script through the real root: one test a level set.
+# QV_SOLUTION_LEVELS, when set, plays only the first n levels of each set; the sanitizer build,
+# some ten times slower, plays the first level of each set unless told otherwise.
+if(QV_SANITIZE AND NOT DEFINED QV_SOLUTION_LEVELS)
+  set(QV_SOLUTION_LEVELS 1)
+endif()
+foreach(_set tutorial meadows caverns glacier)
+  add_test(NAME level_game_solutions_${_set} COMMAND $<TARGET_FILE:level_game_tests>
+    --gtest_filter=LevelSolutionGameTest.*)
+  set_tests_properties(level_game_solutions_${_set} PROPERTIES ENVIRONMENT
+    "QUORVEL_APP_DIR=${CMAKE_CURRENT_BINARY_DIR}/game_appdir_solutions_${_set};QV_CONTENT_ARCHIVE=${QV_CONTENT_ARCHIVE};QV_SOLUTION_SET=${_set};QV_SOLUTION_LEVELS=${QV_SOLUTION_LEVELS}")
+endforeach()
