@@ -6,6 +6,7 @@
 #include "draw2d/Graphics.h"
 #include "draw2d/GraphicsDisplay.h"
 #include "draw2d/SoftwareGraphicsContext.h"
+#include "bench/level/running_level.h"
 #include "level/LevelWorld.h"
 #include "renderer/LowArena.h"
 #include "renderer/RasterContext.h"
@@ -136,16 +137,8 @@ struct PlayFrame {
         if (!myWorld)
             return false;
         LevelWorld& w = *myWorld;
-        w.preparePlay();
-        w.myLoadStage = 0;
-        LevelLoadResult result = LevelLoad_InProgress;
-        for (int32_t i = 0; i < 20 && result == LevelLoad_InProgress; ++i)
-            result = w.loadStep(0);
-        if (result != LevelLoad_Done || w.myCreatureCount != Creatures)
+        if (!startRunningLevel(w, Creatures, EntranceFrames))
             return false;
-        w.myPlayState = PlayState_Running;
-        w.myEntranceWait = 11;
-        w.myEntranceAnimation->setFrame(EntranceFrames - 1);
         // Everyone out at once, walking the floor in both directions.
         for (int32_t i = 0; i < Creatures; ++i) {
             w.myReleaseTimer = 60;

@@ -1,6 +1,7 @@
 // One tick of a stress level in fast forward (two simulation steps): 255 creatures walking,
 // climbing, floating and blocking across a wide level with walls, ledges and about a hundred block
 // zones. Reports the tick's time in percent of the 20 ms tick budget (goal: under 5 %, 1 ms).
+#include "bench/level/running_level.h"
 #include "level/LevelWorld.h"
 #include "tests/level/creature_art.h"
 #include "tests/level/test_level_host.h"
@@ -66,16 +67,8 @@ struct StressLevel {
             return false;
         myWorld = new LevelWorld(&myHost);
         LevelWorld& w = *myWorld;
-        w.preparePlay();
-        w.myLoadStage = 0;
-        LevelLoadResult result = LevelLoad_InProgress;
-        for (int32_t i = 0; i < 20 && result == LevelLoad_InProgress; ++i)
-            result = w.loadStep(0);
-        if (result != LevelLoad_Done || w.myCreatureCount != Creatures)
+        if (!startRunningLevel(w, Creatures, EntranceFrames))
             return false;
-        w.myPlayState = PlayState_Running;
-        w.myEntranceWait = 11;
-        w.myEntranceAnimation->setFrame(EntranceFrames - 1);
 
         // Everyone out at once, spread over the level: every fifth a blocker, others climbers or
         // floaters, the rest walkers, half of them facing left.
