@@ -120,6 +120,7 @@ constexpr int WholeWindowBits = 15;
 // What one whole-entry read carries through zlib's two callbacks.
 struct WholeRead {
     InflateInputStream* stream;
+    uint8_t* chunk;  // the packed bytes in hand
     uint8_t* out;
     uint32_t left;  // bytes still owed to out
     uLong check;    // Adler-32 of the bytes made
@@ -128,14 +129,27 @@ struct WholeRead {
 
 }  // namespace
 
-unsigned InflateInputStream::pullWindow(void* whole, z_const unsigned char** window)
+uint32_t InflateInputStream::pullChunk(uint8_t* chunk)
 {
-    InflateInputStream& s = *static_cast<WholeRead*>(whole)->stream;
-    s.myInputUsed = s.myInputFill;  // zlib takes every byte it is given
-    *window = s.myInput;
-    if (!s.fillInput())
+    uint32_t c = InflateWholeChunk;
+    if (myPackedSize - myPackedTaken < c)
+        c = myPackedSize - myPackedTaken;
+    if (c == 0)
         return 0;
-    return s.myInputFill;
+    mySource->read(chunk, c);
+    myPackedTaken += c;
+    if (mySource->hasError()) {
+        setError(true);
+        return 0;
+    }
+    return c;
+}
+
+unsigned InflateInputStream::pullWhole(void* whole, z_const unsigned char** chunk)
+{
+    WholeRead& w = *static_cast<WholeRead*>(whole);
+    *chunk = w.chunk;
+    return w.stream->pullChunk(w.chunk);
 }
 
 int InflateInputStream::pushOutput(void* whole, unsigned char* data, unsigned length)
@@ -155,41 +169,51 @@ int InflateInputStream::pushOutput(void* whole, unsigned char* data, unsigned le
 
 bool InflateInputStream::readWhole(uint8_t* out, uint32_t n)
 {
-    uint8_t* window = new (std::nothrow) uint8_t[1u << WholeWindowBits];
-    if (window == nullptr)
+    // zlib's window and the packed chunk in one block, for this read only.
+    uint8_t* memory = new (std::nothrow) uint8_t[(1u << WholeWindowBits) + InflateWholeChunk];
+    if (memory == nullptr)
         return false;
+    uint8_t* window = memory;
+    uint8_t* chunk = memory + (1u << WholeWindowBits);
     z_stream z;
     std::memset(&z, 0, sizeof(z));
     if (inflateBackInit(&z, WholeWindowBits, window) != Z_OK) {
-        delete[] window;
+        delete[] memory;
         return false;
     }
     ++myRefills;
     // The zlib header (RFC 1950) is ours to check here: deflate, a window zlib can hold, no
-    // preset dictionary, the check bits right.
-    WholeRead w{this, out, n, adler32(0L, Z_NULL, 0), false};
-    bool ok = fillInput() && myInputFill >= 2;
+    // preset dictionary, the check bits right. A packed stream shorter than the header fails.
+    WholeRead w{this, chunk, out, n, adler32(0L, Z_NULL, 0), false};
+    const uint32_t fill = pullChunk(chunk);
+    bool ok = fill >= 2;  // a chunk holds the whole stream or at least InflateWholeChunk bytes of it
     if (ok) {
-        const uint32_t cmf = myInput[0];
-        const uint32_t flg = myInput[1];
+        const uint32_t cmf = chunk[0];
+        const uint32_t flg = chunk[1];
         ok = (cmf & 0x0F) == Z_DEFLATED && (cmf >> 4) + 8 <= WholeWindowBits && (flg & 0x20) == 0 &&
              (cmf << 8 | flg) % 31 == 0;
     }
     int result = Z_DATA_ERROR;
     if (ok) {
-        z.next_in = myInput + 2;
-        z.avail_in = myInputFill - 2;
-        result = inflateBack(&z, pullWindow, &w, pushOutput, &w);
+        z.next_in = chunk + 2;
+        z.avail_in = fill - 2;
+        result = inflateBack(&z, pullWhole, &w, pushOutput, &w);
     }
     if (result == Z_STREAM_END && w.left == 0) {
-        // The stream's Adler-32, big-endian, right behind it: in this window or the next.
-        myInputUsed = myInputFill - z.avail_in;
+        // The stream's Adler-32, big-endian, right behind it: in this chunk or the next.
+        const uint8_t* at = z.next_in;
+        uint32_t inHand = z.avail_in;
         uint32_t trailer = 0;
         int got = 0;
         while (got < 4) {
-            if (myInputUsed == myInputFill && (!fillInput() || myInputFill == 0))
-                break;
-            trailer = trailer << 8 | myInput[myInputUsed++];
+            if (inHand == 0) {
+                inHand = pullChunk(chunk);
+                at = chunk;
+                if (inHand == 0)
+                    break;
+            }
+            trailer = trailer << 8 | *at++;
+            --inHand;
             ++got;
         }
         ok = got == 4 && trailer == w.check;
@@ -199,7 +223,7 @@ bool InflateInputStream::readWhole(uint8_t* out, uint32_t n)
         ok = ok && result == Z_BUF_ERROR && w.full && z.next_in != Z_NULL;
     }
     inflateBackEnd(&z);
-    delete[] window;
+    delete[] memory;
     endZlib();
     myDelivered += n - w.left;
     if (!ok)

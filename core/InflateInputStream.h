@@ -4,13 +4,14 @@
 // delivers exactly unpackedSize bytes through a 256-byte output window, so an entry of any size
 // inflates in a fixed, small amount of memory. Reads big enough to fill a window are inflated
 // straight into the caller's buffer (the same bytes, one copy fewer). A read of the whole entry
-// at once (what a blob load does) runs one zlib call (inflateBack) over the whole stream, still
-// fed 128 bytes at a time, with a 32 KB window of its own (as big as the one inflate keeps;
-// without the memory the windowed path runs): zlib's per-call entry, exit and window copy are
-// then paid once, not once an input window. That path checks the header and the Adler-32
-// trailer itself, so a trailer that is damaged or cut off always fails it. Corrupt data, a source
-// error or data that end before unpackedSize set the sticky error flag at the refill that meets
-// them; bytes beyond unpackedSize are never delivered. The source is not owned.
+// at once (what a blob load does) runs one zlib call (inflateBack) over the whole stream with a
+// 32 KB window of its own (as big as the one inflate keeps; without the memory the windowed path
+// runs), fed 4 KB of packed bytes at a time: zlib's per-call entry and exit and its slow decoding
+// of the last bytes of each input are then paid once a chunk, not once a 128-byte window. The
+// memory is still fixed and small, and taken only for that read. That path checks the header and
+// the Adler-32 trailer itself, so a trailer that is damaged or cut off always fails it. Corrupt
+// data, a source error or data that end before unpackedSize set the sticky error flag at the
+// refill that meets them; bytes beyond unpackedSize are never delivered. The source is not owned.
 #pragma once
 
 #include "core/DataInput.h"
@@ -21,6 +22,8 @@
 
 constexpr uint32_t InflateInputWindow = 128;
 constexpr uint32_t InflateOutputWindow = 256;
+// Packed bytes taken from the source at a time by a whole-entry read.
+constexpr uint32_t InflateWholeChunk = 4096;
 
 class InflateInputStream : public DataInput {
 public:
@@ -52,7 +55,9 @@ private:
     // The whole entry into out (n == unpackedSize, nothing inflated yet): true when it ran (the
     // error flag tells how it went), false when it could not start and nothing was taken.
     bool readWhole(uint8_t* out, uint32_t n);
-    static unsigned pullWindow(void* whole, z_const unsigned char** window);
+    // The next packed bytes, up to InflateWholeChunk, into chunk; 0 at the end or on a source error.
+    uint32_t pullChunk(uint8_t* chunk);
+    static unsigned pullWhole(void* whole, z_const unsigned char** chunk);
     static int pushOutput(void* whole, unsigned char* data, unsigned length);
 
     bool myZlibOpen;

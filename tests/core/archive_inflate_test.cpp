@@ -193,19 +193,23 @@ TEST(Inflate, TakesNoMoreThanThePackedSizeFromItsSource)
     EXPECT_EQ(0u, in.available());
 }
 
-// A read of the whole entry at once inflates it in one zlib call, still fed one input window at a
-// time: the bytes are zlib's, a trailer wherever the windows cut it is checked, and damage to any
+// A read of the whole entry at once inflates it in one zlib call, fed one chunk of packed bytes at
+// a time: the bytes are zlib's, a trailer wherever the chunks cut it is checked, and damage to any
 // of its bytes, or its absence, fails the read.
-TEST(Inflate, WholeEntryReadsCheckTheTrailerWhereverTheWindowsCutIt)
+TEST(Inflate, WholeEntryReadsCheckTheTrailerWhereverTheChunksCutIt)
 {
     std::mt19937 rng(4321);
-    int cuts[4] = {0, 0, 0, 0};  // payloads whose trailer starts 0 to 3 bytes before a window end
-    for (uint32_t size = 256; size < 9000 && (cuts[0] == 0 || cuts[1] == 0 || cuts[2] == 0 || cuts[3] == 0);
-         size += 37) {
-        const Bytes payload = randomPayload(rng, size);
+    // Each payload is the start of one long one, so the packed size grows with the size.
+    const Bytes whole = randomPayload(rng, 40000);
+    int cuts[4] = {0, 0, 0, 0};  // payloads whose trailer starts 0 to 3 bytes before a chunk end
+    uint32_t step = 37;          // one byte at a time while the trailer nears a chunk end
+    for (uint32_t size = 256; size < whole.size() && (cuts[0] == 0 || cuts[1] == 0 || cuts[2] == 0 || cuts[3] == 0);
+         size += step) {
+        const Bytes payload(whole.begin(), whole.begin() + size);
         const Bytes packed = deflateBytes(payload, 6);
         const uint32_t packedSize = static_cast<uint32_t>(packed.size());
-        const uint32_t beforeEnd = (InflateInputWindow - (packedSize - 4) % InflateInputWindow) % InflateInputWindow;
+        const uint32_t beforeEnd = (InflateWholeChunk - (packedSize - 4) % InflateWholeChunk) % InflateWholeChunk;
+        step = beforeEnd < 64 ? 1 : 37;
         if (beforeEnd < 4)
             ++cuts[beforeEnd];
         SCOPED_TRACE(testing::Message() << "size " << size << " packed " << packedSize);
