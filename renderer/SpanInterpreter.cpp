@@ -361,7 +361,7 @@ enum Addressing { Addr_Pre, Addr_PreWb, Addr_Post };
     X(CmpImmMovImm) X(CmpImmMovReg) X(CmpRegMovImm) X(CmpRegMovReg) X(CmpImmBranch) X(CmpRegBranch) \
     X(SubsImmBranch) X(CmpImmLtMovImm) X(CmpImmGtMovImm) X(CmpRegLtMovReg) X(CmpRegGtMovReg) \
     X(ClampZeroToReg) X(AsrClampZeroToReg) X(AddLslLdrh) X(LdrAsrClampZeroToReg) X(StrhAddImm) \
-    X(SubsImmLoopGt) X(SubsImmLoopGe) X(SubsImmLoopNe) X(AddRegAddReg) X(MlaAddLslLdrh)
+    X(SubsImmLoopGt) X(SubsImmLoopGe) X(SubsImmLoopNe) X(AddRegAddReg) X(MlaAddLslLdrh) X(TexelCopyLoop)
 // clang-format on
 
 #define QV_ENUM_CONTROL(NAME) H_##NAME,
@@ -507,6 +507,24 @@ __attribute__((noinline)) uint8_t* windowMiss(Windows& windows, uint32_t slot, c
     side.host[slot] = region->host;
     return region->host + (address - region->guest);
 }
+
+// One slot of a Windows side, copied out for a run of accesses that all hit their slots (a miss
+// refills a slot, so the copy serves only until the first miss).
+struct WindowCopy {
+    uint32_t guest;
+    uint32_t size;
+    uint8_t* host;
+
+    WindowCopy(const SpanRegionCache::Side& side, uint32_t slot)
+        : guest(side.guest[slot]), size(side.size[slot]), host(side.host[slot])
+    {}
+    // Host address of [address, address + n) when the slot's region holds it, else null.
+    uint8_t* hit(uint32_t address, uint32_t n) const
+    {
+        const uint32_t offset = address - guest;
+        return static_cast<uint64_t>(offset) + n <= size ? host + offset : nullptr;
+    }
+};
 
 inline uint8_t* Windows::at(uint32_t slot, const SpanMemory& memory, uint32_t address, uint32_t n)
 {
@@ -726,6 +744,17 @@ void SpanProgram::fusePairs()
             ++i;
         }
     }
+    // A whole loop of a texel copy, 21 words that branch back to the first: the two coordinate
+    // clamps with the loads of their bounds, the texel's index, address and load, the store and
+    // step of the destination, two attribute steps and the loop's SUBS and BGT.
+    for (uint32_t i = 0; i + 21 <= mySize; ++i) {
+        const SpanOp* body = myOps + i;
+        if (body[0].handler == H_LdrAsrClampZeroToReg && body[6].handler == H_LdrAsrClampZeroToReg &&
+            body[12].handler == H_MlaAddLslLdrh && body[15].handler == H_StrhAddImm &&
+            body[17].handler == H_AddRegAddReg && body[19].handler == H_SubsImmLoopGt && body[20].imm == i) {
+            myOps[i].handler = H_TexelCopyLoop;
+        }
+    }
 }
 
 // Each handler ends by dispatching the next op itself (one indirect jump per instruction, at a
@@ -927,6 +956,92 @@ L_LdrAsrClampZeroToReg : {
     r[shift->rd] = static_cast<uint32_t>(x > y ? y : x);
     op += 6;
     QV_DISPATCH();
+}
+L_TexelCopyLoop : {
+    // The whole loop in one op, a pass a texel, with the effects of its words in their order.
+    // A pass runs here while the budget holds all its words and each access lies in the region
+    // its word last went through; otherwise the words run on their own from the first that
+    // could not, which finds its region again or stops the call as it would alone.
+    if (left < 20) {
+        goto L_LdrAsrClampZeroToReg;
+    }
+    const SpanOp* const head = op;
+    const uint32_t sBound = head[0].rd, sBoundBase = head[0].rn, sBoundOffset = head[0].imm;
+    const uint32_t sOut = head[1].rd, sIn = head[1].rm, sShift = head[1].amount;
+    const uint32_t tBound = head[6].rd, tBoundBase = head[6].rn, tBoundOffset = head[6].imm;
+    const uint32_t tOut = head[7].rd, tIn = head[7].rm, tShift = head[7].amount;
+    const uint32_t index = head[12].rd, indexM = head[12].rm, indexS = head[12].rs, indexN = head[12].rn;
+    const uint32_t texel = head[13].rd, texelBase = head[13].rn, texelIndex = head[13].rm, texelShift = head[13].amount;
+    const uint32_t value = head[14].rd;
+    const uint32_t stored = head[15].rd, destination = head[15].rn, destinationStep = head[16].imm;
+    const uint32_t add1 = head[17].rd, add1N = head[17].rn, add1M = head[17].rm;
+    const uint32_t add2 = head[18].rd, add2N = head[18].rn, add2M = head[18].rm;
+    const uint32_t count = head[19].rd, countN = head[19].rn, countStep = head[19].imm;
+    const WindowCopy sWindow(regions.reads, head[0].window);
+    const WindowCopy tWindow(regions.reads, head[6].window);
+    const WindowCopy texelWindow(regions.reads, head[14].window);
+    const WindowCopy destinationWindow(regions.writes, head[15].window);
+    for (;;) {
+        const uint8_t* bound = sWindow.hit(r[sBoundBase] + sBoundOffset, 4);
+        if (bound == nullptr) {
+            goto L_LdrAsrClampZeroToReg;
+        }
+        r[sBound] = load32(bound);
+        int32_t x = static_cast<int32_t>(r[sIn]) >> sShift;
+        x = x < 0 ? 0 : x;
+        int32_t y = static_cast<int32_t>(r[sBound]);
+        r[sOut] = static_cast<uint32_t>(x > y ? y : x);
+
+        bound = tWindow.hit(r[tBoundBase] + tBoundOffset, 4);
+        if (bound == nullptr) {
+            left -= 6;
+            op = head + 6;
+            goto L_LdrAsrClampZeroToReg;
+        }
+        r[tBound] = load32(bound);
+        x = static_cast<int32_t>(r[tIn]) >> tShift;
+        x = x < 0 ? 0 : x;
+        y = static_cast<int32_t>(r[tBound]);
+        r[tOut] = static_cast<uint32_t>(x > y ? y : x);
+
+        r[index] = r[indexM] * r[indexS] + r[indexN];
+        const uint32_t address = r[texelBase] + (r[texelIndex] << texelShift);
+        r[texel] = address;
+        const uint8_t* source = texelWindow.hit(address, 2);
+        if (source == nullptr) {
+            left -= 14;
+            op = head + 14;
+            goto L_LdrhPreImm;
+        }
+        r[value] = load16(source);
+
+        const uint32_t target = r[destination];
+        uint8_t* host = destinationWindow.hit(target, 2);
+        if (host == nullptr) {
+            left -= 15;
+            op = head + 15;
+            goto L_StrhAddImm;
+        }
+        const uint16_t half = static_cast<uint16_t>(r[stored]);
+        std::memcpy(host, &half, 2);
+        r[destination] = target + destinationStep;
+
+        r[add1] = r[add1N] + r[add1M];
+        r[add2] = r[add2N] + r[add2M];
+        left -= 20;
+        const uint32_t n = r[countN];
+        if (static_cast<int32_t>(n) <= static_cast<int32_t>(countStep)) {
+            r[count] = subFlags(flags, n, countStep);
+            op = head + 21;
+            QV_DISPATCH();
+        }
+        r[count] = n - countStep;
+        // The branch back fetches the first word again.
+        if (left < 21) {
+            QV_DISPATCH();
+        }
+        --left;
+    }
 }
 L_AddRegAddReg:
     if (left == 0) {

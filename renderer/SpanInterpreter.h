@@ -20,7 +20,9 @@
 // once, at its first interpreted span. Short sequences of compiled span code run as one op: a
 // compare and the conditional move or branch after it, a clamp of a register (with the shift
 // that forms it and the load of its bound), an index and address formed for a halfword load, a
-// halfword store and the step of its address, two register adds, a loop's SUBS and branch.
+// halfword store and the step of its address, two register adds, a loop's SUBS and branch; and
+// the whole loop of a texel copy, which runs a texel a pass while each access stays in the
+// region its word last used and the budget holds the pass.
 // Flags that no later instruction reads (the end of the routine counts as reading them) are not
 // formed, so after a stop that is not a BX the flags may be those of an earlier instruction.
 // The interpreter allocates nothing per call.

@@ -4,7 +4,8 @@
 // textured span, and by pixman's nearest-filter transform clipped to the rows the quad covers
 // (one rectangle a row, taken from the quad's own coverage), so every side writes the same
 // pixels. After the Google Benchmark rows the program prints interpreted / pixman and
-// native / pixman as the median of paired rounds.
+// native / pixman as the median of paired rounds. --once draws each side once, untimed and without
+// the table (for callgrind's instruction counts).
 #include "bench/PairedRounds.h"
 #include "bench/renderer/bench_raster_scene.h"
 #include "renderer/Pipeline.h"
@@ -225,6 +226,17 @@ BENCHMARK(quadPixmanNearestQuadRows);
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--once") {
+        Scene& sc = scene();
+        if (!sc.ok) {
+            return 1;
+        }
+        PixmanQuad& p = pixmanQuad();
+        sc.drawInterpreted();
+        sc.drawTextured();
+        p.draw();
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     Scene& sc = scene();

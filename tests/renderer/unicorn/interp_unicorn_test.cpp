@@ -72,7 +72,17 @@ public:
         uc_reg_read(myUc, UC_ARM_REG_CPSR, &cpsr);
         m.flags = cpsr >> 28;
     }
-    uc_err run(uint32_t start, uint32_t until) { return uc_emu_start(myUc, start, until, 0, 100000); }
+    // count: the most instructions to execute.
+    uc_err run(uint32_t start, uint32_t until, size_t count = 100000)
+    {
+        return uc_emu_start(myUc, start, until, 0, count);
+    }
+    uint32_t pc()
+    {
+        uint32_t v = 0;
+        uc_reg_read(myUc, UC_ARM_REG_PC, &v);
+        return v;
+    }
 
 private:
     uc_engine* myUc = nullptr;
@@ -363,4 +373,165 @@ TEST(InterpUnicorn, CommittedRoutinesAgreeOnRandomSpans)
             }
         }
     }
+}
+
+namespace {
+
+// The registers of a texel-copy loop: a frame holding width - 1 and height - 1, s and t in 16.16
+// with their steps, the level's base and width, the destination, the count, and the registers
+// the loop reuses for its bounds and for the texel's index, address and value.
+struct LoopRegisters {
+    uint32_t frame, destination, s, t, ds, dt, level, width, count, bound, column, texel;
+};
+
+// The loop at word 0, its BX after it.
+std::vector<uint32_t> texelLoop(const LoopRegisters& g)
+{
+    const uint32_t x = g.column, y = g.texel;
+    return {ldr(g.bound, g.frame, 0),
+            mov(x, reg(g.s, ASR, 16)),
+            cmp(x, imm(0)),
+            mov(x, imm(0), false, LT),
+            cmp(x, reg(g.bound)),
+            mov(x, reg(g.bound), false, GT),
+            ldr(g.bound, g.frame, 4),
+            mov(y, reg(g.t, ASR, 16)),
+            cmp(y, imm(0)),
+            mov(y, imm(0), false, LT),
+            cmp(y, reg(g.bound)),
+            mov(y, reg(g.bound), false, GT),
+            mla(y, g.width, y, x),
+            dp(ADD, false, y, g.level, reg(y, LSL, 1)),
+            half(true, y, y, 0),
+            half(false, y, g.destination, 0),
+            dp(ADD, false, g.destination, g.destination, imm(2)),
+            dp(ADD, false, g.s, g.s, reg(g.ds)),
+            dp(ADD, false, g.t, g.t, reg(g.dt)),
+            dp(SUB, true, g.count, g.count, imm(1)),
+            b(-22, GT),
+            bx(14)};
+}
+
+}  // namespace
+
+// The texel-copy loop on random coordinates, steps and counts, against the processor: run to its
+// end (registers, all four flags of the loop's last SUBS, the stores), stopped by the budget at
+// any word (registers and stores after as many instructions), and stopped by a refused texel or
+// store (registers after the instructions before it, and the word it stops at). The permitted
+// memory is cut into pieces, so accesses also change regions inside the loop.
+TEST(InterpUnicorn, TexelCopyLoopAgreesWithTheProcessor)
+{
+    constexpr uint32_t kFrame = 0x0, kTexture = 0x100, kDestination = 0x1000;
+    constexpr uint32_t kTexW = 16, kTexH = 12, kMaxCount = 48;
+    const LoopRegisters assignments[] = {
+        {13, 2, 3, 4, 5, 6, 7, 8, 14, 9, 11, 12},  // as the stored image routines use them
+        {10, 0, 1, 3, 4, 5, 6, 9, 2, 7, 12, 8},
+    };
+    // How the memory is permitted: whole, with the texture and destination each split in two,
+    // with the texture's last rows left out, with the destination shortened.
+    enum Cut { Cut_Whole, Cut_Split, Cut_TextureRows, Cut_Destination };
+    std::mt19937 random(424242);
+    Emulator emulator;
+    emulator.map(kCodeGuest, 0x1000);
+    emulator.map(kDataGuest, kDataSize);
+    std::vector<uint8_t> data(kDataSize), ours(kDataSize), theirs(kDataSize);
+    int stops[3] = {0, 0, 0};  // done, budget, refused
+    for (const LoopRegisters& g : assignments) {
+        const std::vector<uint32_t> code = texelLoop(g);
+        emulator.writeCode(kCodeGuest, code.data(), code.size() * 4);
+        for (int n = 0; n < 400; ++n) {
+            SCOPED_TRACE(testing::Message() << "frame r" << g.frame << " case " << n);
+            for (auto& byte : data) {
+                byte = static_cast<uint8_t>(random());
+            }
+            const uint32_t widthLast = kTexW - 1, heightLast = kTexH - 1;
+            std::memcpy(&data[kFrame], &widthLast, 4);
+            std::memcpy(&data[kFrame + 4], &heightLast, 4);
+            SpanMachine start{};
+            for (uint32_t i = 0; i < 15; ++i) {
+                start.r[i] = static_cast<uint32_t>(random());
+            }
+            auto coordinate = [&] {
+                return static_cast<uint32_t>(static_cast<int32_t>(random() % (40 << 16)) - (12 << 16));
+            };
+            auto step = [&] { return static_cast<uint32_t>(static_cast<int32_t>(random() % (3 << 16)) - (3 << 15)); };
+            start.r[g.frame] = kDataGuest + kFrame;
+            start.r[g.destination] = kDataGuest + kDestination;
+            start.r[g.s] = coordinate();
+            start.r[g.t] = coordinate();
+            start.r[g.ds] = step();
+            start.r[g.dt] = step();
+            start.r[g.level] = kDataGuest + kTexture;
+            start.r[g.width] = kTexW;
+            start.r[g.count] = 1 + static_cast<uint32_t>(random() % kMaxCount);
+            start.flags = static_cast<uint32_t>(random() % 16);
+
+            const Cut cut = static_cast<Cut>(random() % 4);
+            const uint32_t textureBytes = kTexW * kTexH * 2;
+            const uint32_t textureSplit = 2 * (1 + static_cast<uint32_t>(random() % (kTexW * kTexH - 1)));
+            const uint32_t destinationSplit = 2 * (1 + static_cast<uint32_t>(random() % (kMaxCount - 1)));
+            ours = data;
+            SpanMemory memory;
+            memory.add(&ours[kFrame], kDataGuest + kFrame, 8, false);
+            if (cut == Cut_Split) {
+                memory.add(&ours[kTexture], kDataGuest + kTexture, textureSplit, false);
+                memory.add(&ours[kTexture + textureSplit], kDataGuest + kTexture + textureSplit,
+                           textureBytes - textureSplit, false);
+                memory.add(&ours[kDestination], kDataGuest + kDestination, destinationSplit, true);
+                memory.add(&ours[kDestination + destinationSplit], kDataGuest + kDestination + destinationSplit,
+                           kMaxCount * 2 - destinationSplit, true);
+            } else {
+                memory.add(&ours[kTexture], kDataGuest + kTexture,
+                           cut == Cut_TextureRows ? kTexW * 2 * (kTexH / 2) : textureBytes, false);
+                memory.add(&ours[kDestination], kDataGuest + kDestination,
+                           cut == Cut_Destination ? destinationSplit : kMaxCount * 2, true);
+            }
+            const uint32_t whole = 21 * start.r[g.count] + 1;
+            const uint32_t budget =
+                random() % 3 == 0 ? 1 + static_cast<uint32_t>(random() % whole) : kSpanInstructionBudget;
+            SpanMachine mine = start;
+            const SpanResult result =
+                runSpanCode(code.data(), static_cast<uint32_t>(code.size()), mine, memory, budget);
+            ASSERT_TRUE(result.status == SpanStatus_Done || result.status == SpanStatus_Budget ||
+                        result.status == SpanStatus_BadAccess)
+                << result.status;
+            // The budget is never overrun, whichever way the call ends.
+            EXPECT_LE(result.steps, budget);
+
+            emulator.write(kDataGuest, data.data(), kDataSize);
+            emulator.setMachine(start);
+            const uint32_t bxAddress = kCodeGuest + 4 * static_cast<uint32_t>(code.size() - 1);
+            if (result.status == SpanStatus_Done) {
+                ++stops[0];
+                EXPECT_EQ(result.steps, whole);
+                ASSERT_EQ(emulator.run(kCodeGuest, bxAddress), UC_ERR_OK);
+            } else if (result.status == SpanStatus_Budget) {
+                ++stops[1];
+                EXPECT_EQ(result.steps, budget);
+                ASSERT_EQ(emulator.run(kCodeGuest, bxAddress, result.steps), UC_ERR_OK);
+                EXPECT_EQ(emulator.pc(), kCodeGuest + 4 * result.faultIndex);
+            } else {
+                ++stops[2];
+                // The refused word was fetched; the processor runs the ones before it.
+                ASSERT_GE(result.steps, 1u);
+                ASSERT_EQ(emulator.run(kCodeGuest, bxAddress, result.steps - 1), UC_ERR_OK);
+                EXPECT_EQ(emulator.pc(), kCodeGuest + 4 * result.faultIndex);
+                EXPECT_TRUE(result.faultIndex == 14 || result.faultIndex == 15) << result.faultIndex;
+            }
+            SpanMachine reference;
+            emulator.getMachine(reference);
+            emulator.read(kDataGuest, theirs.data(), kDataSize);
+            for (int i = 0; i < 15; ++i) {
+                EXPECT_EQ(mine.r[i], reference.r[i]) << "r" << i << " status " << result.status;
+            }
+            if (result.status == SpanStatus_Done) {
+                EXPECT_EQ(mine.flags, reference.flags);
+            }
+            EXPECT_TRUE(ours == theirs) << "status " << result.status;
+        }
+    }
+    // Every kind of stop is reached.
+    EXPECT_GT(stops[0], 100);
+    EXPECT_GT(stops[1], 50);
+    EXPECT_GT(stops[2], 50);
 }
