@@ -44,8 +44,8 @@ SoftwareGraphicsContext::SoftwareGraphicsContext()
       mySpanSetOverride(nullptr), myMatrixOut{0, 0, 0, 0}, myTranslationOut{0, 0}, myVertexArray{0, 0, 0, nullptr},
       myRaster(nullptr),
       mySpanRoutine(nullptr), myBlitCache{0, 0, 0, 0, 0, 0, nullptr}, myFrameTarget{nullptr, 0, nullptr, 0, 0, 0, 0},
-      myKeptDraw{nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, 0, nullptr, 0, 0, 0}, myStacksReady(false),
-      myVertexScratch(nullptr), myVertexScratchBytes(0)
+      myClipEdges{0, 0, 0, 0}, myKeptDraw{nullptr, nullptr, 0, 0, 0, 0, 0, false, nullptr, 0, nullptr, 0, 0, 0},
+      myStacksReady(false), myVertexScratch(nullptr), myVertexScratchBytes(0)
 {}
 
 SoftwareGraphicsContext::~SoftwareGraphicsContext() { memFreeBlock(myVertexScratch); }
@@ -384,8 +384,15 @@ void SoftwareGraphicsContext::clipToTarget()
     if (!targetSize(&width, &height)) {
         return;
     }
-    myTargetClip = Rect16(0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height));
-    myTargetClip.clipTo(myClip);
+    Rect16 clip(0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height));
+    clip.clipTo(myClip);
+    setTargetClip(clip);
+}
+
+void SoftwareGraphicsContext::setTargetClip(const Rect16& clip)
+{
+    myTargetClip = clip;
+    myClipEdges = ClipEdges{clip.x, clip.y, clip.x + clip.w, clip.y + clip.h};
 }
 
 bool SoftwareGraphicsContext::resolveDrawState(TeskFormat, TeskFormat tested, uint8_t* colorKey, uint8_t* alphaTest,
