@@ -298,7 +298,7 @@ void SoftwareGraphicsContext::translate(int32_t x, int32_t y)
         return;
     }
     Affine2D& top = myRaster->myMatrices2D.top();
-    if (top.m00 == 0x10000 && top.m01 == 0 && top.m10 == 0 && top.m11 == 0x10000) {
+    if (isPureTranslation(top)) {
         // Exactly what the general product gives under an identity 2x2, without the products.
         top.tx = static_cast<int32_t>(static_cast<uint32_t>(top.tx) + static_cast<uint32_t>(x));
         top.ty = static_cast<int32_t>(static_cast<uint32_t>(top.ty) + static_cast<uint32_t>(y));

@@ -138,8 +138,6 @@ inline bool isSoftwareSurface(const Surface& s)
     return &type == &typeid(SoftwareSurface) || type == typeid(SoftwareSurface);
 }
 
-bool isPureTranslation(const Affine2D& m) { return m.m00 == 0x10000 && m.m01 == 0 && m.m10 == 0 && m.m11 == 0x10000; }
-
 const uint32_t* paletteOf(Surface* image, TeskFormat format)
 {
     if (!teskIsPalettised(format)) {
