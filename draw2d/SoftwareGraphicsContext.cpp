@@ -301,6 +301,10 @@ void SoftwareGraphicsContext::translate(int32_t x, int32_t y)
     if (isPureTranslation(top)) {
         // Exactly what the general product gives under an identity 2x2, without the products.
         top.tx = static_cast<int32_t>(static_cast<uint32_t>(top.tx) + static_cast<uint32_t>(x));
+        // Two separate 32-bit adds (the empty asm keeps the compiler from joining them into one
+        // vector add): fewer instructions, and the draw that follows reads each word alone, which a
+        // store of that word in a general register hands on quickest.
+        asm volatile("" ::: "memory");
         top.ty = static_cast<int32_t>(static_cast<uint32_t>(top.ty) + static_cast<uint32_t>(y));
         return;
     }
