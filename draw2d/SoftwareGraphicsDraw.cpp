@@ -297,8 +297,11 @@ __attribute__((always_inline)) inline bool SoftwareGraphicsContext::drawImageKep
     p.dst = kept.data + static_cast<intptr_t>(x) * k.targetBytes + static_cast<intptr_t>(y) * kept.pitch;
     p.width = rw;
     p.height = rh;
-    p.flipX = (flip == DrawFlip_X || flip == DrawFlip_Both) ? 1 : 0;
-    p.flipY = (flip == DrawFlip_Y || flip == DrawFlip_Both) ? 1 : 0;
+    // Codes 1 and 3 flip x, 2 and 3 flip y (bits 0 and 1); any other code flips nothing.
+    const uint32_t flips =
+        static_cast<uint32_t>(flip) <= static_cast<uint32_t>(DrawFlip_Both) ? static_cast<uint32_t>(flip) : 0u;
+    p.flipX = static_cast<uint8_t>(flips & 1u);
+    p.flipY = static_cast<uint8_t>(flips >> 1);
     p.alpha = k.alpha;
     k.routine(&p);
     // The locked bits end cleared, as on the general path; for these plain surfaces clearing them
