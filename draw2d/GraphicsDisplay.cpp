@@ -1,16 +1,14 @@
 #include "draw2d/GraphicsDisplay.h"
 
-namespace {
-GraphicsDisplay* theDisplay = nullptr;
-}
+namespace graphics_display_detail {
+GraphicsDisplay* installed = nullptr;
+}  // namespace graphics_display_detail
 
 GraphicsDisplay::~GraphicsDisplay() = default;
 
 GraphicsDisplay* setGraphicsDisplay(GraphicsDisplay* display)
 {
-    GraphicsDisplay* previous = theDisplay;
-    theDisplay = display;
+    GraphicsDisplay* previous = graphics_display_detail::installed;
+    graphics_display_detail::installed = display;
     return previous;
 }
-
-GraphicsDisplay* graphicsDisplay() { return theDisplay; }

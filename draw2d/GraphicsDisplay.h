@@ -18,6 +18,12 @@ public:
     virtual RasterContext* rasterContext() = 0;
 };
 
+namespace graphics_display_detail {
+// The display installed; read only through graphicsDisplay.
+extern GraphicsDisplay* installed;
+}  // namespace graphics_display_detail
+
 // Installs the display (null: none); returns the one installed before.
 GraphicsDisplay* setGraphicsDisplay(GraphicsDisplay* display);
-GraphicsDisplay* graphicsDisplay();
+// Inline: every draw asks for it.
+inline GraphicsDisplay* graphicsDisplay() { return graphics_display_detail::installed; }

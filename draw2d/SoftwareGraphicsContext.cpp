@@ -44,8 +44,8 @@ SoftwareGraphicsContext::SoftwareGraphicsContext()
       mySpanSetOverride(nullptr), myMatrixOut{0, 0, 0, 0}, myTranslationOut{0, 0}, myVertexArray{0, 0, 0, nullptr},
       myRaster(nullptr),
       mySpanRoutine(nullptr), myBlitCache{0, 0, 0, 0, 0, 0, nullptr}, myFrameTarget{nullptr, 0, nullptr, 0, 0, 0, 0},
-      myKeptDraw{nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, 0, nullptr, 0, 0, 0}, myStacksReady(false),
-      myVertexScratch(nullptr), myVertexScratchBytes(0)
+      myClipEdges{0, 0, 0, 0}, myKeptDraw{nullptr, nullptr, 0, 0, 0, 0, 0, false, nullptr, 0, nullptr, 0, 0, 0},
+      myStacksReady(false), myVertexScratch(nullptr), myVertexScratchBytes(0)
 {}
 
 SoftwareGraphicsContext::~SoftwareGraphicsContext() { memFreeBlock(myVertexScratch); }
@@ -298,9 +298,13 @@ void SoftwareGraphicsContext::translate(int32_t x, int32_t y)
         return;
     }
     Affine2D& top = myRaster->myMatrices2D.top();
-    if (top.m00 == 0x10000 && top.m01 == 0 && top.m10 == 0 && top.m11 == 0x10000) {
+    if (isPureTranslation(top)) {
         // Exactly what the general product gives under an identity 2x2, without the products.
         top.tx = static_cast<int32_t>(static_cast<uint32_t>(top.tx) + static_cast<uint32_t>(x));
+        // Two separate 32-bit adds (the empty asm keeps the compiler from joining them into one
+        // vector add): fewer instructions, and the draw that follows reads each word alone, which a
+        // store of that word in a general register hands on quickest.
+        asm volatile("" ::: "memory");
         top.ty = static_cast<int32_t>(static_cast<uint32_t>(top.ty) + static_cast<uint32_t>(y));
         return;
     }
@@ -384,8 +388,15 @@ void SoftwareGraphicsContext::clipToTarget()
     if (!targetSize(&width, &height)) {
         return;
     }
-    myTargetClip = Rect16(0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height));
-    myTargetClip.clipTo(myClip);
+    Rect16 clip(0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height));
+    clip.clipTo(myClip);
+    setTargetClip(clip);
+}
+
+void SoftwareGraphicsContext::setTargetClip(const Rect16& clip)
+{
+    myTargetClip = clip;
+    myClipEdges = ClipEdges{clip.x, clip.y, clip.x + clip.w, clip.y + clip.h};
 }
 
 bool SoftwareGraphicsContext::resolveDrawState(TeskFormat, TeskFormat tested, uint8_t* colorKey, uint8_t* alphaTest,

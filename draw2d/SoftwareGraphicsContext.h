@@ -47,12 +47,22 @@ struct KeptImageDraw {
     uint32_t targetBytes;  // bytes per pixel of the target and of the image
     uint32_t imageBytes;
     uint8_t alpha;
+    bool imagePalettised;
     const Surface* image;  // the last image drawn, its plane stamp and its colour plane
     uint32_t imageStamp;
     uint8_t* imageData;
     int32_t imagePitch;
-    int32_t imageWidth;
-    int32_t imageHeight;
+    uint32_t imageWidth;
+    uint32_t imageHeight;
+};
+
+// The clip in force as 32-bit edges, for the tests of the kept image draw: x0 <= x < x1,
+// y0 <= y < y1. Set with the clip in force, always together.
+struct ClipEdges {
+    int32_t x0;
+    int32_t y0;
+    int32_t x1;
+    int32_t y1;
 };
 
 // The record of a context's vertex array, as vertexArray stores it.
@@ -139,6 +149,8 @@ private:
     bool drawImageKept(Surface* image, int32_t flip, const Rect16* source);
     // The general image draw: resolves the state, finds the routine, and keeps both when it can.
     void drawImageResolving(Surface* image, int32_t flip, const Rect16* source);
+    // myTargetClip := clip, and its edges with it.
+    void setTargetClip(const Rect16& clip);
     // Width and height of the current render target; false (outputs untouched) without one.
     bool targetSize(uint32_t* width, uint32_t* height) const;
     // Copies vertices 0 .. end-1 of the vertex array into memory the raster context can
@@ -176,6 +188,7 @@ private:
     const SpanRoutine* mySpanRoutine;
     BlitterKey myBlitCache;
     FrameTarget myFrameTarget;
+    ClipEdges myClipEdges;
     KeptImageDraw myKeptDraw;
     bool myStacksReady;
     void* myVertexScratch;  // low-arena copy of the vertices for the raster path

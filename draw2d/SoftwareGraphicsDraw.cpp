@@ -128,7 +128,15 @@ uint32_t clipBlitRectFast(int32_t& x, int32_t& y, const Rect16& clip, Rect16& r,
     return clipBlitRect(x, y, clip.x, clip.y, clip.w, clip.h, r.x, r.y, r.w, r.h, flipX, flipY);
 }
 
-bool isPureTranslation(const Affine2D& m) { return m.m00 == 0x10000 && m.m01 == 0 && m.m10 == 0 && m.m11 == 0x10000; }
+inline bool unlikely(bool condition) { return __builtin_expect(condition, false); }
+
+// typeid(s) == typeid(SoftwareSurface), with the usual answer from one compare: the same
+// type_info object; only another object (a second copy of the type's record) needs the full test.
+inline bool isSoftwareSurface(const Surface& s)
+{
+    const std::type_info& type = typeid(s);
+    return &type == &typeid(SoftwareSurface) || type == typeid(SoftwareSurface);
+}
 
 const uint32_t* paletteOf(Surface* image, TeskFormat format)
 {
@@ -204,7 +212,7 @@ void SoftwareGraphicsContext::beginFrame()
     uint32_t height = 0;
     target->size(&width, &height);
     myClip = Rect16(0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height));
-    myTargetClip = myClip;
+    setTargetClip(myClip);
     myFrameTarget.surface = nullptr;
     myInFrame = 1;
 }
@@ -221,39 +229,42 @@ void SoftwareGraphicsContext::endFrame()
     myInFrame = 0;
 }
 
-// Inlined: it is the whole of most draws, and its call would be a quarter of its cost.
+// Inlined: it is the whole of most draws, and its call would be a quarter of its cost. The render
+// target is asked first, so that only the arguments live across that call; every test after it is
+// laid out as the unlikely way out.
 __attribute__((always_inline)) inline bool SoftwareGraphicsContext::drawImageKept(Surface* image, int32_t flip,
                                                                                   const Rect16* source)
 {
-    // A kept draw implies a frame, a raster context, no span-set override and the top-left origin:
-    // it is kept only then, and every call that changes one of them forgets it.
+    // A kept draw implies a frame, a raster context, no span-set override, the top-left origin and
+    // the frame's kept target as the draw was resolved for (surface and format): it is kept only
+    // then, and every call that changes one of them forgets it.
+    GraphicsDisplay* display = graphicsDisplay();
+    if (unlikely(myKeptDraw.routine == nullptr || source == nullptr || image == nullptr || display == nullptr)) {
+        return false;
+    }
+    Surface* target = display->renderTarget();
     KeptImageDraw& k = myKeptDraw;
-    if (k.routine == nullptr || source == nullptr || image == nullptr) {
+    const FrameTarget& kept = myFrameTarget;
+    // The same kept target (never null while a draw is kept), its planes as they were
+    // (lockTargetCached's test).
+    if (unlikely(target != kept.surface || !isSoftwareSurface(*target) ||
+                 static_cast<SoftwareSurface*>(target)->planeStamp() != kept.planeStamp)) {
         return false;
     }
     const Affine2D& m = myRaster->myMatrices2D.top();
-    if (!isPureTranslation(m)) {
-        return false;
-    }
-    // The same kept target, its planes as they were (lockTargetCached's test).
-    GraphicsDisplay* display = graphicsDisplay();
-    Surface* target = display != nullptr ? display->renderTarget() : nullptr;
-    const FrameTarget& kept = myFrameTarget;
-    if (target == nullptr || target != kept.surface || target != k.target || kept.format != k.targetFormat ||
-        typeid(*target) != typeid(SoftwareSurface) ||
-        static_cast<SoftwareSurface*>(target)->planeStamp() != kept.planeStamp) {
+    if (unlikely(!isPureTranslation(m))) {
         return false;
     }
     // A plain software image of the kept format, the source rectangle inside it and, placed, inside
     // the clip: then no clipping and no lock change anything, as on the general path.
-    if (typeid(*image) != typeid(SoftwareSurface)) {
+    if (unlikely(!isSoftwareSurface(*image))) {
         return false;
     }
     SoftwareSurface* soft = static_cast<SoftwareSurface*>(image);
-    if ((soft->flags() & SurfaceFlag_StandsFor) != 0) {
+    if (unlikely((soft->flags() & SurfaceFlag_StandsFor) != 0)) {
         return false;
     }
-    if (image != k.image || soft->planeStamp() != k.imageStamp) {
+    if (unlikely(image != k.image || soft->planeStamp() != k.imageStamp)) {
         const PixelBuffer* plane = soft->plane(0);
         if (plane == nullptr || plane->pixelFormat() != k.imageFormat) {
             return false;
@@ -262,37 +273,44 @@ __attribute__((always_inline)) inline bool SoftwareGraphicsContext::drawImageKep
         k.imageStamp = soft->planeStamp();
         k.imageData = static_cast<uint8_t*>(plane->data(0));
         k.imagePitch = plane->pitch();
-        k.imageWidth = static_cast<int32_t>(plane->width());
-        k.imageHeight = static_cast<int32_t>(plane->height());
+        k.imageWidth = plane->width();
+        k.imageHeight = plane->height();
     }
-    const Rect16 r = *source;
+    const int32_t rx = source->x;
+    const int32_t ry = source->y;
+    const int32_t rw = source->w;
+    const int32_t rh = source->h;
     const int32_t x = m.tx >> 16;
     const int32_t y = m.ty >> 16;
-    const Rect16& clip = myTargetClip;
-    if (r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > k.imageWidth || r.y + r.h > k.imageHeight ||
-        x < clip.x || y < clip.y || x + r.w > static_cast<int32_t>(clip.x) + clip.w ||
-        y + r.h > static_cast<int32_t>(clip.y) + clip.h) {
+    // Inside the image in unsigned compares: a negative corner or an empty size wraps to a value
+    // above any plane's size and fails.
+    if (unlikely(static_cast<uint32_t>(rx) >= k.imageWidth || static_cast<uint32_t>(rw - 1) >= k.imageWidth - rx ||
+                 static_cast<uint32_t>(ry) >= k.imageHeight || static_cast<uint32_t>(rh - 1) >= k.imageHeight - ry ||
+                 x < myClipEdges.x0 || y < myClipEdges.y0 || x + rw > myClipEdges.x1 || y + rh > myClipEdges.y1)) {
         return false;
     }
     BlitParams p;
     p.srcPitch = static_cast<int16_t>(k.imagePitch);
-    p.src = k.imageData + static_cast<intptr_t>(r.y) * k.imagePitch + static_cast<intptr_t>(r.x) * k.imageBytes;
-    p.palette = teskIsPalettised(k.imageFormat) ? soft->palette() : nullptr;
+    p.src = k.imageData + static_cast<intptr_t>(ry) * k.imagePitch + static_cast<intptr_t>(rx) * k.imageBytes;
+    p.palette = k.imagePalettised ? soft->palette() : nullptr;
     p.dstPitch = static_cast<int16_t>(kept.pitch);
     p.dst = kept.data + static_cast<intptr_t>(x) * k.targetBytes + static_cast<intptr_t>(y) * kept.pitch;
-    p.width = r.w;
-    p.height = r.h;
-    p.flipX = (flip == DrawFlip_X || flip == DrawFlip_Both) ? 1 : 0;
-    p.flipY = (flip == DrawFlip_Y || flip == DrawFlip_Both) ? 1 : 0;
+    p.width = rw;
+    p.height = rh;
+    // Codes 1 and 3 flip x, 2 and 3 flip y (bits 0 and 1); any other code flips nothing.
+    const uint32_t flips =
+        static_cast<uint32_t>(flip) <= static_cast<uint32_t>(DrawFlip_Both) ? static_cast<uint32_t>(flip) : 0u;
+    p.flipX = static_cast<uint8_t>(flips & 1u);
+    p.flipY = static_cast<uint8_t>(flips >> 1);
     p.alpha = k.alpha;
     k.routine(&p);
     // The locked bits end cleared, as on the general path; for these plain surfaces clearing them
     // is all an unlock does, so it is called only when they are set.
-    if ((soft->flags() & SurfaceFlag_Locked) != 0) {
+    if (unlikely((soft->flags() & SurfaceFlag_Locked) != 0)) {
         soft->SoftwareSurface::unlock(0);
     }
     SoftwareSurface* targetSurface = static_cast<SoftwareSurface*>(target);
-    if ((targetSurface->flags() & SurfaceFlag_Locked) != 0) {
+    if (unlikely((targetSurface->flags() & SurfaceFlag_Locked) != 0)) {
         targetSurface->SoftwareSurface::unlock(0);
     }
     return true;
@@ -316,7 +334,12 @@ void SoftwareGraphicsContext::drawImageResolving(Surface* image, int32_t flip, c
     // bottom-left origin.
     const bool needSizes = !direct || source == nullptr || myOriginTopLeft == 0;
     LockedTarget t;
-    if (!lockTargetCached(t, myFrameTarget, myInFrame != 0)) {
+    const bool locked = lockTargetCached(t, myFrameTarget, myInFrame != 0);
+    // A kept draw holds only for the frame's kept target it was resolved for.
+    if (myKeptDraw.target != myFrameTarget.surface || myKeptDraw.targetFormat != myFrameTarget.format) {
+        forgetKeptDraw();
+    }
+    if (!locked) {
         return;
     }
     const int32_t tx = m.tx >> 16;
@@ -372,6 +395,7 @@ void SoftwareGraphicsContext::drawImageResolving(Surface* image, int32_t flip, c
                                                        teskBytesPerPixel(t.format),
                                                        teskBytesPerPixel(imageFormat),
                                                        p.alpha,
+                                                       teskIsPalettised(imageFormat),
                                                        nullptr,
                                                        0,
                                                        nullptr,

@@ -19,6 +19,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class RasterContext;
 
 struct Vector3 {
@@ -54,6 +58,19 @@ struct Affine2D {
     // The 2x2 part as row-major words.
     void linearPart(int32_t out[4]) const;
 };
+
+// True when m's 2x2 is exactly the identity (m00 = m11 = 1.0, m01 = m10 = 0): m then only
+// translates. The four words are compared in one 16-byte compare where SSE2 is there.
+inline bool isPureTranslation(const Affine2D& m)
+{
+#if defined(__SSE2__)
+    const __m128i linear = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&m.m00));
+    const __m128i identity = _mm_setr_epi32(0x10000, 0, 0, 0x10000);
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(linear, identity)) == 0xFFFF;
+#else
+    return m.m00 == 0x10000 && m.m01 == 0 && m.m10 == 0 && m.m11 == 0x10000;
+#endif
+}
 
 // Free operations on a row-major 2x2 (the first four words of an Affine2D or a Matrix2x2).
 void transform2x2(const int32_t m[4], const Vector2& in, Vector2& out);

@@ -275,6 +275,20 @@ TEST_F(DrawTest, TargetReleasedRemadeOrSwappedWithinAFrameIsDrawnWhereItNowIs)
     EXPECT_EQ(pixelAt(*other, 4, 2), sourceValue(0, 0));
     EXPECT_EQ(pixelAt(*other, 19, 17), sourceValue(15, 15));
     EXPECT_EQ(targetPixels(), remade.pixels);
+
+    // Remade in a 32-bit format the registry has no copy into: nothing is drawn, neither by the
+    // draw that finds the new planes nor by the next, which must not reuse the 16-bit copy (a source
+    // rectangle, so that the draws may take the kept resolution).
+    const Rect16 whole(0, 0, 16, 16);
+    myGc->drawImage(myImage.get(), 0, &whole);
+    myTarget->release();
+    const SurfaceAttribute wide[] = {
+        {SurfaceAttr_ColorFormat, TeskFormat_X8R8G8B8}, {SurfaceAttr_Width, 24}, {SurfaceAttr_Height, 20}, {0, 0}};
+    ASSERT_TRUE(myTarget->create(wide));
+    fillSurface(*myTarget, [](int32_t, int32_t) { return kBackground; });
+    myGc->drawImage(myImage.get(), 0, &whole);
+    myGc->drawImage(myImage.get(), 0, &whole);
+    EXPECT_EQ(targetPixels(), std::vector<uint32_t>(24 * 20, kBackground));
 }
 
 // Within a frame the context keeps what it resolved for the last image draw; each change between
