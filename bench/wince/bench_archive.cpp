@@ -4,6 +4,8 @@
 //   zlib's one-call uncompress of every deflated payload;
 // - through the in-memory file system, against one read of the file + the same uncompress calls.
 // Prints each ratio as the median of paired rounds (bench/PairedRounds.h); the goal is at most 1.2.
+// A round is one load a side, and there are many of them, so a burst of other work on a loaded
+// machine disturbs few pairs and the median stays put.
 // The real file is written beside the program as "bench_archive.big" and removed at the end.
 // With --once each side runs once and nothing is timed (for callgrind's instruction counts).
 #include "bench/PairedRounds.h"
@@ -145,7 +147,7 @@ int main(int argc, char** argv)
                 benchmark::DoNotOptimize(got);
                 bytes.uncompressAll(file, out);
             },
-            15, 0.05);
+            41, 0.03);
         if (!once)
             printRatio("LoadEveryEntry/real file", "fopen+fread+uncompress", r, "<= 1.2", 1.2);
         manager.close();
@@ -171,7 +173,7 @@ int main(int argc, char** argv)
                 files.close(stream);
                 bytes.uncompressAll(file, out);
             },
-            15, 0.05);
+            41, 0.03);
         if (!once)
             printRatio("LoadEveryEntry/memory file system", "one read+uncompress", r, "<= 1.2", 1.2);
         manager.close();
