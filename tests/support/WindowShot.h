@@ -14,13 +14,13 @@
 #include <vector>
 
 // The window titled exactly `title` as RGB rows; false (outputs untouched) when it is not found
-// or cannot be read within 10 seconds. Callers retry until their own deadline: on a loaded
-// machine a window is mapped and drawn late.
+// or cannot be read within 20 seconds (10 to find it, 10 to read it). Callers retry until their
+// own deadline: on a loaded machine a window is mapped and drawn late.
 inline bool readWindowPixels(const std::string& title, std::vector<uint8_t>& rgb, uint32_t& width, uint32_t& height)
 {
     const std::string file =
         "/tmp/window-shot-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".png";
-    const std::string command = "id=$(xdotool search --name '^" + title +
+    const std::string command = "id=$(timeout 10 xdotool search --name '^" + title +
                                 "$' | head -1); [ -n \"$id\" ] && timeout 10 import -window \"$id\" " + file +
                                 " 2>/dev/null";
     if (std::system(command.c_str()) != 0) {

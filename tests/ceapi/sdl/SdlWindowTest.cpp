@@ -211,8 +211,8 @@ TEST_F(SdlWindowTest, PrimarySurfaceIsShownScaled)
     RECT corner = {0, 0, 10, 10};
     fx.dwFillColor = 0xF800;
     ASSERT_EQ(primary->Blt(&corner, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
-    // On a loaded machine the window may be mapped and drawn late: read it back until the picture
-    // is there or 15 seconds pass, then check the last picture read.
+    // On a loaded machine the window may be mapped and drawn late, and the X server answer slowly:
+    // read it back until the picture is there or 60 seconds pass, then check the last picture read.
     std::vector<uint8_t> rgb;
     uint32_t width = 0, height = 0;
     auto at = [&](uint32_t x, uint32_t y) { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; };
@@ -220,7 +220,7 @@ TEST_F(SdlWindowTest, PrimarySurfaceIsShownScaled)
         return width == 480 && height == 640 && at(19, 19)[0] == 255 && at(19, 19)[2] == 0 && at(20, 20)[0] == 0 &&
                at(20, 20)[2] == 255 && at(479, 639)[2] == 255;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     do {
         pumpFor(100);
         readWindowPixels("quorvel", rgb, width, height);

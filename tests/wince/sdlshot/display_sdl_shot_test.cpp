@@ -113,7 +113,7 @@ TEST(DisplaySdlShot, DoubledFrameAppearsInTheWindow)
         presentDisplay(display);
 
         // On a loaded machine the window may be mapped and drawn late: read it back until it has
-        // its size and its first and last blocks show, or 15 seconds pass.
+        // its size and its first and last blocks show, or 60 seconds pass.
         std::vector<uint8_t> rgb;
         uint32_t width = 0, height = 0;
         auto matches = [&](int32_t wx, int32_t wy) {
@@ -122,7 +122,7 @@ TEST(DisplaySdlShot, DoubledFrameAppearsInTheWindow)
             return (p[0] > 127) == ((c & 0xF800) != 0) && (p[1] > 127) == ((c & 0x07E0) != 0) &&
                    (p[2] > 127) == ((c & 0x001F) != 0);
         };
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         bool shown = false;
         do {
             pumpFor(100);
