@@ -20,6 +20,7 @@
 #include "game/KeyState.h"
 #include "game/PopupBox.h"
 #include "tests/game/flow/flow_fixture.h"
+#include "tests/game/root/script_steps.h"
 
 #include <array>
 #include <map>
@@ -27,28 +28,10 @@
 
 namespace {
 
-constexpr UINT VkEnter = 0x0D;
-constexpr UINT VkEscape = 0x1B;
-constexpr UINT VkUp = 0x26;
-constexpr UINT VkDown = 0x28;
-constexpr UINT VkSoftLeft = 0x70;
-constexpr UINT VkSoftRight = 0x71;
-
-struct FlowStep {
-    int32_t myState;
-    std::vector<UINT> myKeys;
-    std::function<void(GameController&)> myAction;
-    DWORD myHoldMs = 5;
-};
-
-struct FlowScript {
-    std::deque<FlowStep> mySteps;
+struct FlowScript : ScriptSteps {
     // One entry before the first tick and one after each: state, popup kind, left and right
     // soft-key icons.
     std::vector<std::array<int32_t, 4>> myTrace;
-    bool myArmed = true;
-    int32_t myActedIn = -1;
-    DWORD myActedAt = 0;
 };
 
 FlowScript*& flowScript()
@@ -73,24 +56,7 @@ public:
         const int32_t state = flow->myState;
         const int32_t kind = popupBox() != nullptr ? popupBox()->myKind : -1;
         script->myTrace.push_back({state, kind, keyState()->leftIcon(), keyState()->rightIcon()});
-        const DWORD now = systemTickCount();
-        // The next step waits for a new state, or 300 ms in the same one.
-        if (!script->myArmed && (state != script->myActedIn || now - script->myActedAt >= 300))
-            script->myArmed = true;
-        if (script->myArmed && !script->mySteps.empty() && script->mySteps.front().myState == state) {
-            FlowStep step = script->mySteps.front();
-            script->mySteps.pop_front();
-            if (step.myAction)
-                step.myAction(*this);
-            for (size_t i = 0; i < step.myKeys.size(); ++i) {
-                const DWORD at = now + 10 + static_cast<DWORD>(60 * i);
-                ceHeadlessKey(at, step.myKeys[i], true);
-                ceHeadlessKey(at + step.myHoldMs, step.myKeys[i], false);
-            }
-            script->myArmed = false;
-            script->myActedIn = state;
-            script->myActedAt = now;
-        }
+        script->advance(*this, state, systemTickCount());
         return result;
     }
 };
@@ -149,7 +115,7 @@ protected:
     void step(int32_t state, std::vector<UINT> keys, std::function<void(GameController&)> action = nullptr,
               DWORD holdMs = 5)
     {
-        myScript.mySteps.push_back(FlowStep{state, std::move(keys), std::move(action), holdMs});
+        myScript.mySteps.push_back(ScriptStep{state, std::move(keys), std::move(action), holdMs});
     }
     // Past the boot into the main menu: "no" to the sound question, a key for the logo and
     // the wipe, the left soft key on the splash screen.

@@ -19,6 +19,7 @@
 #include "platform/wince/WinCEHost.h"
 #include "platform/wince/WinMain.h"
 #include "tests/game/root/loader_hold.h"
+#include "tests/game/root/script_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -31,27 +32,10 @@
 
 namespace {
 
-constexpr UINT VkEnter = 0x0D;
-constexpr UINT VkEscape = 0x1B;
-constexpr UINT VkDown = 0x28;
-constexpr UINT VkUp = 0x26;
-constexpr UINT VkSoftLeft = 0x70;
-constexpr UINT VkSoftRight = 0x71;
-
-struct GameStep {
-    int32_t myState;
-    std::vector<UINT> myKeys;
-    std::function<void(GameController&)> myAction;
-};
-
-struct GameScript {
-    std::deque<GameStep> mySteps;
+struct GameScript : ScriptSteps {
     std::function<void(GameController&, LevelWorld&)> myPlayHook;
     std::map<int32_t, int32_t> myTicksIn;
     std::vector<int32_t> myStates;  // each state once, in the order entered
-    bool myArmed = true;
-    int32_t myActedIn = -1;
-    DWORD myActedAt = 0;
 };
 
 GameScript*& gameScript()
@@ -77,24 +61,7 @@ public:
         auto* level = static_cast<ControllerLevelWorld*>(levelWorld());
         if (state == GameFlowState_Playing && level != nullptr && script->myPlayHook)
             script->myPlayHook(*this, level->world());
-        const DWORD now = systemTickCount();
-        // The next step waits for a new state, or 300 ms in the same one.
-        if (!script->myArmed && (state != script->myActedIn || now - script->myActedAt >= 300))
-            script->myArmed = true;
-        if (script->myArmed && !script->mySteps.empty() && script->mySteps.front().myState == state) {
-            GameStep step = script->mySteps.front();
-            script->mySteps.pop_front();
-            if (step.myAction)
-                step.myAction(*this);
-            for (size_t i = 0; i < step.myKeys.size(); ++i) {
-                const DWORD at = now + 10 + static_cast<DWORD>(60 * i);
-                ceHeadlessKey(at, step.myKeys[i], true);
-                ceHeadlessKey(at + 5, step.myKeys[i], false);
-            }
-            script->myArmed = false;
-            script->myActedIn = state;
-            script->myActedAt = now;
-        }
+        script->advance(*this, state, systemTickCount());
         return result;
     }
 };
@@ -167,7 +134,7 @@ protected:
 
     void step(int32_t state, std::vector<UINT> keys, std::function<void(GameController&)> action = nullptr)
     {
-        myScript.mySteps.push_back(GameStep{state, std::move(keys), std::move(action)});
+        myScript.mySteps.push_back(ScriptStep{state, std::move(keys), std::move(action)});
     }
     // Past the boot into the main menu: "no" to the sound question, a key for the logo and the
     // wipe, the left soft key on the splash screen.
