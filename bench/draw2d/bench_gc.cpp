@@ -5,6 +5,7 @@
 // overhead at most 1.5x. Prints each ratio as the median of paired rounds (bench/PairedRounds.h);
 // --once runs each side once untimed (for callgrind); any --benchmark_* argument also runs Google
 // Benchmark's table of the single programs.
+#include "bench/BenchDisplay.h"
 #include "bench/PairedRounds.h"
 #include "draw2d/GraphicsDisplay.h"
 #include "draw2d/SoftwareGraphicsContext.h"
@@ -26,14 +27,6 @@
 #include <vector>
 
 namespace {
-
-class BenchDisplay : public GraphicsDisplay {
-public:
-    Surface* renderTarget() override { return myTarget; }
-    RasterContext* rasterContext() override { return myRaster; }
-    Surface* myTarget = nullptr;
-    RasterContext* myRaster = nullptr;
-};
 
 std::unique_ptr<SoftwareSurface> makeSurface(int32_t w, int32_t h)
 {

@@ -4,8 +4,8 @@
 // frame onto the 480 x 640 screen, and one tick of the level (one step, the keys, the camera).
 // Reports the frame and tick together in percent of the 20 ms tick (goal: under 2.5 %, 0.5 ms).
 #include "draw2d/Graphics.h"
-#include "draw2d/GraphicsDisplay.h"
 #include "draw2d/SoftwareGraphicsContext.h"
+#include "bench/BenchDisplay.h"
 #include "bench/level/running_level.h"
 #include "level/LevelWorld.h"
 #include "renderer/LowArena.h"
@@ -30,14 +30,6 @@ constexpr int32_t Height = 288;
 constexpr int32_t Floor = 260;
 constexpr int32_t Creatures = 100;
 
-class FrameDisplay : public GraphicsDisplay {
-public:
-    Surface* renderTarget() override { return myTarget; }
-    RasterContext* rasterContext() override { return myRaster; }
-    Surface* myTarget = nullptr;
-    RasterContext* myRaster = nullptr;
-};
-
 std::unique_ptr<SoftwareSurface> makeTarget(int32_t w, int32_t h)
 {
     std::unique_ptr<SoftwareSurface> s(new SoftwareSurface());
@@ -53,7 +45,7 @@ struct PlayFrame {
     SurfaceWorld mySurfaces;
     ArchiveWriter myWriter;
     TestLevelHost myHost;
-    FrameDisplay myDisplay;
+    BenchDisplay myDisplay;
     SoftwareGraphicsContext* myGc = nullptr;
     std::unique_ptr<SoftwareSurface> myFrame;
     std::unique_ptr<SoftwareSurface> myScreen;
@@ -188,11 +180,8 @@ void BM_PlayFrameAndTick(benchmark::State& state)
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state)
         benchmark::DoNotOptimize(play.frameAndTick());
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
+    countPercentOfTick(state, begin);
     state.counters["in_play"] = play.myWorld->myCreaturesReleased - play.myWorld->myCreaturesGone;
-    if (state.iterations() > 0)
-        state.counters["percent_of_20ms_tick"] =
-            100.0 * elapsed.count() / static_cast<double>(state.iterations()) / 0.020;
 }
 
 BENCHMARK(BM_PlayFrameAndTick)->Unit(benchmark::kMicrosecond);

@@ -103,13 +103,9 @@ void BM_StressTickFastForward(benchmark::State& state)
         w.myTimeLeft = 30000;
         benchmark::DoNotOptimize(w.runTickSteps());
     }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
+    countPercentOfTick(state, begin);
     state.counters["zones"] = w.myBlockZones.length() / 4;
     state.counters["in_play"] = w.myCreaturesReleased - w.myCreaturesGone;
-    // The tick's time in percent of the 20 ms budget.
-    if (state.iterations() > 0)
-        state.counters["percent_of_20ms_tick"] =
-            100.0 * elapsed.count() / static_cast<double>(state.iterations()) / 0.020;
 }
 
 BENCHMARK(BM_StressTickFastForward)->Unit(benchmark::kMicrosecond);
