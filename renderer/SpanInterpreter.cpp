@@ -508,6 +508,16 @@ __attribute__((noinline)) uint8_t* windowMiss(Windows& windows, uint32_t slot, c
     return region->host + (address - region->guest);
 }
 
+// A coordinate clamp as compiled span code forms it: value >> shift (arithmetic), then at least 0
+// and at most bound (signed compares, the bound tested last).
+inline uint32_t clampShifted(uint32_t value, uint32_t shift, uint32_t bound)
+{
+    int32_t x = static_cast<int32_t>(value) >> shift;
+    x = x < 0 ? 0 : x;
+    const int32_t y = static_cast<int32_t>(bound);
+    return static_cast<uint32_t>(x > y ? y : x);
+}
+
 // One slot of a Windows side, copied out for a run of accesses that all hit their slots (a miss
 // refills a slot, so the copy serves only until the first miss).
 struct WindowCopy {
@@ -929,10 +939,7 @@ L_AsrClampZeroToReg : {
         goto L_MOV_ASR;
     }
     left -= 4;
-    int32_t x = static_cast<int32_t>(r[op->rm]) >> op->amount;
-    x = x < 0 ? 0 : x;
-    const int32_t y = static_cast<int32_t>(r[op[3].rm]);
-    r[op->rd] = static_cast<uint32_t>(x > y ? y : x);
+    r[op->rd] = clampShifted(r[op->rm], op->amount, r[op[3].rm]);
     op += 5;
     QV_DISPATCH();
 }
@@ -950,10 +957,7 @@ L_LdrAsrClampZeroToReg : {
     left -= 5;
     r[op->rd] = load32(host);
     const SpanOp* shift = op + 1;
-    int32_t x = static_cast<int32_t>(r[shift->rm]) >> shift->amount;
-    x = x < 0 ? 0 : x;
-    const int32_t y = static_cast<int32_t>(r[op->rd]);
-    r[shift->rd] = static_cast<uint32_t>(x > y ? y : x);
+    r[shift->rd] = clampShifted(r[shift->rm], shift->amount, r[op->rd]);
     op += 6;
     QV_DISPATCH();
 }
@@ -987,10 +991,7 @@ L_TexelCopyLoop : {
             goto L_LdrAsrClampZeroToReg;
         }
         r[sBound] = load32(bound);
-        int32_t x = static_cast<int32_t>(r[sIn]) >> sShift;
-        x = x < 0 ? 0 : x;
-        int32_t y = static_cast<int32_t>(r[sBound]);
-        r[sOut] = static_cast<uint32_t>(x > y ? y : x);
+        r[sOut] = clampShifted(r[sIn], sShift, r[sBound]);
 
         bound = tWindow.hit(r[tBoundBase] + tBoundOffset, 4);
         if (bound == nullptr) {
@@ -999,10 +1000,7 @@ L_TexelCopyLoop : {
             goto L_LdrAsrClampZeroToReg;
         }
         r[tBound] = load32(bound);
-        x = static_cast<int32_t>(r[tIn]) >> tShift;
-        x = x < 0 ? 0 : x;
-        y = static_cast<int32_t>(r[tBound]);
-        r[tOut] = static_cast<uint32_t>(x > y ? y : x);
+        r[tOut] = clampShifted(r[tIn], tShift, r[tBound]);
 
         r[index] = r[indexM] * r[indexS] + r[indexN];
         const uint32_t address = r[texelBase] + (r[texelIndex] << texelShift);
