@@ -15,6 +15,30 @@ namespace {
 constexpr DWORD kDeviceDescSize = 108;
 constexpr DWORD kDeviceBltFxSize = 28;
 
+// The reference counting every object here shares: it starts at one and the object deletes itself
+// when the last reference goes; no object answers for another interface.
+template <class Interface>
+class CountedObject : public Interface {
+public:
+    HRESULT QueryInterface(const GUID&, void** out) override
+    {
+        if (out != nullptr)
+            *out = nullptr;
+        return DDERR_NOINTERFACE;
+    }
+    ULONG AddRef() override { return static_cast<ULONG>(++myRefs); }
+    ULONG Release() override
+    {
+        const int32_t left = --myRefs;
+        if (left == 0)
+            delete this;
+        return static_cast<ULONG>(left < 0 ? 0 : left);
+    }
+
+private:
+    std::atomic<int32_t> myRefs{1};
+};
+
 class Surface;
 
 std::recursive_mutex gMutex;
@@ -54,7 +78,7 @@ void fillDesc(DDSURFACEDESC* desc, DWORD width, DWORD height, LONG pitch, const 
     desc->ddsCaps.dwCaps = caps;
 }
 
-class Surface : public IDirectDrawSurface {
+class Surface : public CountedObject<IDirectDrawSurface> {
 public:
     Surface() = default;
     ~Surface() override
@@ -83,21 +107,6 @@ public:
             return false;
         myPixels = new (std::nothrow) uint8_t[bytes]();
         return myPixels != nullptr;
-    }
-
-    HRESULT QueryInterface(const GUID&, void** out) override
-    {
-        if (out != nullptr)
-            *out = nullptr;
-        return DDERR_NOINTERFACE;
-    }
-    ULONG AddRef() override { return static_cast<ULONG>(++myRefs); }
-    ULONG Release() override
-    {
-        const int32_t left = --myRefs;
-        if (left == 0)
-            delete this;
-        return static_cast<ULONG>(left < 0 ? 0 : left);
     }
 
     HRESULT Blt(RECT* destination, IDirectDrawSurface* source, RECT* sourceRect, DWORD flags, DDBLTFX* effects) override
@@ -277,7 +286,6 @@ private:
         }
     }
 
-    std::atomic<int32_t> myRefs{1};
     DDPIXELFORMAT myFormat = {};
     DWORD myCaps = 0;
     DWORD myBytesPerPixel = 2;
@@ -285,23 +293,8 @@ private:
     bool myLocked = false;
 };
 
-class DirectDraw : public IDirectDraw {
+class DirectDraw : public CountedObject<IDirectDraw> {
 public:
-    HRESULT QueryInterface(const GUID&, void** out) override
-    {
-        if (out != nullptr)
-            *out = nullptr;
-        return DDERR_NOINTERFACE;
-    }
-    ULONG AddRef() override { return static_cast<ULONG>(++myRefs); }
-    ULONG Release() override
-    {
-        const int32_t left = --myRefs;
-        if (left == 0)
-            delete this;
-        return static_cast<ULONG>(left < 0 ? 0 : left);
-    }
-
     HRESULT CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** out, IUnknown* outer) override
     {
         if (out != nullptr)
@@ -398,7 +391,6 @@ public:
     }
 
 private:
-    std::atomic<int32_t> myRefs{1};
 };
 
 void resetDirectDraw() { gPresents.store(0); }
