@@ -76,10 +76,7 @@ struct PlayFrame {
             myWriter.addSurface(
                 key, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, w}, {SurfaceAttr_Height, h}});
         };
-        surface(751, 24 * 32, 32);  // piece sheets
-        surface(494, 8 * 32, 32);
-        surface(670, 6, 4);  // carve image A
-        surface(773, 9, 9);
+        addLevelBenchArt(myWriter);
         surface(313, ScreenWidth, ScreenHeight);  // the backdrop
         surface(394, ScreenWidth, ScreenHeight);  // the terrain surface
         surface(902, 160, 16);                    // the counter plate
@@ -87,15 +84,8 @@ struct PlayFrame {
         surface(465, 24, 24);
         surface(808, 8, 8);  // the exit
         surface(SkillIconSmall[SkillId_Block], 12, 12);
-        addCreatureAnimations(myWriter);
-        myWriter.addBlob(StencilIdA & 0x7FFF, stencilPayload(LevelArt(4, "######")));
-        myWriter.addBlob(StencilIdB & 0x7FFF, stencilPayload(LevelArt(5, "#####")));
-        myWriter.addBlob(StencilIdC & 0x7FFF, stencilPayload(LevelArt(7, "#######")));
 
-        LevelArt art = emptyArt(Width, Height);
-        fill(art, 0, Floor, Width, Height - Floor);
-        fill(art, 0, 0, 4, Floor);
-        fill(art, Width - 4, 0, 4, Floor);
+        const LevelArt art = walledFloorArt(Width, Height, Floor);
         LevelBuilder level;
         level.creatures(static_cast<int8_t>(Creatures))
             .time(30000)

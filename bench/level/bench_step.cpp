@@ -29,24 +29,9 @@ struct StressLevel {
 
     bool open()
     {
-        auto surface = [this](uint16_t key, uint32_t w, uint32_t h) {
-            myWriter.addSurface(
-                key, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, w}, {SurfaceAttr_Height, h}});
-        };
-        surface(751, 24 * 32, 32);  // piece sheets
-        surface(494, 8 * 32, 32);
-        surface(670, 6, 4);  // carve image A
-        surface(773, 9, 9);
-        addCreatureAnimations(myWriter);
-        myWriter.addBlob(StencilIdA & 0x7FFF, stencilPayload(LevelArt(4, "######")));
-        myWriter.addBlob(StencilIdB & 0x7FFF, stencilPayload(LevelArt(5, "#####")));
-        myWriter.addBlob(StencilIdC & 0x7FFF, stencilPayload(LevelArt(7, "#######")));
-
+        addLevelBenchArt(myWriter);
         // Walls at both ends, a low wall every 100 columns, ledges between them.
-        LevelArt art = emptyArt(Width, Height);
-        fill(art, 0, Floor, Width, Height - Floor);
-        fill(art, 0, 0, 4, Floor);
-        fill(art, Width - 4, 0, 4, Floor);
+        LevelArt art = walledFloorArt(Width, Height, Floor);
         for (int32_t x = 100; x < Width - 50; x += 100) {
             fill(art, x, Floor - 30, 16, 30);
             fill(art, x + 30, Floor - 60, 40, 4);

@@ -1,13 +1,43 @@
-// What the level benchmarks share: a built level loaded and put straight into play, and the
-// counter of an iteration's share of the tick.
+// What the level benchmarks share: the art every level of theirs needs, a walled floor, a built
+// level loaded and put straight into play, and the counter of an iteration's share of the tick.
 #pragma once
 
 #include "level/LevelWorld.h"
+#include "tests/level/creature_art.h"
+#include "tools/writer/ArchiveWriter.h"
+#include "tools/writer/LevelBuilder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+
+// The surfaces, creature animations and carve stencils a level of the benchmarks loads.
+inline void addLevelBenchArt(ArchiveWriter& writer)
+{
+    auto surface = [&writer](uint16_t key, uint32_t w, uint32_t h) {
+        writer.addSurface(
+            key, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, w}, {SurfaceAttr_Height, h}});
+    };
+    surface(751, 24 * 32, 32);  // piece sheets
+    surface(494, 8 * 32, 32);
+    surface(670, 6, 4);  // carve image A
+    surface(773, 9, 9);
+    addCreatureAnimations(writer);
+    writer.addBlob(StencilIdA & 0x7FFF, stencilPayload(LevelArt(4, "######")));
+    writer.addBlob(StencilIdB & 0x7FFF, stencilPayload(LevelArt(5, "#####")));
+    writer.addBlob(StencilIdC & 0x7FFF, stencilPayload(LevelArt(7, "#######")));
+}
+
+// Terrain of width x height: solid from floor down, and a wall 4 pixels wide at each end.
+inline LevelArt walledFloorArt(int32_t width, int32_t height, int32_t floor)
+{
+    LevelArt art = emptyArt(width, height);
+    fill(art, 0, floor, width, height - floor);
+    fill(art, 0, 0, 4, floor);
+    fill(art, width - 4, 0, 4, floor);
+    return art;
+}
 
 // The level loaded through every stage and put into play with its entrance open; false when the
 // load fails or gives another creature count.
