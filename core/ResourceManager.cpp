@@ -9,6 +9,7 @@
 #include "core/ResourceArchive.h"
 #include "core/ResourcePack.h"
 #include "core/Service.h"
+#include "core/TaskList.h"
 #include "core/Text.h"
 
 #include <cstring>
@@ -240,7 +241,30 @@ const uint8_t* ResourceDirectory::languageData(uint32_t index) const
 
 // --- ResourceManager -----------------------------------------------------------------------------
 
-ResourceManager::ResourceManager() { setTypeId(TypeId_ResourceManager); }
+namespace {
+
+// How a task list finds the task of an entry that names a resource: the loaded resource of the
+// id, else loaded now; it stays loaded, the list does not release it.
+TimerTask* resolveTaskByResourceManager(uint32_t resourceId)
+{
+    ResourceManager* manager = findResourceManager();
+    if (manager == nullptr) {
+        return nullptr;
+    }
+    Resource* resource = nullptr;
+    if (!manager->get(resourceId, &resource) && manager->load(resourceId, &resource) == ResourceLoad_Failed) {
+        return nullptr;
+    }
+    return resource != nullptr ? resource->taskPayload() : nullptr;
+}
+
+}  // namespace
+
+ResourceManager::ResourceManager()
+{
+    setTypeId(TypeId_ResourceManager);
+    setDefaultTaskResolver(resolveTaskByResourceManager);
+}
 
 ResourceManager::~ResourceManager()
 {

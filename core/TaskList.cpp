@@ -1,35 +1,22 @@
 #include "core/TaskList.h"
 
-#include "core/Resource.h"
-#include "core/ResourceManager.h"
-
 namespace {
 
-// The resource manager's answer: the loaded resource of the id, else loaded now; it stays
-// loaded, the list does not release it.
-TimerTask* resolveByResourceManager(uint32_t resourceId)
-{
-    ResourceManager* manager = findResourceManager();
-    if (manager == nullptr) {
-        return nullptr;
-    }
-    Resource* resource = nullptr;
-    if (!manager->get(resourceId, &resource) && manager->load(resourceId, &resource) == ResourceLoad_Failed) {
-        return nullptr;
-    }
-    return resource != nullptr ? resource->taskPayload() : nullptr;
-}
-
-TaskResolver gTaskResolver = resolveByResourceManager;
+// The resolution the resource layer installs (the resource manager's), and one a caller put in
+// front of it.
+TaskResolver gDefaultTaskResolver = nullptr;
+TaskResolver gTaskResolver = nullptr;
 
 }  // namespace
 
 TaskResolver setTaskResolver(TaskResolver resolver)
 {
     TaskResolver previous = gTaskResolver;
-    gTaskResolver = resolver != nullptr ? resolver : resolveByResourceManager;
+    gTaskResolver = resolver;
     return previous;
 }
+
+void setDefaultTaskResolver(TaskResolver resolver) { gDefaultTaskResolver = resolver; }
 
 TaskList::TaskList() { setTypeId(TypeId_TaskList); }
 
@@ -41,8 +28,9 @@ void TaskList::run()
     while (it.differs(end())) {
         ListenerEntry* entry = it.entry();
         TimerTask* task = static_cast<TimerTask*>(entry->target());
-        if (task == nullptr && gTaskResolver != nullptr) {
-            task = gTaskResolver(entry->id());
+        if (task == nullptr) {
+            TaskResolver resolver = gTaskResolver != nullptr ? gTaskResolver : gDefaultTaskResolver;
+            task = resolver != nullptr ? resolver(entry->id()) : nullptr;
         }
         if (task == nullptr) {
             it.advance();

@@ -21,8 +21,13 @@ constexpr uint32_t TypeId_OwningTaskList = 0xF9720BB7u;
 // The task held by the resource with this id, loading the resource when needed; null when there
 // is none. The resource stays loaded.
 using TaskResolver = TimerTask* (*)(uint32_t resourceId);
-// Null restores the resource manager's resolution. Returns the resolver installed before.
+// Puts a resolver in front of the default one; null restores the default. Returns the resolver
+// put in front before (null when there was none).
 TaskResolver setTaskResolver(TaskResolver resolver);
+// The default resolution. The resource layer installs the resource manager's when a manager is
+// made, so the task lists need not know the resource layer; with none installed an entry without
+// a target is skipped.
+void setDefaultTaskResolver(TaskResolver resolver);
 
 class TaskList : public ListenerList {
 public:
