@@ -13,7 +13,7 @@
 
 constexpr uint32_t ServiceId_ObjectFactory = 0x7451AA08u;
 constexpr uint32_t ServiceId_RenderFlags = 0x17B126F6u;
-// ServiceId_Random (0x64780132) stands beside the foundation ids in core/Object.h.
+// ServiceId_Random (0x64780132) stands beside the foundation ids in core/base/Object.h.
 constexpr uint32_t ServiceId_Crc32 = 0x02744002u;
 constexpr uint32_t ServiceId_Properties = 0x8C535A57u;
 constexpr uint32_t ServiceId_Fonts = 0x70990B0Eu;
