@@ -129,6 +129,8 @@ void add(const ArtContext& art, uint32_t animationId, uint32_t sheetId, const Sp
 }
 
 constexpr int16_t Tick = 60;  // creature frames advance by the level's step, the time is nominal
+// Walking frames of the carve-ahead animation: two pixels each, at most the dig width in all.
+constexpr int32_t CarveAheadWalkFrames = DigWidth / 2;
 
 void addDefaultCreature(const ArtContext& art, const Colours& k)
 {
@@ -480,10 +482,13 @@ void addStates(const ArtContext& art, const Colours& k)
         }
         return posed(p, k);
     });
-    // Carve ahead: frames 0-7 drive a drill into the wall, 8-15 walk on.
-    addFacing(art, 0x0300011B, 641, 16, [&](int32_t f) {
+    // Carve ahead: frames 0-7 drive a drill into the wall, 8-13 walk on. The carving frames cut
+    // the dig shape twice, from one column into the body to 23 columns ahead; every walking frame
+    // lasts two steps of a pixel, so six of them carry the front foot 12 columns, no further than
+    // the cut reaches, and the next carve starts where the feet stand.
+    addFacing(art, 0x0300011B, 641, 8 + CarveAheadWalkFrames, [&](int32_t f) {
         if (f >= 8)
-            return posed(walkPose(f - 8, 8), k);
+            return posed(walkPose(f - 8, CarveAheadWalkFrames), k);
         Pose p;
         p.frontHand = {12, 11};
         p.backHand = {11, 12};
