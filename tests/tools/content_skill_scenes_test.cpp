@@ -20,14 +20,12 @@ constexpr int32_t SceneWidth = 480, SceneHeight = 320;
 constexpr int32_t Ground = 240;
 constexpr int32_t SceneSteps = 6000;
 
-void solid(LevelArt& art, int32_t x, int32_t y, int32_t w, int32_t h, char c = '#')
+void solid(LevelArt& art, int32_t x, int32_t y, int32_t w, int32_t h)
 {
     for (int32_t j = std::max(y, 0); j < y + h && j < static_cast<int32_t>(art.size()); ++j)
         for (int32_t i = std::max(x, 0); i < x + w && i < static_cast<int32_t>(art[0].size()); ++i)
-            art[static_cast<size_t>(j)][static_cast<size_t>(i)] = c;
+            art[static_cast<size_t>(j)][static_cast<size_t>(i)] = '#';
 }
-
-[[maybe_unused]] void clear(LevelArt& art, int32_t x, int32_t y, int32_t w, int32_t h) { solid(art, x, y, w, h, '.'); }
 
 // A scene's level: terrain, its one entrance and its exit, and the objects it adds.
 struct SceneLevel {
@@ -55,12 +53,10 @@ struct Scene {
 struct SceneRun {
     int32_t mySaved = 0;
     int32_t myTakenStep = 0;  // 0: never taken
-    // Creature 0 after the skill was taken: the highest and lowest foot rows, the states seen.
-    int32_t myTopY = SceneHeight, myBottomY = 0;
+    // Creature 0 after the skill was taken: its highest foot row, the states seen, where it ended.
+    int32_t myTopY = SceneHeight;
     uint32_t myStates = 0;
     int32_t myFinalX = 0, myFinalY = 0, myFinalState = -1;
-    int32_t myTurns = 0;  // changes of direction of creature 0 after the skill
-    LevelArt mySolidAfter;
 };
 
 LevelBuilder sceneBuilder(const Scene& scene, const SceneLevel& level)
@@ -137,7 +133,7 @@ protected:
         w.enterPlayState(PlayState_Tutorial);
         SceneRun run;
         const bool trace = std::getenv("QV_SCENE_TRACE") != nullptr;
-        int32_t lastDir = -1;
+        std::vector<int32_t> lastStates;
         int32_t result = PlayState_Running;
         for (int32_t step = 1; result != FlowState_LevelResults && step <= SceneSteps; ++step) {
             if (w.myTutorialShowing)
@@ -149,22 +145,29 @@ protected:
                     run.myTakenStep = step;
             }
             result = w.step();
+            if (trace)
+                for (int32_t c = 0; c < w.myCreaturesReleased; ++c) {
+                    const int32_t s = *w.myCreatureState.at(c);
+                    if (c >= static_cast<int32_t>(lastStates.size()))
+                        lastStates.push_back(-1);
+                    if (s != lastStates[static_cast<size_t>(c)])
+                        std::cout << scene.myName << (withSkill ? " with" : " without") << " step " << step
+                                  << " creature " << c << " x " << *w.myCreatureX.at(c) << " y " << *w.myCreatureY.at(c)
+                                  << " state " << s << "\n";
+                    lastStates[static_cast<size_t>(c)] = s;
+                }
             if (run.myTakenStep > 0 && w.myCreaturesReleased > 0) {
                 const int32_t x = *w.myCreatureX.at(0), y = *w.myCreatureY.at(0), s = *w.myCreatureState.at(0);
                 const int32_t dir = *w.myCreatureDir.at(0);
                 if (s != CreatureState_Gone) {
                     run.myTopY = std::min(run.myTopY, y);
-                    run.myBottomY = std::max(run.myBottomY, y);
                     run.myFinalX = x;
                     run.myFinalY = y;
-                    if (lastDir >= 0 && dir != lastDir)
-                        ++run.myTurns;
-                    lastDir = dir;
                 }
                 run.myFinalState = s;
                 if (s >= 0 && s < 32)
                     run.myStates |= 1u << s;
-                if (trace && withSkill) {
+                if (trace && withSkill && std::getenv("QV_SCENE_TRACE")[0] == '2') {
                     const Animation* a = *w.myCreatureAnims.at(0);
                     std::cout << scene.myName << " step " << step << " x " << x << " y " << y << " state " << s
                               << " dir " << dir << " frame " << (a ? a->frame() : -1) << "\n";
@@ -206,6 +209,119 @@ std::vector<Scene> scenes()
                         l.myExitGround = 260;
                     },
                     3, nullptr});
+    // Climb: a wall 60 high across the way. The climber goes up its face, over its top and drops
+    // the 60 rows on the far side alive; a walker turns at it and walks out of the level.
+    list.push_back({"climb", 0, 1, 20,
+                    [](SceneLevel& l) {
+                        solid(l.myArt, 0, Ground, SceneWidth, SceneHeight - Ground);
+                        solid(l.myArt, 200, Ground - 60, 16, 60);
+                    },
+                    1, nullptr});
+    // Float: a ledge 200 rows above the ground; the floater sinks the whole way and lands alive.
+    list.push_back({"float", 1, 1, 30,
+                    [](SceneLevel& l) {
+                        solid(l.myArt, 0, 60, 200, 6);
+                        solid(l.myArt, 0, 260, SceneWidth, SceneHeight - 260);
+                        l.myEntranceGround = 60;
+                        l.myExitGround = 260;
+                    },
+                    1,
+                    [](const SceneRun& r) -> std::string {
+                        return (r.myStates & (1u << CreatureState_Float)) != 0 ? "" : "the creature never floated";
+                    }});
+    // Bomb: a low wall, 4 wide and 16 high, stands in the way. The bomb is given so that the fuse
+    // runs out at the wall's face; the crater opens it and the second creature walks through.
+    list.push_back({"bomb", 2, 2, 240 - 87,
+                    [](SceneLevel& l) {
+                        solid(l.myArt, 0, Ground, SceneWidth, SceneHeight - Ground);
+                        solid(l.myArt, 0, Ground - 60, 6, 60);
+                        solid(l.myArt, 240, Ground - 16, 4, 16);
+                    },
+                    1, nullptr});
+    // Block: the exit lies behind the entrance and a cliff ahead. The blocker stands before the
+    // cliff's edge and turns the others back to the exit.
+    list.push_back({"block", 3, 3, 320,
+                    [](SceneLevel& l) {
+                        solid(l.myArt, 0, Ground, 360, SceneHeight - Ground);
+                        l.myEntranceX = 200;
+                        l.myExitX = 60;
+                    },
+                    2, nullptr});
+    // Build: a 60 px gap with no bottom. The builder's bridge spans it and the builder walks on
+    // over it to the exit.
+    list.push_back({"build", 4, 1, 200 - 13,
+                    [](SceneLevel& l) {
+                        solid(l.myArt, 0, Ground, 200, SceneHeight - Ground);
+                        solid(l.myArt, 260, Ground, SceneWidth - 260, SceneHeight - Ground);
+                    },
+                    1, nullptr});
+    // Clear ahead: a wall 40 wide and 80 high; the clearer punches through it and the other
+    // creature, turned by the wall at the far side of the level, follows.
+    list.push_back({"clear ahead", 5, 2, 200 - 14,
+                    [](SceneLevel& l) {
+                        solid(l.myArt, 0, Ground, SceneWidth, SceneHeight - Ground);
+                        solid(l.myArt, 0, Ground - 60, 6, 60);
+                        solid(l.myArt, 200, Ground - 80, 40, 80);
+                    },
+                    2, nullptr});
+    // Clear down: the creatures walk on a floor 16 thick between two walls; the exit is in the
+    // room below it. The digger opens the floor and both fall to the room, 60 rows at most.
+    list.push_back({"clear down", 7, 2, 200,
+                    [](SceneLevel& l) {
+                        solid(l.myArt, 0, 150, SceneWidth, 16);
+                        solid(l.myArt, 0, 210, SceneWidth, SceneHeight - 210);
+                        solid(l.myArt, 0, 0, 6, SceneHeight);
+                        solid(l.myArt, SceneWidth - 6, 0, 6, SceneHeight);
+                        l.myEntranceGround = 150;
+                        l.myExitX = 300;
+                        l.myExitGround = 210;
+                    },
+                    2, nullptr});
+    // Zone crawl: the walk ends on a steel pillar 128 rows above the ground. The crawler goes
+    // down the pillar's face to the ground and walks on; a walker falls to its death.
+    list.push_back({"zone crawl", 8, 1, 204,
+                    [](SceneLevel& l) {
+                        solid(l.myArt, 0, 112, 200, 8);
+                        solid(l.myArt, 0, Ground, SceneWidth, SceneHeight - Ground);
+                        for (int32_t y = 112; y < Ground; y += 32)
+                            l.mySteel.push_back({200, y});
+                        l.myEntranceGround = 112;
+                    },
+                    1, nullptr});
+    // Throw: a wall 2 wide and 60 high stands far ahead; the stone thrown from 266 columns before
+    // it meets it on its way down, 10 rows above the ground, and blows a hole there over a stub
+    // low enough to step onto, through which the creatures walk.
+    list.push_back({"throw", 9, 2, 100,
+                    [](SceneLevel& l) {
+                        solid(l.myArt, 0, Ground, SceneWidth, SceneHeight - Ground);
+                        solid(l.myArt, 0, Ground - 60, 6, 60);
+                        solid(l.myArt, 366, Ground - 60, 2, 60);
+                    },
+                    1, nullptr});
+    // Long jump: a 100 px gap with no bottom; the jumper clears it.
+    list.push_back({"long jump", 10, 1, 180,
+                    [](SceneLevel& l) {
+                        solid(l.myArt, 0, Ground, 200, SceneHeight - Ground);
+                        solid(l.myArt, 300, Ground, SceneWidth - 300, SceneHeight - Ground);
+                    },
+                    1, nullptr});
+    // Ceiling jump: a bottomless pit 80 wide under a ceiling 30 rows above the creatures' heads.
+    // The jumper hangs under it, moves along it over the pit and drops where it ends.
+    list.push_back({"ceiling jump", 12, 1, 170,
+                    [](SceneLevel& l) {
+                        solid(l.myArt, 0, Ground, 200, SceneHeight - Ground);
+                        solid(l.myArt, 280, Ground, SceneWidth - 280, SceneHeight - Ground);
+                        solid(l.myArt, 150, 180, 170, 13);
+                    },
+                    1, nullptr});
+    // High jump: a cliff 100 high; the jumper lands on top of it, where the exit is.
+    list.push_back({"high jump", 13, 1, 190,
+                    [](SceneLevel& l) {
+                        solid(l.myArt, 0, Ground, SceneWidth, SceneHeight - Ground);
+                        solid(l.myArt, 260, 140, SceneWidth - 260, Ground - 140);
+                        l.myExitGround = 140;
+                    },
+                    1, nullptr});
     return list;
 }
 
