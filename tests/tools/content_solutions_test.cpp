@@ -1,10 +1,12 @@
 // Every generated level is won by its committed solution: the script of skill assignments in
 // content/solutions/<set folder>/<level>.txt played from the level's start saves the level's
-// target before the clock runs out. One level of each set without a script ends lost.
+// target before the clock runs out. The themed sets keep the rules of puzzle levels: none is won
+// without skills, every skill is needed in two of them, and no two levels share their terrain.
 #include "tests/tools/content_level_fixture.h"
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -105,26 +107,156 @@ TEST_F(ContentSolutionTest, LevelsPlayedWrongEndLost)
     }
 }
 
-// The themed levels that are puzzles: walking alone (no skill given) saves fewer than the target.
-TEST_F(ContentSolutionTest, PuzzleLevelsAreLostWithoutSkills)
-{
-    struct Puzzle {
-        int32_t mySet;
-        const char* myLevel;
-    };
-    const Puzzle puzzles[] = {
-        {1, "03-snapping-meadow"},
-        {1, "05-two-hills"},
-    };
-    for (const Puzzle& p : puzzles) {
-        const std::vector<std::string> names = levelSourceNames(levelSetFolder(p.mySet));
-        const auto at = std::find(names.begin(), names.end(), std::string(p.myLevel));
-        ASSERT_NE(names.end(), at) << levelSetFolder(p.mySet) << "/" << p.myLevel;
-        ASSERT_EQ("", load(levelSetRules()[p.mySet], static_cast<int32_t>(at - names.begin())));
-        const LevelOutcome out = playLevel(myWorld, {});
-        EXPECT_FALSE(out.won()) << levelSetFolder(p.mySet) << "/" << p.myLevel << ": walking alone saves "
-                                << out.mySaved << " of " << out.myTarget;
+// The rules every level of the three themed sets keeps, played from the generated archive as
+// above. Levels still being made over are named in the known-exceptions tables below: a level
+// there may break its rule, every other level must keep it. The tables are to be emptied.
+
+// Levels that are still won by walking alone.
+const std::vector<std::string> KnownWonWithoutSkills = {
+    "meadows/01-first-steps",   "meadows/04-the-long-walk", "meadows/06-hurry-home",   "meadows/07-the-crusher",
+    "meadows/08-stone-steps",   "meadows/09-garden-wall",   "meadows/10-pond-hopping", "meadows/11-high-meadow",
+    "meadows/12-brick-road",    "meadows/13-sunset-run",    "meadows/14-meadow-maze",  "caverns/01-into-the-dark",
+    "caverns/02-crystal-hall",  "caverns/03-fire-pits",     "caverns/04-the-old-mine", "caverns/05-cranes",
+    "caverns/06-deep-shaft",    "caverns/07-last-lamp",     "caverns/08-timber-props", "caverns/09-glowing-caves",
+    "caverns/10-narrow-tunnel", "caverns/11-rolling-rocks", "caverns/12-ember-road",   "caverns/13-crystal-bridge",
+    "caverns/14-hollow-hill",   "caverns/15-cave-race",     "caverns/16-mine-exit",    "glacier/01-cold-feet",
+    "glacier/03-spring-board",  "glacier/04-frozen-lake",   "glacier/05-steel-peaks",  "glacier/06-snow-drifts",
+    "glacier/07-quick-freeze",  "glacier/08-ice-steps",     "glacier/09-polar-night",  "glacier/10-aurora",
+    "glacier/11-glacier-gap",   "glacier/12-white-out",     "glacier/13-summit",
+};
+// Skills that are not yet the key to two set levels.
+const std::vector<int32_t> KnownSkillsNeededInFewerThanTwo = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+// Pairs of levels ("a b") whose terrain is the same.
+const std::vector<std::string> KnownSharedMaps = {
+    "meadows/04-the-long-walk glacier/01-cold-feet",  "meadows/04-the-long-walk glacier/04-frozen-lake",
+    "meadows/06-hurry-home caverns/06-deep-shaft",    "caverns/04-the-old-mine caverns/11-rolling-rocks",
+    "caverns/04-the-old-mine glacier/11-glacier-gap", "caverns/11-rolling-rocks glacier/11-glacier-gap",
+    "glacier/01-cold-feet glacier/04-frozen-lake",
+};
+
+struct SetLevel {
+    int32_t mySet;
+    int32_t myIndex;
+    std::string myName;  // set folder / level source name
+    std::vector<Assignment> myScript;
+};
+
+class ContentLevelRuleTest : public ContentLevelTest {
+protected:
+    // Every level of the themed sets with its committed solution.
+    std::vector<SetLevel> setLevels()
+    {
+        std::vector<SetLevel> all;
+        const std::vector<LevelSetRule>& sets = levelSetRules();
+        for (int32_t s = 0; s < static_cast<int32_t>(sets.size()); ++s) {
+            if (std::string(levelSetFolder(s)) == "tutorial")
+                continue;
+            const std::vector<std::string> names = levelSourceNames(levelSetFolder(s));
+            for (int32_t i = 0; i < sets[s].myCount && i < static_cast<int32_t>(names.size()); ++i) {
+                SetLevel level{s, i, std::string(levelSetFolder(s)) + "/" + names[i], {}};
+                std::ifstream in(solutionPath(levelSetFolder(s), names[i]));
+                std::string error;
+                parseSolution(in, &level.myScript, &error);
+                all.push_back(level);
+            }
+        }
+        return all;
     }
+
+    bool wins(const SetLevel& level, const std::vector<Assignment>& script)
+    {
+        if (!load(levelSetRules()[level.mySet], level.myIndex).empty())
+            return false;
+        return playLevel(myWorld, script).won();
+    }
+};
+
+// Checks a rule's breakers against its known exceptions: a breaker not in the table fails; a
+// table entry that no longer breaks the rule is only reported, so that it can be taken out.
+template <typename T>
+void expectOnlyKnown(const std::vector<T>& breakers, const std::vector<T>& known, const char* rule)
+{
+    for (const T& b : breakers)
+        EXPECT_TRUE(std::find(known.begin(), known.end(), b) != known.end()) << b << ": " << rule;
+    for (const T& k : known)
+        if (std::find(breakers.begin(), breakers.end(), k) == breakers.end())
+            std::cout << "known exception no longer needed (" << rule << "): " << k << "\n";
+}
+
+TEST_F(ContentLevelRuleTest, EverySetLevelIsLostWithoutSkills)
+{
+    std::vector<std::string> wonByWalking;
+    for (const SetLevel& level : setLevels())
+        if (wins(level, {}))
+            wonByWalking.push_back(level.myName);
+    expectOnlyKnown(wonByWalking, KnownWonWithoutSkills, "won with no skill given");
+}
+
+// For each skill, the solutions with that skill's assignments taken out lose at least two set
+// levels: the skill is needed there, not decoration.
+TEST_F(ContentLevelRuleTest, EverySkillIsNeededInTwoSetLevels)
+{
+    const int32_t skills[] = {SkillId_Climb,       SkillId_Float,      SkillId_Bomb,          SkillId_Block,
+                              SkillId_Build,       SkillId_ClearAhead, SkillId_CarveDiagonal, SkillId_ClearDown,
+                              SkillId_ZoneCrawl,   SkillId_Throw,      SkillId_LongJump,      SkillId_CarveAhead,
+                              SkillId_CeilingJump, SkillId_HighJump};
+    std::vector<std::vector<std::string>> neededIn(20);
+    for (const SetLevel& level : setLevels()) {
+        ASSERT_EQ("", load(levelSetRules()[level.mySet], level.myIndex)) << level.myName;
+        std::vector<int32_t> slotSkills;
+        for (int32_t s = 0; s < myWorld.mySkillSlotCount; ++s)
+            slotSkills.push_back(*myWorld.mySkillIds.at(s));
+        for (const int32_t skill : skills) {
+            std::vector<Assignment> without;
+            for (const Assignment& a : level.myScript)
+                if (a.slot >= static_cast<int32_t>(slotSkills.size()) ||
+                    slotSkills[static_cast<size_t>(a.slot)] != skill)
+                    without.push_back(a);
+            if (without.size() != level.myScript.size() && !wins(level, without))
+                neededIn[static_cast<size_t>(skill)].push_back(level.myName);
+        }
+    }
+    std::vector<int32_t> fewer;
+    for (const int32_t skill : skills) {
+        if (neededIn[static_cast<size_t>(skill)].size() < 2)
+            fewer.push_back(skill);
+        std::cout << "skill " << skill << " needed in " << neededIn[static_cast<size_t>(skill)].size() << ":";
+        for (const std::string& name : neededIn[static_cast<size_t>(skill)])
+            std::cout << " " << name;
+        std::cout << "\n";
+    }
+    expectOnlyKnown(fewer, KnownSkillsNeededInFewerThanTwo, "needed in fewer than two set levels");
+}
+
+// No two levels of any set, the tutorial included, have the same terrain.
+TEST_F(ContentLevelRuleTest, NoTwoLevelsShareAMap)
+{
+    struct Map {
+        std::string myName;
+        int32_t myWidth, myHeight;
+        std::vector<uint8_t> mySolid, mySteel;
+    };
+    std::vector<Map> maps;
+    const std::vector<LevelSetRule>& sets = levelSetRules();
+    for (int32_t s = 0; s < static_cast<int32_t>(sets.size()); ++s) {
+        const std::vector<std::string> names = levelSourceNames(levelSetFolder(s));
+        for (int32_t i = 0; i < sets[s].myCount && i < static_cast<int32_t>(names.size()); ++i) {
+            ASSERT_EQ("", load(sets[s], i)) << levelSetFolder(s) << "/" << names[i];
+            Map m{std::string(levelSetFolder(s)) + "/" + names[i], myWorld.myLevelWidth, myWorld.myLevelHeight, {}, {}};
+            for (int32_t b = 0; b < myWorld.mySolidMask.length(); ++b)
+                m.mySolid.push_back(*myWorld.mySolidMask.at(b));
+            for (int32_t b = 0; b < myWorld.mySteelMask.length(); ++b)
+                m.mySteel.push_back(*myWorld.mySteelMask.at(b));
+            maps.push_back(m);
+        }
+    }
+    std::vector<std::string> shared;
+    for (size_t a = 0; a < maps.size(); ++a)
+        for (size_t b = a + 1; b < maps.size(); ++b)
+            if (maps[a].myWidth == maps[b].myWidth && maps[a].myHeight == maps[b].myHeight &&
+                maps[a].mySolid == maps[b].mySolid && maps[a].mySteel == maps[b].mySteel)
+                shared.push_back(maps[a].myName + " " + maps[b].myName);
+    expectOnlyKnown(shared, KnownSharedMaps, "the same terrain");
 }
 
 }  // namespace
