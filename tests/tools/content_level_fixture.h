@@ -93,6 +93,15 @@ inline LevelOutcome playLevel(LevelWorld& w, const std::vector<Assignment>& scri
     return out;
 }
 
+// The skill id of each slot of the loaded level, in slot order.
+inline std::vector<int32_t> slotSkills(LevelWorld& w)
+{
+    std::vector<int32_t> skills;
+    for (int32_t s = 0; s < w.mySkillSlotCount && s < w.mySkillIds.length(); ++s)
+        skills.push_back(*w.mySkillIds.at(s));
+    return skills;
+}
+
 class ContentLevelTest : public ContentTest {
 protected:
     // Loads level i of the set; the reason when it does not load.

@@ -203,15 +203,9 @@ TEST_F(ContentLevelRuleTest, EverySkillIsNeededInTwoSetLevels)
     std::vector<std::vector<std::string>> neededIn(20);
     for (const SetLevel& level : setLevels()) {
         ASSERT_EQ("", load(levelSetRules()[level.mySet], level.myIndex)) << level.myName;
-        std::vector<int32_t> slotSkills;
-        for (int32_t s = 0; s < myWorld.mySkillSlotCount; ++s)
-            slotSkills.push_back(*myWorld.mySkillIds.at(s));
+        const std::vector<int32_t> skillsOfSlots = slotSkills(myWorld);
         for (const int32_t skill : skills) {
-            std::vector<Assignment> without;
-            for (const Assignment& a : level.myScript)
-                if (a.slot >= static_cast<int32_t>(slotSkills.size()) ||
-                    slotSkills[static_cast<size_t>(a.slot)] != skill)
-                    without.push_back(a);
+            const std::vector<Assignment> without = scriptWithoutSkill(level.myScript, skillsOfSlots, skill);
             if (without.size() != level.myScript.size() && !wins(level, without))
                 neededIn[static_cast<size_t>(skill)].push_back(level.myName);
         }
