@@ -505,21 +505,14 @@ void addStates(const ArtContext& art, const Colours& k)
         c.outline(k.outline);
         return c;
     });
-    // Ceiling jump: a deep crouch, then a leap with both arms straight up.
+    // Ceiling jump: both arms straight up, the legs kicking. The sequence loops through the whole
+    // rise and the hang under the ceiling, so none of its frames crouches.
     addFacing(art, 0x03000190, 486, 6, [&](int32_t f) {
         Pose p;
-        if (f < 2) {
-            p.head.y += 3 * (f + 1) / 2;
-            p.neck.y += 3 * (f + 1) / 2;
-            p.hip.y += 2;
-            p.frontHand = {10, 16};
-            p.backHand = {6, 16};
-        } else {
-            p.frontHand = {10, 1};
-            p.backHand = {7, 1};
-            p.frontFoot = {9, 18};
-            p.backFoot = {7, 19};
-        }
+        p.frontHand = {10, 1};
+        p.backHand = {7, 1};
+        p.frontFoot = {f % 2 == 0 ? 9 : 10, 18};
+        p.backFoot = {f % 2 == 0 ? 7 : 6, 19};
         return posed(p, k);
     });
     // High jump: a spring under the feet compresses and throws the creature up.
