@@ -354,12 +354,16 @@ void addStates(const ArtContext& art, const Colours& k)
                       Tick);
         add(art, 0x03000142, 321, s);
     }
-    // Build: kneel, take a brick, lay it, step up; sequence 2 is the shrug when out of bricks.
+    // Build: kneel with a brick, lay it, stand and step up; sequence 2 is the shrug when out of
+    // bricks. The brick is laid three frames before the sequence's end (frame 5 of 8), the step
+    // up onto it is the last frame, so the hands hold the brick down to frame 5 and are empty
+    // after it.
     {
         SpriteSheet s;
         auto build = [&](int32_t f) {
             Pose p;
-            const int32_t kneel = f < 4 ? f % 4 : 3 - (f - 4);
+            constexpr int32_t kneels[8] = {0, 1, 1, 2, 3, 3, 2, 0};
+            const int32_t kneel = kneels[f];
             const int32_t down = kneel > 1 ? 2 : kneel;
             p.head.y += down;
             p.neck.y += down;
@@ -368,7 +372,8 @@ void addStates(const ArtContext& art, const Colours& k)
             p.backHand = {8 + kneel, 13 + down};
             Canvas c = cell();
             drawPose(c, p, k);
-            c.fill(p.frontHand.x, p.frontHand.y - 1, 4, 2, art.c("brick"));
+            if (f <= 5)
+                c.fill(p.frontHand.x, p.frontHand.y - 1, 4, 2, art.c("brick"));
             c.outline(k.outline);
             return c;
         };
