@@ -325,14 +325,15 @@ void addStates(const ArtContext& art, const Colours& k)
                       Tick);
         add(art, 0x03000121, 585, s);
     }
-    // Clear down: digging with a shovel, the blade going down and up.
+    // Clear down: digging with a shovel. The ground is cleared at the last frame, so the blade
+    // is pushed down at frames 6 and 7 and the earth flies at frame 7.
     {
         SpriteSheet s;
         s.addSequence(plain(
                           s, 8,
                           [&](int32_t f) {
                               Pose p;
-                              const int32_t d = f % 4 < 2 ? 0 : 2;
+                              const int32_t d = f >= 6 ? 2 : 0;
                               p.head.y += d;
                               p.neck.y += d;
                               p.frontHand = {10, 13 + d};
@@ -343,7 +344,7 @@ void addStates(const ArtContext& art, const Colours& k)
                               drawPose(c, p, k);
                               c.line(10, 8 + d, 10, 18 + d / 2, k.propDark);
                               c.fill(9, 17 + d / 2, 3, 3 - d / 2, k.metal);
-                              if (f % 4 == 3) {
+                              if (f == 7) {
                                   c.set(3, 15, art.c("earth"));
                                   c.set(13, 14, art.c("earth"));
                               }
