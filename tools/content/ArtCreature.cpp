@@ -395,18 +395,20 @@ void addStates(const ArtContext& art, const Colours& k)
         s.addSequence(shrug, Tick);
         add(art, 0x03000313, 771, s);
     }
-    // Clear ahead: punching forward with both fists in turn.
+    // Clear ahead: punching forward with both fists in turn. The terrain ahead is cleared at the
+    // last frame, so the front fist strikes at frames 6 and 7 with its spark at frame 7; the back
+    // fist swings in between.
     addFacing(art, 0x030001C5, 619, 8, [&](int32_t f) {
         Pose p;
-        const bool front = f % 4 < 2;
+        const bool front = f >= 6, back = f == 2 || f == 3;
         p.frontHand = {front ? 15 : 11, 10};
-        p.backHand = {front ? 11 : 15, 11};
+        p.backHand = {back ? 15 : 11, 11};
         p.frontFoot = {11, 19};
         p.backFoot = {5, 19};
         p.frontKnee = {10, 16};
         p.backKnee = {6, 16};
         Canvas c = posed(p, k);
-        if (f % 4 == 1)
+        if (f == 7)
             c.set(15, 8, art.c("spark"));
         return c;
     });
