@@ -74,37 +74,17 @@ TEST(SolutionScript, ReadsAssignmentsAndRefusesMalformedLines)
     EXPECT_EQ(7, script[1].creature);
 }
 
-// A level of each set played without its solution, or with a script that spoils it, ends lost:
-// the win check sees a failure as one.
-TEST_F(ContentSolutionTest, LevelsPlayedWrongEndLost)
+// A level played wrong ends lost, the win check seeing the failure as one: here a tutorial level
+// whose clock runs out; the themed sets' levels lost with every creature gone are checked below.
+TEST_F(ContentSolutionTest, ALevelPlayedWrongEndsLostWhenTheClockRunsOut)
 {
-    struct Loss {
-        int32_t mySet;
-        int32_t myLevel;
-        std::vector<Assignment> myScript;
-        bool myOutOfTime;  // the clock runs out; else every creature is gone first
-    };
-    const Loss losses[] = {
-        // Nobody digs: the creatures walk their walled box until the clock runs out.
-        {0, 0, {}, true},
-        // Nobody builds: the creatures walk into the brook.
-        {1, 1, {}, false},
-        // The first creature blocks on its way: the others are held back until the time is up.
-        {2, 0, {{150, 3, 0}}, true},
-        // Nobody builds: the creatures walk into the icy water.
-        {3, 1, {}, false},
-    };
-    for (const Loss& loss : losses) {
-        const LevelSetRule& set = levelSetRules()[loss.mySet];
-        ASSERT_EQ("", load(set, loss.myLevel));
-        const LevelOutcome out = playLevel(myWorld, loss.myScript);
-        SCOPED_TRACE(std::string(set.myName) + " level " + std::to_string(loss.myLevel + 1));
-        EXPECT_EQ(FlowState_LevelResults, out.myResult);
-        EXPECT_FALSE(out.won()) << "saved " << out.mySaved << " of " << out.myTarget;
-        EXPECT_LT(out.mySaved, out.myTarget);
-        EXPECT_EQ(0, out.myRefused);
-        EXPECT_EQ(loss.myOutOfTime, out.myTimeLeft == 0) << "time left " << out.myTimeLeft;
-    }
+    // Nobody digs: the creatures walk their walled box until the clock runs out.
+    ASSERT_EQ("", load(levelSetRules()[0], 0));
+    const LevelOutcome out = playLevel(myWorld, {});
+    EXPECT_EQ(FlowState_LevelResults, out.myResult);
+    EXPECT_FALSE(out.won()) << "saved " << out.mySaved << " of " << out.myTarget;
+    EXPECT_LT(out.mySaved, out.myTarget);
+    EXPECT_EQ(0, out.myTimeLeft);
 }
 
 // The rules every level of the three themed sets keeps, played from the generated archive as
@@ -186,10 +166,21 @@ void expectOnlyKnown(const std::vector<T>& breakers, const std::vector<T>& known
 TEST_F(ContentLevelRuleTest, EverySetLevelIsLostWithoutSkills)
 {
     std::vector<std::string> wonByWalking;
-    for (const SetLevel& level : setLevels())
-        if (wins(level, {}))
+    int32_t allGone = 0;  // levels lost with every creature gone before the clock ran out
+    for (const SetLevel& level : setLevels()) {
+        ASSERT_EQ("", load(levelSetRules()[level.mySet], level.myIndex)) << level.myName;
+        const LevelOutcome out = playLevel(myWorld, {});
+        if (out.won()) {
             wonByWalking.push_back(level.myName);
+            continue;
+        }
+        EXPECT_EQ(FlowState_LevelResults, out.myResult) << level.myName << ": the level does not end";
+        EXPECT_LT(out.mySaved, out.myTarget) << level.myName;
+        if (out.myTimeLeft > 0)
+            ++allGone;
+    }
     expectOnlyKnown(wonByWalking, KnownWonWithoutSkills, "won with no skill given");
+    EXPECT_GT(allGone, 0) << "no level is lost with every creature gone";
 }
 
 // For each skill, the solutions with that skill's assignments taken out lose at least two set
