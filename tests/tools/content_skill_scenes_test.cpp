@@ -31,9 +31,10 @@ void solid(LevelArt& art, int32_t x, int32_t y, int32_t w, int32_t h)
 struct SceneLevel {
     LevelArt myArt = LevelArt(SceneHeight, std::string(SceneWidth, '.'));
     int32_t myEntranceX = 20, myEntranceGround = Ground;  // creatures drop onto this row
-    int32_t myExitX = 400, myExitGround = Ground;         // the exit box's left column and ground
-    std::vector<std::pair<int32_t, int32_t>> mySteel;     // 32 x 32 steel blocks (block zones)
-    int32_t myTime = 300;                                 // seconds
+    int32_t mySecondEntranceX = -1;                // a second entrance on the same ground (creature 1 comes out of it)
+    int32_t myExitX = 400, myExitGround = Ground;  // the exit box's left column and ground
+    std::vector<std::pair<int32_t, int32_t>> mySteel;  // 32 x 32 steel blocks (block zones)
+    int32_t myTime = 300;                              // seconds
 };
 
 struct Scene {
@@ -67,6 +68,9 @@ LevelBuilder sceneBuilder(const Scene& scene, const SceneLevel& level)
     b.terrain(level.myArt);
     // The generated entrance is 40 wide: creatures come out at its x + 14, 17 rows below its y.
     b.entrance(static_cast<int16_t>(level.myEntranceX - 14), static_cast<int16_t>(level.myEntranceGround - 17 - 24));
+    if (level.mySecondEntranceX >= 0)
+        b.entrance(static_cast<int16_t>(level.mySecondEntranceX - 14),
+                   static_cast<int16_t>(level.myEntranceGround - 17 - 24));
     // The theme's exit box is (23, 35, 12, 21) from the exit's position: its bottom 6 rows into the ground.
     b.exit(static_cast<int16_t>(level.myExitX - 23), static_cast<int16_t>(level.myExitGround + 6 - 56));
     for (const auto& s : level.mySteel)
@@ -247,14 +251,17 @@ std::vector<Scene> scenes()
                         l.myExitX = 60;
                     },
                     2, nullptr});
-    // Build: a 60 px gap with no bottom. The builder's bridge spans it and the builder walks on
-    // over it to the exit.
-    list.push_back({"build", 4, 1, 200 - 13,
+    // Build: a 60 px gap with no bottom. The builder comes out of an entrance near the gap and
+    // bridges it; the second creature, out of an entrance far back, reaches the bridge when it is
+    // done and walks over it behind the builder.
+    list.push_back({"build", 4, 2, 200 - 13,
                     [](SceneLevel& l) {
                         solid(l.myArt, 0, Ground, 200, SceneHeight - Ground);
                         solid(l.myArt, 260, Ground, SceneWidth - 260, SceneHeight - Ground);
+                        l.myEntranceX = 150;
+                        l.mySecondEntranceX = 20;
                     },
-                    1, nullptr});
+                    2, nullptr});
     // Clear ahead: a wall 40 wide and 80 high; the clearer punches through it and the other
     // creature, turned by the wall at the far side of the level, follows.
     list.push_back({"clear ahead", 5, 2, 200 - 14,
