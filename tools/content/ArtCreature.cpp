@@ -472,25 +472,37 @@ void addStates(const ArtContext& art, const Colours& k)
         c.outline(k.outline);
         return c;
     });
-    // Long jump: crouch, stretch out flying, land.
+    // Long jump: frame 0 the crouch at take-off; the jump then holds frame 1 while rising and,
+    // from frame 2 on, frame 3 while falling, so 1 stretches out forward, 2 is the top of the
+    // arc and 3 reaches the legs down for the landing. Frames 4 and 5 are only passed through.
     addFacing(art, 0x03000194, 331, 6, [&](int32_t f) {
         Pose p;
-        if (f == 0 || f == 5) {
+        if (f == 0) {
             p.head.y += 3;
             p.neck.y += 3;
             p.hip.y += 2;
             p.frontHand = {11, 15};
             p.backHand = {5, 15};
-        } else {
+        } else if (f < 3) {
             p.head = {10, 6};
             p.neck = {9, 9};
             p.hip = {7, 12};
-            p.frontHand = {14, 5};
-            p.backHand = {12, 7};
+            p.frontHand = {14, f == 1 ? 5 : 7};
+            p.backHand = {12, f == 1 ? 7 : 9};
             p.frontKnee = {10, 14};
             p.frontFoot = {12, 16};
             p.backKnee = {4, 14};
             p.backFoot = {1, 15};
+        } else {
+            p.head = {9, 6};
+            p.neck = {9, 10};
+            p.hip = {8, 13};
+            p.frontHand = {12, 5};
+            p.backHand = {4, 6};
+            p.frontKnee = {11, 16};
+            p.frontFoot = {12, 19};
+            p.backKnee = {7, 16};
+            p.backFoot = {8, 19};
         }
         return posed(p, k);
     });
