@@ -6,6 +6,7 @@
 #include "draw2d/Image.h"
 #include "level/LevelArrays.h"
 #include "level/LevelHost.h"
+#include "level/TrapTypes.h"
 
 #include <new>
 
@@ -375,14 +376,14 @@ bool LevelWorld::readObjects(ResourceReader& r)
             addSteelPiece(x, y);
             addBlockZone(x, y, PieceSize, PieceSize);
         } else if (myTheme == 0 && kind == 3) {
-            placeObject(x, y, 3);
+            placeObject(x, y, TrapType_Grabber);
         } else if (myTheme == 0 && kind == 5) {
-            placeObject(x, y, 5);
+            placeObject(x, y, TrapType_Snapper);
             addBlockZone(x, y, 12, 4);
         } else if (myTheme == 1 && (kind == 2 || kind == 6)) {
             placeObject(x, y, kind);
         } else if (myTheme == 2 && kind == 3) {
-            placeObject(x, y, 3);
+            placeObject(x, y, TrapType_Grabber);
         } else if (myTheme == 2 && kind == 5) {
             static const int32_t table1[7] = {3, 5, 5, 9, 9, 9, 7};
             static const int32_t table2[7] = {4, 7, 6, 6, 6, 0, 0};
@@ -392,10 +393,10 @@ bool LevelWorld::readObjects(ResourceReader& r)
                 *myTheme2Table1.at(i) = table1[i];
                 *myTheme2Table2.at(i) = table2[i];
             }
-            placeObject(x, y, 5);
+            placeObject(x, y, TrapType_Snapper);
             myTheme2ObjectY = y;
         } else if (myTheme == 2 && kind == 11) {
-            placeObject(x, y + 20, 11);
+            placeObject(x, y + 20, TrapType_Crusher);
         }
     }
     if (myEntranceX.length() == 0)
@@ -413,8 +414,8 @@ void LevelWorld::objectThemeSetUp()
 
 void LevelWorld::placeObject(int32_t x, int32_t y, int32_t type)
 {
-    // Carried traps (type 2 and 6 of theme 1) stand 32 below their record.
-    const bool lowered = myTheme == 1 && (type == 2 || type == 6);
+    // The traps of theme 1 stand 32 below their record.
+    const bool lowered = myTheme == 1 && (type == TrapType_Contact || type == TrapType_Carrier);
     const int32_t trapY = lowered ? y + 32 : y;
     appendValue(myTrapX, x);
     appendValue(myTrapY, trapY);
@@ -422,12 +423,12 @@ void LevelWorld::placeObject(int32_t x, int32_t y, int32_t type)
     appendValue(myTrapStates, static_cast<uint8_t>(0));
     appendValue(myTrapAnimations, static_cast<Animation*>(nullptr));
     appendValue(myTrapAnimations2, static_cast<Animation*>(nullptr));
-    if (myTheme == 1 && type == 6) {
+    if (myTheme == 1 && type == TrapType_Carrier) {
         // The 32 rows above the stored y: the record's y to y + 31.
         setSolidRect(x, trapY, PieceSize, PieceSize, 0, false, true, 0);
         addBlockZone(x, y, PieceSize, PieceSize);
     }
-    if (myTheme == 0 && type == 5) {
+    if (myTheme == 0 && type == TrapType_Snapper) {
         appendValue(myTrapMarkX, static_cast<int16_t>(x));
         appendValue(myTrapMarkY, static_cast<int16_t>(y));
     }

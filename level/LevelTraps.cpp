@@ -5,16 +5,11 @@
 #include "core/base/ValueLatch.h"
 #include "draw2d/Image.h"
 #include "level/LevelArrays.h"
+#include "level/TrapTypes.h"
 
 #include <new>
 
 namespace {
-
-constexpr int32_t TrapType_Contact = 2;  // kills through the creature contact test
-constexpr int32_t TrapType_Grabber = 3;
-constexpr int32_t TrapType_Snapper = 5;
-constexpr int32_t TrapType_Carrier = 6;
-constexpr int32_t TrapType_Crusher = 11;
 
 constexpr int32_t TrapImageId = 655;
 constexpr int32_t TrapMarkImageId = 409;
