@@ -2,6 +2,7 @@
 // and the theme's music, one stage a call.
 #include "level/LevelWorld.h"
 
+#include "core/base/Debug.h"
 #include "core/resources/ResourceReader.h"
 #include "draw2d/Image.h"
 #include "level/LevelArrays.h"
@@ -86,6 +87,28 @@ int32_t maskBytes(int32_t width, int32_t height)
 
 }  // namespace
 
+const char* levelLoadResultName(LevelLoadResult result)
+{
+    switch (result) {
+    case LevelLoad_InProgress: return "in progress";
+    case LevelLoad_Done: return "done";
+    case LevelLoad_NoSuchLevel: return "no such level";
+    case LevelLoad_BadTheme: return "bad theme";
+    case LevelLoad_BadSlotCount: return "bad skill slot count";
+    case LevelLoad_BadSkillId: return "bad skill id";
+    case LevelLoad_NoCreatures: return "no creatures";
+    case LevelLoad_BadSize: return "bad size";
+    case LevelLoad_BadPieceType: return "bad piece type";
+    case LevelLoad_BadStencil: return "bad stencil";
+    case LevelLoad_NoEntrance: return "no entrance";
+    case LevelLoad_OutOfMemory: return "out of memory";
+    case LevelLoad_BadPieceList: return "partial piece record";
+    case LevelLoad_BadObjectList: return "partial object record";
+    case LevelLoad_BadTime: return "no time on the clock";
+    }
+    return "unknown";
+}
+
 bool LevelWorld::refuse(LevelLoadResult result)
 {
     myLoadResult = result;
@@ -138,7 +161,8 @@ LevelLoadResult LevelWorld::loadStep(int32_t levelIndex)
         }
     }
     if (!ok || (myLoadResult != LevelLoad_InProgress && myLoadResult != LevelLoad_Done)) {
-        // Nothing of a refused level stays to be played.
+        // The level's data came from outside: say why it is not played. Nothing of it stays.
+        debugLog("level %d refused: %s", static_cast<int>(levelIndex), levelLoadResultName(myLoadResult));
         reset();
         myLoadStage = LoadStage_Refused;
     }
@@ -207,6 +231,9 @@ bool LevelWorld::readDescription(ResourceReader& r)
     mySaveTarget = r.readUnsignedByte();
     myTimeLeft = r.readInt16();
     const int32_t theme = r.readInt8();
+    // A clock that has run out already would end the level at once, one below 0 never.
+    if (myTimeLeft <= 0)
+        return refuse(LevelLoad_BadTime);
     if (theme < 0 || theme > 2)
         return refuse(LevelLoad_BadTheme);
     myTheme = static_cast<uint8_t>(theme);
@@ -289,7 +316,12 @@ bool LevelWorld::readDescription(ResourceReader& r)
     myDirtyRect[2] = 0;
     myDirtyRect[3] = 0;
 
-    const int32_t left = static_cast<int32_t>(r.available());
+    // An unused int16, then whole 5-byte records: anything else reads past the end as zeros,
+    // which would make pieces of type 0 that the file does not have.
+    const int64_t rest = r.available();
+    if (rest < 2 || (rest - 2) % 5 != 0)
+        return refuse(LevelLoad_BadPieceList);
+    const int32_t left = static_cast<int32_t>(rest);
     r.readInt16();
     myPieceX.resize(left / 5);
     myPieceY.resize(left / 5);
@@ -345,6 +377,10 @@ void LevelWorld::preloadStateAnimation(int32_t state)
 bool LevelWorld::readObjects(ResourceReader& r)
 {
     const int64_t length = r.available();
+    // Three unused int16, then whole 5-byte records: a partial one would read as zeros, an
+    // entrance at (0, 0).
+    if (length < 6 || (length - 6) % 5 != 0)
+        return refuse(LevelLoad_BadObjectList);
     r.readInt16();
     r.readInt16();
     r.readInt16();
