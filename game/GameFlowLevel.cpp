@@ -88,6 +88,19 @@ int32_t GameFlow::setUpPauseMenu(int32_t selection)
     return setUpMenu(items, 6, mask, ListKind_Menu, 0x21FF0201, selection);
 }
 
+void GameFlow::layoutTextBox(PopupBox* popup)
+{
+    const int32_t width = myController->myScreenWidth;
+    const int32_t centerX = myController->myScreenCenterX;
+    const int32_t centerY = myController->myScreenCenterY;
+    popup->setLayout(centerX, centerY + 55, width - 50, centerY, 0xB0);
+    // The other orientation's layout, which the box takes when the screen turns.
+    if (width == 320)
+        popup->setResizeLayout(120, 215, 190, 160, 0xB0);
+    else
+        popup->setResizeLayout(160, 175, 270, 120, 0xB0);
+}
+
 void GameFlow::showIntroAgain()
 {
     LevelWorldLink* level = myController != nullptr ? myController->levelWorld() : nullptr;
@@ -101,14 +114,7 @@ void GameFlow::showIntroAgain()
     message.appendNarrow("\n");
     message.append(ValueString::fromTextId(0x21FF0334));
     popup->showMessage(message, ValueString(), ValueString());
-    const int32_t width = myController->myScreenWidth;
-    const int32_t centerX = myController->myScreenCenterX;
-    const int32_t centerY = myController->myScreenCenterY;
-    popup->setLayout(centerX, centerY + 55, width - 50, centerY, 0xB0);
-    if (width == 320)
-        popup->setResizeLayout(120, 215, 190, 160, 0xB0);
-    else
-        popup->setResizeLayout(160, 175, 270, 120, 0xB0);
+    layoutTextBox(popup);
     popup->myPlainFrame = true;
     popup->myDrawEnabled = true;
     popup->myShown = true;
