@@ -253,24 +253,30 @@ void GameFlow::confirmResults(int32_t* next)
     bool* mastered[3] = {&myMasteredTheme0, &myMasteredTheme1, &myMasteredTheme2};
     bool* completed[3] = {&myCompletedTheme0, &myCompletedTheme1, &myCompletedTheme2};
     const bool theme = outcome.myTheme >= 0 && outcome.myTheme <= 2;
+    // Both groups of flags are brought up to date and saved before a page is chosen: the level
+    // that masters the last set may also complete one.
+    bool allMastered = false;
     if (!(myMasteredTheme0 && myMasteredTheme1 && myMasteredTheme2)) {
         if (theme && allSet(myLevelMastered, levels))
             *mastered[outcome.myTheme] = true;
-        if (myMasteredTheme0 && myMasteredTheme1 && myMasteredTheme2) {
-            *next = GameFlowState_AllMastered;
-            return;
-        }
+        allMastered = myMasteredTheme0 && myMasteredTheme1 && myMasteredTheme2;
     }
+    bool allCompleted = false;
     if (!(myCompletedTheme0 && myCompletedTheme1 && myCompletedTheme2)) {
         if (theme && allSet(myLevelCompleted, levels))
             *completed[outcome.myTheme] = true;
-        if (myCompletedTheme0 && myCompletedTheme1 && myCompletedTheme2) {
-            *next = GameFlowState_AllCompleted;
-            return;
-        }
+        allCompleted = myCompletedTheme0 && myCompletedTheme1 && myCompletedTheme2;
     }
     if (myController != nullptr)
         myController->saveSettings();
+    if (allMastered) {
+        *next = GameFlowState_AllMastered;
+        return;
+    }
+    if (allCompleted) {
+        *next = GameFlowState_AllCompleted;
+        return;
+    }
     playMenuMusic();
     *next = GameFlowState_LevelList;
 }
