@@ -405,6 +405,10 @@ void GameFlow::playTick(int32_t ms, bool powerPause, int32_t* next)
             level->applySkillAtCursor();
     }
     if (powerPause) {
+        // The pause is marked as the level's own pause request marks it, so the pause menu and
+        // the options reached from it know a level is paused.
+        if (level != nullptr)
+            level->requestPause();
         *next = GameFlowState_PauseMenu;
         if (PopupBox* popup = popupBox()) {
             popup->myFont = myFont;

@@ -322,14 +322,21 @@ TEST_F(FlowTest, APowerNotificationWithThePauseBitOpensThePauseMenuInTheSameTick
     };
     for (const Case& c : cases) {
         flow()->setState(GameFlowState_Playing);
+        myLevel->myPauseRequest = false;
         power.myFlags.assign(c.myFlags.begin(), c.myFlags.end());
         myLevel->myTickAnswers = {GameFlowState_Playing};
         tick();
         EXPECT_EQ(flow()->myState, c.myExpected);
         EXPECT_TRUE(power.myFlags.empty());
+        // The pause is marked as the level's own pause request marks it.
+        EXPECT_EQ(myLevel->myPauseRequest, c.myExpected == GameFlowState_PauseMenu);
     }
     EXPECT_EQ(popup()->myFont, flow()->myFont);
     EXPECT_FALSE(popup()->myPlainFrame);
+    // So the options reached from this pause menu do not offer to delete the saves.
+    choose(TextId_Options);
+    ASSERT_EQ(flow()->myState, GameFlowState_Options);
+    EXPECT_EQ(popup()->myRows.length(), 1);
 }
 
 TEST_F(FlowTest, PendingMusicRestartsAfterThirtySixSilentTicks)
