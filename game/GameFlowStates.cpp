@@ -468,11 +468,10 @@ void GameFlow::musicRestart()
     ++myTickCount;
     if (myPendingTrack == -1 || sound == nullptr)
         return;
-    if (sound->isPlaying()) {
-        // Counting starts again at the next silence, so a restart always follows 36 silent ticks.
-        mySilence = -1;
+    // While something plays the count goes on: a track that stops again once 36 ticks have
+    // passed since the first silent one restarts at once.
+    if (sound->isPlaying())
         return;
-    }
     if (mySilence == -1) {
         myTickCount = 0;
         mySilence = 0;

@@ -353,25 +353,36 @@ TEST_F(FlowTest, PendingMusicRestartsAfterThirtySixSilentTicks)
     tick();
     EXPECT_EQ(mySound->myPlays, 2);
 
-    // Sound heard in between: the next silence waits its full 36 ticks again.
+    // Sound heard in between does not start the count again: the restart comes 36 ticks after
+    // the first silent one.
     mySound->finish();
     for (int32_t i = 0; i < 20; ++i)
         tick();
     mySound->myPlaying = true;
     tick();
     mySound->finish();
-    for (int32_t i = 0; i < 36; ++i)
+    for (int32_t i = 0; i < 15; ++i)
         tick();
     EXPECT_EQ(mySound->myPlays, 2);
     tick();
     EXPECT_EQ(mySound->myPlays, 3);
+
+    // Once that count has passed 36 while something played, a stop restarts at once.
+    mySound->finish();
+    tick();
+    mySound->myPlaying = true;
+    for (int32_t i = 0; i < 40; ++i)
+        tick();
+    mySound->finish();
+    tick();
+    EXPECT_EQ(mySound->myPlays, 4);
 
     // With sound switched off nothing starts.
     myController->soundController()->setSoundEnabled(false);
     mySound->finish();
     for (int32_t i = 0; i < 80; ++i)
         tick();
-    EXPECT_EQ(mySound->myPlays, 3);
+    EXPECT_EQ(mySound->myPlays, 4);
 }
 
 TEST_F(FlowTest, MenuScreensTellThePopupBoxTheyDrewTheHeader)
