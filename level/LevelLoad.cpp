@@ -411,16 +411,16 @@ bool LevelWorld::readObjects(ResourceReader& r)
             setSolidRect(x, y - 1, PieceSize, PieceSize, 0, true, true, 0);
             addSteelPiece(x, y);
             addBlockZone(x, y, PieceSize, PieceSize);
-        } else if (myTheme == 0 && kind == 3) {
+        } else if (myTheme == 0 && kind == TrapType_Grabber) {
             placeObject(x, y, TrapType_Grabber);
-        } else if (myTheme == 0 && kind == 5) {
+        } else if (myTheme == 0 && kind == TrapType_Snapper) {
             placeObject(x, y, TrapType_Snapper);
             addBlockZone(x, y, 12, 4);
-        } else if (myTheme == 1 && (kind == 2 || kind == 6)) {
+        } else if (myTheme == 1 && (kind == TrapType_Contact || kind == TrapType_Carrier)) {
             placeObject(x, y, kind);
-        } else if (myTheme == 2 && kind == 3) {
+        } else if (myTheme == 2 && kind == TrapType_Grabber) {
             placeObject(x, y, TrapType_Grabber);
-        } else if (myTheme == 2 && kind == 5) {
+        } else if (myTheme == 2 && kind == TrapType_Snapper) {
             static const int32_t table1[7] = {3, 5, 5, 9, 9, 9, 7};
             static const int32_t table2[7] = {4, 7, 6, 6, 6, 0, 0};
             myTheme2Table1.resize(7);
@@ -431,7 +431,7 @@ bool LevelWorld::readObjects(ResourceReader& r)
             }
             placeObject(x, y, TrapType_Snapper);
             myTheme2ObjectY = y;
-        } else if (myTheme == 2 && kind == 11) {
+        } else if (myTheme == 2 && kind == TrapType_Crusher) {
             placeObject(x, y + 20, TrapType_Crusher);
         }
     }

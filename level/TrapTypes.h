@@ -1,5 +1,6 @@
-// Trap types of the object list, as the loader, the trap pass, the creature contact test and the
-// drawing name them. Which types a theme places is the loader's table (LevelLoad.cpp).
+// Trap types, as the loader, the trap pass, the creature contact test and the drawing name them.
+// A trap's type is the kind of its record in the object list; which types a theme places is the
+// loader's table (LevelLoad.cpp).
 #pragma once
 
 #include <cstdint>
