@@ -93,24 +93,19 @@ TEST_F(ContentSolutionTest, ALevelPlayedWrongEndsLostWhenTheClockRunsOut)
 
 // Levels that are still won by walking alone.
 const std::vector<std::string> KnownWonWithoutSkills = {
-    "meadows/01-first-steps",   "meadows/04-the-long-walk", "meadows/06-hurry-home",   "meadows/07-the-crusher",
-    "meadows/08-stone-steps",   "meadows/09-garden-wall",   "meadows/10-pond-hopping", "meadows/11-high-meadow",
-    "meadows/12-brick-road",    "meadows/13-sunset-run",    "meadows/14-meadow-maze",  "caverns/01-into-the-dark",
-    "caverns/02-crystal-hall",  "caverns/03-fire-pits",     "caverns/04-the-old-mine", "caverns/05-cranes",
-    "caverns/06-deep-shaft",    "caverns/07-last-lamp",     "caverns/08-timber-props", "caverns/09-glowing-caves",
-    "caverns/10-narrow-tunnel", "caverns/11-rolling-rocks", "caverns/12-ember-road",   "caverns/13-crystal-bridge",
-    "caverns/14-hollow-hill",   "caverns/15-cave-race",     "caverns/16-mine-exit",    "glacier/01-cold-feet",
-    "glacier/03-spring-board",  "glacier/04-frozen-lake",   "glacier/05-steel-peaks",  "glacier/06-snow-drifts",
-    "glacier/07-quick-freeze",  "glacier/08-ice-steps",     "glacier/09-polar-night",  "glacier/10-aurora",
-    "glacier/11-glacier-gap",   "glacier/12-white-out",     "glacier/13-summit",
+    "meadows/01-first-steps",  "meadows/04-the-long-walk", "meadows/06-hurry-home",   "meadows/07-the-crusher",
+    "meadows/08-stone-steps",  "meadows/09-garden-wall",   "meadows/10-pond-hopping", "meadows/11-high-meadow",
+    "meadows/12-brick-road",   "meadows/13-sunset-run",    "meadows/14-meadow-maze",  "glacier/01-cold-feet",
+    "glacier/03-spring-board", "glacier/04-frozen-lake",   "glacier/05-steel-peaks",  "glacier/06-snow-drifts",
+    "glacier/07-quick-freeze", "glacier/08-ice-steps",     "glacier/09-polar-night",  "glacier/10-aurora",
+    "glacier/11-glacier-gap",  "glacier/12-white-out",     "glacier/13-summit",
 };
 // Skills that are not yet the key to two set levels.
-const std::vector<int32_t> KnownSkillsNeededInFewerThanTwo = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+const std::vector<int32_t> KnownSkillsNeededInFewerThanTwo = {0, 2, 3, 5, 6, 8, 9, 10};
 // Pairs of levels ("a b") whose terrain is the same.
 const std::vector<std::string> KnownSharedMaps = {
-    "meadows/04-the-long-walk glacier/01-cold-feet",  "meadows/04-the-long-walk glacier/04-frozen-lake",
-    "meadows/06-hurry-home caverns/06-deep-shaft",    "caverns/04-the-old-mine caverns/11-rolling-rocks",
-    "caverns/04-the-old-mine glacier/11-glacier-gap", "caverns/11-rolling-rocks glacier/11-glacier-gap",
+    "meadows/04-the-long-walk glacier/01-cold-feet",
+    "meadows/04-the-long-walk glacier/04-frozen-lake",
     "glacier/01-cold-feet glacier/04-frozen-lake",
 };
 
