@@ -117,68 +117,49 @@ protected:
         return writer.build();
     }
 
-    std::string loadScene(int32_t n)
-    {
-        myHost.mySet = nullptr;
-        myWorld.reset();
-        myWorld.preparePlay();
-        myWorld.myLoadStage = 0;
-        LevelLoadResult result = LevelLoad_InProgress;
-        for (int32_t step = 0; step < 20 && result == LevelLoad_InProgress; ++step)
-            result = myWorld.loadStep(n);
-        return result == LevelLoad_Done ? std::string() : "load result " + std::to_string(result);
-    }
-
     SceneRun play(const Scene& scene, bool withSkill)
     {
         LevelWorld& w = myWorld;
-        if (w.myRandom)
-            w.myRandom->seed(1);
-        w.enterPlayState(PlayState_Tutorial);
         SceneRun run;
-        const bool trace = std::getenv("QV_SCENE_TRACE") != nullptr;
+        const char* trace = std::getenv("QV_SCENE_TRACE");  // 1: state changes, 2: also creature 0 each step
         std::vector<int32_t> lastStates;
-        int32_t result = PlayState_Running;
-        for (int32_t step = 1; result != FlowState_LevelResults && step <= SceneSteps; ++step) {
-            if (w.myTutorialShowing)
-                w.closePopups();
+        const auto assign = [&](int32_t step) {
             if (withSkill && run.myTakenStep == 0 && w.myCreaturesReleased > 0 &&
                 *w.myCreatureX.at(0) >= scene.myAssignX) {
                 w.mySelectedSlot = static_cast<uint8_t>(w.mySkillSlotCount - 1);
                 if (w.assignSkill(0))
                     run.myTakenStep = step;
             }
-            result = w.step();
-            if (trace)
-                for (int32_t c = 0; c < w.myCreaturesReleased; ++c) {
-                    const int32_t s = *w.myCreatureState.at(c);
-                    if (c >= static_cast<int32_t>(lastStates.size()))
-                        lastStates.push_back(-1);
-                    if (s != lastStates[static_cast<size_t>(c)])
-                        std::cout << scene.myName << (withSkill ? " with" : " without") << " step " << step
-                                  << " creature " << c << " x " << *w.myCreatureX.at(c) << " y " << *w.myCreatureY.at(c)
-                                  << " state " << s << "\n";
-                    lastStates[static_cast<size_t>(c)] = s;
-                }
-            if (run.myTakenStep > 0 && w.myCreaturesReleased > 0) {
-                const int32_t x = *w.myCreatureX.at(0), y = *w.myCreatureY.at(0), s = *w.myCreatureState.at(0);
-                const int32_t dir = *w.myCreatureDir.at(0);
-                if (s != CreatureState_Gone) {
-                    run.myTopY = std::min(run.myTopY, y);
-                    run.myFinalX = x;
-                    run.myFinalY = y;
-                }
-                run.myFinalState = s;
-                if (s >= 0 && s < 32)
-                    run.myStates |= 1u << s;
-                if (trace && withSkill && std::getenv("QV_SCENE_TRACE")[0] == '2') {
-                    const Animation* a = *w.myCreatureAnims.at(0);
-                    std::cout << scene.myName << " step " << step << " x " << x << " y " << y << " state " << s
-                              << " dir " << dir << " frame " << (a ? a->frame() : -1) << "\n";
-                }
+        };
+        const auto observe = [&](int32_t step) {
+            for (int32_t c = 0; trace != nullptr && c < w.myCreaturesReleased; ++c) {
+                const int32_t s = *w.myCreatureState.at(c);
+                if (c >= static_cast<int32_t>(lastStates.size()))
+                    lastStates.push_back(-1);
+                if (s != lastStates[static_cast<size_t>(c)])
+                    std::cout << scene.myName << (withSkill ? " with" : " without") << " step " << step << " creature "
+                              << c << " x " << *w.myCreatureX.at(c) << " y " << *w.myCreatureY.at(c) << " state " << s
+                              << "\n";
+                lastStates[static_cast<size_t>(c)] = s;
             }
-        }
-        run.mySaved = w.myCreaturesSaved;
+            if (run.myTakenStep == 0 || w.myCreaturesReleased == 0)
+                return;
+            const int32_t x = *w.myCreatureX.at(0), y = *w.myCreatureY.at(0), s = *w.myCreatureState.at(0);
+            if (s != CreatureState_Gone) {
+                run.myTopY = std::min(run.myTopY, y);
+                run.myFinalX = x;
+                run.myFinalY = y;
+            }
+            run.myFinalState = s;
+            if (s >= 0 && s < 32)
+                run.myStates |= 1u << s;
+            if (trace != nullptr && trace[0] == '2' && withSkill) {
+                const Animation* a = *w.myCreatureAnims.at(0);
+                std::cout << scene.myName << " step " << step << " x " << x << " y " << y << " state " << s << " dir "
+                          << *w.myCreatureDir.at(0) << " frame " << (a ? a->frame() : -1) << "\n";
+            }
+        };
+        run.mySaved = playLevel(w, {}, SceneSteps, assign, observe).mySaved;
         return run;
     }
 };
@@ -338,7 +319,7 @@ TEST_F(SkillSceneTest, EverySkillDoesItsJob)
     for (int32_t n = 0; n < static_cast<int32_t>(all.size()); ++n) {
         const Scene& scene = all[static_cast<size_t>(n)];
         SCOPED_TRACE(scene.myName);
-        ASSERT_EQ("", loadScene(n));
+        ASSERT_EQ("", load(nullptr, n));
         const SceneRun with = play(scene, true);
         EXPECT_GT(with.myTakenStep, 0) << "the skill was never taken";
         EXPECT_GE(with.mySaved, scene.mySaved) << "with the skill; creature 0 ends at " << with.myFinalX << ", "
@@ -346,7 +327,7 @@ TEST_F(SkillSceneTest, EverySkillDoesItsJob)
         if (scene.myCheck) {
             EXPECT_EQ("", scene.myCheck(with));
         }
-        ASSERT_EQ("", loadScene(n));
+        ASSERT_EQ("", load(nullptr, n));
         const SceneRun without = play(scene, false);
         EXPECT_LT(without.mySaved, scene.mySaved) << "without the skill";
     }

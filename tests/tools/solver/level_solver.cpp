@@ -108,19 +108,7 @@ TEST_F(LevelSolver, Search)
         // The released creatures at each step of the current best run, to name only those out.
         load(*mySet, myIndex);
         std::vector<int32_t> released;
-        {
-            LevelWorld& w = myWorld;
-            if (w.myRandom)
-                w.myRandom->seed(1);
-            w.enterPlayState(PlayState_Tutorial);
-            int32_t result = PlayState_Running;
-            for (int32_t step = 1; result != FlowState_LevelResults && step <= bestOut.mySteps; ++step) {
-                released.push_back(w.myCreaturesReleased);
-                if (w.myTutorialShowing)
-                    w.closePopups();
-                result = w.step();
-            }
-        }
+        playLevel(myWorld, best, bestOut.mySteps, [&](int32_t) { released.push_back(myWorld.myCreaturesReleased); });
         std::vector<Assignment> roundBest = best;
         LevelOutcome roundOut = bestOut;
         int64_t roundScore = bestScore;
