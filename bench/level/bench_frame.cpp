@@ -5,7 +5,7 @@
 // Reports the frame and tick together in percent of the 20 ms tick (goal: under 2.5 %, 0.5 ms).
 #include "draw2d/Graphics.h"
 #include "draw2d/SoftwareGraphicsContext.h"
-#include "bench/BenchDisplay.h"
+#include "tests/support/BenchDisplay.h"
 #include "bench/level/running_level.h"
 #include "level/LevelWorld.h"
 #include "renderer/LowArena.h"
