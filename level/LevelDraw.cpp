@@ -1,6 +1,7 @@
-// The play field, drawn from scratch every frame: backdrop, entrances and exits, the terrain
-// rebuilt on its own surface, steel and traps, creatures, particles and projectiles, the HUD,
-// the markers and last the cursor. Level points are drawn at their position minus the view.
+// The play field, drawn every frame: backdrop, entrances and exits, the terrain (rebuilt on its
+// own surface when it changed or the view moved), steel and traps, creatures, particles and
+// projectiles, the HUD, the markers and last the cursor. Level points are drawn at their
+// position minus the view.
 #include "level/LevelWorld.h"
 
 #include "core/runtime/Service.h"
@@ -137,9 +138,19 @@ Surface* LevelWorld::terrainSurface()
     // other image in its place.
     if (myTerrainImage && myTerrainImage->resourceId() != id)
         deleteAndNull(myTerrainImage);
-    if (!myTerrainImage)
+    if (!myTerrainImage) {
         myTerrainImage = new (std::nothrow) Image(id);
+        myTerrainDrawnValid = false;
+    }
     return myTerrainImage ? myTerrainImage->surface() : nullptr;
+}
+
+bool LevelWorld::TerrainDrawn::operator==(const TerrainDrawn& o) const
+{
+    return mySurface == o.mySurface && myViewX == o.myViewX && myViewY == o.myViewY && myWidth == o.myWidth &&
+           myHeight == o.myHeight && myDirtyRect[0] == o.myDirtyRect[0] && myDirtyRect[1] == o.myDirtyRect[1] &&
+           myDirtyRect[2] == o.myDirtyRect[2] && myDirtyRect[3] == o.myDirtyRect[3] && myPieces == o.myPieces &&
+           myBricks == o.myBricks && myVersion == o.myVersion;
 }
 
 void LevelWorld::drawTerrain(Graphics& graphics)
@@ -157,12 +168,49 @@ void LevelWorld::drawTerrain(Graphics& graphics)
     const int32_t w = myHost->screenWidth();
     const int32_t h = myHost->screenHeight();
 
+    adjustView();
+    TerrainDrawn now;
+    now.mySurface = terrain;
+    now.myViewX = myViewX;
+    now.myViewY = myViewY;
+    now.myWidth = w;
+    now.myHeight = h;
+    for (int32_t k = 0; k < 4; ++k)
+        now.myDirtyRect[k] = myDirtyRect[k];
+    now.myPieces = myPieceType.length();
+    now.myBricks = myBrickX.length();
+    now.myVersion = myTerrainVersion;
+    if (myTerrainDrawnValid && now == myTerrainDrawn) {
+        // The surface holds this frame's terrain already; the drawing state is left as the
+        // rebuild leaves it.
+        if (myBrickX.length() > 0)
+            graphics.setColor(Colour_Brick);
+        gc->setColorArgb32(myTerrainLastColour);
+    } else {
+        rebuildTerrain(graphics, terrain, gc, display, w, h);
+        myTerrainDrawn = now;
+        myTerrainDrawnValid = true;
+    }
+
+    previous->makeCurrent();
+    if (display)
+        display->beginFrame();
+    gc->beginFrame();
+    gc->drawImage(terrain, DrawFlip_None, nullptr);
+    gc->endFrame();
+    if (display)
+        display->endFrame();
+}
+
+void LevelWorld::rebuildTerrain(Graphics& graphics, Surface* terrain, GraphicsContext* gc, DisplayDevice* display,
+                                int32_t w, int32_t h)
+{
     terrain->makeCurrent();
     if (display)
         display->beginFrame();
     gc->beginFrame();
     fillRectCorners(0, 0, w, h, ColorKey_Transparent);
-    adjustView();
+    myTerrainLastColour = ColorKey_Transparent;
     for (int32_t k = 0; k < myPieceType.length() && k < myPieceX.length() && k < myPieceY.length(); ++k) {
         const Image* const* piece = entry(myPieceImages, *myPieceType.at(k));
         if (piece)
@@ -171,8 +219,10 @@ void LevelWorld::drawTerrain(Graphics& graphics)
     if (myBrickX.length() > 0) {
         graphics.setColor(Colour_Brick);
         for (int32_t i = 0; i < myBrickX.length() && i < myBrickY.length(); ++i) {
-            if (*myBrickX.at(i) != -1)
+            if (*myBrickX.at(i) != -1) {
                 graphics.fillRect(*myBrickX.at(i) - myViewX, *myBrickY.at(i) - 1 - myViewY, 12, 2);
+                myTerrainLastColour = Colour_Brick;
+            }
         }
     }
     // Runs of carved pixels, row by row over the dirty rectangle (both ends included); a run
@@ -197,18 +247,10 @@ void LevelWorld::drawTerrain(Graphics& graphics)
             } else if (!carved && inRun) {
                 inRun = false;
                 drawLineColored(start - myViewX, m - myViewY, n - myViewX, m - myViewY, ColorKey_Transparent);
+                myTerrainLastColour = ColorKey_Transparent;
             }
         }
     }
-    gc->endFrame();
-    if (display)
-        display->endFrame();
-
-    previous->makeCurrent();
-    if (display)
-        display->beginFrame();
-    gc->beginFrame();
-    gc->drawImage(terrain, DrawFlip_None, nullptr);
     gc->endFrame();
     if (display)
         display->endFrame();
@@ -369,5 +411,6 @@ void LevelWorld::drawCursor(Graphics& graphics)
 void LevelWorld::releaseDrawing()
 {
     deleteAndNull(myTerrainImage);
+    myTerrainDrawnValid = false;
     myTutorialShowing = 0;
 }

@@ -287,6 +287,7 @@ bool LevelWorld::readDescription(ResourceReader& r)
     myDirtyRect[1] = height;
     myDirtyRect[2] = 0;
     myDirtyRect[3] = 0;
+    terrainChanged();
 
     const int32_t left = static_cast<int32_t>(r.available());
     r.readInt16();

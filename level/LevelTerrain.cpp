@@ -62,6 +62,7 @@ bool LevelWorld::isSolid(int32_t x, int32_t y) const
 
 void LevelWorld::carveStencil(const ByteArray& stencil, int32_t left, int32_t top, int32_t width, int32_t height)
 {
+    terrainChanged();
     // Bits beyond the stencil's bytes count as clear (the loader refuses such stencils anyway).
     const int64_t stencilBits = static_cast<int64_t>(stencil.length()) * 8;
     for (int32_t j = 0; j < height; ++j) {
@@ -87,6 +88,7 @@ void LevelWorld::carveStencil(const ByteArray& stencil, int32_t left, int32_t to
 void LevelWorld::setSolidRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t, bool downward, bool set,
                               int32_t)
 {
+    terrainChanged();
     // The row y itself is never part of the rectangle.
     for (int32_t r = 1; r <= height; ++r) {
         const int64_t row = downward ? static_cast<int64_t>(y) + r : static_cast<int64_t>(y) - r;
@@ -128,6 +130,7 @@ void LevelWorld::addSteelPiece(int32_t x, int32_t y)
 
 void LevelWorld::addBrick(int32_t x, int32_t y)
 {
+    terrainChanged();
     appendValue(myBrickX, static_cast<int16_t>(x));
     appendValue(myBrickY, static_cast<int16_t>(y));
 }

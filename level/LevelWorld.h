@@ -31,7 +31,9 @@
 
 #include <cstdint>
 
+class DisplayDevice;
 class Font;
+class GraphicsContext;
 class Image;
 struct Graphics;
 class LevelHost;
@@ -590,6 +592,8 @@ public:
     // The terrain rebuilt on the terrain surface (pieces, bricks, carved runs erased in the key
     // colour) and laid over the play field.
     void drawTerrain(Graphics& graphics);
+    void rebuildTerrain(Graphics& graphics, Surface* terrain, GraphicsContext* gc, DisplayDevice* display, int32_t w,
+                        int32_t h);
     void drawTrapsBack(Graphics& graphics);
     void drawTrapOverlays(Graphics& graphics);
     void drawCreatures(Graphics& graphics);
@@ -635,6 +639,24 @@ public:
     uint8_t myTutorialShowing = 0;
     // The terrain surface's handle (one use of its resource while the level is played).
     Image* myTerrainImage = nullptr;
+    // What the terrain surface was last rebuilt from: while the surface, the view, the screen,
+    // the dirty rectangle, the piece and brick counts and the terrain version stay the same, the
+    // surface already holds the frame's terrain and only its copy onto the frame is drawn.
+    struct TerrainDrawn {
+        const Surface* mySurface = nullptr;
+        int32_t myViewX = 0, myViewY = 0, myWidth = 0, myHeight = 0;
+        int32_t myDirtyRect[4] = {0, 0, 0, 0};
+        int32_t myPieces = 0, myBricks = 0;
+        uint32_t myVersion = 0;
+        bool operator==(const TerrainDrawn& o) const;
+    };
+    TerrainDrawn myTerrainDrawn;
+    bool myTerrainDrawnValid = false;
+    // The graphics context's colour a rebuild leaves, set again when the rebuild is skipped.
+    uint32_t myTerrainLastColour = 0;
+    // Moves on whenever the changed mask, the bricks or the pieces change.
+    uint32_t myTerrainVersion = 0;
+    void terrainChanged() { ++myTerrainVersion; }
 
     // ---- Tutorial scripts (LevelTutorial.cpp) ----
     // A tutorial level's script is one entry a step in each list below, copied from the level's

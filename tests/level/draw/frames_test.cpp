@@ -1,14 +1,16 @@
 // Golden frames: the level where every skill acts, played by its script and drawn after every
-// step as the game root draws a frame, with the view sweeping over the level so that the
-// markers come and go, every image patterned. The CRC-32 of each doubled screen is compared
-// with tests/level/golden/replay_all_skills_frames.txt: a change that
-// is meant to draw the same pixels must keep it; one meant to change them records it again
-// (QV_WRITE_GOLDEN=1, see tests/level/replay_fixture.h).
+// step as the game root draws a frame, every image patterned, with the view now resting and now
+// sweeping over the level so that the terrain is drawn both while it stands and while it moves,
+// and the markers come and go. The CRC-32 of each doubled screen is compared with
+// tests/level/golden/replay_all_skills_frames.txt: a change meant to draw the same pixels must
+// keep it; one meant to change them records it again (QV_WRITE_GOLDEN=1, see
+// tests/level/replay_fixture.h).
 #include "tests/level/all_skills_level.h"
 #include "tests/level/play_scene.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,8 +82,10 @@ TEST_F(AllSkillsFramesTest, EveryFrameOfTheAllSkillsReplayDrawsItsRecordedPixels
     const int32_t sweep = w.myLevelWidth - FrameWidth;
     std::vector<std::string> trace;
     const ReplayRun run = runReplay(w, 7, AllSkillsScript, 5000, [&](int32_t step) {
-        // Back and forth over the level, three pixels a step.
-        const int32_t phase = (3 * step) % (2 * sweep);
+        // Back and forth over the level, six pixels a step for ten steps out of forty: the view
+        // rests while the creatures work, and moves while they do.
+        const int32_t moves = step / 40 * 10 + std::min(step % 40, 10);
+        const int32_t phase = 6 * moves % (2 * sweep);
         w.myViewX = phase < sweep ? phase : 2 * sweep - phase;
         drawer.draw(w);
         std::ostringstream line;
