@@ -273,6 +273,13 @@ private:
         // A surface copied onto itself goes bottom-up when its rows move down, so that no source
         // row is overwritten before it is read; memmove covers rows that overlap in place.
         const bool forward = !self || to.top <= fromRect.top;
+        if (w == sw && h == sh && !self && myPitch == from.myPitch && to.left == 0 && fromRect.left == 0 &&
+            static_cast<DWORD>(w) == myWidth && static_cast<DWORD>(sw) == from.myWidth) {
+            // Whole rows of two surfaces with one pitch: one block.
+            std::memcpy(row(to.top), from.row(fromRect.top),
+                        static_cast<size_t>(h - 1) * static_cast<size_t>(myPitch) + bytes);
+            return;
+        }
         if (w == sw) {
             for (LONG i = 0; i < h; ++i) {
                 const LONG y = forward ? i : h - 1 - i;

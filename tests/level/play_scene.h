@@ -90,10 +90,18 @@ public:
     // The level into the frame, then the doubled copy onto the screen.
     void draw(LevelWorld& world)
     {
+        drawLevel(world);
+        drawDoubled();
+    }
+    void drawLevel(LevelWorld& world)
+    {
         myFrame->makeCurrent();
         myGc->beginFrame();
         world.draw(myGraphics);
         myGc->endFrame();
+    }
+    void drawDoubled()
+    {
         myScreen->makeCurrent();
         myGc->beginFrame();
         myGc->blitDoubled(myFrame.get());
