@@ -13,8 +13,10 @@
 #include "level/LevelArrays.h"
 #include "level/LevelHost.h"
 #include "renderer/DisplayDevice.h"
+#include "surface/Blitters.h"
 #include "surface/Surface.h"
 
+#include <cstring>
 #include <new>
 
 namespace {
@@ -69,6 +71,30 @@ uint8_t changedByte(const ByteArray& mask, int64_t p)
     if (p < 0 || byte >= mask.length())
         return 0;
     return *mask.at(static_cast<int32_t>(byte));
+}
+
+// Whether an R5G6B5 surface holds a pixel of the colour key; other formats count as keyed.
+bool holdsKeyPixel(Surface& surface)
+{
+    if (surface.pixelFormat() != TeskFormat_R5G6B5)
+        return true;
+    uint32_t w = 0, h = 0;
+    void* data = nullptr;
+    int32_t pitch = 0;
+    if (!surface.size(&w, &h))
+        return true;
+    surface.lock(&data, &pitch, 0, nullptr);
+    bool found = data == nullptr;
+    for (uint32_t y = 0; y < h && !found; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(data) + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+        for (uint32_t x = 0; x < w && !found; ++x) {
+            uint16_t v;
+            std::memcpy(&v, row + 2 * static_cast<size_t>(x), 2);
+            found = v == KeyR5G6B5;
+        }
+    }
+    surface.unlock(0);
+    return found;
 }
 
 }  // namespace
@@ -128,7 +154,24 @@ void LevelWorld::drawPlayField(Graphics& graphics)
 void LevelWorld::drawBackdrop(Graphics& graphics)
 {
     const bool narrow = myHost && myHost->screenWidth() == 320;
-    drawImage(narrow ? myBackdropImage320 : myBackdropImage, graphics, 0, 0);
+    const Image* backdrop = narrow ? myBackdropImage320 : myBackdropImage;
+    if (!backdrop)
+        return;
+    const Surface* surface = backdrop->surface();
+    if (surface != myBackdropChecked) {
+        myBackdropChecked = surface;
+        myBackdropOpaque = surface && !holdsKeyPixel(*const_cast<Surface*>(surface));
+    }
+    GraphicsContext* gc = myBackdropOpaque ? findGraphicsContext() : nullptr;
+    if (!gc) {
+        drawImage(backdrop, graphics, 0, 0);
+        return;
+    }
+    // No pixel of the backdrop is the key: the plain copy draws the same pixels as the keyed one.
+    gc->pushState(DrawFlag_ColorKey);
+    gc->disable(DrawFlag_ColorKey);
+    drawImage(backdrop, graphics, 0, 0);
+    gc->popState(DrawFlag_ColorKey);
 }
 
 Surface* LevelWorld::terrainSurface()
@@ -412,5 +455,6 @@ void LevelWorld::releaseDrawing()
 {
     deleteAndNull(myTerrainImage);
     myTerrainDrawnValid = false;
+    myBackdropChecked = nullptr;
     myTutorialShowing = 0;
 }

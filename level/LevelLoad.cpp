@@ -229,6 +229,7 @@ bool LevelWorld::readDescription(ResourceReader& r)
     deleteAndNull(myBackdropImage320);
     myBackdropImage = newImage(t.myBackdrop);
     myBackdropImage320 = newImage(t.myBackdrop320);
+    myBackdropChecked = nullptr;
     deleteAndNull(mySlotSelectedImage);
     deleteAndNull(mySlotImage);
     mySlotSelectedImage = newImage(783);

@@ -652,6 +652,9 @@ public:
     };
     TerrainDrawn myTerrainDrawn;
     bool myTerrainDrawnValid = false;
+    // The backdrop surface last looked at, and whether it holds no key pixel.
+    const Surface* myBackdropChecked = nullptr;
+    bool myBackdropOpaque = false;
     // The graphics context's colour a rebuild leaves, set again when the rebuild is skipped.
     uint32_t myTerrainLastColour = 0;
     // Moves on whenever the changed mask, the bricks or the pieces change.

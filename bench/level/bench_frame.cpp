@@ -131,8 +131,9 @@ struct PlayFrame {
         myHost.myScreenHeight = ScreenHeight;
         if (!mySurfaces.open(myWriter))
             return false;
+        // The backdrop is a whole picture, as the game's are: no key pixel.
         for (uint16_t key : {313, 902, 544, 783, 465, 808, 751, 494, 373, 842, 670, 773, 0x1F00})
-            if (!myImages.add(key))
+            if (!myImages.add(key, key == 313))
                 return false;
         myHost.myArrow = new (std::nothrow) Image(ArrowImage);
         myDrawer = new (std::nothrow) FrameDrawer();
@@ -215,8 +216,7 @@ void printShares(PlayFrame& play)
     };
     const std::vector<Part> parts = {
         {"backdrop", layer([&] { w.drawBackdrop(g); })},
-        {"terrain (rebuilt)",
-         layer([&] {
+        {"terrain (rebuilt)", layer([&] {
              play.carve();
              w.drawTerrain(g);
          })},
@@ -234,8 +234,9 @@ void printShares(PlayFrame& play)
     std::printf("%-20s %10s %8s\n", "part", "us", "share");
     for (size_t k = 0; k < parts.size(); ++k)
         std::printf("%-20s %10.1f %7.1f%%\n", parts[k].myName, 1e6 * seconds[k], 100.0 * seconds[k] / whole);
-    std::printf("(the layers above the whole level draw are parts of it; shares are of level draw + doubled copy + "
-                "present)\n");
+    std::printf(
+        "(the layers above the whole level draw are parts of it; shares are of level draw + doubled copy + "
+        "present)\n");
 }
 
 void BM_PlayFrame(benchmark::State& state)

@@ -150,8 +150,8 @@ public:
             delete image;
     }
 
-    // False when an image has no surface.
-    bool add(uint32_t id)
+    // False when an image has no surface. An opaque pattern holds no key pixel.
+    bool add(uint32_t id, bool opaque = false)
     {
         Image* image = new (std::nothrow) Image(id);
         if (!image)
@@ -171,7 +171,10 @@ public:
             uint16_t* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(data) + static_cast<size_t>(y) * pitch);
             for (uint32_t x = 0; x < w; ++x) {
                 const uint32_t v = (x * 2654435761u) ^ (y * 40503u) ^ (id * 97u);
-                row[x] = (x + 2 * y + id) % 7 == 0 ? SceneColorKey : static_cast<uint16_t>(v >> 8);
+                const uint16_t value = static_cast<uint16_t>(v >> 8);
+                row[x] = !opaque && (x + 2 * y + id) % 7 == 0 ? SceneColorKey
+                         : value == SceneColorKey             ? static_cast<uint16_t>(value ^ 1)
+                                                              : value;
             }
         }
         s->unlock(0);

@@ -72,8 +72,9 @@ TEST_F(AllSkillsFramesTest, EveryFrameOfTheAllSkillsReplayDrawsItsRecordedPixels
     myHost.myScreenHeight = FrameHeight;
     start(framesLevel());
     PatternedImages images;
+    // The backdrop is a whole picture, as the game's are: no key pixel.
     for (uint16_t key : myPatterned)
-        ASSERT_TRUE(images.add(key)) << key;
+        ASSERT_TRUE(images.add(key, key == 313)) << key;
     myHost.myArrow = new Image(ArrowImage);
     FrameDrawer drawer;
     ASSERT_TRUE(drawer.open(FrameWidth, FrameHeight));
