@@ -16,6 +16,7 @@
 #include "surface/Blitters.h"
 #include "surface/Surface.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -188,12 +189,11 @@ Surface* LevelWorld::terrainSurface()
     return myTerrainImage ? myTerrainImage->surface() : nullptr;
 }
 
-bool LevelWorld::TerrainDrawn::operator==(const TerrainDrawn& o) const
+bool LevelWorld::TerrainDrawn::sameGround(const TerrainDrawn& o) const
 {
     return mySurface == o.mySurface && myViewX == o.myViewX && myViewY == o.myViewY && myWidth == o.myWidth &&
-           myHeight == o.myHeight && myDirtyRect[0] == o.myDirtyRect[0] && myDirtyRect[1] == o.myDirtyRect[1] &&
-           myDirtyRect[2] == o.myDirtyRect[2] && myDirtyRect[3] == o.myDirtyRect[3] && myPieces == o.myPieces &&
-           myBricks == o.myBricks && myVersion == o.myVersion;
+           myHeight == o.myHeight && myDirtyRect[0] == o.myDirtyRect[0] && myDirtyRect[2] == o.myDirtyRect[2] &&
+           myPieces == o.myPieces && myBricks == o.myBricks && myVersion == o.myVersion;
 }
 
 void LevelWorld::drawTerrain(Graphics& graphics)
@@ -223,17 +223,59 @@ void LevelWorld::drawTerrain(Graphics& graphics)
     now.myPieces = myPieceType.length();
     now.myBricks = myBrickX.length();
     now.myVersion = myTerrainVersion;
-    if (myTerrainDrawnValid && now == myTerrainDrawn) {
+
+    const TerrainDrawn& was = myTerrainDrawn;
+    // Rows the rectangle gained above or below, and rows carved since: their runs are erased
+    // anew. Carving only adds carved bits, so each row's runs only grow over what the surface
+    // shows, unless a run is still open at the rectangle's right edge (not drawn): then, and for
+    // every other change, the surface is rebuilt whole.
+    const bool sameGround = myTerrainDrawnValid && now.sameGround(was) && now.myDirtyRect[1] <= was.myDirtyRect[1] &&
+                            now.myDirtyRect[3] >= was.myDirtyRect[3];
+    int32_t first = myTerrainCarved[0];
+    int32_t last = myTerrainCarved[1];
+    if (sameGround && was.myDirtyRect[1] <= was.myDirtyRect[3]) {
+        if (now.myDirtyRect[1] < was.myDirtyRect[1]) {
+            first = first <= last ? std::min(first, now.myDirtyRect[1]) : now.myDirtyRect[1];
+            last = std::max(last, was.myDirtyRect[1] - 1);
+        }
+        if (now.myDirtyRect[3] > was.myDirtyRect[3]) {
+            first = first <= last ? std::min(first, was.myDirtyRect[3] + 1) : was.myDirtyRect[3] + 1;
+            last = std::max(last, now.myDirtyRect[3]);
+        }
+    } else if (sameGround) {
+        // The rectangle was empty: every row of it is new.
+        first = now.myDirtyRect[1];
+        last = now.myDirtyRect[3];
+    }
+    bool drawn = false;
+    if (sameGround && first > last) {
         // The surface holds this frame's terrain already; the drawing state is left as the
         // rebuild leaves it.
         if (myBrickX.length() > 0)
             graphics.setColor(Colour_Brick);
         gc->setColorArgb32(myTerrainLastColour);
-    } else {
-        rebuildTerrain(graphics, terrain, gc, display, w, h);
-        myTerrainDrawn = now;
-        myTerrainDrawnValid = true;
+        drawn = true;
+    } else if (sameGround) {
+        terrain->makeCurrent();
+        if (display)
+            display->beginFrame();
+        gc->beginFrame();
+        drawn = eraseCarvedRuns(first, last, true);
+        gc->endFrame();
+        if (display)
+            display->endFrame();
+        if (drawn) {
+            if (myBrickX.length() > 0)
+                graphics.setColor(Colour_Brick);
+            gc->setColorArgb32(myTerrainLastColour);
+        }
     }
+    if (!drawn)
+        rebuildTerrain(graphics, terrain, gc, display, w, h);
+    myTerrainDrawn = now;
+    myTerrainDrawnValid = true;
+    myTerrainCarved[0] = 1;
+    myTerrainCarved[1] = 0;
 
     previous->makeCurrent();
     if (display)
@@ -268,9 +310,22 @@ void LevelWorld::rebuildTerrain(Graphics& graphics, Surface* terrain, GraphicsCo
             }
         }
     }
+    eraseCarvedRuns(myDirtyRect[1], myDirtyRect[3], false);
+    gc->endFrame();
+    if (display)
+        display->endFrame();
+}
+
+bool LevelWorld::eraseCarvedRuns(int32_t first, int32_t last, bool openRunFails)
+{
     // Runs of carved pixels, row by row over the dirty rectangle (both ends included); a run
     // still open at the rectangle's right edge is not drawn.
-    for (int32_t m = myDirtyRect[1]; m <= myDirtyRect[3]; ++m) {
+    const int32_t top = std::max(first, myDirtyRect[1]);
+    const int32_t bottom = std::min(last, myDirtyRect[3]);
+    for (int32_t m = top; m <= bottom; ++m) {
+        if (openRunFails &&
+            changedBit(myChangedMask, static_cast<int64_t>(myDirtyRect[2]) + static_cast<int64_t>(m) * myLevelWidth))
+            return false;
         bool inRun = false;
         int32_t start = 0;
         for (int32_t n = myDirtyRect[0]; n <= myDirtyRect[2]; ++n) {
@@ -294,9 +349,7 @@ void LevelWorld::rebuildTerrain(Graphics& graphics, Surface* terrain, GraphicsCo
             }
         }
     }
-    gc->endFrame();
-    if (display)
-        display->endFrame();
+    return true;
 }
 
 void LevelWorld::drawTrapsBack(Graphics& graphics)

@@ -4,6 +4,8 @@
 #include "draw2d/Image.h"
 #include "level/LevelArrays.h"
 
+#include <algorithm>
+
 namespace {
 
 inline bool bitAt(const ByteArray& mask, int64_t p)
@@ -60,9 +62,26 @@ bool LevelWorld::isSolid(int32_t x, int32_t y) const
     return bitAt(mySolidMask, p) || bitAt(mySteelMask, p);
 }
 
+void LevelWorld::terrainCarved(int64_t firstRow, int64_t lastRow)
+{
+    if (firstRow < 0)
+        firstRow = 0;
+    if (lastRow >= myLevelHeight)
+        lastRow = myLevelHeight - 1;
+    if (firstRow > lastRow)
+        return;
+    if (myTerrainCarved[0] > myTerrainCarved[1]) {
+        myTerrainCarved[0] = static_cast<int32_t>(firstRow);
+        myTerrainCarved[1] = static_cast<int32_t>(lastRow);
+        return;
+    }
+    myTerrainCarved[0] = std::min(myTerrainCarved[0], static_cast<int32_t>(firstRow));
+    myTerrainCarved[1] = std::max(myTerrainCarved[1], static_cast<int32_t>(lastRow));
+}
+
 void LevelWorld::carveStencil(const ByteArray& stencil, int32_t left, int32_t top, int32_t width, int32_t height)
 {
-    terrainChanged();
+    terrainCarved(top, static_cast<int64_t>(top) + height - 1);
     // Bits beyond the stencil's bytes count as clear (the loader refuses such stencils anyway).
     const int64_t stencilBits = static_cast<int64_t>(stencil.length()) * 8;
     for (int32_t j = 0; j < height; ++j) {
@@ -88,7 +107,13 @@ void LevelWorld::carveStencil(const ByteArray& stencil, int32_t left, int32_t to
 void LevelWorld::setSolidRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t, bool downward, bool set,
                               int32_t)
 {
-    terrainChanged();
+    // Setting solid clears carved bits, which only a rebuild can show; clearing adds them.
+    if (set)
+        terrainChanged();
+    else if (downward)
+        terrainCarved(static_cast<int64_t>(y) + 1, static_cast<int64_t>(y) + height);
+    else
+        terrainCarved(static_cast<int64_t>(y) - height, static_cast<int64_t>(y) - 1);
     // The row y itself is never part of the rectangle.
     for (int32_t r = 1; r <= height; ++r) {
         const int64_t row = downward ? static_cast<int64_t>(y) + r : static_cast<int64_t>(y) - r;

@@ -1,9 +1,9 @@
 // Golden frames: the level where every skill acts, played by its script and drawn after every
-// step as the game root draws a frame, every image patterned, with the view now resting and now
-// sweeping over the level so that the terrain is drawn both while it stands and while it moves,
-// and the markers come and go. The CRC-32 of each doubled screen is compared with
-// tests/level/golden/replay_all_skills_frames.txt: a change meant to draw the same pixels must
-// keep it; one meant to change them records it again (QV_WRITE_GOLDEN=1, see
+// step as the game root draws a frame, every image patterned, with the view following the
+// creature at work in jumps and resting between them, so that the terrain is drawn both while it
+// stands and while it moves, and the markers come and go. The CRC-32 of each doubled screen is
+// compared with tests/level/golden/replay_all_skills_frames.txt: a change meant to draw the same
+// pixels must keep it; one meant to change them records it again (QV_WRITE_GOLDEN=1, see
 // tests/level/replay_fixture.h).
 #include "tests/level/all_skills_level.h"
 #include "tests/level/play_scene.h"
@@ -80,14 +80,25 @@ TEST_F(AllSkillsFramesTest, EveryFrameOfTheAllSkillsReplayDrawsItsRecordedPixels
     ASSERT_TRUE(drawer.open(FrameWidth, FrameHeight));
 
     LevelWorld& w = *myWorld;
+    // Two holes deep in the floor at both ends: the dirty rectangle spans the level from the
+    // start, so that the carving later on falls inside it as well as widening it.
+    for (int32_t x : {6, 780}) {
+        w.carveStencil(w.myStencilMaskA, x, 228, 6, 4);
+        w.addDirtyRect(x, 228, 0);
+    }
     const int32_t sweep = w.myLevelWidth - FrameWidth;
     std::vector<std::string> trace;
     const ReplayRun run = runReplay(w, 7, AllSkillsScript, 5000, [&](int32_t step) {
-        // Back and forth over the level, six pixels a step for ten steps out of forty: the view
-        // rests while the creatures work, and moves while they do.
-        const int32_t moves = step / 40 * 10 + std::min(step % 40, 10);
-        const int32_t phase = 6 * moves % (2 * sweep);
-        w.myViewX = phase < sweep ? phase : 2 * sweep - phase;
+        // Every twenty steps the view centres on the creature last given a skill, and rests
+        // there while it works.
+        if (step % 20 == 1) {
+            int32_t worker = 0;
+            for (const Assignment& a : AllSkillsScript)
+                if (a.step <= step)
+                    worker = a.creature;
+            const int32_t x = worker < w.myCreaturesReleased ? *w.myCreatureX.at(worker) : 0;
+            w.myViewX = std::max(0, std::min(sweep, x - FrameWidth / 2));
+        }
         drawer.draw(w);
         std::ostringstream line;
         line << step << " view " << w.myViewX << " screen " << std::hex << drawer.screenCrc();
