@@ -744,3 +744,19 @@ private:
     bool myMusicThreadStarted;
     IntArray myEmptyList;
 };
+
+// The block zones that reach one box (x to x + width and y to y + height, edges included, as
+// zones hold points), so that many points of the box are tested against those few zones only;
+// the answers are those of LevelWorld::pointInBlockZone for points inside the box.
+class BlockZonesNear {
+public:
+    BlockZonesNear(const LevelWorld& world, int32_t x, int32_t y, int32_t width, int32_t height);
+    bool contains(int32_t px, int32_t py) const;
+
+private:
+    static constexpr int32_t Kept = 16;
+    const LevelWorld& myWorld;
+    int32_t myZones[Kept][4];
+    int32_t myCount = 0;
+    bool myMany = false;  // more than Kept reach the box: every point asks the world
+};
