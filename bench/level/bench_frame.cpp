@@ -5,7 +5,8 @@
 // frame onto the 480 x 640 display surface, and the present: the substitute DirectDraw's blit of a
 // back surface of the display's size onto the primary surface (the same bytes moved by the same
 // code as the game's present). Goal: at most 3.0. Each part's share of the frame is printed
-// after the ratio. --once draws each side once untimed (for callgrind).
+// after the ratio. --once draws each side once untimed (for callgrind); --frames N draws N frames
+// and nothing else (for a profiler).
 #include "bench/PairedRounds.h"
 #include "bench/level/running_level.h"
 #include "level/LevelWorld.h"
@@ -23,6 +24,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -260,9 +262,12 @@ int main(int argc, char** argv)
 {
     bool table = false;
     bool once = false;
+    long frames = 0;
     for (int i = 1; i < argc; ++i) {
         table = table || std::strncmp(argv[i], "--benchmark_", 12) == 0;
         once = once || std::string(argv[i]) == "--once";
+        if (std::string(argv[i]) == "--frames" && i + 1 < argc)
+            frames = std::strtol(argv[++i], nullptr, 10);
     }
     CeConfig config;
     config.myScreenWidth = 2 * ScreenWidth;
@@ -282,6 +287,9 @@ int main(int argc, char** argv)
         if (!play.open()) {
             std::fprintf(stderr, "the level did not load\n");
             code = 1;
+        } else if (frames > 0) {
+            for (long k = 0; k < frames; ++k)
+                play.frame();
         } else {
             std::vector<uint8_t> src(2 * ScreenWidth * 2 * ScreenHeight * 2, 1);
             std::vector<uint8_t> dst(src.size());
