@@ -230,8 +230,11 @@ void printShares(PlayFrame& play)
         {"present", [&] { play.myPresent.present(); }},
     };
     std::vector<double> seconds;
-    for (const Part& p : parts)
+    for (const Part& p : parts) {
+        // The layers draw into the logical frame, as in the frame.
+        play.myDrawer->frame()->makeCurrent();
         seconds.push_back(secondsPerCall(p.myBody));
+    }
     const double whole = seconds[5] + seconds[6] + seconds[7];
     std::printf("%-20s %10s %8s\n", "part", "us", "share");
     for (size_t k = 0; k < parts.size(); ++k)

@@ -129,6 +129,7 @@ public:
     }
 
     SoftwareGraphicsContext* context() { return myGc; }
+    SoftwareSurface* frame() { return myFrame.get(); }
     SoftwareSurface* screen() { return myScreen.get(); }
 
 private:
