@@ -614,6 +614,10 @@ public:
     // popup is up, handleKeys alone.
     void handleKeys();
     void updateCamera();
+    // The view a level starts with: the first entrance in the middle across, and down just far
+    // enough that the ground under its release point shows above the skill panel, the entrance's
+    // top kept in view. Run once the objects are read (it needs the mask and the entrance).
+    void chooseStartView();
     // The held stylus (screen pixels): moves the free cursor; a press off the locked creature
     // drops the lock.
     void setCursorFromPointer(int32_t x, int32_t y);
