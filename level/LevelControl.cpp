@@ -27,7 +27,7 @@ constexpr int32_t SoftKeyLabels_Play = 24;
 // How far below its entrance a released creature starts, and how many rows of the ground under
 // it the start view shows above the panel.
 constexpr int32_t ReleaseDrop = 17;
-constexpr int32_t StartGroundShown = 8;
+constexpr int32_t StartGroundShown = 24;
 
 // The direction keys of the free cursor and of the keypad selection, in the order they are
 // tested: the speed change of each, and the search direction of each.

@@ -661,6 +661,8 @@ public:
     void showTutorialPopup(ValueString text, int32_t x, int32_t y);
     // The arrow from the popup box's centre to the aim of the step in force, while its box is up.
     void drawTutorialArrow(Graphics& graphics);
+    // Where that arrow ends, in screen pixels: false while no box is up or its step has no arrow.
+    bool tutorialArrowTip(int32_t* x, int32_t* y) const;
     // The steps of the script: the length of its shortest list.
     int32_t tutorialStepCount() const;
     // What reset empties and clears of the tutorial.
