@@ -13,6 +13,10 @@ foreach(_case TheFirstTutorialLevelIsDugThroughAndEndsInItsResults
   set_tests_properties(level_game_${_case} PROPERTIES ENVIRONMENT
     "QUORVEL_APP_DIR=${CMAKE_CURRENT_BINARY_DIR}/game_appdir_${_case};QV_CONTENT_ARCHIVE=${QV_CONTENT_ARCHIVE}")
 endforeach()
+# The help and tutorial texts against the soft keys' binding in play.
+add_test(NAME level_game_key_names COMMAND $<TARGET_FILE:level_game_tests> --gtest_filter=KeyNamesGameTest.*)
+set_tests_properties(level_game_key_names PROPERTIES ENVIRONMENT
+  "QUORVEL_APP_DIR=${CMAKE_CURRENT_BINARY_DIR}/game_appdir_key_names;QV_CONTENT_ARCHIVE=${QV_CONTENT_ARCHIVE}")
 # Each tutorial level played as a player follows its hint boxes, on the portrait and the
 # landscape screen.
 foreach(_case DigDownThroughTheMarkedBricksAndOnToTheLowerFloor BuildABridgeOverTheGap
