@@ -122,11 +122,10 @@ void drawSkillIcon(const ArtContext& art, Canvas& c, int32_t skill, int32_t x0, 
         }
         p.head(14.5, 10, 0, 1, white);
         break;
-    case 9:  // throw: a stone flying right with streaks trailing behind it
+    case 9:  // throw: a stone flying right with two streaks trailing behind it
         p.disc(12, 8, 3, art.c("stone"));
-        p.thin(2, 5, 7, 5, mid);
-        p.thin(0, 8, 7, 8, mid);
-        p.thin(2, 11, 7, 11, mid);
+        p.thin(1, 5, 7, 5, mid);
+        p.thin(1, 11, 7, 11, mid);
         break;
     case 10:  // long jump: a long low arc over a gap between two banks
         p.rect(0, 13, 4, 2.5, grass);
@@ -152,11 +151,11 @@ void drawSkillIcon(const ArtContext& art, Canvas& c, int32_t skill, int32_t x0, 
         p.line(8, 12, 6, 15, dark);
         p.line(8, 12, 10, 15, dark);
         break;
-    default:  // high jump: a big zigzag spring with a short arrow above it
-        p.line(3, 15, 13, 15, metal);
-        for (int i = 0; i < 4; ++i)
-            p.thin(i % 2 ? 13 : 3, 15 - i * 2.5, i % 2 ? 3 : 13, 12.5 - i * 2.5, metal);
-        p.line(8, 5, 8, 1, white);
+    default:  // high jump: a bold arrow shooting up from a spring plate
+        p.rect(3, 14, 10, 1.5, metal);
+        p.thin(4, 13, 12, 11, metal);
+        p.thin(12, 11, 4, 9, metal);
+        p.line(8, 9, 8, 2, white, 1);
         p.head(8, 0, 0, -1, white);
         break;
     }
