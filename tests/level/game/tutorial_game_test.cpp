@@ -212,6 +212,10 @@ protected:
                         any = any || plan.myShownWhen(w, i);
                     EXPECT_TRUE(any) << "box " << box << " came while no creature was where it says";
                 }
+                // A skill to pick is not picked already: else its box would be passed at once.
+                if (plan.myAsk == Ask_Pick) {
+                    EXPECT_NE(w.mySelectedSlot, slotOf(w, plan.mySkill)) << "box " << box << ": picked already";
+                }
                 done = plan.myAsk == Ask_Read || plan.myAsk == Ask_Watch;
                 usesBefore = -1;
                 return;
