@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/Resource.h"
-#include "core/ResourceManager.h"
+#include "core/resources/Resource.h"
+#include "core/resources/ResourceManager.h"
 #include "draw2d/GraphicsContext.h"
 #include "surface/Surface.h"
 
