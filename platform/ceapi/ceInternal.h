@@ -139,6 +139,11 @@ void sdlWake();
 // Shows an R5G6B5 frame in the window, scaled by the configured factor.
 void sdlPresent(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch);
 void sdlMessageBox(const std::string& caption, const std::string& text, bool error);
+// Takes the window off the screen; a later show brings it back.
+void sdlHideWindow();
+// Whether the SDL audio device closed last has finished closing, after waiting up to `waitMs`
+// (-1: without limit) for it (ceWave.cpp).
+bool audioClosed(int32_t waitMs);
 
 // Screen size changes (metrics; the display follows through the registered hook).
 void setScreenSize(int32_t width, int32_t height);

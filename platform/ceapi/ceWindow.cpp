@@ -569,8 +569,12 @@ BOOL ShowWindow(HWND window, int command)
                              static_cast<int>(w->myRect.right - w->myRect.left),
                              static_cast<int>(w->myRect.bottom - w->myRect.top),
                              0};
-        if (!ceapi::isHeadless() && topLevel && command != SW_HIDE) {
-            ceapi::sdlShowWindow(position.cx, position.cy, &w->myTitle);
+        if (!ceapi::isHeadless() && topLevel) {
+            if (command != SW_HIDE) {
+                ceapi::sdlShowWindow(position.cx, position.cy, &w->myTitle);
+            } else {
+                ceapi::sdlHideWindow();
+            }
         }
     }
     if (wasVisible == (command != SW_HIDE))
@@ -618,6 +622,8 @@ BOOL DestroyWindow(HWND window)
         }
         w->myDestroying = true;
         w->myVisible = false;
+        if (w->myParent == nullptr && !ceapi::isHeadless())
+            ceapi::sdlHideWindow();
         std::vector<Timer>& timers = state().myTimers;
         for (size_t i = timers.size(); i-- > 0;) {
             if (timers[i].myWindow == window)
