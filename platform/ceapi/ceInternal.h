@@ -156,4 +156,21 @@ int instanceClaim(const std::u16string& className, const std::u16string& title);
 void instanceRelease(int descriptor);
 bool instanceHeldElsewhere(const std::u16string& className, const std::u16string& title);
 
+// The program's single-instance lock on its application directory (ceInstance.cpp). Held
+// elsewhere: the holder was asked to come to the front. Unavailable: the directory cannot be
+// opened or locked (the program then runs, and finds no archive there).
+enum ProgramLock : int32_t {
+    ProgramLock_Taken = 0,
+    ProgramLock_HeldElsewhere = 1,
+    ProgramLock_Unavailable = 2,
+};
+ProgramLock programLockTake(const std::string& directory);
+void programLockRelease();
+// Whether a second program asked this one to the front since the last look; never waits.
+bool programFrontRequested();
+// The directory the program runs from: QUORVEL_APP_DIR, else the executable's (ceFile.cpp).
+std::string applicationDirectory();
+// Brings the window up and in front of the others.
+void sdlRaiseWindow();
+
 }  // namespace ceapi

@@ -209,6 +209,14 @@ void sdlStop()
     gSdl = Sdl();
 }
 
+void sdlRaiseWindow()
+{
+    if (!gSdl.myStarted || gSdl.myWindow == nullptr)
+        return;
+    SDL_RestoreWindow(gSdl.myWindow);
+    SDL_RaiseWindow(gSdl.myWindow);
+}
+
 void sdlHideWindow()
 {
     if (gSdl.myStarted && gSdl.myWindow != nullptr)
