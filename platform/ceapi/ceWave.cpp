@@ -1,9 +1,11 @@
 // The wave-out mixer, its callback thread and its two outputs (SDL audio, the test clock).
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -111,6 +113,38 @@ void pacerMain()
     }
 }
 
+// While one lives, ALSA's error messages go nowhere. ALSA is reached through the library SDL
+// loads itself (the same one, as dlopen shares it); without it there is nothing to quiet.
+extern "C" void alsaSilent(const char*, int, const char*, int, const char*, ...) {}
+
+class AlsaQuiet {
+public:
+    AlsaQuiet()
+    {
+        if (void* library = alsaLibrary())
+            mySetHandler = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler"));
+        if (mySetHandler != nullptr)
+            mySetHandler(alsaSilent);
+    }
+    ~AlsaQuiet()
+    {
+        if (mySetHandler != nullptr)
+            mySetHandler(nullptr);  // ALSA's own handler again
+    }
+    AlsaQuiet(const AlsaQuiet&) = delete;
+    AlsaQuiet& operator=(const AlsaQuiet&) = delete;
+
+private:
+    typedef void (*Handler)(const char*, int, const char*, int, const char*, ...);
+    typedef int (*SetHandler)(Handler);
+    static void* alsaLibrary()
+    {
+        static void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        return library;
+    }
+    SetHandler mySetHandler = nullptr;
+};
+
 // Starts the callback thread and the output; with the mixer lock held.
 bool startLocked()
 {
@@ -122,6 +156,9 @@ bool startLocked()
     gMixer.myStarted = true;
     if (!ceapi::isHeadless()) {
         bool opened = false;
+        // Without a sound device ALSA writes a page of errors while SDL looks for one; SDL's
+        // answer is enough, so ALSA is quiet while SDL looks.
+        AlsaQuiet quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             SDL_AudioSpec want;
             std::memset(&want, 0, sizeof(want));
@@ -135,8 +172,10 @@ bool startLocked()
             gMixer.myAudio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
             opened = gMixer.myAudio != 0;
         }
-        if (!opened)
+        if (!opened) {
+            std::fprintf(stderr, "quorvel: no sound device can be opened (%s); running silent\n", SDL_GetError());
             gMixer.myPacer = std::thread(pacerMain);
+        }
     }
     return true;
 }
