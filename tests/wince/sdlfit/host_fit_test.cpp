@@ -39,7 +39,7 @@ struct FitRun {
 };
 
 // Runs the program entry on the SDL backend; once it ticks, xdotool reads the window's geometry
-// and clicks two pixels inside its bottom-right corner. Ends when the press arrived or 30 s pass.
+// and clicks two pixels inside its bottom-right corner. Ends when the press arrived or 60 s pass.
 FitRun runCase(const FitCase& c)
 {
     FitRun run;
@@ -57,12 +57,19 @@ FitRun runCase(const FitCase& c)
     const std::string shape = "/tmp/quorvel-fit-" + std::to_string(getpid()) + ".txt";
     std::thread helper;
     std::atomic<bool> helperDone(false);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     recorder.myOnTick = [&] {
         if (!helper.joinable()) {
             helper = std::thread([&] {
-                const std::string find = "timeout 20 xdotool search --sync --onlyvisible --name '^quorvel$' ";
-                if (std::system((find + "getwindowgeometry --shell %1 > " + shape).c_str()) == 0) {
+                // On a loaded machine a search can stall on a window mapped while it looks: each
+                // attempt is cut off after 5 seconds and tried again for up to 40 seconds.
+                const std::string find = "timeout 5 xdotool search --sync --onlyvisible --name '^quorvel$' ";
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+                bool found = false;
+                do {
+                    found = std::system((find + "getwindowgeometry --shell %1 > " + shape).c_str()) == 0;
+                } while (!found && std::chrono::steady_clock::now() < giveUp);
+                if (found) {
                     std::ifstream in(shape);
                     std::string line;
                     std::map<std::string, int32_t> geometry;
