@@ -188,9 +188,14 @@ TEST_F(SdlHostTest, QuitEndsTheRunPromptlyWhileASoundPlays)
     WCHAR commandLine[] = u"";
     const int code =
         WinMain(reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)), nullptr, commandLine, SW_SHOW);
+    const auto returned = std::chrono::steady_clock::now();
+    // The window left the screen with the quit, before the substitute shuts down.
+    const bool stillShown = std::system("xdotool search --onlyvisible --name '^quorvel$' >/dev/null 2>&1") == 0;
+    const auto stopping = std::chrono::steady_clock::now();
     ceShutdown();
     myStarted = false;
-    const auto took = std::chrono::steady_clock::now() - quitAt;
+    const auto took = (returned - quitAt) + (std::chrono::steady_clock::now() - stopping);
+    EXPECT_FALSE(stillShown);
     unsetenv("SDL_AUDIODRIVER");
     ASSERT_EQ(code, 0);
     ASSERT_GE(ticks, 10);
