@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Developer entry point: installs what the build needs, builds, runs.
 #   bash scripts/dev.sh test      build and run every test
+#   bash scripts/dev.sh release   the same in a Release build (-O3), where the optimiser exposes undefined behaviour
 #   bash scripts/dev.sh sanitize  the same with AddressSanitizer and UndefinedBehaviorSanitizer
 #   bash scripts/dev.sh tsan      the threaded sound, sound-loading and substitute tests under ThreadSanitizer
 #   bash scripts/dev.sh fuzz      build the libFuzzer targets with clang and run each briefly
@@ -59,6 +60,11 @@ case "${1:-}" in
     configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     run_tests build
     ;;
+  release)
+    install_deps
+    configure_build build-release -DCMAKE_BUILD_TYPE=Release
+    run_tests build-release
+    ;;
   sanitize)
     install_deps
     configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON
@@ -110,7 +116,7 @@ case "${1:-}" in
     exit 1
     ;;
   *)
-    echo "usage: bash scripts/dev.sh test|sanitize|tsan|fuzz|stress|run|format|format-check" >&2
+    echo "usage: bash scripts/dev.sh test|release|sanitize|tsan|fuzz|stress|run|format|format-check" >&2
     exit 2
     ;;
 esac
