@@ -16,6 +16,7 @@ namespace {
 struct StartDriver {
     int32_t myState = -1;
     DWORD myActAt = 0;
+    bool myAsked = false;  // the sound question showed
 
     static void poll(void* user) { static_cast<StartDriver*>(user)->step(dynamic_cast<GameRoot*>(hostGameRoot())); }
     void step(GameRoot* root)
@@ -25,6 +26,7 @@ struct StartDriver {
         GameFlow* flow = controller != nullptr ? controller->gameFlow() : nullptr;
         const DWORD now = systemTickCount();
         const int32_t state = flow != nullptr ? flow->myState : -1;
+        myAsked = myAsked || state == GameFlowState_Confirm;
         if (state != myState) {
             myState = state;
             myActAt = now + 40;
@@ -79,6 +81,8 @@ TEST_F(ContentBootTest, EveryFailedAllocationOfTheStartStartsOrIsRefused)
             ++refused;
         } else {
             ASSERT_EQ(exitCode, 0);
+            // A start that goes on runs its boot at least as far as the first question.
+            EXPECT_TRUE(driver.myAsked) << "the boot stopped in state " << driver.myState;
             ++started;
         }
     }
