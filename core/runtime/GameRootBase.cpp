@@ -18,6 +18,7 @@ GameRootBase* setGameRootBaseInstance(GameRootBase* root)
 {
     GameRootBase* previous = gGameRoot;
     gGameRoot = root;
+    setRuntimeRoot(root);
     return previous;
 }
 
@@ -37,6 +38,7 @@ GameRootBase::~GameRootBase()
     deleteServices();
     if (gGameRoot == this) {
         gGameRoot = nullptr;
+        setRuntimeRoot(nullptr);
     }
 }
 
