@@ -42,6 +42,8 @@ GameRootBase::~GameRootBase()
     }
 }
 
+const FrameClock* GameRootBase::frameClock() const { return myGameLoop; }
+
 bool GameRootBase::createServiceMap(int32_t bucketHint, int32_t entriesPerBlock, bool growable)
 {
     if (myServiceMap != nullptr) {

@@ -43,6 +43,8 @@ public:
     bool skipsDraw() override { return false; }
 
     GameLoop* gameLoop() const { return myGameLoop; }
+    // The game loop as the clock timed tasks run by; null without a loop.
+    const FrameClock* frameClock() const override;
     ListenerList* registry() const override { return myRegistry; }
     // The ResourceManager, held as its Object root; the resource layer casts it back.
     Object* resourceManagerObject() const { return myResourceManager; }

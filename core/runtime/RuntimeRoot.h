@@ -1,12 +1,14 @@
 // RuntimeRoot: the game root as the runtime modules below it reach it.
 //
 // Services register in the current root's service map, the event-listener table lives in its
-// registry and the game loop calls its update and draw. Those modules sit below GameRootBase, so they see the root only through this interface,
+// registry, timed tasks run by its loop's frame clock and the game loop calls its update and
+// draw. Those modules sit below GameRootBase, so they see the root only through this interface,
 // which GameRootBase implements; setGameRootBaseInstance makes a root the current one here too.
 #pragma once
 
 #include <cstdint>
 
+class FrameClock;
 class IntHashMap;
 class ListenerList;
 class Service;
@@ -20,6 +22,7 @@ public:
     // Null while there is none.
     virtual IntHashMap* serviceMap() const = 0;
     virtual ListenerList* registry() const = 0;
+    virtual const FrameClock* frameClock() const = 0;
     // Clears every cache slot that holds the service.
     virtual void forgetCachedService(const Service* service) = 0;
 
