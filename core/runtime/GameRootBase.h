@@ -7,7 +7,8 @@
 //
 // The engine reaches the root through one pointer that the game (or a test) sets with
 // setGameRootBaseInstance; services register in that root's map, timed tasks read its loop, and
-// the loop calls its update and draw. Those lower modules reach it as a RuntimeRoot. The destructor deletes whatever is still owned: loop,
+// the loop calls its update and draw, all of them through the RuntimeRoot interface the root
+// implements, as they sit below it. The destructor deletes whatever is still owned: loop,
 // registry (the list only, not its entries), resource manager, then every service in the map,
 // then the map; and it clears the instance pointer when that pointed at it.
 #pragma once
