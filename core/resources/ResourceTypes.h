@@ -11,12 +11,12 @@
 #pragma once
 
 #include "core/resources/Resource.h"
+#include "core/resources/SoundResource.h"
 
 #include <cstdint>
 
 class DataBlob;
 class ResourcePack;
-class SoundData;
 class String;
 
 constexpr uint32_t TypeId_BitmapResource = 0x824D74F7u;
@@ -30,9 +30,8 @@ constexpr uint32_t TypeId_IntListResource = 0xE790BD00u;
 constexpr uint32_t TypeId_PackResource = 0x35C14556u;
 
 constexpr uint32_t TypeId_SpanRoutineSet = 0xD65E722Eu;
-constexpr uint32_t TypeId_SoundData = 0x027B32F1u;
-constexpr uint32_t DataType_OggVorbis = 0x32FD99E1u;
-constexpr uint32_t DataType_Pcm16 = 0xFD94B3C1u;
+// TypeId_SoundData, DataType_OggVorbis and DataType_Pcm16 are given beside SoundData in
+// core/resources/SoundResource.h, which this header includes.
 constexpr uint32_t DataType_SpanRoutine = 0xF4E02223u;
 constexpr uint32_t DataType_IntList = 0x69E5D35Cu;
 constexpr uint32_t DataType_Pack = 0x69E4C505u;

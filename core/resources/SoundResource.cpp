@@ -2,7 +2,6 @@
 
 #include "core/streams/DataInput.h"
 #include "core/streams/MemoryOutputStream.h"
-#include "core/resources/ResourceTypes.h"
 
 #include <tremor/ivorbisfile.h>
 

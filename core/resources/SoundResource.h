@@ -15,6 +15,11 @@
 
 class DataOutput;
 
+constexpr uint32_t TypeId_SoundData = 0x027B32F1u;
+// The data types a sound is stored as: Ogg Vorbis, decoded when it loads, and the decoded samples.
+constexpr uint32_t DataType_OggVorbis = 0x32FD99E1u;
+constexpr uint32_t DataType_Pcm16 = 0xFD94B3C1u;
+
 // The most samples a sound may announce: about 35 minutes at 8000 Hz.
 constexpr int64_t SoundMaxSamples = int64_t(1) << 24;
 constexpr uint32_t WaveHeaderSize = 44;
