@@ -2,7 +2,6 @@
 
 #include "core/streams/DataInput.h"
 #include "core/base/Memory.h"
-#include "core/resources/ResourceManager.h"
 
 #include <new>
 

@@ -3,7 +3,9 @@
 // A resource holds its id, a loaded flag, a use count, the manager that maps it (its owner) and
 // one payload object of its class (the classes are in ResourceTypes.h). load (id, stream or
 // null, data type) answers 0 (failed: the payload is gone), 1 (made without data) or 3 (loaded
-// from the stream). Whoever deletes a resource also takes it out of its owner's map.
+// from the stream). Whoever deletes a resource also takes it out of its owner's map. The manager
+// sits above this module, so a resource sees it only as a ResourceOwner, which the resource
+// directory implements.
 //
 // DataBlob holds the bytes of one resource read whole, with their data type; U32List a counted
 // list of 32-bit values (stored as uint16 count and count uint32 values, in the stream's order);
@@ -16,7 +18,7 @@
 #include <cstdint>
 
 class DataInput;
-class ResourceManager;
+class Resource;
 class TimerTask;
 
 constexpr uint32_t TypeId_Resource = 0x42582483u;
@@ -28,6 +30,17 @@ enum ResourceLoadResult : int32_t {
     ResourceLoad_Made = 1,           // object made without data (no stream)
     ResourceLoad_Loaded = 3,         // loaded from a stream
     ResourceLoad_AlreadyLoaded = 4,  // the manager's answer for a mapped, loaded resource
+};
+
+// What a resource needs of the manager that maps it: being taken out of its map.
+class ResourceOwner {
+public:
+    // Unmaps the resource; false when this owner does not hold it.
+    virtual bool remove(Resource* resource) = 0;
+
+protected:
+    // Not deleted through this interface.
+    ~ResourceOwner() = default;
 };
 
 class Resource : public PrioritizedObject {
@@ -52,8 +65,8 @@ public:
     void addUse() { ++myUseCount; }
     void dropUse();
     void setUseCount(int32_t count) { myUseCount = count; }
-    ResourceManager* owner() const { return myOwner; }
-    void setOwner(ResourceManager* owner) { myOwner = owner; }
+    ResourceOwner* owner() const { return myOwner; }
+    void setOwner(ResourceOwner* owner) { myOwner = owner; }
 
 protected:
     void setId(uint32_t id) { myId = id; }
@@ -65,7 +78,7 @@ private:
     uint32_t myId;
     bool myLoaded;
     int32_t myUseCount;
-    ResourceManager* myOwner;
+    ResourceOwner* myOwner;
 };
 
 class DataBlob : public Object {

@@ -59,7 +59,7 @@ struct ResourceWideNameRequest {
     const char16_t* myName;
 };
 
-class ResourceDirectory : public PrioritizedObject {
+class ResourceDirectory : public PrioritizedObject, public ResourceOwner {
 public:
     ResourceDirectory();
     ~ResourceDirectory() override;
@@ -67,7 +67,7 @@ public:
     virtual bool open(ResourceArchive* archive, int32_t bucketHint, int32_t poolBlock, bool growable);
     virtual void close();
     virtual bool add(Resource* resource);
-    virtual bool remove(Resource* resource);
+    bool remove(Resource* resource) override;
     virtual bool removeById(uint32_t id);
     virtual int32_t loadById(Resource** out, uint32_t id, uint32_t dataType, DataInput* stream) = 0;
     virtual int32_t loadByWideName(const ResourceWideNameRequest& request, Resource** out);
