@@ -23,7 +23,7 @@ packages=(
   libpixman-1-dev libunicorn-dev binutils-arm-none-eabi
   xvfb xdotool imagemagick
   libfreetype-dev fonts-dejavu-core libvorbis-dev
-  clang-format
+  clang-format python3
 )
 
 install_deps() {
