@@ -2,7 +2,7 @@
 #
 #   qv_library(name [DEPS lib...] [SOURCES extra.cpp...])
 #       Static library of every .cpp in the calling folder (not recursive) plus SOURCES.
-#       Includes are written from the project root: #include "core/Object.h".
+#       Includes are written from the project root: #include "core/base/Object.h".
 #   qv_test(name SOURCES a.cpp... [LIBS lib...] [ENV VAR=value...] [COMMAND_PREFIX cmd...])
 #       GoogleTest executable registered with ctest as one test.
 #   qv_bench(name SOURCES a.cpp... [LIBS lib...])

@@ -1,7 +1,7 @@
 #include "draw2d/Animation.h"
 
-#include "core/PtrArray.h"
-#include "core/ResourceReader.h"
+#include "core/containers/PtrArray.h"
+#include "core/resources/ResourceReader.h"
 #include "draw2d/Image.h"
 
 #include <algorithm>

@@ -20,8 +20,8 @@
 // the frame current at the call's start; a duration of 0 or less advances one step at most.
 #pragma once
 
-#include "core/Array.h"
-#include "core/ValueString.h"
+#include "core/containers/Array.h"
+#include "core/resources/ValueString.h"
 
 #include <cstdint>
 

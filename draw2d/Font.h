@@ -7,7 +7,7 @@
 // box: its width is the measured width, its height the line height (not the glyph height).
 #pragma once
 
-#include "core/ValueString.h"
+#include "core/resources/ValueString.h"
 #include "draw2d/Image.h"
 
 #include <cstdint>

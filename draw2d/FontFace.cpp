@@ -1,6 +1,6 @@
 #include "draw2d/FontFace.h"
 
-#include "core/MemoryInputStream.h"
+#include "core/streams/MemoryInputStream.h"
 #include "draw2d/GlyphCanvas.h"
 
 #include <algorithm>

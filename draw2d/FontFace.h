@@ -10,7 +10,7 @@
 // special.
 #pragma once
 
-#include "core/Object.h"
+#include "core/base/Object.h"
 
 #include <cstdint>
 

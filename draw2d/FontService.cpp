@@ -1,8 +1,8 @@
 #include "draw2d/FontService.h"
 
-#include "core/Resource.h"
-#include "core/ResourceManager.h"
-#include "core/ResourceTypes.h"
+#include "core/resources/Resource.h"
+#include "core/resources/ResourceManager.h"
+#include "core/resources/ResourceTypes.h"
 #include "draw2d/FontFace.h"
 
 #include <new>

@@ -7,7 +7,7 @@
 // face; the next font call loads it again.
 #pragma once
 
-#include "core/Service.h"
+#include "core/runtime/Service.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 // cannot tell is not drawn from.
 #pragma once
 
-#include "core/Rect16.h"
+#include "core/base/Rect16.h"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 // the alpha test is on). Every routine draws nothing when there is no graphics context.
 #pragma once
 
-#include "core/Rect16.h"
+#include "core/base/Rect16.h"
 
 #include <cstdint>
 

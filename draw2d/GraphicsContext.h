@@ -10,9 +10,9 @@
 // balanced (at most two outstanding pushes per state group, nineteen matrix pushes).
 #pragma once
 
-#include "core/Rect16.h"
-#include "core/ResourceTypes.h"
-#include "core/Service.h"
+#include "core/base/Rect16.h"
+#include "core/resources/ResourceTypes.h"
+#include "core/runtime/Service.h"
 #include "surface/PixelFormat.h"
 
 #include <cstdint>

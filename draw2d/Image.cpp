@@ -1,7 +1,7 @@
 #include "draw2d/Image.h"
 
-#include "core/Resource.h"
-#include "core/ResourceManager.h"
+#include "core/resources/Resource.h"
+#include "core/resources/ResourceManager.h"
 #include "draw2d/GraphicsContext.h"
 #include "surface/Surface.h"
 

@@ -1,6 +1,6 @@
 #include "draw2d/SoftwareGraphicsContext.h"
 
-#include "core/Memory.h"
+#include "core/base/Memory.h"
 #include "draw2d/GraphicsDisplay.h"
 #include "renderer/RasterContext.h"
 

@@ -2,7 +2,7 @@
 // images, lines and rectangles through the blitter registry, and the pixel-doubling copy.
 #include "draw2d/SoftwareGraphicsContext.h"
 
-#include "core/Memory.h"
+#include "core/base/Memory.h"
 #include "draw2d/GraphicsDisplay.h"
 #include "renderer/RasterContext.h"
 #include "surface/Clipping.h"

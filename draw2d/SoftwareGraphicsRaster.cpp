@@ -6,8 +6,8 @@
 // context's staged copy (stageVertices) and the image through its own pixel memory.
 #include "draw2d/SoftwareGraphicsContext.h"
 
-#include "core/Resource.h"
-#include "core/ResourceManager.h"
+#include "core/resources/Resource.h"
+#include "core/resources/ResourceManager.h"
 #include "renderer/Pipeline.h"
 #include "renderer/RasterContext.h"
 #include "draw2d/SpanSetSelect.h"

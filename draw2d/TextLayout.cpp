@@ -1,10 +1,10 @@
 #include "draw2d/TextLayout.h"
 
-#include "core/PtrArray.h"
-#include "core/Resource.h"
-#include "core/ResourceManager.h"
-#include "core/ResourceTypes.h"
-#include "core/String.h"
+#include "core/containers/PtrArray.h"
+#include "core/resources/Resource.h"
+#include "core/resources/ResourceManager.h"
+#include "core/resources/ResourceTypes.h"
+#include "core/text/String.h"
 #include "draw2d/Font.h"
 #include "draw2d/FontFace.h"
 

@@ -9,8 +9,8 @@
 // placeholder occurs, and only the first occurrence of each placeholder is replaced.
 #pragma once
 
-#include "core/Array.h"
-#include "core/ValueString.h"
+#include "core/containers/Array.h"
+#include "core/resources/ValueString.h"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 // one column per step, row 0 the text id and rows 1 to 9 the step's numbers.
 #pragma once
 
-#include "core/Array.h"
+#include "core/containers/Array.h"
 
 #include <cstdint>
 

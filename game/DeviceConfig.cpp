@@ -6,11 +6,11 @@
 // key never matches a setting. The remap count is clamped to 255 records.
 #include "game/GameRoot.h"
 
-#include "core/FileSystem.h"
-#include "core/KeyCodes.h"
-#include "core/Path.h"
-#include "core/String.h"
-#include "core/Text.h"
+#include "core/files/FileSystem.h"
+#include "core/seams/KeyCodes.h"
+#include "core/files/Path.h"
+#include "core/text/String.h"
+#include "core/base/Text.h"
 #include "game/GameServices.h"
 
 #include <cstring>

@@ -18,7 +18,7 @@
 // member is freed while it decodes.
 #pragma once
 
-#include "core/ValueString.h"
+#include "core/resources/ValueString.h"
 #include "draw2d/Graphics.h"
 #include "game/GameFlowValues.h"
 

@@ -20,8 +20,8 @@
 // pieces, which a full-screen menu makes on demand (loadFrameImages).
 #pragma once
 
-#include "core/Array.h"
-#include "core/ValueString.h"
+#include "core/containers/Array.h"
+#include "core/resources/ValueString.h"
 #include "game/GameFlowValues.h"
 #include "game/PopupBox.h"
 

@@ -4,8 +4,8 @@
 // images and the states' own ticks.
 #include "game/GameFlow.h"
 
-#include "core/ResourceManager.h"
-#include "core/ResourceTypes.h"
+#include "core/resources/ResourceManager.h"
+#include "core/resources/ResourceTypes.h"
 #include "draw2d/Animation.h"
 #include "draw2d/Font.h"
 #include "draw2d/Graphics.h"
@@ -16,7 +16,7 @@
 #include "game/GameServices.h"
 #include "game/KeyState.h"
 #include "game/LevelWorldLink.h"
-#include "core/SaveFile.h"
+#include "core/files/SaveFile.h"
 #include "game/SoundController.h"
 #include "game/TimerBank.h"
 

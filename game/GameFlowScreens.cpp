@@ -3,9 +3,9 @@
 // level list.
 #include "game/GameFlow.h"
 
-#include "core/PlatformServices.h"
-#include "core/Properties.h"
-#include "core/String.h"
+#include "core/seams/PlatformServices.h"
+#include "core/files/Properties.h"
+#include "core/text/String.h"
 #include "draw2d/TextLayout.h"
 #include "game/DataTables.h"
 #include "game/GameController.h"

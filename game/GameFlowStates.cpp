@@ -3,10 +3,10 @@
 // music restart), the back stack, the cancel and confirm tables and the screens' drawing.
 #include "game/GameFlow.h"
 
-#include "core/PlatformServices.h"
-#include "core/PowerNotifications.h"
-#include "core/Random.h"
-#include "core/SaveFile.h"
+#include "core/seams/PlatformServices.h"
+#include "core/seams/PowerNotifications.h"
+#include "core/math/Random.h"
+#include "core/files/SaveFile.h"
 #include "draw2d/Animation.h"
 #include "draw2d/Font.h"
 #include "draw2d/Graphics.h"

@@ -7,7 +7,7 @@
 // meant to take these fields over (by deriving from this record) so that the names stay.
 #pragma once
 
-#include "core/Array.h"
+#include "core/containers/Array.h"
 
 #include <cstdint>
 

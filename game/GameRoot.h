@@ -13,8 +13,8 @@
 // times, also after a failed init. During shutdown services are looked up, never created.
 #pragma once
 
-#include "core/GameRootBase.h"
-#include "core/KeyCodes.h"
+#include "core/runtime/GameRootBase.h"
+#include "core/seams/KeyCodes.h"
 #include "draw2d/Graphics.h"
 
 #include <cstdint>

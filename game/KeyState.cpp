@@ -1,6 +1,6 @@
 #include "game/KeyState.h"
 
-#include "core/KeyCodes.h"
+#include "core/seams/KeyCodes.h"
 #include "draw2d/Graphics.h"
 #include "draw2d/Image.h"
 

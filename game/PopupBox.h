@@ -13,8 +13,8 @@
 // rectangle, myDrawEnabled), as they always have.
 #pragma once
 
-#include "core/Array.h"
-#include "core/ValueString.h"
+#include "core/containers/Array.h"
+#include "core/resources/ValueString.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // root clears it after every screen-size change; nothing else in the game sets it.
 #pragma once
 
-#include "core/Service.h"
+#include "core/runtime/Service.h"
 
 #include <cstdint>
 

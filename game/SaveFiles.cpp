@@ -1,6 +1,6 @@
 #include "game/SaveFiles.h"
 
-#include "core/SaveFile.h"
+#include "core/files/SaveFile.h"
 
 namespace {
 

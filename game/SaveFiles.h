@@ -8,7 +8,7 @@
 // leaves the previous file as it was.
 #pragma once
 
-#include "core/Array.h"
+#include "core/containers/Array.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 #include "game/SoundController.h"
 
-#include "core/Resource.h"
-#include "core/ResourceManager.h"
-#include "core/ResourceTypes.h"
-#include "core/SoundResource.h"
-#include "core/SoundService.h"
+#include "core/resources/Resource.h"
+#include "core/resources/ResourceManager.h"
+#include "core/resources/ResourceTypes.h"
+#include "core/resources/SoundResource.h"
+#include "core/seams/SoundService.h"
 #include "game/GameFlowValues.h"
 
 #include <new>

@@ -14,7 +14,7 @@
 // that sound.
 #pragma once
 
-#include "core/PlatformServices.h"
+#include "core/seams/PlatformServices.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "level/ControllerLevelHost.h"
 
-#include "core/Random.h"
+#include "core/math/Random.h"
 #include "game/DataTables.h"
 #include "game/GameController.h"
 #include "game/GameFlow.h"

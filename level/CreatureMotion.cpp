@@ -3,7 +3,7 @@
 // tests and the contact with traps. Every probe tests at most 14 points of the masks.
 #include "level/LevelWorld.h"
 
-#include "core/Fixed.h"
+#include "core/math/Fixed.h"
 #include "draw2d/Image.h"
 
 #include <cstdint>

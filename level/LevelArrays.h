@@ -4,7 +4,7 @@
 // longer; a failed allocation answers false.
 #pragma once
 
-#include "core/Array.h"
+#include "core/containers/Array.h"
 
 #include <cstdint>
 

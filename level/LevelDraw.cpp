@@ -3,7 +3,7 @@
 // the markers and last the cursor. Level points are drawn at their position minus the view.
 #include "level/LevelWorld.h"
 
-#include "core/Service.h"
+#include "core/runtime/Service.h"
 #include "draw2d/Font.h"
 #include "draw2d/Graphics.h"
 #include "draw2d/GraphicsContext.h"

@@ -3,7 +3,7 @@
 // of negative values are arithmetic, and sums wrap in 32 bits as the fixed-point types do.
 #include "level/LevelWorld.h"
 
-#include "core/Random.h"
+#include "core/math/Random.h"
 #include "draw2d/Image.h"
 #include "level/LevelHost.h"
 

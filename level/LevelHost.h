@@ -6,8 +6,8 @@
 // implement it without a whole game root. Every call is made on the main thread.
 #pragma once
 
-#include "core/Array.h"
-#include "core/ValueString.h"
+#include "core/containers/Array.h"
+#include "core/resources/ValueString.h"
 #include "game/KeyState.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // skill panel with its slots at the bottom, and the number texts they are written with.
 #include "level/LevelWorld.h"
 
-#include "core/Text.h"
+#include "core/base/Text.h"
 #include "draw2d/Font.h"
 #include "draw2d/Graphics.h"
 #include "draw2d/Image.h"

@@ -2,7 +2,7 @@
 // and the theme's music, one stage a call.
 #include "level/LevelWorld.h"
 
-#include "core/ResourceReader.h"
+#include "core/resources/ResourceReader.h"
 #include "draw2d/Image.h"
 #include "level/LevelArrays.h"
 #include "level/LevelHost.h"

@@ -2,7 +2,7 @@
 // of the level step.
 #include "level/LevelWorld.h"
 
-#include "core/ValueLatch.h"
+#include "core/base/ValueLatch.h"
 #include "draw2d/Image.h"
 #include "level/LevelArrays.h"
 

@@ -1,7 +1,7 @@
 #include "level/LevelWorld.h"
 
-#include "core/Random.h"
-#include "core/ValueLatch.h"
+#include "core/math/Random.h"
+#include "core/base/ValueLatch.h"
 #include "draw2d/Font.h"
 #include "draw2d/Image.h"
 #include "level/LevelArrays.h"

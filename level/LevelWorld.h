@@ -23,9 +23,9 @@
 // loads or plays share the frames of those in myAnimationCache.
 #pragma once
 
-#include "core/Array.h"
-#include "core/PtrArray.h"
-#include "core/ValueString.h"
+#include "core/containers/Array.h"
+#include "core/containers/PtrArray.h"
+#include "core/resources/ValueString.h"
 #include "draw2d/Animation.h"
 #include "game/DataTables.h"
 

@@ -1,6 +1,6 @@
 #include "renderer/DisplayDevice.h"
 
-#include "core/MemoryInputStream.h"
+#include "core/streams/MemoryInputStream.h"
 #include "renderer/RasterContext.h"
 #include "renderer/SpanRoutineSet.h"
 #include "surface/BlitterRegistry.h"

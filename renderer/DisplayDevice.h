@@ -14,10 +14,10 @@
 // Nothing is thrown; the start reports only through its ready flag.
 #pragma once
 
-#include "core/ByteString.h"
-#include "core/IntHashMap.h"
-#include "core/ListenerList.h"
-#include "core/Service.h"
+#include "core/text/ByteString.h"
+#include "core/containers/IntHashMap.h"
+#include "core/runtime/ListenerList.h"
+#include "core/runtime/Service.h"
 #include "renderer/DisplayTarget.h"
 #include "surface/PixelFormat.h"
 #include "surface/Surface.h"  // ClearFlag_*: one set of clear bits for devices and surfaces

@@ -1,6 +1,6 @@
 #include "renderer/DisplayTarget.h"
 
-#include "core/Service.h"
+#include "core/runtime/Service.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "renderer/NativeRoutine.h"
 
-#include "core/Memory.h"
+#include "core/base/Memory.h"
 
 #include <cassert>
 #include <cstring>

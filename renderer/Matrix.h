@@ -15,7 +15,7 @@
 
 #include <cassert>
 
-#include "core/Fixed.h"
+#include "core/math/Fixed.h"
 
 #include <cstdint>
 

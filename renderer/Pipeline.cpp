@@ -1,6 +1,6 @@
 #include "renderer/Pipeline.h"
 
-#include "core/Fixed.h"
+#include "core/math/Fixed.h"
 #include "renderer/DisplayTarget.h"
 #include "renderer/Rasterizer.h"
 #include "renderer/SpanInterpreter.h"

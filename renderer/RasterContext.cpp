@@ -3,8 +3,8 @@
 #include "renderer/DisplayTarget.h"
 #include "renderer/SpanRoutine.h"
 
-#include "core/Fixed.h"
-#include "core/Memory.h"
+#include "core/math/Fixed.h"
+#include "core/base/Memory.h"
 #include "surface/PixelFormat.h"
 
 #include <cmath>

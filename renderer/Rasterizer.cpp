@@ -1,6 +1,6 @@
 #include "renderer/Rasterizer.h"
 
-#include "core/Fixed.h"
+#include "core/math/Fixed.h"
 #include "renderer/SpanInterpreter.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // hook made.
 #include "renderer/DisplayDevice.h"
 
-#include "core/Resource.h"
-#include "core/ResourceManager.h"
+#include "core/resources/Resource.h"
+#include "core/resources/ResourceManager.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // record has no virtual functions. A new record is all zeros.
 #pragma once
 
-#include "core/ResourceTypes.h"  // DataType_SpanRoutine
+#include "core/resources/ResourceTypes.h"  // DataType_SpanRoutine
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "renderer/SpanRoutineSet.h"
 
-#include "core/DataInput.h"
-#include "core/DataOutput.h"
-#include "core/Memory.h"
+#include "core/streams/DataInput.h"
+#include "core/streams/DataOutput.h"
+#include "core/base/Memory.h"
 #include "renderer/SpanInterpreter.h"
 
 #include <new>

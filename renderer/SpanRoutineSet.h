@@ -12,8 +12,8 @@
 // Sets are used from the main thread only.
 #pragma once
 
-#include "core/Object.h"
-#include "core/ResourceTypes.h"
+#include "core/base/Object.h"
+#include "core/resources/ResourceTypes.h"
 #include "renderer/SpanRoutine.h"
 
 #include <cstdint>

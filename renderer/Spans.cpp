@@ -1,6 +1,6 @@
 #include "renderer/Spans.h"
 
-#include "core/Fixed.h"
+#include "core/math/Fixed.h"
 #include "renderer/DisplayTarget.h"
 #include "surface/PixelChannels.h"
 

@@ -1,6 +1,6 @@
 #include "renderer/StateStacks.h"
 
-#include "core/Debug.h"
+#include "core/base/Debug.h"
 
 #include <cassert>
 #include <cstdarg>

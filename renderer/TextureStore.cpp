@@ -1,6 +1,6 @@
 #include "renderer/TextureStore.h"
 
-#include "core/Memory.h"
+#include "core/base/Memory.h"
 #include "surface/PixelFormat.h"
 
 #include <new>

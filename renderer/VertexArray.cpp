@@ -1,6 +1,6 @@
 #include "renderer/VertexArray.h"
 
-#include "core/Fixed.h"
+#include "core/math/Fixed.h"
 #include "renderer/RasterContext.h"
 
 #include <cstring>

@@ -9,7 +9,7 @@
 // Without a root to hold it, nothing is registered and nothing found.
 #pragma once
 
-#include "core/Service.h"
+#include "core/runtime/Service.h"
 #include "surface/Blitters.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "surface/BmpReader.h"
 
-#include "core/DataInput.h"
-#include "core/Memory.h"
-#include "core/MemoryInputStream.h"
+#include "core/streams/DataInput.h"
+#include "core/base/Memory.h"
+#include "core/streams/MemoryInputStream.h"
 #include "surface/BlitterRegistry.h"
 #include "surface/ImageSource.h"
 #include "surface/PixelBuffer.h"

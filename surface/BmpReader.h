@@ -11,7 +11,7 @@
 // BmpReader checks the same shape (any depth up to 32 bits) before it allocates.
 #pragma once
 
-#include "core/Object.h"
+#include "core/base/Object.h"
 
 #include <cstdint>
 

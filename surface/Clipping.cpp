@@ -1,6 +1,6 @@
 #include "surface/Clipping.h"
 
-#include "core/Fixed.h"
+#include "core/math/Fixed.h"
 
 namespace {
 

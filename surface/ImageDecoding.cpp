@@ -1,6 +1,6 @@
 #include "surface/ImageDecoding.h"
 
-#include "core/Memory.h"
+#include "core/base/Memory.h"
 #include "surface/BlitterRegistry.h"
 #include "surface/ImageSource.h"
 #include "surface/PixelBuffer.h"

@@ -1,8 +1,8 @@
 #include "surface/PaletteLoader.h"
 
-#include "core/DataInput.h"
-#include "core/Memory.h"
-#include "core/Resource.h"
+#include "core/streams/DataInput.h"
+#include "core/base/Memory.h"
+#include "core/resources/Resource.h"
 #include "surface/PixelFormat.h"
 
 bool loadPalette(Palette& palette, DataInput& stream, uint32_t dataType)

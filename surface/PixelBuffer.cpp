@@ -1,6 +1,6 @@
 #include "surface/PixelBuffer.h"
 
-#include "core/Memory.h"
+#include "core/base/Memory.h"
 #include "surface/ImageSource.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "surface/PixelDecoders.h"
 
-#include "core/DataInput.h"
+#include "core/streams/DataInput.h"
 #include "surface/PixelAccess.h"
 #include "surface/PixelChannels.h"
 

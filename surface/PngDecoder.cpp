@@ -1,8 +1,8 @@
 #include "surface/PngDecoder.h"
 
-#include "core/DataInput.h"
-#include "core/InflateInputStream.h"
-#include "core/Memory.h"
+#include "core/streams/DataInput.h"
+#include "core/streams/InflateInputStream.h"
+#include "core/base/Memory.h"
 #include "surface/BmpReader.h"
 #include "surface/ImageDecoding.h"
 #include "surface/ImageSource.h"

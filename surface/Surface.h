@@ -14,8 +14,8 @@
 // release go through the installed SurfaceDisplay (surface/SurfaceDisplay.h).
 #pragma once
 
-#include "core/Object.h"
-#include "core/Rect16.h"
+#include "core/base/Object.h"
+#include "core/base/Rect16.h"
 #include "surface/PixelFormat.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "surface/SurfaceTypes.h"
 
-#include "core/DataInput.h"
-#include "core/ResourceTypes.h"
+#include "core/streams/DataInput.h"
+#include "core/resources/ResourceTypes.h"
 #include "surface/BmpReader.h"
 #include "surface/PaletteLoader.h"
 #include "surface/Surface.h"

@@ -3,7 +3,7 @@
 // loaded from one committed .span record.
 #pragma once
 
-#include "core/MemoryInputStream.h"
+#include "core/streams/MemoryInputStream.h"
 #include "renderer/DisplayTarget.h"
 #include "renderer/LowArena.h"
 #include "renderer/RasterContext.h"

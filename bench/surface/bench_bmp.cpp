@@ -1,9 +1,9 @@
 // Decoding a 512x512 8-bit BMP into an R5G6B5 plane, from memory and from a deflated entry (an
 // inflating stream over the packed bytes, as an archive entry is read), against memcpy of the
 // same bytes and against zlib's uncompress of the same packed bytes alone. Prints the ratios.
-#include "core/InflateInputStream.h"
-#include "core/Memory.h"
-#include "core/MemoryInputStream.h"
+#include "core/streams/InflateInputStream.h"
+#include "core/base/Memory.h"
+#include "core/streams/MemoryInputStream.h"
 #include "surface/BlitterRegistry.h"
 #include "surface/ImageSource.h"
 #include "surface/PixelBuffer.h"

@@ -9,10 +9,10 @@
 // The real file is written beside the program as "bench_archive.big" and removed at the end.
 // With --once each side runs once and nothing is timed (for callgrind's instruction counts).
 #include "bench/PairedRounds.h"
-#include "core/FileSystem.h"
-#include "core/ResourceArchive.h"
-#include "core/ResourceManager.h"
-#include "core/ResourceTypes.h"
+#include "core/files/FileSystem.h"
+#include "core/resources/ResourceArchive.h"
+#include "core/resources/ResourceManager.h"
+#include "core/resources/ResourceTypes.h"
 #include "platform/wince/WinCEFileSystem.h"
 #include "tools/writer/ArchiveWriter.h"
 #include "tests/support/MemoryFileSystem.h"

@@ -7,7 +7,7 @@
 // through as their own codes; everything else is 0 (the key is unknown and posts nothing).
 #pragma once
 
-#include "core/KeyCodes.h"
+#include "core/seams/KeyCodes.h"
 
 #include <cstdint>
 

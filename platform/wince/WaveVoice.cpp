@@ -1,6 +1,6 @@
 #include "platform/wince/WaveVoice.h"
 
-#include "core/Resource.h"
+#include "core/resources/Resource.h"
 
 #include <cstring>
 

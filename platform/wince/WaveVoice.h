@@ -7,7 +7,7 @@
 // failed, or that is closed already, touches no device.
 #pragma once
 
-#include "core/LinkedList.h"
+#include "core/containers/LinkedList.h"
 #include "platform/ceapi/ceWave.h"
 
 #include <atomic>

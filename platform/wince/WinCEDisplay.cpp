@@ -1,8 +1,8 @@
 #include "platform/wince/WinCEDisplay.h"
 
-#include "core/CallbackListener.h"
-#include "core/EventMessage.h"
-#include "core/Identifier.h"
+#include "core/runtime/CallbackListener.h"
+#include "core/runtime/EventMessage.h"
+#include "core/base/Identifier.h"
 #include "platform/wince/PlatformSurface.h"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 // the start. Deleting the stream flushes and closes the file.
 #pragma once
 
-#include "core/FileSystem.h"
+#include "core/files/FileSystem.h"
 
 class WinCEFileStream : public FileStream {
 public:

@@ -1,7 +1,7 @@
 #include "platform/wince/WinCEFileSystem.h"
 
-#include "core/Path.h"
-#include "core/Text.h"
+#include "core/files/Path.h"
+#include "core/base/Text.h"
 #include "platform/ceapi/ceFile.h"
 #include "platform/wince/WinCEFileStream.h"
 

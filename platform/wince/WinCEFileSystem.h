@@ -6,7 +6,7 @@
 // may open it. Paths are handed to the system unchanged ("\" and "/" both separate there).
 #pragma once
 
-#include "core/FileSystem.h"
+#include "core/files/FileSystem.h"
 
 class WinCEFileSystem : public FileSystem {
 public:

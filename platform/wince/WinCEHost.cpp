@@ -2,10 +2,10 @@
 
 #include "platform/wince/PlatformArena.h"
 
-#include "core/Clock.h"
-#include "core/EventMessage.h"
-#include "core/GameRootBase.h"
-#include "core/PowerNotifications.h"
+#include "core/base/Clock.h"
+#include "core/runtime/EventMessage.h"
+#include "core/runtime/GameRootBase.h"
+#include "core/seams/PowerNotifications.h"
 #include "platform/ceapi/ceFile.h"
 #include "platform/ceapi/ceGx.h"
 #include "platform/ceapi/ceMsgQueue.h"

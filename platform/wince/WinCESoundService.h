@@ -6,8 +6,8 @@
 // update. Destroying the service stops every voice and the vibration.
 #pragma once
 
-#include "core/LinkedList.h"
-#include "core/SoundService.h"
+#include "core/containers/LinkedList.h"
+#include "core/seams/SoundService.h"
 
 #include <cstdint>
 

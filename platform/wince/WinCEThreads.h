@@ -3,7 +3,7 @@
 // the milliseconds given. WinCEPlatformServices adds the rest of the seam.
 #pragma once
 
-#include "core/PlatformServices.h"
+#include "core/seams/PlatformServices.h"
 
 class WinCEThreads : public PlatformServices {
 public:

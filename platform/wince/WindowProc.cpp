@@ -3,7 +3,7 @@
 // next pump.
 #include "platform/wince/WinCEHost.h"
 
-#include "core/EventMessage.h"
+#include "core/runtime/EventMessage.h"
 #include "platform/ceapi/ceGx.h"
 
 namespace {

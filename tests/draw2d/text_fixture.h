@@ -2,9 +2,9 @@
 // that records what fonts draw, and a game root with a resource manager on a written archive.
 #pragma once
 
-#include "core/ResourceArchive.h"
-#include "core/ResourceManager.h"
-#include "core/ResourceTypes.h"
+#include "core/resources/ResourceArchive.h"
+#include "core/resources/ResourceManager.h"
+#include "core/resources/ResourceTypes.h"
 #include "draw2d/FontFace.h"
 #include "draw2d/FontService.h"
 #include "draw2d/GlyphCanvas.h"

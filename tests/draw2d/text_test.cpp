@@ -1,7 +1,7 @@
 // Text resources, the Font handle, wrapping and placeholders, over a fixed-width written font
 // (letters 6 pixels, space 6, no spacing).
-#include "core/String.h"
-#include "core/ValueString.h"
+#include "core/text/String.h"
+#include "core/resources/ValueString.h"
 #include "draw2d/Font.h"
 #include "draw2d/TextLayout.h"
 #include "tests/draw2d/text_fixture.h"

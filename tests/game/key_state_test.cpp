@@ -3,7 +3,7 @@
 #include "game/KeyState.h"
 #include "game/PointerState.h"
 
-#include "core/KeyCodes.h"
+#include "core/seams/KeyCodes.h"
 
 #include <gtest/gtest.h>
 

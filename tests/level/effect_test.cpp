@@ -1,6 +1,6 @@
 // Particles and projectiles: the random draws against std::mt19937, bursts, the particle and
 // projectile passes with their early ends, and a projectile's crater.
-#include "core/Random.h"
+#include "core/math/Random.h"
 #include "tests/level/level_fixture.h"
 
 #include <gtest/gtest.h>

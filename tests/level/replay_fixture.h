@@ -7,8 +7,8 @@
 // again with QV_WRITE_GOLDEN=1 set while running the replay tests, and review the difference.
 #pragma once
 
-#include "core/Crc32.h"
-#include "core/Random.h"
+#include "core/math/Crc32.h"
+#include "core/math/Random.h"
 #include "level/LevelWorld.h"
 
 #include <gtest/gtest.h>

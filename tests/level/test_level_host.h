@@ -3,7 +3,7 @@
 // set what the members answer (screen, level lists, the sound table and loading thread).
 #pragma once
 
-#include "core/Random.h"
+#include "core/math/Random.h"
 #include "level/LevelHost.h"
 
 class Image;

@@ -1,7 +1,7 @@
 // Traps: their set-up by theme and type, kills at frame 4, the carrier pairs, and the trap pass
 // ending when a trap reaches its last frame. The trap animations are written with chosen
 // sequence lengths, so a test knows the frame of every step.
-#include "core/ValueLatch.h"
+#include "core/base/ValueLatch.h"
 #include "tests/level/level_fixture.h"
 #include "tools/writer/ArchiveWriter.h"
 

@@ -1,11 +1,11 @@
 // Span-routine sets: loading records and the entry, selection, save and unload.
 #include "renderer/SpanRoutineSet.h"
 
-#include "core/Memory.h"
-#include "core/Resource.h"
-#include "core/ResourceTypes.h"
-#include "core/MemoryInputStream.h"
-#include "core/MemoryOutputStream.h"
+#include "core/base/Memory.h"
+#include "core/resources/Resource.h"
+#include "core/resources/ResourceTypes.h"
+#include "core/streams/MemoryInputStream.h"
+#include "core/streams/MemoryOutputStream.h"
 #include "tests/renderer/span_fixture.h"
 
 #include <gtest/gtest.h>

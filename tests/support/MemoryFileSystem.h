@@ -6,7 +6,7 @@
 // count), failing opens for writing, failing flushes, replaces, renames and removes.
 #pragma once
 
-#include "core/FileSystem.h"
+#include "core/files/FileSystem.h"
 
 #include <cstdint>
 #include <map>

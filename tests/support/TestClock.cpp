@@ -1,6 +1,6 @@
 #include "tests/support/TestClock.h"
 
-#include "core/Clock.h"
+#include "core/base/Clock.h"
 
 TestClock::TestClock(uint32_t tickCountMs, uint32_t wallClockSeconds)
     : myTickCount(tickCountMs), myWallClock(wallClockSeconds)

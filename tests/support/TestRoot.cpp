@@ -1,8 +1,8 @@
 #include "tests/support/TestRoot.h"
 
-#include "core/EventListenerTable.h"
-#include "core/GameLoop.h"
-#include "core/ListenerList.h"
+#include "core/runtime/EventListenerTable.h"
+#include "core/runtime/GameLoop.h"
+#include "core/runtime/ListenerList.h"
 
 #include <new>
 

@@ -7,7 +7,7 @@
 // registry, then lets GameRootBase delete the loop and every service left.
 #pragma once
 
-#include "core/GameRootBase.h"
+#include "core/runtime/GameRootBase.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "tests/support/WrittenArchive.h"
 
-#include "core/GameRootBase.h"
-#include "core/ResourceTypes.h"
+#include "core/runtime/GameRootBase.h"
+#include "core/resources/ResourceTypes.h"
 #include "surface/Surface.h"
 #include "surface/SurfaceTypes.h"
 

@@ -8,9 +8,9 @@
 // the manager back from the root and deletes it, for a caller that opens one archive a run.
 #pragma once
 
-#include "core/ListenerList.h"
-#include "core/ResourceArchive.h"
-#include "core/ResourceManager.h"
+#include "core/runtime/ListenerList.h"
+#include "core/resources/ResourceArchive.h"
+#include "core/resources/ResourceManager.h"
 #include "tests/support/MemoryFileSystem.h"
 #include "tools/writer/ArchiveWriter.h"
 

@@ -1,8 +1,8 @@
 // Files written by Pillow and ImageMagick (tests/fixtures/images, made by make_fixtures.py)
 // decode to the pixels those tools report, converted to the plane format: R5G6B5 plain,
 // A1R5G5B5 with the magenta key (key pixels left unwritten), palette indices kept.
-#include "core/Memory.h"
-#include "core/MemoryInputStream.h"
+#include "core/base/Memory.h"
+#include "core/streams/MemoryInputStream.h"
 #include "surface/ImageSource.h"
 #include "surface/PixelBuffer.h"
 #include "surface/PixelChannels.h"

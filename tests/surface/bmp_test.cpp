@@ -2,8 +2,8 @@
 // in-memory BmpReader, over files written by the test-side image writer.
 #include "surface/BmpReader.h"
 
-#include "core/Memory.h"
-#include "core/MemoryInputStream.h"
+#include "core/base/Memory.h"
+#include "core/streams/MemoryInputStream.h"
 #include "surface/BlitterRegistry.h"
 #include "surface/ImageSource.h"
 #include "surface/PixelBuffer.h"

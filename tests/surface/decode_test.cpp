@@ -2,7 +2,7 @@
 // packing, keying, P16 nibble order and row skips, short streams, and their registrations.
 #include "surface/PixelDecoders.h"
 
-#include "core/MemoryInputStream.h"
+#include "core/streams/MemoryInputStream.h"
 #include "tools/writer/ByteWriter.h"
 #include "tests/support/TestRoot.h"
 #include "tests/surface/Canvas.h"

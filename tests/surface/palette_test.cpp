@@ -1,8 +1,8 @@
 #include "surface/PaletteLoader.h"
 
-#include "core/Memory.h"
-#include "core/MemoryInputStream.h"
-#include "core/Resource.h"
+#include "core/base/Memory.h"
+#include "core/streams/MemoryInputStream.h"
+#include "core/resources/Resource.h"
 #include "surface/PixelFormat.h"
 #include "tools/writer/ByteWriter.h"
 

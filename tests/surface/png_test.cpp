@@ -2,8 +2,8 @@
 // compress and crc32): the handled subset, the palette chunks, and every variant it refuses.
 #include "surface/PngDecoder.h"
 
-#include "core/Memory.h"
-#include "core/MemoryInputStream.h"
+#include "core/base/Memory.h"
+#include "core/streams/MemoryInputStream.h"
 #include "surface/BlitterRegistry.h"
 #include "surface/ImageSource.h"
 #include "surface/PixelBuffer.h"

@@ -1,6 +1,6 @@
 #include "surface/BlitterRegistry.h"
 
-#include "core/Memory.h"
+#include "core/base/Memory.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>

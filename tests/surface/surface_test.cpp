@@ -2,8 +2,8 @@
 // locking, clearing, describing, stand-ins, and loading from a written archive.
 #include "surface/Surface.h"
 
-#include "core/MemoryInputStream.h"
-#include "core/Resource.h"
+#include "core/streams/MemoryInputStream.h"
+#include "core/resources/Resource.h"
 #include "surface/BmpReader.h"
 #include "surface/ImageSource.h"
 #include "surface/PixelBuffer.h"

@@ -3,10 +3,10 @@
 // under RegistryId_Archive, with a resource manager on the root.
 #pragma once
 
-#include "core/GameRootBase.h"
-#include "core/ListenerList.h"
-#include "core/ResourceArchive.h"
-#include "core/ResourceManager.h"
+#include "core/runtime/GameRootBase.h"
+#include "core/runtime/ListenerList.h"
+#include "core/resources/ResourceArchive.h"
+#include "core/resources/ResourceManager.h"
 #include "surface/BlitterRegistry.h"
 #include "surface/Surface.h"
 #include "surface/SurfaceDisplay.h"

@@ -2,8 +2,8 @@
 // check names each rule broken on purpose.
 #include "tests/tools/content_fixture.h"
 
-#include "core/Resource.h"
-#include "core/String.h"
+#include "core/resources/Resource.h"
+#include "core/text/String.h"
 #include "draw2d/Animation.h"
 #include "draw2d/Image.h"
 #include "surface/Surface.h"

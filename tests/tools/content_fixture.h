@@ -3,10 +3,10 @@
 // span-set and resource loaders registered and an R5G6B5 display.
 #pragma once
 
-#include "core/ListenerList.h"
-#include "core/ResourceArchive.h"
-#include "core/ResourceManager.h"
-#include "core/ResourceTypes.h"
+#include "core/runtime/ListenerList.h"
+#include "core/resources/ResourceArchive.h"
+#include "core/resources/ResourceManager.h"
+#include "core/resources/ResourceTypes.h"
 #include "renderer/SpanRoutineSet.h"
 #include "surface/BlitterRegistry.h"
 #include "surface/SurfaceDisplay.h"

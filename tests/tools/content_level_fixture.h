@@ -4,7 +4,7 @@
 
 #include "tests/tools/content_fixture.h"
 
-#include "core/Random.h"
+#include "core/math/Random.h"
 #include "level/LevelWorld.h"
 #include "tests/level/replay_fixture.h"
 #include "tests/tools/solution_script.h"

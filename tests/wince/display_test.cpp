@@ -5,7 +5,7 @@
 // and the platform surface factory's choices.
 #include "tests/wince/display_fixture.h"
 
-#include "core/EventMessage.h"
+#include "core/runtime/EventMessage.h"
 #include "draw2d/SoftwareGraphicsContext.h"
 #include "platform/wince/DirectDrawSurface.h"
 #include "platform/wince/PlatformSurface.h"

@@ -3,11 +3,11 @@
 // fail its init or to act on a given event.
 #pragma once
 
-#include "core/Memory.h"
-#include "core/Clock.h"
-#include "core/GameRootBase.h"
+#include "core/base/Memory.h"
+#include "core/base/Clock.h"
+#include "core/runtime/GameRootBase.h"
 #include "platform/wince/KeyMap.h"
-#include "core/PlatformServices.h"
+#include "core/seams/PlatformServices.h"
 #include "platform/wince/WinCEHost.h"
 
 #include <cstdint>

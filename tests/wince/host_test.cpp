@@ -3,7 +3,7 @@
 // shutdown order. Time is the substitute's test clock; input is scheduled on it.
 #include "host_stub_root.h"
 
-#include "core/EventMessage.h"
+#include "core/runtime/EventMessage.h"
 #include "platform/ceapi/ceGx.h"
 #include "platform/ceapi/ceHeadless.h"
 #include "platform/ceapi/ceMsgQueue.h"

@@ -5,8 +5,8 @@
 #include "platform/wince/WinCESoundService.h"
 #include "platform/wince/WaveVoice.h"
 
-#include "core/MemoryInputStream.h"
-#include "core/Resource.h"
+#include "core/streams/MemoryInputStream.h"
+#include "core/resources/Resource.h"
 #include "platform/ceapi/ceGx.h"
 #include "platform/ceapi/ceHeadless.h"
 #include "platform/ceapi/ceSystem.h"

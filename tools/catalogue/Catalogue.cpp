@@ -1,6 +1,6 @@
 #include "tools/catalogue/Catalogue.h"
 
-#include "core/Text.h"
+#include "core/base/Text.h"
 
 #include <algorithm>
 #include <cstdio>

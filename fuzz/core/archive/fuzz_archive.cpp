@@ -4,12 +4,12 @@
 // renderer payload hooks are installed as at start-up, and the archive and manager sit in a game
 // root, so bitmaps, surfaces (with their image entries, palettes and sources), palettes and
 // span-routine sets are loaded for real.
-#include "core/EntryInputStream.h"
-#include "core/ObjectFactory.h"
-#include "core/ResourceArchive.h"
-#include "core/ResourceManager.h"
-#include "core/ResourcePack.h"
-#include "core/ResourceTypes.h"
+#include "core/resources/EntryInputStream.h"
+#include "core/runtime/ObjectFactory.h"
+#include "core/resources/ResourceArchive.h"
+#include "core/resources/ResourceManager.h"
+#include "core/resources/ResourcePack.h"
+#include "core/resources/ResourceTypes.h"
 #include "renderer/SpanRoutineSet.h"
 #include "surface/BlitterRegistry.h"
 #include "surface/SurfaceDisplay.h"

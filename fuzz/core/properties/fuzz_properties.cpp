@@ -1,7 +1,7 @@
 // Hands arbitrary bytes to the properties reader, then reads back every key it kept.
-#include "core/Identifier.h"
-#include "core/MemoryInputStream.h"
-#include "core/Properties.h"
+#include "core/base/Identifier.h"
+#include "core/streams/MemoryInputStream.h"
+#include "core/files/Properties.h"
 
 #include <cstddef>
 #include <cstdint>

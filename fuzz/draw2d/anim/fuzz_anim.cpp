@@ -1,7 +1,7 @@
 // Animation resources from arbitrary bytes: each input is the payload of one archive entry,
 // loaded against a 64 x 32 sheet (one-byte rectangles) or a 300 x 20 sheet (two-byte ones) with
 // an override list, shared once through the host's list, then played and drawn.
-#include "core/PtrArray.h"
+#include "core/containers/PtrArray.h"
 #include "draw2d/Animation.h"
 #include "draw2d/Graphics.h"
 #include "tests/support/TestRoot.h"

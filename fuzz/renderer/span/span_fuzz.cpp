@@ -1,6 +1,6 @@
 // Random bytes as span-routine records: loaded into a set, checked, and, when the set takes
 // them, run by the interpreter against a small draw. Nothing may touch memory outside it.
-#include "core/MemoryInputStream.h"
+#include "core/streams/MemoryInputStream.h"
 #include "renderer/SpanCheck.h"
 #include "renderer/SpanInterpreter.h"
 #include "renderer/SpanRoutineSet.h"

@@ -6,7 +6,7 @@
 //
 // Input: the record blob (its first SpanRoutine::ByteSize bytes), then up to 64 control bytes;
 // a shorter input is the blob alone with every control byte 0.
-#include "core/MemoryInputStream.h"
+#include "core/streams/MemoryInputStream.h"
 #include "renderer/DisplayTarget.h"
 #include "renderer/LowArena.h"
 #include "renderer/Pipeline.h"

@@ -2,8 +2,8 @@
 // palette, upright and transposed), to BmpReader in both forms with a cursor walk, and to a
 // surface loading them as its attribute pairs. Pixel blocks above 64 MB are refused as if memory
 // had run out, so huge declared sizes exercise the failure path instead of the machine's memory.
-#include "core/Memory.h"
-#include "core/MemoryInputStream.h"
+#include "core/base/Memory.h"
+#include "core/streams/MemoryInputStream.h"
 #include "surface/BlitterRegistry.h"
 #include "surface/BmpReader.h"
 #include "surface/ImageSource.h"

@@ -3,8 +3,8 @@
 // list tests fill.
 #pragma once
 
-#include "core/PtrArray.h"
-#include "core/ResourceTypes.h"
+#include "core/containers/PtrArray.h"
+#include "core/resources/ResourceTypes.h"
 #include "draw2d/Animation.h"
 #include "draw2d/Graphics.h"
 #include "draw2d/Image.h"

@@ -105,7 +105,7 @@ TEST_F(SpanPathTest, QuarterTurnsPermuteTheSource)
 
 // ---- the sets as the renderer's start-up loads them from an archive
 
-#include "core/ResourceTypes.h"
+#include "core/resources/ResourceTypes.h"
 #include "tests/support/WrittenArchive.h"
 
 namespace {

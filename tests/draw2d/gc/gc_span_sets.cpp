@@ -1,7 +1,7 @@
 #include "tests/draw2d/gc/gc_span_sets.h"
 
-#include "core/MemoryInputStream.h"
-#include "core/ResourceTypes.h"
+#include "core/streams/MemoryInputStream.h"
+#include "core/resources/ResourceTypes.h"
 #include "renderer/DisplayDevice.h"
 #include "renderer/SpanRoutineSet.h"
 #include "tools/writer/ArchiveWriter.h"

@@ -2,7 +2,7 @@
 // draw state and the span-set table, the service registration.
 #include "tests/draw2d/gc/gc_fixture.h"
 
-#include "core/Service.h"
+#include "core/runtime/Service.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // its resource that each handle holds (counted by the resource manager over a written archive).
 #include "tests/draw2d/gc/gc_fixture.h"
 
-#include "core/ResourceTypes.h"
+#include "core/resources/ResourceTypes.h"
 #include "draw2d/Graphics.h"
 #include "draw2d/Image.h"
 #include "tests/support/WrittenArchive.h"

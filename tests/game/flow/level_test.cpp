@@ -2,7 +2,7 @@
 // loading, a refused level, the pause menu and the ways back into play, and the results.
 #include "tests/game/flow/flow_fixture.h"
 
-#include "core/SaveFile.h"
+#include "core/files/SaveFile.h"
 #include "draw2d/Font.h"
 #include "game/SaveFiles.h"
 

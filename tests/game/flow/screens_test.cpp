@@ -3,7 +3,7 @@
 // with their progress, the hidden unlock and the level list.
 #include "tests/game/flow/flow_fixture.h"
 
-#include "core/SaveFile.h"
+#include "core/files/SaveFile.h"
 #include "game/SaveFiles.h"
 
 namespace {

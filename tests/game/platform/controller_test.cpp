@@ -6,8 +6,8 @@
 #include "game/PopupBox.h"
 #include "game/SoundController.h"
 
-#include "core/EventMessage.h"
-#include "core/KeyCodes.h"
+#include "core/runtime/EventMessage.h"
+#include "core/seams/KeyCodes.h"
 #include "tests/game/platform/fake_level_world.h"
 #include "tests/game/platform/files_fixture.h"
 #include "tests/game/popup/popup_fixture.h"

@@ -1,7 +1,7 @@
 // A scratch data directory on the real file system with the platform's file system over it.
 #pragma once
 
-#include "core/FileSystem.h"
+#include "core/files/FileSystem.h"
 #include "platform/ceapi/ceSystem.h"
 #include "platform/wince/WinCEFileSystem.h"
 #include "tests/support/TestRoot.h"

@@ -2,7 +2,7 @@
 // files, defaults without a file, and a failed save that keeps the previous bytes.
 #include "game/SaveFiles.h"
 
-#include "core/Memory.h"
+#include "core/base/Memory.h"
 
 #include "tests/game/platform/files_fixture.h"
 

@@ -3,7 +3,7 @@
 // real Ogg Vorbis sound from an archive while the main thread goes on.
 #include "tests/game/platform/sound_fixture.h"
 
-#include "core/EventMessage.h"
+#include "core/runtime/EventMessage.h"
 #include "game/GameController.h"
 #include "tests/game/platform/fake_level_world.h"
 

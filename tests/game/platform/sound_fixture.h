@@ -5,12 +5,12 @@
 #include "game/GameFlowValues.h"
 #include "game/SoundController.h"
 
-#include "core/ResourceTypes.h"
+#include "core/resources/ResourceTypes.h"
 #include "platform/ceapi/ceSystem.h"
 #include "platform/wince/WinCEPlatformServices.h"
 #include "platform/wince/WinCESoundService.h"
-#include "tests/core/archive_fixture.h"
-#include "core/MemoryInputStream.h"
+#include "tests/core/resources/archive_fixture.h"
+#include "core/streams/MemoryInputStream.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>

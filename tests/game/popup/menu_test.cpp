@@ -1,9 +1,9 @@
 // Menu lists of the game flow on a real controller's popup box, with localised texts from a
 // written archive: building from a description, the remembered item through a rebuild, the
 // entries' display texts, list numbers other than 0, and the question state.
-#include "core/PlatformServices.h"
-#include "core/ResourceManager.h"
-#include "core/SoundService.h"
+#include "core/seams/PlatformServices.h"
+#include "core/resources/ResourceManager.h"
+#include "core/seams/SoundService.h"
 #include "game/GameController.h"
 #include "game/GameFlow.h"
 #include "game/KeyState.h"

@@ -3,8 +3,8 @@
 // and space 6 pixels, line height 10), and menu helpers.
 #pragma once
 
-#include "core/Array.h"
-#include "core/ValueString.h"
+#include "core/containers/Array.h"
+#include "core/resources/ValueString.h"
 #include "draw2d/Font.h"
 #include "draw2d/FontFace.h"
 #include "draw2d/Graphics.h"

@@ -1,6 +1,6 @@
 // The popup box with localised texts from a written archive: the storage warning is recognised
 // by its text and laid out full screen with its title wrapped; every other title is not.
-#include "core/ResourceManager.h"
+#include "core/resources/ResourceManager.h"
 #include "tests/game/popup/popup_fixture.h"
 
 namespace {

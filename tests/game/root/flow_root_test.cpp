@@ -8,7 +8,7 @@
 // has taken the selection before the next) or runs a check.
 #include "root_fixture.h"
 
-#include "core/SaveFile.h"
+#include "core/files/SaveFile.h"
 #include "draw2d/Image.h"
 #include "platform/ceapi/ceDDraw.h"
 #include "surface/Surface.h"

@@ -6,9 +6,9 @@
 // what the sound service showed at that moment.
 #pragma once
 
-#include "core/Clock.h"
-#include "core/EventMessage.h"
-#include "core/SoundService.h"
+#include "core/base/Clock.h"
+#include "core/runtime/EventMessage.h"
+#include "core/seams/SoundService.h"
 #include "game/GameController.h"
 #include "game/GameRoot.h"
 #include "game/GameServices.h"

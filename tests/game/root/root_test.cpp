@@ -2,13 +2,13 @@
 // key's quit, which events reach the controller and when, a screen-size change, and shutdown.
 #include "root_fixture.h"
 
-#include "core/GameLoop.h"
+#include "core/runtime/GameLoop.h"
 #include "platform/ceapi/ceDDraw.h"
-#include "core/ResourceManager.h"
+#include "core/resources/ResourceManager.h"
 #include "game/RenderFlags.h"
 #include "renderer/DisplayDevice.h"
 #include "surface/Surface.h"
-#include "core/Properties.h"
+#include "core/files/Properties.h"
 #include "draw2d/Image.h"
 #include "platform/ceapi/ceSystem.h"
 

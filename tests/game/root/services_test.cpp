@@ -3,9 +3,9 @@
 // is made without a root. And the power notifications the host reads for the game.
 #include "root_fixture.h"
 
-#include "core/FileSystem.h"
-#include "core/PowerNotifications.h"
-#include "core/Random.h"
+#include "core/files/FileSystem.h"
+#include "core/seams/PowerNotifications.h"
+#include "core/math/Random.h"
 #include "game/RenderFlags.h"
 #include "platform/ceapi/ceMsgQueue.h"
 

@@ -7,7 +7,7 @@
 #include "platform/ceapi/ceSystem.h"
 #include "platform/wince/WinCESoundService.h"
 #include "platform/wince/WinCEThreads.h"
-#include "tests/core/archive_fixture.h"
+#include "tests/core/resources/archive_fixture.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>

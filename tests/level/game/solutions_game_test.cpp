@@ -7,7 +7,7 @@
 // Input seen in a tick takes effect after that tick's step, and a tap sent after a tick is seen in
 // the next one: an assignment made before step n is tapped after the tick that ran step n - 2.
 // A tick ran a step when the level clock's step counter moved (no fast forward is used).
-#include "core/FileSystem.h"
+#include "core/files/FileSystem.h"
 #include "game/SaveFiles.h"
 #include "tests/level/game/whole_game_fixture.h"
 #include "tests/tools/solution_script.h"

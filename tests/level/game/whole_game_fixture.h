@@ -5,8 +5,8 @@
 // tick of play (stylus taps on creatures).
 #pragma once
 
-#include "core/Clock.h"
-#include "core/SaveFile.h"
+#include "core/base/Clock.h"
+#include "core/files/SaveFile.h"
 #include "game/GameController.h"
 #include "game/GameFlow.h"
 #include "game/GameRoot.h"

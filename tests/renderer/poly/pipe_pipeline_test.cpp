@@ -2,7 +2,7 @@
 // into a line routine, and the same pixels through the native flat span and the stored routine.
 #include "tests/renderer/poly/poly_fixture.h"
 
-#include "core/Fixed.h"
+#include "core/math/Fixed.h"
 #include "surface/Blitters.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "tests/renderer/poly/poly_fixture.h"
 
-#include "core/MemoryInputStream.h"
+#include "core/streams/MemoryInputStream.h"
 #include "surface/PixelFormat.h"
 
 #include <cstdio>

@@ -3,9 +3,9 @@
 // the sets at the stop; a record loaded this way draws through the interpreter.
 #include "tests/renderer/poly/poly_fixture.h"
 
-#include "core/ResourceArchive.h"
-#include "core/ResourceManager.h"
-#include "core/ResourceTypes.h"
+#include "core/resources/ResourceArchive.h"
+#include "core/resources/ResourceManager.h"
+#include "core/resources/ResourceTypes.h"
 #include "renderer/DisplayDevice.h"
 #include "tools/writer/ArchiveWriter.h"
 #include "tests/support/MemoryFileSystem.h"

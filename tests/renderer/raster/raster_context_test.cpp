@@ -4,8 +4,8 @@
 
 #include "renderer/SpanRoutine.h"
 
-#include "core/Memory.h"
-#include "core/Service.h"
+#include "core/base/Memory.h"
+#include "core/runtime/Service.h"
 #include "tests/support/TestRoot.h"
 
 #include <new>

@@ -1,8 +1,8 @@
 // State stacks of the graphics context and the debug traces.
 #include "renderer/StateStacks.h"
 
-#include "core/Debug.h"
-#include "core/Memory.h"
+#include "core/base/Debug.h"
+#include "core/base/Memory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The texture store: slots, size checks, texel codecs, lines, fills, copies and mip chains.
 #include "tests/renderer/raster/raster_fixture.h"
 
-#include "core/Memory.h"
+#include "core/base/Memory.h"
 
 #include <cstring>
 #include <vector>

@@ -1,5 +1,5 @@
 // Span routines run by interpretSpanRoutine on a raster context in the low arena.
-#include "core/MemoryInputStream.h"
+#include "core/streams/MemoryInputStream.h"
 #include "renderer/RasterContext.h"
 #include "renderer/Rasterizer.h"
 #include "renderer/SpanInterpreter.h"

@@ -1,9 +1,9 @@
 // The platform file system and file streams on real files, and the engine's safe save and save
 // slots over them, with the system calls failing on demand.
-#include "core/FileInputStream.h"
-#include "core/FileSystem.h"
-#include "core/SaveFile.h"
-#include "core/String.h"
+#include "core/files/FileInputStream.h"
+#include "core/files/FileSystem.h"
+#include "core/files/SaveFile.h"
+#include "core/text/String.h"
 #include "platform/ceapi/ceSystem.h"
 #include "platform/wince/WinCEFileSystem.h"
 #include "tests/support/TestRoot.h"

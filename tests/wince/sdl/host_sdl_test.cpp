@@ -3,7 +3,7 @@
 // quit from the game ends the run with Shutdown last.
 #include "../host_stub_root.h"
 
-#include "core/EventMessage.h"
+#include "core/runtime/EventMessage.h"
 #include "platform/ceapi/ceSystem.h"
 #include "platform/wince/WinMain.h"
 

@@ -1,7 +1,0 @@
-#include "core/Object.h"
-
-Object::Object() : myTypeId(TypeId_Object) {}
-
-Object::Object(uint32_t typeId) : myTypeId(typeId) {}
-
-Object::~Object() = default;

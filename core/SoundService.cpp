@@ -1,5 +1,0 @@
-#include "core/SoundService.h"
-
-SoundService::SoundService() : Service(ServiceId_Sound) {}
-
-SoundService::~SoundService() = default;

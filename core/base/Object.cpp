@@ -1,0 +1,7 @@
+#include "core/base/Object.h"
+
+Object::Object() : myTypeId(TypeId_Object) {}
+
+Object::Object(uint32_t typeId) : myTypeId(typeId) {}
+
+Object::~Object() = default;
