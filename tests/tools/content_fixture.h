@@ -47,7 +47,7 @@ protected:
         hooks.myCreateSpanRoutineSet = spanRoutineSetCreateHook;
         hooks.myLoadSpanRoutineSet = spanRoutineSetLoadHook;
         setResourcePayloadHooks(&hooks);
-        myFiles.put(u"quorvel.big", bytes);
+        myFiles.put(u"quorvel.big", archiveBytes(bytes));
         ASSERT_TRUE(myArchive.open(u"quorvel.big", &myFiles));
         myManager = new (std::nothrow) ResourceManager();
         ASSERT_NE(nullptr, myManager);
@@ -56,6 +56,9 @@ protected:
         myRoot.registry()->insert(myArchiveEntry);
         ASSERT_TRUE(myManager->open(&myArchive, 500, 33, true));
     }
+
+    // The archive the test opens: the generated one as it stands, unless a test adds to it.
+    virtual Bytes archiveBytes(const Bytes& generated) { return generated; }
 
     void TearDown() override
     {

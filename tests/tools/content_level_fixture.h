@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-// The controller's side of a level load: the catalogue's level ids, the water-zone table, and
-// every theme's music already loaded.
+// The controller's side of a level load: the catalogue's level ids (without a set, the test's
+// own levels), the water-zone table, and every theme's music already loaded.
 class ContentLevelHost : public TestLevelHost {
 public:
     ContentLevelHost()
@@ -30,7 +30,9 @@ public:
     const LevelSetRule* mySet = nullptr;
     bool levelResourceIds(int32_t i, int32_t* d, int32_t* o, int32_t* m) override
     {
-        if (mySet == nullptr || i < 0 || i >= mySet->myCount)
+        if (mySet == nullptr)
+            return TestLevelHost::levelResourceIds(i, d, o, m);
+        if (i < 0 || i >= mySet->myCount)
             return false;
         *d = static_cast<int32_t>(mySet->myDescriptions[i]);
         *o = static_cast<int32_t>(mySet->myObjects[i]);

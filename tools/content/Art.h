@@ -23,6 +23,12 @@ void addThemeArt(const ArtContext& art);
 // The terrain tiles of a theme (0-2), tile t at x = 32t, as the level maps use them.
 Canvas themeTiles(const ArtContext& art, int32_t theme);
 
+// The dig size (image 473 and its stencil): what carve ahead and carve diagonal cut each time.
+// Carve ahead cuts it at one column into the body and at the front foot, so it reaches
+// DigWidth + 11 columns ahead of the creature; DigHeight rows end one row above the feet.
+constexpr int32_t DigWidth = 12;
+constexpr int32_t DigHeight = 16;
+
 // Splash screen image ids (listed in the splash list).
 constexpr uint32_t SplashImageA = 0x7F00;
 constexpr uint32_t SplashImageB = 0x7F01;

@@ -129,6 +129,10 @@ void add(const ArtContext& art, uint32_t animationId, uint32_t sheetId, const Sp
 }
 
 constexpr int16_t Tick = 60;  // creature frames advance by the level's step, the time is nominal
+// The fuse-out frame at which the creature explodes: five before the sequence's end.
+constexpr int32_t FuseBangFrame = 5;
+// Walking frames of the carve-ahead animation: two pixels each, at most the dig width in all.
+constexpr int32_t CarveAheadWalkFrames = DigWidth / 2;
 
 void addDefaultCreature(const ArtContext& art, const Colours& k)
 {
@@ -150,18 +154,20 @@ void addDefaultCreature(const ArtContext& art, const Colours& k)
             return c;
         },
         -2, -20);
-    // Fuse out: hands to the head, shaking harder, the head swelling before the bang.
+    // Fuse out: hands to the head, shaking harder, the head swelling before the bang. The
+    // creature explodes when the sequence is five frames from its end, at FuseBangFrame, so the
+    // swelling and the flash come before it; the frames after it are never seen.
     std::vector<int32_t> fuse = plain(
-        s, 10,
+        s, FuseBangFrame + 5,
         [&](int32_t f) {
             Pose p;
             p.frontHand = {11, 4};
             p.backHand = {5, 4};
-            p.headRadius = f >= 7 ? 4 : 3;
-            const int32_t shake = (f % 2 == 0 ? -1 : 1) * (f >= 4 ? 1 : 0);
+            p.headRadius = f >= FuseBangFrame - 2 ? 4 : 3;
+            const int32_t shake = (f % 2 == 0 ? -1 : 1) * (f >= 2 ? 1 : 0);
             Canvas c = posed(p, k, CellW, CellH, shake, 0);
-            if (f >= 8)
-                c.disc(8, 4, f - 6, art.c("fire_bright"));
+            if (f >= FuseBangFrame - 1)
+                c.disc(8, 4, f - FuseBangFrame + 3, art.c("fire_bright"));
             return c;
         },
         -2, -20);
@@ -480,10 +486,13 @@ void addStates(const ArtContext& art, const Colours& k)
         }
         return posed(p, k);
     });
-    // Carve ahead: frames 0-7 drive a drill into the wall, 8-15 walk on.
-    addFacing(art, 0x0300011B, 641, 16, [&](int32_t f) {
+    // Carve ahead: frames 0-7 drive a drill into the wall, 8-13 walk on. The carving frames cut
+    // the dig shape twice, from one column into the body to 23 columns ahead; every walking frame
+    // lasts two steps of a pixel, so six of them carry the front foot 12 columns, no further than
+    // the cut reaches, and the next carve starts where the feet stand.
+    addFacing(art, 0x0300011B, 641, 8 + CarveAheadWalkFrames, [&](int32_t f) {
         if (f >= 8)
-            return posed(walkPose(f - 8, 8), k);
+            return posed(walkPose(f - 8, CarveAheadWalkFrames), k);
         Pose p;
         p.frontHand = {12, 11};
         p.backHand = {11, 12};

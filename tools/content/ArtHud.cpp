@@ -137,14 +137,16 @@ Canvas slotFrame(const ArtContext& art, int32_t state)  // 0 plain, 1 selected, 
     return c;
 }
 
-// An ellipse filling the box: the carved shape of the matching carve image.
-Bytes stencil(int32_t w, int32_t h)
+// The carved shape of the matching carve image: an ellipse filling the box, or (flatFloor) an
+// arch whose lower half is the full width, so that a dig leaves a level floor that the digger's
+// feet can walk on.
+Bytes stencil(int32_t w, int32_t h, bool flatFloor)
 {
     LevelArt picture(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '.'));
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             const double dx = (x + 0.5 - w / 2.0) / (w / 2.0), dy = (y + 0.5 - h / 2.0) / (h / 2.0);
-            if (dx * dx + dy * dy <= 1.0)
+            if (dx * dx + dy * dy <= 1.0 || (flatFloor && dy >= 0.0))
                 picture[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
         }
     return stencilPayload(picture);
@@ -260,12 +262,14 @@ void addHudArt(const ArtContext& art)
     struct Carve {
         uint32_t myImage, myRect, myStencil;
         int32_t myW, myH;
+        bool myFlatFloor;
     };
-    const Carve carves[3] = {
-        {670, 773, 0x030002E0, 24, 22}, {473, 464, 0x030002F0, 12, 14}, {451, 724, 0x0300018E, 10, 8}};
+    const Carve carves[3] = {{670, 773, 0x030002E0, 24, 22, false},
+                             {473, 464, 0x030002F0, DigWidth, DigHeight, true},
+                             {451, 724, 0x0300018E, 10, 8, false}};
     for (const Carve& k : carves) {
         a.addImage(k.myImage, burst(art, k.myW, k.myH));
         a.addImageLike(k.myRect, k.myImage);
-        a.addBlob(k.myStencil, stencil(k.myW, k.myH), true);
+        a.addBlob(k.myStencil, stencil(k.myW, k.myH, k.myFlatFloor), true);
     }
 }
