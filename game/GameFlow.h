@@ -328,6 +328,9 @@ private:
     int32_t setUpResults(int32_t* next);
     void confirmResults(int32_t* next);
     int32_t setUpAllDonePage(int32_t state);
+    // A text box under the header (the intro texts): laid out for this screen, with the other
+    // orientation's layout stored for a turn of the screen.
+    void layoutTextBox(PopupBox* popup);
     void showIntroAgain();
     void drawLoadingScreen(Graphics& graphics);
     void drawBootText(Graphics& graphics);

@@ -190,7 +190,7 @@ int32_t GameFlow::setUpBootState(int32_t state)
             popup->relayout();
             popup->myShown = true;
             popup->myDrawEnabled = true;
-            popup->setLayout(centerX, centerY + 55, width - 50, centerY, 0xB0);
+            layoutTextBox(popup);
         }
         return 1;
     }

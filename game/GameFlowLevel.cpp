@@ -88,6 +88,19 @@ int32_t GameFlow::setUpPauseMenu(int32_t selection)
     return setUpMenu(items, 6, mask, ListKind_Menu, 0x21FF0201, selection);
 }
 
+void GameFlow::layoutTextBox(PopupBox* popup)
+{
+    const int32_t width = myController->myScreenWidth;
+    const int32_t centerX = myController->myScreenCenterX;
+    const int32_t centerY = myController->myScreenCenterY;
+    popup->setLayout(centerX, centerY + 55, width - 50, centerY, 0xB0);
+    // The other orientation's layout, which the box takes when the screen turns.
+    if (width == 320)
+        popup->setResizeLayout(120, 215, 190, 160, 0xB0);
+    else
+        popup->setResizeLayout(160, 175, 270, 120, 0xB0);
+}
+
 void GameFlow::showIntroAgain()
 {
     LevelWorldLink* level = myController != nullptr ? myController->levelWorld() : nullptr;
@@ -101,14 +114,7 @@ void GameFlow::showIntroAgain()
     message.appendNarrow("\n");
     message.append(ValueString::fromTextId(0x21FF0334));
     popup->showMessage(message, ValueString(), ValueString());
-    const int32_t width = myController->myScreenWidth;
-    const int32_t centerX = myController->myScreenCenterX;
-    const int32_t centerY = myController->myScreenCenterY;
-    popup->setLayout(centerX, centerY + 55, width - 50, centerY, 0xB0);
-    if (width == 320)
-        popup->setResizeLayout(120, 215, 190, 160, 0xB0);
-    else
-        popup->setResizeLayout(160, 175, 270, 120, 0xB0);
+    layoutTextBox(popup);
     popup->myPlainFrame = true;
     popup->myDrawEnabled = true;
     popup->myShown = true;
@@ -247,24 +253,30 @@ void GameFlow::confirmResults(int32_t* next)
     bool* mastered[3] = {&myMasteredTheme0, &myMasteredTheme1, &myMasteredTheme2};
     bool* completed[3] = {&myCompletedTheme0, &myCompletedTheme1, &myCompletedTheme2};
     const bool theme = outcome.myTheme >= 0 && outcome.myTheme <= 2;
+    // Both groups of flags are brought up to date and saved before a page is chosen: the level
+    // that masters the last set may also complete one.
+    bool allMastered = false;
     if (!(myMasteredTheme0 && myMasteredTheme1 && myMasteredTheme2)) {
         if (theme && allSet(myLevelMastered, levels))
             *mastered[outcome.myTheme] = true;
-        if (myMasteredTheme0 && myMasteredTheme1 && myMasteredTheme2) {
-            *next = GameFlowState_AllMastered;
-            return;
-        }
+        allMastered = myMasteredTheme0 && myMasteredTheme1 && myMasteredTheme2;
     }
+    bool allCompleted = false;
     if (!(myCompletedTheme0 && myCompletedTheme1 && myCompletedTheme2)) {
         if (theme && allSet(myLevelCompleted, levels))
             *completed[outcome.myTheme] = true;
-        if (myCompletedTheme0 && myCompletedTheme1 && myCompletedTheme2) {
-            *next = GameFlowState_AllCompleted;
-            return;
-        }
+        allCompleted = myCompletedTheme0 && myCompletedTheme1 && myCompletedTheme2;
     }
     if (myController != nullptr)
         myController->saveSettings();
+    if (allMastered) {
+        *next = GameFlowState_AllMastered;
+        return;
+    }
+    if (allCompleted) {
+        *next = GameFlowState_AllCompleted;
+        return;
+    }
     playMenuMusic();
     *next = GameFlowState_LevelList;
 }

@@ -168,6 +168,7 @@ int32_t GameFlow::setUpAbout()
         *myAboutArgs.at(4) = ValueString::fromTextId(0x21FF01E8);
         *myAboutArgs.at(5) = ValueString();
     }
+    // The substitution upper-cases every argument: the page names the game "QUORVEL".
     ValueString message = substituteArgs(ValueString::fromTextId(0x21FF034C), myAboutArgs);
     message.append(ValueString::fromTextId(0x21FF0325));
     message.append(tag.toUpperCase());

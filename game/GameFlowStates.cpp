@@ -405,6 +405,10 @@ void GameFlow::playTick(int32_t ms, bool powerPause, int32_t* next)
             level->applySkillAtCursor();
     }
     if (powerPause) {
+        // The pause is marked as the level's own pause request marks it, so the pause menu and
+        // the options reached from it know a level is paused.
+        if (level != nullptr)
+            level->requestPause();
         *next = GameFlowState_PauseMenu;
         if (PopupBox* popup = popupBox()) {
             popup->myFont = myFont;
@@ -464,11 +468,10 @@ void GameFlow::musicRestart()
     ++myTickCount;
     if (myPendingTrack == -1 || sound == nullptr)
         return;
-    if (sound->isPlaying()) {
-        // Counting starts again at the next silence, so a restart always follows 36 silent ticks.
-        mySilence = -1;
+    // While something plays the count goes on: a track that stops again once 36 ticks have
+    // passed since the first silent one restarts at once.
+    if (sound->isPlaying())
         return;
-    }
     if (mySilence == -1) {
         myTickCount = 0;
         mySilence = 0;

@@ -5,6 +5,7 @@
 
 #include "core/math/Fixed.h"
 #include "draw2d/Image.h"
+#include "level/TrapTypes.h"
 
 #include <cstdint>
 
@@ -245,7 +246,7 @@ void LevelWorld::checkTrapContact(int32_t i)
         uint8_t& trapState = *myTrapStates.at(t);
         if (*myCreatureState.at(i) == CreatureState_Fall && myTheme == 2) {
             // A trap whose animation has not been made yet cannot tell its frame: it flings nothing.
-            if (type != 5 || !animation)
+            if (type != TrapType_Snapper || !animation)
                 continue;
             if (rectsOverlap(bx, by, CreatureWidth, CreatureHeight, tx, ty + 5, 30, 5)) {
                 if (animation->frame() >= 3)
@@ -257,13 +258,13 @@ void LevelWorld::checkTrapContact(int32_t i)
             continue;
         }
         switch (type) {
-        case 5:
+        case TrapType_Snapper:
             if (rectsOverlap(bx, by, CreatureWidth, CreatureHeight, tx + 4, ty + 1, 3, 3)) {
                 trapState = 1;
                 return;
             }
             break;
-        case 3: {
+        case TrapType_Grabber: {
             const int32_t w = myTrapImage ? myTrapImage->width() : 0;
             if (rectsOverlap(bx, by, CreatureWidth, CreatureHeight, tx + w + 1, ty + 56, 27 - 3 * w, 10)) {
                 trapState = 1;
@@ -271,14 +272,14 @@ void LevelWorld::checkTrapContact(int32_t i)
             }
             break;
         }
-        case 11:
+        case TrapType_Crusher:
             // This box reaches 17 rows below the feet.
             if (rectsOverlap(x, y, CreatureWidth, CreatureHeight, tx + 20, ty + 80, 2, 5)) {
                 trapState = 1;
                 return;
             }
             break;
-        case 2: {
+        case TrapType_Contact: {
             if (!animation)
                 break;
             const int32_t w = animation->boundsWidth();
@@ -292,7 +293,7 @@ void LevelWorld::checkTrapContact(int32_t i)
             }
             break;
         }
-        case 6:
+        case TrapType_Carrier:
             if (carrierContact(t, i))
                 return;
             break;

@@ -11,6 +11,7 @@
 #include "draw2d/Image.h"
 #include "level/LevelArrays.h"
 #include "level/LevelHost.h"
+#include "level/TrapTypes.h"
 #include "renderer/DisplayDevice.h"
 #include "surface/Surface.h"
 
@@ -29,11 +30,10 @@ constexpr int32_t FuseSecondsShown = 5;
 constexpr int32_t CursorFrame_Free = 0;
 constexpr int32_t CursorFrame_OverCreature = 6;
 
-// Trap types as the drawing layers them.
-constexpr int32_t TrapType_Crusher = 3;
-constexpr int32_t TrapType_Snapper = 2;
-
-bool drawnBehind(int32_t type) { return type == 3 || type == 5 || type == 11; }
+bool drawnBehind(int32_t type)
+{
+    return type == TrapType_Grabber || type == TrapType_Snapper || type == TrapType_Crusher;
+}
 
 void drawImage(const Image* image, Graphics& graphics, int32_t x, int32_t y)
 {
@@ -232,8 +232,8 @@ void LevelWorld::drawTrapOverlays(Graphics& graphics)
             continue;
         const int32_t type = *myTrapType.at(i);
         const int32_t frame = (*main)->frame();
-        if ((type == TrapType_Crusher && frame >= 4 && frame <= 12) ||
-            (type == TrapType_Snapper && frame >= 2 && frame <= 6))
+        if ((type == TrapType_Grabber && frame >= 4 && frame <= 12) ||
+            (type == TrapType_Contact && frame >= 2 && frame <= 6))
             drawAnimation(*second, graphics, *myTrapX.at(i) - myViewX, *myTrapY.at(i) - myViewY);
     }
 }
@@ -311,7 +311,7 @@ void LevelWorld::drawTrapsFront(Graphics& graphics)
         const int32_t type = *myTrapType.at(i);
         const int32_t x = *myTrapX.at(i) - myViewX;
         const int32_t y = *myTrapY.at(i) - myViewY;
-        if (type == TrapType_Crusher) {
+        if (type == TrapType_Grabber) {
             drawImage(myTrapImage, graphics, x + 15, y + 8);
         } else if (!drawnBehind(type)) {
             Animation* const* main = entry(myTrapAnimations, i);

@@ -2,10 +2,12 @@
 // and the theme's music, one stage a call.
 #include "level/LevelWorld.h"
 
+#include "core/base/Debug.h"
 #include "core/resources/ResourceReader.h"
 #include "draw2d/Image.h"
 #include "level/LevelArrays.h"
 #include "level/LevelHost.h"
+#include "level/TrapTypes.h"
 
 #include <new>
 
@@ -85,6 +87,28 @@ int32_t maskBytes(int32_t width, int32_t height)
 
 }  // namespace
 
+const char* levelLoadResultName(LevelLoadResult result)
+{
+    switch (result) {
+    case LevelLoad_InProgress: return "in progress";
+    case LevelLoad_Done: return "done";
+    case LevelLoad_NoSuchLevel: return "no such level";
+    case LevelLoad_BadTheme: return "bad theme";
+    case LevelLoad_BadSlotCount: return "bad skill slot count";
+    case LevelLoad_BadSkillId: return "bad skill id";
+    case LevelLoad_NoCreatures: return "no creatures";
+    case LevelLoad_BadSize: return "bad size";
+    case LevelLoad_BadPieceType: return "bad piece type";
+    case LevelLoad_BadStencil: return "bad stencil";
+    case LevelLoad_NoEntrance: return "no entrance";
+    case LevelLoad_OutOfMemory: return "out of memory";
+    case LevelLoad_BadPieceList: return "partial piece record";
+    case LevelLoad_BadObjectList: return "partial object record";
+    case LevelLoad_BadTime: return "no time on the clock";
+    }
+    return "unknown";
+}
+
 bool LevelWorld::refuse(LevelLoadResult result)
 {
     myLoadResult = result;
@@ -137,7 +161,8 @@ LevelLoadResult LevelWorld::loadStep(int32_t levelIndex)
         }
     }
     if (!ok || (myLoadResult != LevelLoad_InProgress && myLoadResult != LevelLoad_Done)) {
-        // Nothing of a refused level stays to be played.
+        // The level's data came from outside: say why it is not played. Nothing of it stays.
+        debugLog("level %d refused: %s", static_cast<int>(levelIndex), levelLoadResultName(myLoadResult));
         reset();
         myLoadStage = LoadStage_Refused;
     }
@@ -206,6 +231,9 @@ bool LevelWorld::readDescription(ResourceReader& r)
     mySaveTarget = r.readUnsignedByte();
     myTimeLeft = r.readInt16();
     const int32_t theme = r.readInt8();
+    // A clock that has run out already would end the level at once, one below 0 never.
+    if (myTimeLeft <= 0)
+        return refuse(LevelLoad_BadTime);
     if (theme < 0 || theme > 2)
         return refuse(LevelLoad_BadTheme);
     myTheme = static_cast<uint8_t>(theme);
@@ -288,7 +316,12 @@ bool LevelWorld::readDescription(ResourceReader& r)
     myDirtyRect[2] = 0;
     myDirtyRect[3] = 0;
 
-    const int32_t left = static_cast<int32_t>(r.available());
+    // An unused int16, then whole 5-byte records: anything else reads past the end as zeros,
+    // which would make pieces of type 0 that the file does not have.
+    const int64_t rest = r.available();
+    if (rest < 2 || (rest - 2) % 5 != 0)
+        return refuse(LevelLoad_BadPieceList);
+    const int32_t left = static_cast<int32_t>(rest);
     r.readInt16();
     myPieceX.resize(left / 5);
     myPieceY.resize(left / 5);
@@ -344,6 +377,10 @@ void LevelWorld::preloadStateAnimation(int32_t state)
 bool LevelWorld::readObjects(ResourceReader& r)
 {
     const int64_t length = r.available();
+    // Three unused int16, then whole 5-byte records: a partial one would read as zeros, an
+    // entrance at (0, 0).
+    if (length < 6 || (length - 6) % 5 != 0)
+        return refuse(LevelLoad_BadObjectList);
     r.readInt16();
     r.readInt16();
     r.readInt16();
@@ -374,16 +411,16 @@ bool LevelWorld::readObjects(ResourceReader& r)
             setSolidRect(x, y - 1, PieceSize, PieceSize, 0, true, true, 0);
             addSteelPiece(x, y);
             addBlockZone(x, y, PieceSize, PieceSize);
-        } else if (myTheme == 0 && kind == 3) {
-            placeObject(x, y, 3);
-        } else if (myTheme == 0 && kind == 5) {
-            placeObject(x, y, 5);
+        } else if (myTheme == 0 && kind == TrapType_Grabber) {
+            placeObject(x, y, TrapType_Grabber);
+        } else if (myTheme == 0 && kind == TrapType_Snapper) {
+            placeObject(x, y, TrapType_Snapper);
             addBlockZone(x, y, 12, 4);
-        } else if (myTheme == 1 && (kind == 2 || kind == 6)) {
+        } else if (myTheme == 1 && (kind == TrapType_Contact || kind == TrapType_Carrier)) {
             placeObject(x, y, kind);
-        } else if (myTheme == 2 && kind == 3) {
-            placeObject(x, y, 3);
-        } else if (myTheme == 2 && kind == 5) {
+        } else if (myTheme == 2 && kind == TrapType_Grabber) {
+            placeObject(x, y, TrapType_Grabber);
+        } else if (myTheme == 2 && kind == TrapType_Snapper) {
             static const int32_t table1[7] = {3, 5, 5, 9, 9, 9, 7};
             static const int32_t table2[7] = {4, 7, 6, 6, 6, 0, 0};
             myTheme2Table1.resize(7);
@@ -392,10 +429,10 @@ bool LevelWorld::readObjects(ResourceReader& r)
                 *myTheme2Table1.at(i) = table1[i];
                 *myTheme2Table2.at(i) = table2[i];
             }
-            placeObject(x, y, 5);
+            placeObject(x, y, TrapType_Snapper);
             myTheme2ObjectY = y;
-        } else if (myTheme == 2 && kind == 11) {
-            placeObject(x, y + 20, 11);
+        } else if (myTheme == 2 && kind == TrapType_Crusher) {
+            placeObject(x, y + 20, TrapType_Crusher);
         }
     }
     if (myEntranceX.length() == 0)
@@ -413,8 +450,8 @@ void LevelWorld::objectThemeSetUp()
 
 void LevelWorld::placeObject(int32_t x, int32_t y, int32_t type)
 {
-    // Carried traps (type 2 and 6 of theme 1) stand 32 below their record.
-    const bool lowered = myTheme == 1 && (type == 2 || type == 6);
+    // The traps of theme 1 stand 32 below their record.
+    const bool lowered = myTheme == 1 && (type == TrapType_Contact || type == TrapType_Carrier);
     const int32_t trapY = lowered ? y + 32 : y;
     appendValue(myTrapX, x);
     appendValue(myTrapY, trapY);
@@ -422,12 +459,12 @@ void LevelWorld::placeObject(int32_t x, int32_t y, int32_t type)
     appendValue(myTrapStates, static_cast<uint8_t>(0));
     appendValue(myTrapAnimations, static_cast<Animation*>(nullptr));
     appendValue(myTrapAnimations2, static_cast<Animation*>(nullptr));
-    if (myTheme == 1 && type == 6) {
+    if (myTheme == 1 && type == TrapType_Carrier) {
         // The 32 rows above the stored y: the record's y to y + 31.
         setSolidRect(x, trapY, PieceSize, PieceSize, 0, false, true, 0);
         addBlockZone(x, y, PieceSize, PieceSize);
     }
-    if (myTheme == 0 && type == 5) {
+    if (myTheme == 0 && type == TrapType_Snapper) {
         appendValue(myTrapMarkX, static_cast<int16_t>(x));
         appendValue(myTrapMarkY, static_cast<int16_t>(y));
     }

@@ -5,16 +5,11 @@
 #include "core/base/ValueLatch.h"
 #include "draw2d/Image.h"
 #include "level/LevelArrays.h"
+#include "level/TrapTypes.h"
 
 #include <new>
 
 namespace {
-
-constexpr int32_t TrapType_Contact = 2;  // kills through the creature contact test
-constexpr int32_t TrapType_Grabber = 3;
-constexpr int32_t TrapType_Snapper = 5;
-constexpr int32_t TrapType_Carrier = 6;
-constexpr int32_t TrapType_Crusher = 11;
 
 constexpr int32_t TrapImageId = 655;
 constexpr int32_t TrapMarkImageId = 409;
@@ -53,6 +48,31 @@ const TrapSetUp* findSetUp(int32_t theme, int32_t type)
 }
 
 bool atLastFrame(const Animation& a) { return a.frame() == a.frameCount() - 1; }
+
+// A carrier takes a creature that walks, falls, climbs, floats, jumps or works, and sets it down
+// walking. Never one that is dying, exploding, leaving or gone (it would come back to life), nor
+// a blocker (its solid box and block zone would stay behind), nor one carried already.
+bool carriable(int32_t state)
+{
+    switch (state) {
+    case CreatureState_Climb:
+    case CreatureState_Float:
+    case CreatureState_Build:
+    case CreatureState_ClearAhead:
+    case CreatureState_CarveDiagonal:
+    case CreatureState_ClearDown:
+    case CreatureState_ZoneCrawl:
+    case CreatureState_Throw:
+    case CreatureState_LongJump:
+    case CreatureState_CarveAhead:
+    case CreatureState_CeilingJump:
+    case CreatureState_HighJump:
+    case CreatureState_Walk:
+    case CreatureState_Fall:
+    case CreatureState_BuildDone: return true;
+    default: return false;
+    }
+}
 
 // A creature's box: 12 wide, 17 high, above its foot row.
 constexpr int32_t BoxWidth = 12;
@@ -187,10 +207,7 @@ void LevelWorld::updateTraps()
                     for (int32_t c = 0; c < myCreaturesReleased; ++c) {
                         if (!isCreature(c))
                             break;
-                        const int32_t s = *myCreatureState.at(c);
-                        // Creatures that cannot become carried (gone, leaving) are not taken.
-                        if (s == CreatureState_Carried || s == CreatureState_FuseOut || s == CreatureState_Gone ||
-                            s == CreatureState_Exit)
+                        if (!carriable(*myCreatureState.at(c)))
                             continue;
                         if (pointInRect(tx + 15, ty - 37, *myCreatureX.at(c), *myCreatureY.at(c) - BoxHeight, BoxWidth,
                                         BoxHeight)) {

@@ -161,22 +161,11 @@ void LevelWorld::discardLevelData()
     myLastEntrance = 255;
     myNextEntrance = 0;
     myTheme2ObjectY = 0;
+    zeroPlayCounters();
 }
 
-void LevelWorld::releaseLevel()
+void LevelWorld::zeroPlayCounters()
 {
-    discardLevelData();
-    releaseDrawing();
-    releaseTutorial();
-    // The cursor animation shares no frames with the cache; the rest are preparePlay's.
-    deleteAndNull(myCursorAnimation);
-    deleteAndNull(mySlotImage);
-    deleteAndNull(mySlotSelectedImage);
-    deleteAndNull(mySlotEmptyImage);
-    deleteAndNull(myCarveImageA);
-    deleteAndNull(myCounterImage);
-    deleteAndNull(myPanelOpenImage);
-    deleteAndNull(myFastForwardImage);
     myCreatureCount = 0;
     myCreaturesReleased = 0;
     myReleaseCount = 0;
@@ -200,6 +189,22 @@ void LevelWorld::releaseLevel()
     myFastForward = 0;
     myNuke = 0;
     myPanelOpen = 0;
+}
+
+void LevelWorld::releaseLevel()
+{
+    discardLevelData();
+    releaseDrawing();
+    releaseTutorial();
+    // The cursor animation shares no frames with the cache; the rest are preparePlay's.
+    deleteAndNull(myCursorAnimation);
+    deleteAndNull(mySlotImage);
+    deleteAndNull(mySlotSelectedImage);
+    deleteAndNull(mySlotEmptyImage);
+    deleteAndNull(myCarveImageA);
+    deleteAndNull(myCounterImage);
+    deleteAndNull(myPanelOpenImage);
+    deleteAndNull(myFastForwardImage);
 }
 
 void LevelWorld::reset()

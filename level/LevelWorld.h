@@ -10,8 +10,10 @@
 // Loading is outside input: the description, object list, solid mask and stencils come from the
 // archive, and every count, size, index and id they give is checked before it sizes, indexes or
 // selects anything. A level that fails a check is refused: loadStep answers the reason, the
-// stage becomes LoadStage_Refused and the level is reset, so it never starts. Stage 0 drops what
-// an earlier load built, so a load never adds to another level's lists, even without a reset.
+// stage becomes LoadStage_Refused and the level is reset, so it never starts; the reason is
+// written on the debug output. Stage 0 drops what an earlier load built and zeroes the play
+// counters, so a load never adds to another level's lists or goes on with its counts, even
+// without a reset.
 // The theme's music (stage 7) is waited for while a loading thread runs; when the thread the
 // loader started ends without it, the level goes on without music (myMusicMissing).
 //
@@ -63,7 +65,13 @@ enum LevelLoadResult : int32_t {
     LevelLoad_BadStencil = 9,    // stencil size fields bad, or fewer bits than its carve image
     LevelLoad_NoEntrance = 10,
     LevelLoad_OutOfMemory = 11,
+    LevelLoad_BadPieceList = 12,   // the description's piece records end in a partial record
+    LevelLoad_BadObjectList = 13,  // the object list is shorter than its header or ends in a partial record
+    LevelLoad_BadTime = 14,        // a clock of 0 units or below
 };
+
+// A short name of a load result for the debug output ("no such level", "bad theme", ...).
+const char* levelLoadResultName(LevelLoadResult result);
 
 // The largest level or stencil, in pixels (a 2 MB mask).
 constexpr int64_t LevelMaxPixels = int64_t(1) << 24;
@@ -695,8 +703,11 @@ private:
     // list -1: an empty image-id list; group: the data-table group the animation unloads.
     Animation* newAnimation(int32_t resourceId, int32_t sheetImageId, int32_t list, int32_t group = 0);
     void deleteAnimationCache();
-    // What the load stages build: lists, animations, images made while loading.
+    // What the load stages build: lists, animations, images made while loading; and the play
+    // counters (zeroPlayCounters).
     void discardLevelData();
+    // The counters, the clock, the view, the selection and the play flags of one level.
+    void zeroPlayCounters();
     // Everything reset frees and zeroes, without telling the host.
     void releaseLevel();
     // Drops every per-level member that the load builds, so a refused load leaves none of them.

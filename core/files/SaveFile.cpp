@@ -68,12 +68,17 @@ bool saveFileSafely(const char16_t* path, const void* data, uint32_t n, FileSyst
     FileSystem* fs = pick(fileSystem);
     if (fs == nullptr || path == nullptr)
         return false;
+    // A temporary file left by a save that was cut short goes first, before this save writes
+    // its own (or removes the target). Removing a missing file does nothing.
+    String temp;
+    const bool haveTemp = makeTempPath(temp, path);
+    if (haveTemp)
+        fs->remove(temp.chars());
     if (data == nullptr || n == 0) {
         fs->remove(path);
         return true;
     }
-    String temp;
-    if (!makeTempPath(temp, path))
+    if (!haveTemp)
         return false;
     bool saved = false;
     FileStream* file = fs->open(temp.chars(), FileMode_Write);
@@ -165,8 +170,10 @@ bool saveSlotExists(int32_t n, FileSystem* fileSystem)
 
 void deleteSaveSlot(int32_t n, FileSystem* fileSystem)
 {
-    onSlot(n, fileSystem,
-           [](FileSystem* fs, const char16_t* path) { return fs != nullptr && path != nullptr && fs->remove(path); });
+    // The safe save's removal: the slot's file and any temporary file a cut-short save left.
+    char16_t name[16];
+    saveSlotName(n, name);
+    saveDataFileSafely(name, nullptr, 0, fileSystem);
 }
 
 ByteArray readSaveSlot(int32_t n, FileSystem* fileSystem)

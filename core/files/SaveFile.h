@@ -8,7 +8,8 @@
 // "save0.tmp"), flushes it, and then moves it over the target in one atomic replace. When the
 // temporary file cannot be made, a write falls short, the flush fails or the replace fails, the
 // call returns false and the target still holds its old bytes; the temporary file is removed in
-// every case.
+// every case. A temporary file that a save cut short left behind is removed before the next save
+// of its target (or the removal of the target) goes on.
 //
 // Save slot n is the file "save" + n in decimal in the data directory; the game uses 0 to 3.
 #pragma once
@@ -36,6 +37,7 @@ bool saveDataFileSafely(const char16_t* name, const void* data, uint32_t n, File
 void saveSlotName(int32_t n, char16_t* out);
 
 bool saveSlotExists(int32_t n, FileSystem* fileSystem = nullptr);
+// Removes the slot's file and its temporary file.
 void deleteSaveSlot(int32_t n, FileSystem* fileSystem = nullptr);
 // The slot's bytes (an array of the file's size; empty when missing). Bytes that could not be
 // read stay 0; callers test saveSlotExists first and check the length they need.

@@ -116,8 +116,9 @@ TEST_F(LevelStepTest, TheNukeCountdownAndTheEndTestBothCountInOneStep)
 {
     // The clock stands at 0 and no creature is out: once the nuke has handled every released
     // creature its countdown counts too, so the ending comes twice as fast.
-    start(threeEntrances(1, 0));
+    start(threeEntrances(1, 300));
     LevelWorld& w = *myWorld;
+    w.myTimeLeft = 0;
     w.myEntranceWait = 11;
     w.myEntranceAnimation->setFrame(EntranceFrames - 1);
     w.myNuke = 1;

@@ -2,12 +2,23 @@
 // music, the levels that are refused, and reset.
 #include "tests/level/level_fixture.h"
 
+#include "core/base/Debug.h"
 #include "draw2d/Image.h"
 #include "tools/writer/ByteWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
+
+// The debug output's lines while it lives.
+struct DebugLines {
+    DebugLines() { setDebugSink(&DebugLines::collect, this); }
+    ~DebugLines() { setDebugSink(nullptr, nullptr); }
+    static void collect(void* user, const char* text) { static_cast<DebugLines*>(user)->myLines.push_back(text); }
+    std::vector<std::string> myLines;
+};
 
 std::vector<int32_t> values(const IntArray& a) { return std::vector<int32_t>(a.data(), a.data() + a.length()); }
 
@@ -290,6 +301,15 @@ TEST_F(LevelTest, UnsafeLevelsAreRefusedAndNeverStart)
         {"negative width", level().sizeOverride(-37, 11), LevelLoad_BadSize},
         {"negative height", level().sizeOverride(37, -1), LevelLoad_BadSize},
         {"huge mask", level().sizeOverride(32767, 32767), LevelLoad_BadSize},
+        // Reads past a resource's end give zeros: a partial record would be a phantom entrance
+        // at (0, 0) or a piece of type 0.
+        {"partial object record", level().objectTail({0, 0}), LevelLoad_BadObjectList},
+        {"object record one byte short", level().objectTail({1, 0, 4, 0}), LevelLoad_BadObjectList},
+        {"piece record of one byte", level().piece(3, 0, 0).descriptionTail({3}), LevelLoad_BadPieceList},
+        {"piece record of three bytes", level().piece(3, 0, 0).descriptionTail({3, 0, 0}), LevelLoad_BadPieceList},
+        {"piece record of four bytes", level().descriptionTail({3, 0, 0, 0}), LevelLoad_BadPieceList},
+        {"no time on the clock", level().time(0), LevelLoad_BadTime},
+        {"negative time", level().time(-5), LevelLoad_BadTime},
     };
     for (Case& c : cases)
         addLevel(c.level);
@@ -297,7 +317,13 @@ TEST_F(LevelTest, UnsafeLevelsAreRefusedAndNeverStart)
     myHost.mySounds = {{3, true}, {5, true}, {7, true}};
     open();
     for (size_t i = 0; i < cases.size(); ++i) {
+        DebugLines debug;
         EXPECT_EQ(cases[i].result, load(static_cast<int32_t>(i))) << cases[i].name;
+        // The reason is written once on the debug output.
+        EXPECT_EQ(std::vector<std::string>(
+                      {"level " + std::to_string(i) + " refused: " + levelLoadResultName(cases[i].result)}),
+                  debug.myLines)
+            << cases[i].name;
         EXPECT_EQ(LoadStage_Refused, myWorld->myLoadStage) << cases[i].name;
         EXPECT_EQ(cases[i].result, myWorld->loadStep(static_cast<int32_t>(i))) << cases[i].name;
         EXPECT_EQ(0, myWorld->myCreatureCount) << cases[i].name;
@@ -306,10 +332,14 @@ TEST_F(LevelTest, UnsafeLevelsAreRefusedAndNeverStart)
         EXPECT_EQ(nullptr, myWorld->myEntranceAnimation) << cases[i].name;
         EXPECT_EQ(0, myWorld->myAnimationCache.size()) << cases[i].name;
     }
-    // The next good level loads after all of them; past the lists there is no level.
+    // The next good level loads after all of them, silently; past the lists there is no level.
     const int32_t good = static_cast<int32_t>(cases.size());
+    DebugLines debug;
     EXPECT_EQ(LevelLoad_Done, load(good));
+    EXPECT_TRUE(debug.myLines.empty());
     EXPECT_EQ(LevelLoad_NoSuchLevel, load(good + 1));
+    EXPECT_EQ(std::vector<std::string>({"level " + std::to_string(good + 1) + " refused: no such level"}),
+              debug.myLines);
     EXPECT_EQ(LoadStage_Refused, myWorld->myLoadStage);
 }
 
@@ -484,6 +514,41 @@ TEST_F(LevelTest, ResetFreesTheLevelAndZeroesItsCounters)
     EXPECT_EQ(1, uses(473));
     EXPECT_EQ(1, uses(SkillIconSmall[6]));
     EXPECT_EQ(1, w.myTrapX.length());
+}
+
+TEST_F(LevelTest, ALoadWithoutAResetStartsThePlayCountersAtZero)
+{
+    addLevel(caveLevel());
+    addLevel(caveLevel().creatures(3));
+    myHost.mySounds[3] = true;
+    open();
+    ASSERT_EQ(LevelLoad_Done, load(0));
+    LevelWorld& w = *myWorld;
+    // Part way through the first level.
+    w.myCreaturesReleased = 4;
+    w.myReleaseCount = 4;
+    w.myCreaturesGone = 2;
+    w.myCreaturesSaved = 1;
+    w.myCreaturesHome = 1;
+    w.myReleaseTimer = 37;
+    w.myClockTicks = 9;
+    w.myTickParity = 2;
+    w.myEntranceWait = 11;
+    w.myEndCountdown = 5;
+    w.myProjectileCount = 2;
+    w.mySelectedSlot = 1;
+    w.myLockedCreature = 3;
+    w.myCreatureLocked = 1;
+    w.myNuke = 1;
+    w.myFastForward = 1;
+    ASSERT_EQ(LevelLoad_Done, load(1));
+    EXPECT_EQ(3, w.myCreatureCount);
+    const std::vector<int32_t> counters = {
+        w.myCreaturesReleased, w.myReleaseCount, w.myCreaturesGone,  w.myCreaturesSaved, w.myCreaturesHome,
+        w.myReleaseTimer,      w.myClockTicks,   w.myTickParity,     w.myEntranceWait,   w.myEndCountdown,
+        w.myProjectileCount,   w.mySelectedSlot, w.myLockedCreature, w.myCreatureLocked, w.myNuke,
+        w.myFastForward};
+    EXPECT_EQ(std::vector<int32_t>(counters.size(), 0), counters);
 }
 
 TEST_F(LevelTest, PreparePlayBuildsTheHudOnceAndCentresTheStylusCursor)

@@ -376,22 +376,40 @@ TEST_F(TrapTest, IdleCarriersCycleTheirIdleSequence)
     EXPECT_EQ(0, going(0));
 }
 
-TEST_F(TrapTest, ACarrierPassesOverCreaturesThatCannotBeCarried)
+TEST_F(TrapTest, ACarrierTakesOnlyCreaturesThatWalkFallOrWork)
 {
-    // A creature gone or leaving through an exit at the sending point would hold the partner
-    // for nothing (its state cannot become carried): the first that can be carried goes.
-    start(1, {{6, 20, 60}, {6, 120, 60}});
-    place({{30, 60}, {30, 60}, {30, 60}, {30, 60}});
-    *myWorld->myCreatureState.at(0) = Gone;
-    *myWorld->myCreatureState.at(1) = 17;  // leaving through an exit
-    *myWorld->myCreatureState.at(2) = 2;   // fuse running out
-    setGoing(0);
-    steps(9);
-    EXPECT_EQ(Gone, state(0));
-    EXPECT_EQ(17, state(1));
-    EXPECT_EQ(2, state(2));
-    EXPECT_EQ(Carried, state(3));
-    EXPECT_EQ(3, carrier(1).pending());
+    // Creature 0 in the state of the case and creature 1 walking both hold the sending point.
+    // Only a creature that moves or works is carried (and set down walking later); one that is
+    // dying, exploding, leaving, gone, blocking or carried already is passed over, so a splat
+    // never comes back to life and a blocker never leaves its solid box behind.
+    struct Case {
+        int32_t state;
+        bool carried;
+    } cases[] = {
+        {CreatureState_Climb, true},         {CreatureState_Float, true},     {CreatureState_FuseOut, false},
+        {CreatureState_Block, false},        {CreatureState_Build, true},     {CreatureState_ClearAhead, true},
+        {CreatureState_CarveDiagonal, true}, {CreatureState_ClearDown, true}, {CreatureState_ZoneCrawl, true},
+        {CreatureState_Throw, true},         {CreatureState_LongJump, true},  {CreatureState_CarveAhead, true},
+        {CreatureState_CeilingJump, true},   {CreatureState_HighJump, true},  {CreatureState_Walk, true},
+        {CreatureState_Fall, true},          {CreatureState_Splat, false},    {CreatureState_Exit, false},
+        {CreatureState_BuildDone, true},     {CreatureState_Drown, false},    {CreatureState_Explode, false},
+        {CreatureState_TrapDeath, false},    {CreatureState_Carried, false},  {CreatureState_Gone, false},
+    };
+    std::vector<int32_t> levels;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+        levels.push_back(level(1, {{6, 20, 60}, {6, 120, 60}}));
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.state);
+        play(levels[i]);
+        place({{30, 60}, {30, 60}});
+        *myWorld->myCreatureState.at(0) = c.state;
+        setGoing(0);
+        steps(9);
+        EXPECT_EQ(c.carried ? Carried : c.state, state(0));
+        EXPECT_EQ(c.carried ? Walk : Carried, state(1));
+        EXPECT_EQ(c.carried ? 0 : 1, carrier(1).pending());
+    }
 }
 
 TEST_F(TrapTest, ContactTrapsRunTheirSecondAnimationBetweenFramesThreeAndSix)

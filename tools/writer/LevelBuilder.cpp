@@ -75,6 +75,7 @@ Bytes LevelBuilder::description() const
     w.u16(0);
     for (const Record& r : myPieces)
         w.u8(static_cast<uint8_t>(r.myType)).u16(static_cast<uint16_t>(r.myY)).u16(static_cast<uint16_t>(r.myX));
+    w.bytes(myDescriptionTail);
     return w.data();
 }
 
@@ -84,6 +85,7 @@ Bytes LevelBuilder::objects() const
     w.u16(0).u16(0).u16(0);
     for (const Record& r : myObjects)
         w.u8(static_cast<uint8_t>(r.myType)).u16(static_cast<uint16_t>(r.myY)).u16(static_cast<uint16_t>(r.myX));
+    w.bytes(myObjectTail);
     return w.data();
 }
 

@@ -12,7 +12,7 @@
 //   object list: three int16 (unused), then per object int8 kind, int16 y, int16 x;
 //   stencil:     int32 width, int32 height, (w * h) / 8 + 1 mask bytes, 2 * h row bytes.
 // Overrides (size, slot count) write values that disagree with the picture or the slots added,
-// for malformed cases.
+// and tails add raw bytes after the last record (a partial record, say), for malformed cases.
 #pragma once
 
 #include "tools/writer/ArchiveWriter.h"
@@ -72,6 +72,17 @@ public:
     }
     // Writes this width and height instead of the picture's (the mask stays the picture's).
     LevelBuilder& sizeOverride(int16_t width, int16_t height);
+    // Raw bytes written after the last piece record or the last object record.
+    LevelBuilder& descriptionTail(const Bytes& bytes)
+    {
+        myDescriptionTail = bytes;
+        return *this;
+    }
+    LevelBuilder& objectTail(const Bytes& bytes)
+    {
+        myObjectTail = bytes;
+        return *this;
+    }
     LevelBuilder& piece(int8_t type, int16_t x, int16_t y);
     LevelBuilder& object(int8_t kind, int16_t x, int16_t y);
     LevelBuilder& entrance(int16_t x, int16_t y) { return object(LevelObject_Entrance, x, y); }
@@ -106,6 +117,8 @@ private:
     int16_t myHeight = 0;
     std::vector<Record> myPieces;
     std::vector<Record> myObjects;
+    Bytes myDescriptionTail;
+    Bytes myObjectTail;
 };
 
 // A stencil resource from a picture; maskBytesOverride (when >= 0) cuts or pads the mask to that

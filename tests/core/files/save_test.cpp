@@ -187,6 +187,59 @@ TEST(SafeSave, NothingToSaveDeletesTheTarget)
     EXPECT_TRUE(fs.myWriteOpens.empty());
 }
 
+// A file system on which a file left behind cannot be opened for writing again (say it was left
+// read-only), though it can still be removed.
+class StuckFileSystem : public MemoryFileSystem {
+public:
+    using MemoryFileSystem::MemoryFileSystem;
+    FileStream* open(const char16_t* path, int32_t mode) override
+    {
+        if (mode == FileMode_Write && path != nullptr && std::u16string(path) == myStuck && has(path))
+            return nullptr;
+        return MemoryFileSystem::open(path, mode);
+    }
+    std::u16string myStuck;
+};
+
+// A save killed after writing its temporary file leaves it behind; whatever comes next for the
+// target removes it first.
+TEST(SafeSave, ATemporaryFileLeftByACutShortSaveIsRemovedByTheNextSaveOrRemoval)
+{
+    enum Next { Next_Save, Next_SaveOverAStuckFile, Next_SaveFails, Next_Remove, Next_DeleteSlot };
+    struct Case {
+        const char* name;
+        Next next;
+        std::vector<uint8_t> after;  // the target's bytes afterwards; empty: no target
+    } cases[] = {
+        {"next save", Next_Save, {7, 7}},
+        {"next save over a temporary file it cannot write", Next_SaveOverAStuckFile, {7, 7}},
+        {"next save fails", Next_SaveFails, {1}},
+        {"removal of the target", Next_Remove, {}},
+        {"deleting the slot", Next_DeleteSlot, {}},
+    };
+    const uint8_t bytes[] = {7, 7};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StuckFileSystem fs(u"\\Game");
+        fs.put(u"\\Game\\save1", {1});
+        fs.put(u"\\Game\\save1.tmp", {9, 9, 9});
+        if (c.next == Next_SaveOverAStuckFile)
+            fs.myStuck = u"\\Game\\save1.tmp";
+        fs.myFailReplace = c.next == Next_SaveFails;
+        switch (c.next) {
+        case Next_Remove: EXPECT_TRUE(saveDataFileSafely(u"save1", nullptr, 0, &fs)); break;
+        case Next_DeleteSlot: deleteSaveSlot(1, &fs); break;
+        default: EXPECT_EQ(saveDataFileSafely(u"save1", bytes, sizeof bytes, &fs), c.next != Next_SaveFails); break;
+        }
+        EXPECT_FALSE(fs.has(u"\\Game\\save1.tmp"));
+        EXPECT_EQ(fs.has(u"\\Game\\save1"), !c.after.empty());
+        if (!c.after.empty()) {
+            EXPECT_EQ(fs.get(u"\\Game\\save1"), c.after);
+        }
+        EXPECT_EQ(fs.openStreams(), 0);
+    }
+}
+
 TEST(SaveSlots, RoundTripAndNames)
 {
     MemoryFileSystem fs(u"\\Game");

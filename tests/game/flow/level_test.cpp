@@ -312,4 +312,34 @@ TEST_F(LevelFlowTest, CompletingTheLastSetShowsTheAllCompletedPageThenTheList)
     EXPECT_EQ(flow()->myState, GameFlowState_LevelList);
 }
 
+TEST_F(LevelFlowTest, MasteringTheLastSetRecordsItsCompletedFlagTooAndSavesBoth)
+{
+    // The other two sets are completed and mastered; of this set every level but the one being
+    // played is won and mastered, so winning it with the bonus both completes and masters it.
+    flow()->myCompletedTheme0 = true;
+    flow()->myCompletedTheme2 = true;
+    flow()->myMasteredTheme0 = true;
+    flow()->myMasteredTheme2 = true;
+    startLevel(1);
+    for (int32_t i = 0; i < flow()->myLevelCompleted.length(); ++i) {
+        *flow()->myLevelCompleted.at(i) = i == 1 ? 0 : 1;
+        *flow()->myLevelMastered.at(i) = i == 1 ? 0 : 1;
+        *flow()->myLevelUnlocked.at(i) = 1;
+    }
+    loadToPlay();
+    finishLevel(9, 10);
+    deleteSaveSlot(0);
+    tick({KeyCode_Select});
+    ASSERT_EQ(flow()->myState, GameFlowState_AllMastered);
+    EXPECT_TRUE(flow()->myMasteredTheme1);
+    EXPECT_TRUE(flow()->myCompletedTheme1);
+    // Both written at once: bytes 2 to 4 completed, 5 to 7 mastered (set 1 is bytes 4 and 7).
+    const ByteArray settings = readSaveSlot(0);
+    ASSERT_GE(settings.length(), 8);
+    for (int32_t b = 2; b < 8; ++b)
+        EXPECT_EQ(*settings.at(b), 1) << b;
+    tick({KeyCode_Select});
+    EXPECT_EQ(flow()->myState, GameFlowState_LevelList);
+}
+
 }  // namespace

@@ -322,14 +322,21 @@ TEST_F(FlowTest, APowerNotificationWithThePauseBitOpensThePauseMenuInTheSameTick
     };
     for (const Case& c : cases) {
         flow()->setState(GameFlowState_Playing);
+        myLevel->myPauseRequest = false;
         power.myFlags.assign(c.myFlags.begin(), c.myFlags.end());
         myLevel->myTickAnswers = {GameFlowState_Playing};
         tick();
         EXPECT_EQ(flow()->myState, c.myExpected);
         EXPECT_TRUE(power.myFlags.empty());
+        // The pause is marked as the level's own pause request marks it.
+        EXPECT_EQ(myLevel->myPauseRequest, c.myExpected == GameFlowState_PauseMenu);
     }
     EXPECT_EQ(popup()->myFont, flow()->myFont);
     EXPECT_FALSE(popup()->myPlainFrame);
+    // So the options reached from this pause menu do not offer to delete the saves.
+    choose(TextId_Options);
+    ASSERT_EQ(flow()->myState, GameFlowState_Options);
+    EXPECT_EQ(popup()->myRows.length(), 1);
 }
 
 TEST_F(FlowTest, PendingMusicRestartsAfterThirtySixSilentTicks)
@@ -346,25 +353,36 @@ TEST_F(FlowTest, PendingMusicRestartsAfterThirtySixSilentTicks)
     tick();
     EXPECT_EQ(mySound->myPlays, 2);
 
-    // Sound heard in between: the next silence waits its full 36 ticks again.
+    // Sound heard in between does not start the count again: the restart comes 36 ticks after
+    // the first silent one.
     mySound->finish();
     for (int32_t i = 0; i < 20; ++i)
         tick();
     mySound->myPlaying = true;
     tick();
     mySound->finish();
-    for (int32_t i = 0; i < 36; ++i)
+    for (int32_t i = 0; i < 15; ++i)
         tick();
     EXPECT_EQ(mySound->myPlays, 2);
     tick();
     EXPECT_EQ(mySound->myPlays, 3);
+
+    // Once that count has passed 36 while something played, a stop restarts at once.
+    mySound->finish();
+    tick();
+    mySound->myPlaying = true;
+    for (int32_t i = 0; i < 40; ++i)
+        tick();
+    mySound->finish();
+    tick();
+    EXPECT_EQ(mySound->myPlays, 4);
 
     // With sound switched off nothing starts.
     myController->soundController()->setSoundEnabled(false);
     mySound->finish();
     for (int32_t i = 0; i < 80; ++i)
         tick();
-    EXPECT_EQ(mySound->myPlays, 3);
+    EXPECT_EQ(mySound->myPlays, 4);
 }
 
 TEST_F(FlowTest, MenuScreensTellThePopupBoxTheyDrewTheHeader)

@@ -247,6 +247,39 @@ TEST_F(FlowRootTest, TheIntroTextStaysUntilTheLeftSoftKeyIsHeldAndIsShownOnlyOnc
     EXPECT_LE(ticks[GameFlowState_Intro], 1);
 }
 
+TEST_F(FlowRootTest, TheIntroTextBoxFollowsTheScreenWhenItTurns)
+{
+    writeAppText("device.conf", "N=0\nAPP_INTRO_TEXT=Welcome\n");
+    auto layout = [](GameController& controller) {
+        const PopupBox* popup = controller.popupBox();
+        return std::vector<int32_t>(popup->myLastLayout, popup->myLastLayout + 5);
+    };
+    std::vector<std::vector<int32_t>> layouts;
+    std::vector<int32_t> sizes;
+    auto record = [&](GameController& controller) {
+        layouts.push_back(layout(controller));
+        sizes.push_back(controller.popupBox()->myWidth);
+        sizes.push_back(controller.popupBox()->myHeight);
+    };
+    // Shown on 240 x 320, turned to 320 x 240 and back.
+    step(GameFlowState_Intro, {}, [&](GameController& controller) {
+        record(controller);
+        ceHeadlessScreenSize(systemTickCount() + 10, 640, 480);
+    });
+    step(GameFlowState_Intro, {}, [&](GameController& controller) {
+        record(controller);
+        ceHeadlessScreenSize(systemTickCount() + 10, 480, 640);
+    });
+    step(GameFlowState_Intro, {}, record);
+    EXPECT_EQ(runProgram(3000), 0);
+    ASSERT_EQ(layouts.size(), 3u);
+    EXPECT_EQ(layouts[0], (std::vector<int32_t>{120, 215, 190, 160, 0xB0}));
+    EXPECT_EQ(layouts[1], (std::vector<int32_t>{160, 175, 270, 120, 0xB0}));
+    EXPECT_EQ(layouts[2], layouts[0]);
+    for (int32_t size : sizes)
+        EXPECT_GT(size, 0);
+}
+
 TEST_F(FlowRootTest, TheLogoGrowsInThreeWidthsCentredAndIsCentredAgainOnANewScreenSize)
 {
     step(GameFlowState_Confirm, {VkEnter});
