@@ -87,8 +87,8 @@ TEST_F(ContentSolutionTest, LevelsPlayedWrongEndLost)
         {0, 0, {}, true},
         // Nobody builds: the creatures walk into the brook.
         {1, 1, {}, false},
-        // The first creature blocks on its way: the others are held back until the time is up.
-        {2, 0, {{150, 3, 0}}, true},
+        // Nobody jumps: the creatures pace below the step until the time is up.
+        {2, 0, {}, true},
         // Nobody builds: the creatures walk into the icy water.
         {3, 1, {}, false},
     };
