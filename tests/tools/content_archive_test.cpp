@@ -226,6 +226,16 @@ TEST_F(ContentTest, BrokenRulesAreReported)
              (*b)[pieces] = 40;
          },
          nullptr, 0, 0, "piece type 40"},
+        {"a skill offered by no level",
+         [](uint32_t id, std::vector<uint8_t>* b) {
+             for (const LevelSetRule& set : levelSetRules())
+                 for (int32_t i = 0; i < set.myCount; ++i)
+                     if (set.myDescriptions[i] == id)
+                         for (size_t slot = 7; slot + 1 < b->size() && slot < 7 + 2 * size_t((*b)[6]); slot += 2)
+                             if ((*b)[slot] == 13)
+                                 (*b)[slot] = 4;
+         },
+         nullptr, 0, 0, "skill 13 is offered by no level of the sets"},
     };
     EngineFacts real(*myManager);
     for (const Case& c : cases) {

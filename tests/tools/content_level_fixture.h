@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,10 +58,15 @@ struct LevelOutcome {
 
 constexpr int32_t SolutionMaxSteps = 40000;
 
+// What a caller does around each step n of a played level.
+using StepHook = std::function<void(int32_t n)>;
+
 // Plays the loaded level to its end: before step n the script's assignments for n are made as
 // player control makes them (the slot selected, then assignSkill while the slot has a use
-// left); tutorial boxes are closed as soon as they show.
-inline LevelOutcome playLevel(LevelWorld& w, const std::vector<Assignment>& script, int32_t maxSteps = SolutionMaxSteps)
+// left), and then beforeStep runs; afterStep runs after the step. Tutorial boxes are closed as
+// soon as they show.
+inline LevelOutcome playLevel(LevelWorld& w, const std::vector<Assignment>& script, int32_t maxSteps = SolutionMaxSteps,
+                              const StepHook& beforeStep = nullptr, const StepHook& afterStep = nullptr)
 {
     if (w.myRandom)
         w.myRandom->seed(1);
@@ -83,8 +89,12 @@ inline LevelOutcome playLevel(LevelWorld& w, const std::vector<Assignment>& scri
             if (!taken)
                 ++out.myRefused;
         }
+        if (beforeStep)
+            beforeStep(step);
         out.myResult = w.step();
         out.mySteps = step;
+        if (afterStep)
+            afterStep(step);
         if (out.myTimeAtTarget == 0 && w.myCreaturesSaved >= out.myTarget)
             out.myTimeAtTarget = w.myTimeLeft;
     }
@@ -93,12 +103,23 @@ inline LevelOutcome playLevel(LevelWorld& w, const std::vector<Assignment>& scri
     return out;
 }
 
+// The skill id of each slot of the loaded level, in slot order.
+inline std::vector<int32_t> slotSkills(LevelWorld& w)
+{
+    std::vector<int32_t> skills;
+    for (int32_t s = 0; s < w.mySkillSlotCount && s < w.mySkillIds.length(); ++s)
+        skills.push_back(*w.mySkillIds.at(s));
+    return skills;
+}
+
 class ContentLevelTest : public ContentTest {
 protected:
     // Loads level i of the set; the reason when it does not load.
-    std::string load(const LevelSetRule& set, int32_t i)
+    std::string load(const LevelSetRule& set, int32_t i) { return load(&set, i); }
+    // Without a set: level i of the host's own levels.
+    std::string load(const LevelSetRule* set, int32_t i)
     {
-        myHost.mySet = &set;
+        myHost.mySet = set;
         // As the game flow does between levels: the counters and lists of the last one go.
         myWorld.reset();
         myWorld.preparePlay();

@@ -31,9 +31,10 @@ void solid(LevelArt& art, int32_t x, int32_t y, int32_t w, int32_t h)
 struct SceneLevel {
     LevelArt myArt = LevelArt(SceneHeight, std::string(SceneWidth, '.'));
     int32_t myEntranceX = 20, myEntranceGround = Ground;  // creatures drop onto this row
-    int32_t myExitX = 400, myExitGround = Ground;         // the exit box's left column and ground
-    std::vector<std::pair<int32_t, int32_t>> mySteel;     // 32 x 32 steel blocks (block zones)
-    int32_t myTime = 300;                                 // seconds
+    int32_t mySecondEntranceX = -1;                // a second entrance on the same ground (creature 1 comes out of it)
+    int32_t myExitX = 400, myExitGround = Ground;  // the exit box's left column and ground
+    std::vector<std::pair<int32_t, int32_t>> mySteel;  // 32 x 32 steel blocks (block zones)
+    int32_t myTime = 300;                              // seconds
 };
 
 struct Scene {
@@ -67,6 +68,9 @@ LevelBuilder sceneBuilder(const Scene& scene, const SceneLevel& level)
     b.terrain(level.myArt);
     // The generated entrance is 40 wide: creatures come out at its x + 14, 17 rows below its y.
     b.entrance(static_cast<int16_t>(level.myEntranceX - 14), static_cast<int16_t>(level.myEntranceGround - 17 - 24));
+    if (level.mySecondEntranceX >= 0)
+        b.entrance(static_cast<int16_t>(level.mySecondEntranceX - 14),
+                   static_cast<int16_t>(level.myEntranceGround - 17 - 24));
     // The theme's exit box is (23, 35, 12, 21) from the exit's position: its bottom 6 rows into the ground.
     b.exit(static_cast<int16_t>(level.myExitX - 23), static_cast<int16_t>(level.myExitGround + 6 - 56));
     for (const auto& s : level.mySteel)
@@ -113,68 +117,49 @@ protected:
         return writer.build();
     }
 
-    std::string loadScene(int32_t n)
-    {
-        myHost.mySet = nullptr;
-        myWorld.reset();
-        myWorld.preparePlay();
-        myWorld.myLoadStage = 0;
-        LevelLoadResult result = LevelLoad_InProgress;
-        for (int32_t step = 0; step < 20 && result == LevelLoad_InProgress; ++step)
-            result = myWorld.loadStep(n);
-        return result == LevelLoad_Done ? std::string() : "load result " + std::to_string(result);
-    }
-
     SceneRun play(const Scene& scene, bool withSkill)
     {
         LevelWorld& w = myWorld;
-        if (w.myRandom)
-            w.myRandom->seed(1);
-        w.enterPlayState(PlayState_Tutorial);
         SceneRun run;
-        const bool trace = std::getenv("QV_SCENE_TRACE") != nullptr;
+        const char* trace = std::getenv("QV_SCENE_TRACE");  // 1: state changes, 2: also creature 0 each step
         std::vector<int32_t> lastStates;
-        int32_t result = PlayState_Running;
-        for (int32_t step = 1; result != FlowState_LevelResults && step <= SceneSteps; ++step) {
-            if (w.myTutorialShowing)
-                w.closePopups();
+        const auto assign = [&](int32_t step) {
             if (withSkill && run.myTakenStep == 0 && w.myCreaturesReleased > 0 &&
                 *w.myCreatureX.at(0) >= scene.myAssignX) {
                 w.mySelectedSlot = static_cast<uint8_t>(w.mySkillSlotCount - 1);
                 if (w.assignSkill(0))
                     run.myTakenStep = step;
             }
-            result = w.step();
-            if (trace)
-                for (int32_t c = 0; c < w.myCreaturesReleased; ++c) {
-                    const int32_t s = *w.myCreatureState.at(c);
-                    if (c >= static_cast<int32_t>(lastStates.size()))
-                        lastStates.push_back(-1);
-                    if (s != lastStates[static_cast<size_t>(c)])
-                        std::cout << scene.myName << (withSkill ? " with" : " without") << " step " << step
-                                  << " creature " << c << " x " << *w.myCreatureX.at(c) << " y " << *w.myCreatureY.at(c)
-                                  << " state " << s << "\n";
-                    lastStates[static_cast<size_t>(c)] = s;
-                }
-            if (run.myTakenStep > 0 && w.myCreaturesReleased > 0) {
-                const int32_t x = *w.myCreatureX.at(0), y = *w.myCreatureY.at(0), s = *w.myCreatureState.at(0);
-                const int32_t dir = *w.myCreatureDir.at(0);
-                if (s != CreatureState_Gone) {
-                    run.myTopY = std::min(run.myTopY, y);
-                    run.myFinalX = x;
-                    run.myFinalY = y;
-                }
-                run.myFinalState = s;
-                if (s >= 0 && s < 32)
-                    run.myStates |= 1u << s;
-                if (trace && withSkill && std::getenv("QV_SCENE_TRACE")[0] == '2') {
-                    const Animation* a = *w.myCreatureAnims.at(0);
-                    std::cout << scene.myName << " step " << step << " x " << x << " y " << y << " state " << s
-                              << " dir " << dir << " frame " << (a ? a->frame() : -1) << "\n";
-                }
+        };
+        const auto observe = [&](int32_t step) {
+            for (int32_t c = 0; trace != nullptr && c < w.myCreaturesReleased; ++c) {
+                const int32_t s = *w.myCreatureState.at(c);
+                if (c >= static_cast<int32_t>(lastStates.size()))
+                    lastStates.push_back(-1);
+                if (s != lastStates[static_cast<size_t>(c)])
+                    std::cout << scene.myName << (withSkill ? " with" : " without") << " step " << step << " creature "
+                              << c << " x " << *w.myCreatureX.at(c) << " y " << *w.myCreatureY.at(c) << " state " << s
+                              << "\n";
+                lastStates[static_cast<size_t>(c)] = s;
             }
-        }
-        run.mySaved = w.myCreaturesSaved;
+            if (run.myTakenStep == 0 || w.myCreaturesReleased == 0)
+                return;
+            const int32_t x = *w.myCreatureX.at(0), y = *w.myCreatureY.at(0), s = *w.myCreatureState.at(0);
+            if (s != CreatureState_Gone) {
+                run.myTopY = std::min(run.myTopY, y);
+                run.myFinalX = x;
+                run.myFinalY = y;
+            }
+            run.myFinalState = s;
+            if (s >= 0 && s < 32)
+                run.myStates |= 1u << s;
+            if (trace != nullptr && trace[0] == '2' && withSkill) {
+                const Animation* a = *w.myCreatureAnims.at(0);
+                std::cout << scene.myName << " step " << step << " x " << x << " y " << y << " state " << s << " dir "
+                          << *w.myCreatureDir.at(0) << " frame " << (a ? a->frame() : -1) << "\n";
+            }
+        };
+        run.mySaved = playLevel(w, {}, SceneSteps, assign, observe).mySaved;
         return run;
     }
 };
@@ -247,14 +232,17 @@ std::vector<Scene> scenes()
                         l.myExitX = 60;
                     },
                     2, nullptr});
-    // Build: a 60 px gap with no bottom. The builder's bridge spans it and the builder walks on
-    // over it to the exit.
-    list.push_back({"build", 4, 1, 200 - 13,
+    // Build: a 60 px gap with no bottom. The builder comes out of an entrance near the gap and
+    // bridges it; the second creature, out of an entrance far back, reaches the bridge when it is
+    // done and walks over it behind the builder.
+    list.push_back({"build", 4, 2, 200 - 13,
                     [](SceneLevel& l) {
                         solid(l.myArt, 0, Ground, 200, SceneHeight - Ground);
                         solid(l.myArt, 260, Ground, SceneWidth - 260, SceneHeight - Ground);
+                        l.myEntranceX = 150;
+                        l.mySecondEntranceX = 20;
                     },
-                    1, nullptr});
+                    2, nullptr});
     // Clear ahead: a wall 40 wide and 80 high; the clearer punches through it and the other
     // creature, turned by the wall at the far side of the level, follows.
     list.push_back({"clear ahead", 5, 2, 200 - 14,
@@ -331,7 +319,7 @@ TEST_F(SkillSceneTest, EverySkillDoesItsJob)
     for (int32_t n = 0; n < static_cast<int32_t>(all.size()); ++n) {
         const Scene& scene = all[static_cast<size_t>(n)];
         SCOPED_TRACE(scene.myName);
-        ASSERT_EQ("", loadScene(n));
+        ASSERT_EQ("", load(nullptr, n));
         const SceneRun with = play(scene, true);
         EXPECT_GT(with.myTakenStep, 0) << "the skill was never taken";
         EXPECT_GE(with.mySaved, scene.mySaved) << "with the skill; creature 0 ends at " << with.myFinalX << ", "
@@ -339,7 +327,7 @@ TEST_F(SkillSceneTest, EverySkillDoesItsJob)
         if (scene.myCheck) {
             EXPECT_EQ("", scene.myCheck(with));
         }
-        ASSERT_EQ("", loadScene(n));
+        ASSERT_EQ("", load(nullptr, n));
         const SceneRun without = play(scene, false);
         EXPECT_LT(without.mySaved, scene.mySaved) << "without the skill";
     }

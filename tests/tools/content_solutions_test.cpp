@@ -1,10 +1,12 @@
 // Every generated level is won by its committed solution: the script of skill assignments in
 // content/solutions/<set folder>/<level>.txt played from the level's start saves the level's
-// target before the clock runs out. One level of each set without a script ends lost.
+// target before the clock runs out. The themed sets keep the rules of puzzle levels: none is won
+// without skills, every skill is needed in two of them, and no two levels share their terrain.
 #include "tests/tools/content_level_fixture.h"
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -72,59 +74,169 @@ TEST(SolutionScript, ReadsAssignmentsAndRefusesMalformedLines)
     EXPECT_EQ(7, script[1].creature);
 }
 
-// A level of each set played without its solution, or with a script that spoils it, ends lost:
-// the win check sees a failure as one.
-TEST_F(ContentSolutionTest, LevelsPlayedWrongEndLost)
+// A level played wrong ends lost, the win check seeing the failure as one: here a tutorial level
+// whose clock runs out; the themed sets' levels lost with every creature gone are checked below.
+TEST_F(ContentSolutionTest, ALevelPlayedWrongEndsLostWhenTheClockRunsOut)
 {
-    struct Loss {
-        int32_t mySet;
-        int32_t myLevel;
-        std::vector<Assignment> myScript;
-        bool myOutOfTime;  // the clock runs out; else every creature is gone first
-    };
-    const Loss losses[] = {
-        // Nobody digs: the creatures walk their walled box until the clock runs out.
-        {0, 0, {}, true},
-        // Nobody builds: the creatures walk into the brook.
-        {1, 1, {}, false},
-        // Nobody jumps: the creatures pace below the step until the time is up.
-        {2, 0, {}, true},
-        // Nobody builds: the creatures walk into the icy water.
-        {3, 1, {}, false},
-    };
-    for (const Loss& loss : losses) {
-        const LevelSetRule& set = levelSetRules()[loss.mySet];
-        ASSERT_EQ("", load(set, loss.myLevel));
-        const LevelOutcome out = playLevel(myWorld, loss.myScript);
-        SCOPED_TRACE(std::string(set.myName) + " level " + std::to_string(loss.myLevel + 1));
-        EXPECT_EQ(FlowState_LevelResults, out.myResult);
-        EXPECT_FALSE(out.won()) << "saved " << out.mySaved << " of " << out.myTarget;
-        EXPECT_LT(out.mySaved, out.myTarget);
-        EXPECT_EQ(0, out.myRefused);
-        EXPECT_EQ(loss.myOutOfTime, out.myTimeLeft == 0) << "time left " << out.myTimeLeft;
-    }
+    // Nobody digs: the creatures walk their walled box until the clock runs out.
+    ASSERT_EQ("", load(levelSetRules()[0], 0));
+    const LevelOutcome out = playLevel(myWorld, {});
+    EXPECT_EQ(FlowState_LevelResults, out.myResult);
+    EXPECT_FALSE(out.won()) << "saved " << out.mySaved << " of " << out.myTarget;
+    EXPECT_LT(out.mySaved, out.myTarget);
+    EXPECT_EQ(0, out.myTimeLeft);
 }
 
-// The themed levels that are puzzles: walking alone (no skill given) saves fewer than the target.
-TEST_F(ContentSolutionTest, PuzzleLevelsAreLostWithoutSkills)
-{
-    struct Puzzle {
-        int32_t mySet;
-        const char* myLevel;
-    };
-    const Puzzle puzzles[] = {
-        {1, "03-snapping-meadow"},
-        {1, "05-two-hills"},
-    };
-    for (const Puzzle& p : puzzles) {
-        const std::vector<std::string> names = levelSourceNames(levelSetFolder(p.mySet));
-        const auto at = std::find(names.begin(), names.end(), std::string(p.myLevel));
-        ASSERT_NE(names.end(), at) << levelSetFolder(p.mySet) << "/" << p.myLevel;
-        ASSERT_EQ("", load(levelSetRules()[p.mySet], static_cast<int32_t>(at - names.begin())));
-        const LevelOutcome out = playLevel(myWorld, {});
-        EXPECT_FALSE(out.won()) << levelSetFolder(p.mySet) << "/" << p.myLevel << ": walking alone saves "
-                                << out.mySaved << " of " << out.myTarget;
+// The rules every level of the three themed sets keeps, played from the generated archive as
+// above. Levels still being made over are named in the known-exceptions tables below: a level
+// there may break its rule, every other level must keep it. The tables are to be emptied.
+
+// Levels that are still won by walking alone.
+const std::vector<std::string> KnownWonWithoutSkills = {
+    "meadows/01-first-steps",  "meadows/04-the-long-walk", "meadows/06-hurry-home",   "meadows/07-the-crusher",
+    "meadows/08-stone-steps",  "meadows/09-garden-wall",   "meadows/10-pond-hopping", "meadows/11-high-meadow",
+    "meadows/12-brick-road",   "meadows/13-sunset-run",    "meadows/14-meadow-maze",  "glacier/01-cold-feet",
+    "glacier/03-spring-board", "glacier/04-frozen-lake",   "glacier/05-steel-peaks",  "glacier/06-snow-drifts",
+    "glacier/07-quick-freeze", "glacier/08-ice-steps",     "glacier/09-polar-night",  "glacier/10-aurora",
+    "glacier/11-glacier-gap",  "glacier/12-white-out",     "glacier/13-summit",
+};
+// Skills that are not yet the key to two set levels.
+const std::vector<int32_t> KnownSkillsNeededInFewerThanTwo = {0, 2, 3, 5, 6, 8, 9, 10};
+// Pairs of levels ("a b") whose terrain is the same.
+const std::vector<std::string> KnownSharedMaps = {
+    "meadows/04-the-long-walk glacier/01-cold-feet",
+    "meadows/04-the-long-walk glacier/04-frozen-lake",
+    "glacier/01-cold-feet glacier/04-frozen-lake",
+};
+
+struct SetLevel {
+    int32_t mySet;
+    int32_t myIndex;
+    std::string myName;  // set folder / level source name
+    std::vector<Assignment> myScript;
+};
+
+class ContentLevelRuleTest : public ContentLevelTest {
+protected:
+    // Every level of the themed sets with its committed solution.
+    std::vector<SetLevel> setLevels()
+    {
+        std::vector<SetLevel> all;
+        const std::vector<LevelSetRule>& sets = levelSetRules();
+        for (int32_t s = 0; s < static_cast<int32_t>(sets.size()); ++s) {
+            if (std::string(levelSetFolder(s)) == "tutorial")
+                continue;
+            const std::vector<std::string> names = levelSourceNames(levelSetFolder(s));
+            for (int32_t i = 0; i < sets[s].myCount && i < static_cast<int32_t>(names.size()); ++i) {
+                SetLevel level{s, i, std::string(levelSetFolder(s)) + "/" + names[i], {}};
+                std::ifstream in(solutionPath(levelSetFolder(s), names[i]));
+                std::string error;
+                parseSolution(in, &level.myScript, &error);
+                all.push_back(level);
+            }
+        }
+        return all;
     }
+
+    bool wins(const SetLevel& level, const std::vector<Assignment>& script)
+    {
+        if (!load(levelSetRules()[level.mySet], level.myIndex).empty())
+            return false;
+        return playLevel(myWorld, script).won();
+    }
+};
+
+// Checks a rule's breakers against its known exceptions: a breaker not in the table fails; a
+// table entry that no longer breaks the rule is only reported, so that it can be taken out.
+template <typename T>
+void expectOnlyKnown(const std::vector<T>& breakers, const std::vector<T>& known, const char* rule)
+{
+    for (const T& b : breakers)
+        EXPECT_TRUE(std::find(known.begin(), known.end(), b) != known.end()) << b << ": " << rule;
+    for (const T& k : known)
+        if (std::find(breakers.begin(), breakers.end(), k) == breakers.end())
+            std::cout << "known exception no longer needed (" << rule << "): " << k << "\n";
+}
+
+TEST_F(ContentLevelRuleTest, EverySetLevelIsLostWithoutSkills)
+{
+    std::vector<std::string> wonByWalking;
+    int32_t allGone = 0;  // levels lost with every creature gone before the clock ran out
+    for (const SetLevel& level : setLevels()) {
+        ASSERT_EQ("", load(levelSetRules()[level.mySet], level.myIndex)) << level.myName;
+        const LevelOutcome out = playLevel(myWorld, {});
+        if (out.won()) {
+            wonByWalking.push_back(level.myName);
+            continue;
+        }
+        EXPECT_EQ(FlowState_LevelResults, out.myResult) << level.myName << ": the level does not end";
+        EXPECT_LT(out.mySaved, out.myTarget) << level.myName;
+        if (out.myTimeLeft > 0)
+            ++allGone;
+    }
+    expectOnlyKnown(wonByWalking, KnownWonWithoutSkills, "won with no skill given");
+    EXPECT_GT(allGone, 0) << "no level is lost with every creature gone";
+}
+
+// For each skill, the solutions with that skill's assignments taken out lose at least two set
+// levels: the skill is needed there, not decoration.
+TEST_F(ContentLevelRuleTest, EverySkillIsNeededInTwoSetLevels)
+{
+    const int32_t skills[] = {SkillId_Climb,       SkillId_Float,      SkillId_Bomb,          SkillId_Block,
+                              SkillId_Build,       SkillId_ClearAhead, SkillId_CarveDiagonal, SkillId_ClearDown,
+                              SkillId_ZoneCrawl,   SkillId_Throw,      SkillId_LongJump,      SkillId_CarveAhead,
+                              SkillId_CeilingJump, SkillId_HighJump};
+    std::vector<std::vector<std::string>> neededIn(20);
+    for (const SetLevel& level : setLevels()) {
+        ASSERT_EQ("", load(levelSetRules()[level.mySet], level.myIndex)) << level.myName;
+        const std::vector<int32_t> skillsOfSlots = slotSkills(myWorld);
+        for (const int32_t skill : skills) {
+            const std::vector<Assignment> without = scriptWithoutSkill(level.myScript, skillsOfSlots, skill);
+            if (without.size() != level.myScript.size() && !wins(level, without))
+                neededIn[static_cast<size_t>(skill)].push_back(level.myName);
+        }
+    }
+    std::vector<int32_t> fewer;
+    for (const int32_t skill : skills) {
+        if (neededIn[static_cast<size_t>(skill)].size() < 2)
+            fewer.push_back(skill);
+        std::cout << "skill " << skill << " needed in " << neededIn[static_cast<size_t>(skill)].size() << ":";
+        for (const std::string& name : neededIn[static_cast<size_t>(skill)])
+            std::cout << " " << name;
+        std::cout << "\n";
+    }
+    expectOnlyKnown(fewer, KnownSkillsNeededInFewerThanTwo, "needed in fewer than two set levels");
+}
+
+// No two levels of any set, the tutorial included, have the same terrain.
+TEST_F(ContentLevelRuleTest, NoTwoLevelsShareAMap)
+{
+    struct Map {
+        std::string myName;
+        int32_t myWidth, myHeight;
+        std::vector<uint8_t> mySolid, mySteel;
+    };
+    std::vector<Map> maps;
+    const std::vector<LevelSetRule>& sets = levelSetRules();
+    for (int32_t s = 0; s < static_cast<int32_t>(sets.size()); ++s) {
+        const std::vector<std::string> names = levelSourceNames(levelSetFolder(s));
+        for (int32_t i = 0; i < sets[s].myCount && i < static_cast<int32_t>(names.size()); ++i) {
+            ASSERT_EQ("", load(sets[s], i)) << levelSetFolder(s) << "/" << names[i];
+            Map m{std::string(levelSetFolder(s)) + "/" + names[i], myWorld.myLevelWidth, myWorld.myLevelHeight, {}, {}};
+            for (int32_t b = 0; b < myWorld.mySolidMask.length(); ++b)
+                m.mySolid.push_back(*myWorld.mySolidMask.at(b));
+            for (int32_t b = 0; b < myWorld.mySteelMask.length(); ++b)
+                m.mySteel.push_back(*myWorld.mySteelMask.at(b));
+            maps.push_back(m);
+        }
+    }
+    std::vector<std::string> shared;
+    for (size_t a = 0; a < maps.size(); ++a)
+        for (size_t b = a + 1; b < maps.size(); ++b)
+            if (maps[a].myWidth == maps[b].myWidth && maps[a].myHeight == maps[b].myHeight &&
+                maps[a].mySolid == maps[b].mySolid && maps[a].mySteel == maps[b].mySteel)
+                shared.push_back(maps[a].myName + " " + maps[b].myName);
+    expectOnlyKnown(shared, KnownSharedMaps, "the same terrain");
 }
 
 }  // namespace

@@ -64,3 +64,15 @@ inline std::string solutionPath(const std::string& folder, const std::string& na
 {
     return projectRoot() + "/content/solutions/" + folder + "/" + name + ".txt";
 }
+
+// The script without the assignments whose slot holds the skill (slotSkills: the skill id of
+// each slot of the loaded level); assignments to slots the level lacks are kept.
+inline std::vector<Assignment> scriptWithoutSkill(const std::vector<Assignment>& script,
+                                                  const std::vector<int32_t>& slotSkills, int32_t skill)
+{
+    std::vector<Assignment> without;
+    for (const Assignment& a : script)
+        if (a.slot >= static_cast<int32_t>(slotSkills.size()) || slotSkills[static_cast<size_t>(a.slot)] != skill)
+            without.push_back(a);
+    return without;
+}

@@ -314,8 +314,8 @@ public:
                 fail("no level of theme " + std::to_string(trap.myTheme) + " places object kind " +
                      std::to_string(trap.myKind));
         for (int32_t skill = 0; skill < 14; ++skill)
-            if (myFirstSkills.count(skill) == 0)
-                fail("skill " + std::to_string(skill) + " is offered by none of the first levels of the sets");
+            if (mySetSkills.count(skill) == 0)
+                fail("skill " + std::to_string(skill) + " is offered by no level of the sets");
     }
 
     void level(const LevelSetRule& set, int32_t i, const std::vector<int32_t>& tiles)
@@ -342,9 +342,9 @@ public:
         }
         if (count < 1)
             fail(name + ": no creatures");
-        if (set.myTheme >= 0 && i < FirstLevelsOfferingAllSkills)
+        if (set.myTheme >= 0)
             for (int32_t s = 0; s < slots && d.size() > 7 + 2 * static_cast<size_t>(s); ++s)
-                myFirstSkills.insert(static_cast<int8_t>(d[7 + 2 * s]));
+                mySetSkills.insert(static_cast<int8_t>(d[7 + 2 * s]));
         if (slots < 0 || slots > 8 || d.size() < 7 + 2 * static_cast<size_t>(slots) + 6) {
             fail(name + ": slot count out of range");
             return;
@@ -421,7 +421,7 @@ private:
     ContentFacts& myFacts;
     std::map<uint32_t, std::pair<int32_t, int32_t>> mySizes;
     std::set<std::pair<int32_t, int32_t>> myKinds;  // (theme, object kind) placed somewhere
-    std::set<int32_t> myFirstSkills;
+    std::set<int32_t> mySetSkills;
 };
 
 }  // namespace

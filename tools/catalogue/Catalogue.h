@@ -77,8 +77,8 @@ struct ThemeRule {
 };
 
 // What the levels as a whole must offer: the object kinds each theme's traps are placed with
-// (every one in some level of that theme), the skills the first levels of the sets offer between
-// them, and the skill each tutorial level teaches with the width its script rectangle needs.
+// (every one in some level of that theme), every skill in some level of the themed sets, and the
+// skill each tutorial level teaches with the width its script rectangle needs.
 struct TrapRule {
     int32_t myTheme;
     int32_t myKind;
@@ -90,7 +90,6 @@ struct TutorialRule {
 };
 const std::vector<TrapRule>& trapRules();
 const std::vector<TutorialRule>& tutorialRules();
-constexpr int32_t FirstLevelsOfferingAllSkills = 2;  // per set
 
 struct SoundRule {
     uint32_t myId;

@@ -325,14 +325,15 @@ void addStates(const ArtContext& art, const Colours& k)
                       Tick);
         add(art, 0x03000121, 585, s);
     }
-    // Clear down: digging with a shovel, the blade going down and up.
+    // Clear down: digging with a shovel. The ground is cleared at the last frame, so the blade
+    // is pushed down at frames 6 and 7 and the earth flies at frame 7.
     {
         SpriteSheet s;
         s.addSequence(plain(
                           s, 8,
                           [&](int32_t f) {
                               Pose p;
-                              const int32_t d = f % 4 < 2 ? 0 : 2;
+                              const int32_t d = f >= 6 ? 2 : 0;
                               p.head.y += d;
                               p.neck.y += d;
                               p.frontHand = {10, 13 + d};
@@ -343,7 +344,7 @@ void addStates(const ArtContext& art, const Colours& k)
                               drawPose(c, p, k);
                               c.line(10, 8 + d, 10, 18 + d / 2, k.propDark);
                               c.fill(9, 17 + d / 2, 3, 3 - d / 2, k.metal);
-                              if (f % 4 == 3) {
+                              if (f == 7) {
                                   c.set(3, 15, art.c("earth"));
                                   c.set(13, 14, art.c("earth"));
                               }
@@ -354,12 +355,16 @@ void addStates(const ArtContext& art, const Colours& k)
                       Tick);
         add(art, 0x03000142, 321, s);
     }
-    // Build: kneel, take a brick, lay it, step up; sequence 2 is the shrug when out of bricks.
+    // Build: kneel with a brick, lay it, stand and step up; sequence 2 is the shrug when out of
+    // bricks. The brick is laid three frames before the sequence's end (frame 5 of 8), the step
+    // up onto it is the last frame, so the hands hold the brick down to frame 5 and are empty
+    // after it.
     {
         SpriteSheet s;
         auto build = [&](int32_t f) {
             Pose p;
-            const int32_t kneel = f < 4 ? f % 4 : 3 - (f - 4);
+            constexpr int32_t kneels[8] = {0, 1, 1, 2, 3, 3, 2, 0};
+            const int32_t kneel = kneels[f];
             const int32_t down = kneel > 1 ? 2 : kneel;
             p.head.y += down;
             p.neck.y += down;
@@ -368,7 +373,8 @@ void addStates(const ArtContext& art, const Colours& k)
             p.backHand = {8 + kneel, 13 + down};
             Canvas c = cell();
             drawPose(c, p, k);
-            c.fill(p.frontHand.x, p.frontHand.y - 1, 4, 2, art.c("brick"));
+            if (f <= 5)
+                c.fill(p.frontHand.x, p.frontHand.y - 1, 4, 2, art.c("brick"));
             c.outline(k.outline);
             return c;
         };
@@ -389,18 +395,20 @@ void addStates(const ArtContext& art, const Colours& k)
         s.addSequence(shrug, Tick);
         add(art, 0x03000313, 771, s);
     }
-    // Clear ahead: punching forward with both fists in turn.
+    // Clear ahead: punching forward with both fists in turn. The terrain ahead is cleared at the
+    // last frame, so the front fist strikes at frames 6 and 7 with its spark at frame 7; the back
+    // fist swings in between.
     addFacing(art, 0x030001C5, 619, 8, [&](int32_t f) {
         Pose p;
-        const bool front = f % 4 < 2;
+        const bool front = f >= 6, back = f == 2 || f == 3;
         p.frontHand = {front ? 15 : 11, 10};
-        p.backHand = {front ? 11 : 15, 11};
+        p.backHand = {back ? 15 : 11, 11};
         p.frontFoot = {11, 19};
         p.backFoot = {5, 19};
         p.frontKnee = {10, 16};
         p.backKnee = {6, 16};
         Canvas c = posed(p, k);
-        if (f % 4 == 1)
+        if (f == 7)
             c.set(15, 8, art.c("spark"));
         return c;
     });
@@ -464,25 +472,37 @@ void addStates(const ArtContext& art, const Colours& k)
         c.outline(k.outline);
         return c;
     });
-    // Long jump: crouch, stretch out flying, land.
+    // Long jump: frame 0 the crouch at take-off; the jump then holds frame 1 while rising and,
+    // from frame 2 on, frame 3 while falling, so 1 stretches out forward, 2 is the top of the
+    // arc and 3 reaches the legs down for the landing. Frames 4 and 5 are only passed through.
     addFacing(art, 0x03000194, 331, 6, [&](int32_t f) {
         Pose p;
-        if (f == 0 || f == 5) {
+        if (f == 0) {
             p.head.y += 3;
             p.neck.y += 3;
             p.hip.y += 2;
             p.frontHand = {11, 15};
             p.backHand = {5, 15};
-        } else {
+        } else if (f < 3) {
             p.head = {10, 6};
             p.neck = {9, 9};
             p.hip = {7, 12};
-            p.frontHand = {14, 5};
-            p.backHand = {12, 7};
+            p.frontHand = {14, f == 1 ? 5 : 7};
+            p.backHand = {12, f == 1 ? 7 : 9};
             p.frontKnee = {10, 14};
             p.frontFoot = {12, 16};
             p.backKnee = {4, 14};
             p.backFoot = {1, 15};
+        } else {
+            p.head = {9, 6};
+            p.neck = {9, 10};
+            p.hip = {8, 13};
+            p.frontHand = {12, 5};
+            p.backHand = {4, 6};
+            p.frontKnee = {11, 16};
+            p.frontFoot = {12, 19};
+            p.backKnee = {7, 16};
+            p.backFoot = {8, 19};
         }
         return posed(p, k);
     });
@@ -505,21 +525,14 @@ void addStates(const ArtContext& art, const Colours& k)
         c.outline(k.outline);
         return c;
     });
-    // Ceiling jump: a deep crouch, then a leap with both arms straight up.
+    // Ceiling jump: both arms straight up, the legs kicking. The sequence loops through the whole
+    // rise and the hang under the ceiling, so none of its frames crouches.
     addFacing(art, 0x03000190, 486, 6, [&](int32_t f) {
         Pose p;
-        if (f < 2) {
-            p.head.y += 3 * (f + 1) / 2;
-            p.neck.y += 3 * (f + 1) / 2;
-            p.hip.y += 2;
-            p.frontHand = {10, 16};
-            p.backHand = {6, 16};
-        } else {
-            p.frontHand = {10, 1};
-            p.backHand = {7, 1};
-            p.frontFoot = {9, 18};
-            p.backFoot = {7, 19};
-        }
+        p.frontHand = {10, 1};
+        p.backHand = {7, 1};
+        p.frontFoot = {f % 2 == 0 ? 9 : 10, 18};
+        p.backFoot = {f % 2 == 0 ? 7 : 6, 19};
         return posed(p, k);
     });
     // High jump: a spring under the feet compresses and throws the creature up.

@@ -6,8 +6,11 @@
 // QV_SOLVE_MORE=1 goes on after a win while another assignment saves more; QV_SOLVE_FROM=1 starts
 // from the level's committed script)
 // and copy the printed script into content/solutions/<set folder>/<level>.txt.
+// QV_SOLVE_CHECK=1 searches nothing: it plays the committed script, the level with no skill
+// given, and the script without each skill it uses, and prints what each saves.
 #include "tests/tools/content_level_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -38,6 +41,33 @@ protected:
         return playLevel(myWorld, script);
     }
 
+    // The committed script of the level, the level with no skill given and the script without
+    // each of its skills, each with what it saves: a puzzle level is won only by the first.
+    void check(const std::string& wanted)
+    {
+        const size_t slash = wanted.find('/');
+        std::ifstream in(solutionPath(wanted.substr(0, slash), wanted.substr(slash + 1)));
+        std::vector<Assignment> script;
+        std::string error;
+        ASSERT_TRUE(parseSolution(in, &script, &error)) << error;
+        const auto report = [&](const std::string& what, const std::vector<Assignment>& s) {
+            const LevelOutcome out = play(s);
+            std::printf("%s: %s, saved %d of %d, %d refused, time left at the target %d\n", what.c_str(),
+                        out.won() ? "won" : "lost", out.mySaved, out.myTarget, out.myRefused, out.myTimeAtTarget);
+        };
+        report("the committed script", script);
+        report("no skill given", {});
+        load(*mySet, myIndex);
+        const std::vector<int32_t> skills = slotSkills(myWorld);
+        std::vector<int32_t> used;
+        for (const Assignment& a : script)
+            if (a.slot < static_cast<int32_t>(skills.size()) &&
+                std::find(used.begin(), used.end(), skills[static_cast<size_t>(a.slot)]) == used.end())
+                used.push_back(skills[static_cast<size_t>(a.slot)]);
+        for (const int32_t skill : used)
+            report("without skill " + std::to_string(skill), scriptWithoutSkill(script, skills, skill));
+    }
+
     const LevelSetRule* mySet = nullptr;
     int32_t myIndex = 0;
 };
@@ -57,6 +87,10 @@ TEST_F(LevelSolver, Search)
             }
     }
     ASSERT_NE(nullptr, mySet) << "no level " << wanted;
+    if (envNumber("QV_SOLVE_CHECK", 0) != 0) {
+        check(wanted);
+        return;
+    }
     const int32_t grid = envNumber("QV_SOLVE_GRID", 8);
     const int32_t rounds = envNumber("QV_SOLVE_ROUNDS", 6);
     const bool more = envNumber("QV_SOLVE_MORE", 0) != 0;
@@ -74,19 +108,7 @@ TEST_F(LevelSolver, Search)
         // The released creatures at each step of the current best run, to name only those out.
         load(*mySet, myIndex);
         std::vector<int32_t> released;
-        {
-            LevelWorld& w = myWorld;
-            if (w.myRandom)
-                w.myRandom->seed(1);
-            w.enterPlayState(PlayState_Tutorial);
-            int32_t result = PlayState_Running;
-            for (int32_t step = 1; result != FlowState_LevelResults && step <= bestOut.mySteps; ++step) {
-                released.push_back(w.myCreaturesReleased);
-                if (w.myTutorialShowing)
-                    w.closePopups();
-                result = w.step();
-            }
-        }
+        playLevel(myWorld, best, bestOut.mySteps, [&](int32_t) { released.push_back(myWorld.myCreaturesReleased); });
         std::vector<Assignment> roundBest = best;
         LevelOutcome roundOut = bestOut;
         int64_t roundScore = bestScore;
