@@ -75,6 +75,23 @@ TEST_F(WholeGameTest, TheFirstLevelOfTheFirstSetIsWonAndItsProgressIsReadBackOnT
 {
     bootToMenu();
     enterFirstLevel(false);
+    // The level's committed solution: a blocker before the cliff (creature 0 before step 150),
+    // tapped after the tick that ran step 148 so that it takes effect before step 150.
+    int32_t steps = 0;
+    int32_t lastClock = -1;
+    bool tapped = false;
+    myScript.myPlayHook = [&](GameController&, LevelWorld& w) {
+        if (w.myIntroShowing || w.myClockTicks == lastClock)
+            return;
+        if (lastClock != -1 || w.myClockTicks != 0)
+            ++steps;
+        lastClock = w.myClockTicks;
+        if (!tapped && steps == 148 && w.myCreaturesReleased > 0) {
+            tapAt(*w.myCreatureX.at(0) + CreatureWidth / 2 - w.myViewX,
+                  *w.myCreatureY.at(0) - CreatureHeight / 2 - w.myViewY);
+            tapped = true;
+        }
+    };
     bool intro = false;
     // The level's intro popup is up: the level waits until the left soft key closes it.
     step(GameFlowState_Playing, {VkSoftLeft}, [&](GameController& controller) {
@@ -102,6 +119,7 @@ TEST_F(WholeGameTest, TheFirstLevelOfTheFirstSetIsWonAndItsProgressIsReadBackOnT
     step(GameFlowState_LevelList, {});
     EXPECT_EQ(runProgram(240000), 0);
     EXPECT_TRUE(intro);
+    EXPECT_TRUE(tapped);
     EXPECT_GE(releasedAtPause, 0);
     ASSERT_TRUE(entered(GameFlowState_LevelResults));
     EXPECT_GE(outcome.myCreaturesSaved, outcome.mySaveTarget);
