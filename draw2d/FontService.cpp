@@ -64,4 +64,9 @@ void FontService::releaseFont(int32_t id)
     mySlots[id] = nullptr;
 }
 
-FontService* findFontService() { return dynamic_cast<FontService*>(findService(ServiceId_Fonts)); }
+// Told by the type id: only FontService is constructed with ServiceId_Fonts.
+FontService* findFontService()
+{
+    Service* service = findService(ServiceId_Fonts);
+    return service != nullptr && service->typeId() == ServiceId_Fonts ? static_cast<FontService*>(service) : nullptr;
+}

@@ -6,7 +6,7 @@
 namespace {
 
 // Glyph images are surfaces (the payloads of surface resources).
-Surface* asSurface(Object* image) { return dynamic_cast<Surface*>(image); }
+Surface* asSurface(Object* image) { return surfaceFromObject(image); }
 
 class GraphicsContextCanvas : public GlyphCanvas {
 public:

@@ -11,6 +11,10 @@ void GraphicsContext::setBackend(int32_t) {}
 
 int32_t GraphicsContext::backend() const { return 0; }
 
-GraphicsContext* graphicsContextFromService(Service* service) { return dynamic_cast<GraphicsContext*>(service); }
+GraphicsContext* graphicsContextFromService(Service* service)
+{
+    return service != nullptr && service->typeId() == ServiceId_GraphicsContext ? static_cast<GraphicsContext*>(service)
+                                                                                : nullptr;
+}
 
 GraphicsContext* findGraphicsContext() { return graphicsContextFromService(findService(ServiceId_GraphicsContext)); }

@@ -103,7 +103,9 @@ protected:
     uint8_t myInFrame;
 };
 
-// The context behind a service pointer (dynamic_cast); null for any other service.
+// The context behind a service pointer, told by its type id (a service's type id is the id it was
+// constructed with, and only GraphicsContext is constructed with ServiceId_GraphicsContext); null
+// for any other service.
 GraphicsContext* graphicsContextFromService(Service* service);
 // The context registered under ServiceId_GraphicsContext, or null.
 GraphicsContext* findGraphicsContext();

@@ -122,7 +122,7 @@ void Image::bind()
     if (resource == nullptr) {
         return;
     }
-    Surface* surface = dynamic_cast<Surface*>(static_cast<Object*>(resource->payload()));
+    Surface* surface = surfaceFromObject(static_cast<Object*>(resource->payload()));
     if (surface == nullptr) {
         return;
     }

@@ -149,7 +149,7 @@ Surface* secondaryTarget(ResourceManager* manager)
     if (manager == nullptr || !manager->getByName(kSecondaryTarget, &resource) || resource == nullptr) {
         return nullptr;
     }
-    return dynamic_cast<Surface*>(static_cast<Object*>(resource->payload()));
+    return surfaceFromObject(static_cast<Object*>(resource->payload()));
 }
 
 }  // namespace

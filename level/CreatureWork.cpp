@@ -139,12 +139,14 @@ bool LevelWorld::stepClearAhead(int32_t i)
     // A block zone anywhere in them stops the clearing: the creature turns once and walks, and
     // nothing is cleared, so no pixel of the zone is cut away.
     const int32_t front = right ? x + CreatureWidth : x;
+    const BlockZonesNear zones(*this, right ? front : front - (ClearAheadColumns - 1), y - ClearAheadRows,
+                               ClearAheadColumns - 1, ClearAheadRows - 1);
     bool found = false;
     bool blocked = false;
     for (int32_t d = 0; d < ClearAheadColumns; ++d) {
         const int32_t column = right ? front + d : front - d;
         for (int32_t e = 1; e <= ClearAheadRows; ++e) {
-            if (pointInBlockZone(column, y - e)) {
+            if (zones.contains(column, y - e)) {
                 if (!blocked) {
                     turnCreature(i);
                     setCreatureState(CreatureState_Walk, i);
@@ -286,8 +288,10 @@ void LevelWorld::stepCarveAhead(int32_t i)
     const int32_t h = myCarveImageB->height();
     const bool right = *myCreatureDir.at(i) == CreatureDir_Right;
     bool found = false;
+    // Points x + 12 to x + 12 + w (right) or x - w to x (left) on row y - 8.
+    const BlockZonesNear zones(*this, right ? x + 12 : x - w, y - 8, w, 0);
     for (int32_t k = 0; k <= w; ++k) {
-        if (pointInBlockZone(right ? x + 12 + k : x - k, y - 8)) {
+        if (zones.contains(right ? x + 12 + k : x - k, y - 8)) {
             turnCreature(i);
             setCreatureState(CreatureState_Walk, i);
             return;

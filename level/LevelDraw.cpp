@@ -1,6 +1,7 @@
-// The play field, drawn from scratch every frame: backdrop, entrances and exits, the terrain
-// rebuilt on its own surface, steel and traps, creatures, particles and projectiles, the HUD,
-// the markers and last the cursor. Level points are drawn at their position minus the view.
+// The play field, drawn every frame: backdrop, entrances and exits, the terrain (rebuilt on its
+// own surface when it changed or the view moved), steel and traps, creatures, particles and
+// projectiles, the HUD, the markers and last the cursor. Level points are drawn at their
+// position minus the view.
 #include "level/LevelWorld.h"
 
 #include "core/runtime/Service.h"
@@ -13,8 +14,11 @@
 #include "level/LevelHost.h"
 #include "level/TrapTypes.h"
 #include "renderer/DisplayDevice.h"
+#include "surface/Blitters.h"
 #include "surface/Surface.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -68,6 +72,30 @@ uint8_t changedByte(const ByteArray& mask, int64_t p)
     if (p < 0 || byte >= mask.length())
         return 0;
     return *mask.at(static_cast<int32_t>(byte));
+}
+
+// Whether an R5G6B5 surface holds a pixel of the colour key; other formats count as keyed.
+bool holdsKeyPixel(Surface& surface)
+{
+    if (surface.pixelFormat() != TeskFormat_R5G6B5)
+        return true;
+    uint32_t w = 0, h = 0;
+    void* data = nullptr;
+    int32_t pitch = 0;
+    if (!surface.size(&w, &h))
+        return true;
+    surface.lock(&data, &pitch, 0, nullptr);
+    bool found = data == nullptr;
+    for (uint32_t y = 0; y < h && !found; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(data) + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+        for (uint32_t x = 0; x < w && !found; ++x) {
+            uint16_t v;
+            std::memcpy(&v, row + 2 * static_cast<size_t>(x), 2);
+            found = v == KeyR5G6B5;
+        }
+    }
+    surface.unlock(0);
+    return found;
 }
 
 }  // namespace
@@ -127,7 +155,24 @@ void LevelWorld::drawPlayField(Graphics& graphics)
 void LevelWorld::drawBackdrop(Graphics& graphics)
 {
     const bool narrow = myHost && myHost->screenWidth() == 320;
-    drawImage(narrow ? myBackdropImage320 : myBackdropImage, graphics, 0, 0);
+    const Image* backdrop = narrow ? myBackdropImage320 : myBackdropImage;
+    if (!backdrop)
+        return;
+    const Surface* surface = backdrop->surface();
+    if (surface != myBackdropChecked) {
+        myBackdropChecked = surface;
+        myBackdropOpaque = surface && !holdsKeyPixel(*const_cast<Surface*>(surface));
+    }
+    GraphicsContext* gc = myBackdropOpaque ? findGraphicsContext() : nullptr;
+    if (!gc) {
+        drawImage(backdrop, graphics, 0, 0);
+        return;
+    }
+    // No pixel of the backdrop is the key: the plain copy draws the same pixels as the keyed one.
+    gc->pushState(DrawFlag_ColorKey);
+    gc->disable(DrawFlag_ColorKey);
+    drawImage(backdrop, graphics, 0, 0);
+    gc->popState(DrawFlag_ColorKey);
 }
 
 Surface* LevelWorld::terrainSurface()
@@ -137,9 +182,18 @@ Surface* LevelWorld::terrainSurface()
     // other image in its place.
     if (myTerrainImage && myTerrainImage->resourceId() != id)
         deleteAndNull(myTerrainImage);
-    if (!myTerrainImage)
+    if (!myTerrainImage) {
         myTerrainImage = new (std::nothrow) Image(id);
+        myTerrainDrawnValid = false;
+    }
     return myTerrainImage ? myTerrainImage->surface() : nullptr;
+}
+
+bool LevelWorld::TerrainDrawn::sameGround(const TerrainDrawn& o) const
+{
+    return mySurface == o.mySurface && myViewX == o.myViewX && myViewY == o.myViewY && myWidth == o.myWidth &&
+           myHeight == o.myHeight && myDirtyRect[0] == o.myDirtyRect[0] && myDirtyRect[2] == o.myDirtyRect[2] &&
+           myPieces == o.myPieces && myBricks == o.myBricks && myVersion == o.myVersion;
 }
 
 void LevelWorld::drawTerrain(Graphics& graphics)
@@ -157,12 +211,91 @@ void LevelWorld::drawTerrain(Graphics& graphics)
     const int32_t w = myHost->screenWidth();
     const int32_t h = myHost->screenHeight();
 
+    adjustView();
+    TerrainDrawn now;
+    now.mySurface = terrain;
+    now.myViewX = myViewX;
+    now.myViewY = myViewY;
+    now.myWidth = w;
+    now.myHeight = h;
+    for (int32_t k = 0; k < 4; ++k)
+        now.myDirtyRect[k] = myDirtyRect[k];
+    now.myPieces = myPieceType.length();
+    now.myBricks = myBrickX.length();
+    now.myVersion = myTerrainVersion;
+
+    const TerrainDrawn& was = myTerrainDrawn;
+    // Rows the rectangle gained above or below, and rows carved since: their runs are erased
+    // anew. Carving only adds carved bits, so each row's runs only grow over what the surface
+    // shows, unless a run is still open at the rectangle's right edge (not drawn): then, and for
+    // every other change, the surface is rebuilt whole.
+    const bool sameGround = myTerrainDrawnValid && now.sameGround(was) && now.myDirtyRect[1] <= was.myDirtyRect[1] &&
+                            now.myDirtyRect[3] >= was.myDirtyRect[3];
+    int32_t first = myTerrainCarved[0];
+    int32_t last = myTerrainCarved[1];
+    if (sameGround && was.myDirtyRect[1] <= was.myDirtyRect[3]) {
+        if (now.myDirtyRect[1] < was.myDirtyRect[1]) {
+            first = first <= last ? std::min(first, now.myDirtyRect[1]) : now.myDirtyRect[1];
+            last = std::max(last, was.myDirtyRect[1] - 1);
+        }
+        if (now.myDirtyRect[3] > was.myDirtyRect[3]) {
+            first = first <= last ? std::min(first, was.myDirtyRect[3] + 1) : was.myDirtyRect[3] + 1;
+            last = std::max(last, now.myDirtyRect[3]);
+        }
+    } else if (sameGround) {
+        // The rectangle was empty: every row of it is new.
+        first = now.myDirtyRect[1];
+        last = now.myDirtyRect[3];
+    }
+    bool drawn = false;
+    if (sameGround && first > last) {
+        // The surface holds this frame's terrain already; the drawing state is left as the
+        // rebuild leaves it.
+        if (myBrickX.length() > 0)
+            graphics.setColor(Colour_Brick);
+        gc->setColorArgb32(myTerrainLastColour);
+        drawn = true;
+    } else if (sameGround) {
+        terrain->makeCurrent();
+        if (display)
+            display->beginFrame();
+        gc->beginFrame();
+        drawn = eraseCarvedRuns(first, last, true);
+        gc->endFrame();
+        if (display)
+            display->endFrame();
+        if (drawn) {
+            if (myBrickX.length() > 0)
+                graphics.setColor(Colour_Brick);
+            gc->setColorArgb32(myTerrainLastColour);
+        }
+    }
+    if (!drawn)
+        rebuildTerrain(graphics, terrain, gc, display, w, h);
+    myTerrainDrawn = now;
+    myTerrainDrawnValid = true;
+    myTerrainCarved[0] = 1;
+    myTerrainCarved[1] = 0;
+
+    previous->makeCurrent();
+    if (display)
+        display->beginFrame();
+    gc->beginFrame();
+    gc->drawImage(terrain, DrawFlip_None, nullptr);
+    gc->endFrame();
+    if (display)
+        display->endFrame();
+}
+
+void LevelWorld::rebuildTerrain(Graphics& graphics, Surface* terrain, GraphicsContext* gc, DisplayDevice* display,
+                                int32_t w, int32_t h)
+{
     terrain->makeCurrent();
     if (display)
         display->beginFrame();
     gc->beginFrame();
     fillRectCorners(0, 0, w, h, ColorKey_Transparent);
-    adjustView();
+    myTerrainLastColour = ColorKey_Transparent;
     for (int32_t k = 0; k < myPieceType.length() && k < myPieceX.length() && k < myPieceY.length(); ++k) {
         const Image* const* piece = entry(myPieceImages, *myPieceType.at(k));
         if (piece)
@@ -171,13 +304,28 @@ void LevelWorld::drawTerrain(Graphics& graphics)
     if (myBrickX.length() > 0) {
         graphics.setColor(Colour_Brick);
         for (int32_t i = 0; i < myBrickX.length() && i < myBrickY.length(); ++i) {
-            if (*myBrickX.at(i) != -1)
+            if (*myBrickX.at(i) != -1) {
                 graphics.fillRect(*myBrickX.at(i) - myViewX, *myBrickY.at(i) - 1 - myViewY, 12, 2);
+                myTerrainLastColour = Colour_Brick;
+            }
         }
     }
+    eraseCarvedRuns(myDirtyRect[1], myDirtyRect[3], false);
+    gc->endFrame();
+    if (display)
+        display->endFrame();
+}
+
+bool LevelWorld::eraseCarvedRuns(int32_t first, int32_t last, bool openRunFails)
+{
     // Runs of carved pixels, row by row over the dirty rectangle (both ends included); a run
     // still open at the rectangle's right edge is not drawn.
-    for (int32_t m = myDirtyRect[1]; m <= myDirtyRect[3]; ++m) {
+    const int32_t top = std::max(first, myDirtyRect[1]);
+    const int32_t bottom = std::min(last, myDirtyRect[3]);
+    for (int32_t m = top; m <= bottom; ++m) {
+        if (openRunFails &&
+            changedBit(myChangedMask, static_cast<int64_t>(myDirtyRect[2]) + static_cast<int64_t>(m) * myLevelWidth))
+            return false;
         bool inRun = false;
         int32_t start = 0;
         for (int32_t n = myDirtyRect[0]; n <= myDirtyRect[2]; ++n) {
@@ -197,21 +345,11 @@ void LevelWorld::drawTerrain(Graphics& graphics)
             } else if (!carved && inRun) {
                 inRun = false;
                 drawLineColored(start - myViewX, m - myViewY, n - myViewX, m - myViewY, ColorKey_Transparent);
+                myTerrainLastColour = ColorKey_Transparent;
             }
         }
     }
-    gc->endFrame();
-    if (display)
-        display->endFrame();
-
-    previous->makeCurrent();
-    if (display)
-        display->beginFrame();
-    gc->beginFrame();
-    gc->drawImage(terrain, DrawFlip_None, nullptr);
-    gc->endFrame();
-    if (display)
-        display->endFrame();
+    return true;
 }
 
 void LevelWorld::drawTrapsBack(Graphics& graphics)
@@ -369,5 +507,7 @@ void LevelWorld::drawCursor(Graphics& graphics)
 void LevelWorld::releaseDrawing()
 {
     deleteAndNull(myTerrainImage);
+    myTerrainDrawnValid = false;
+    myBackdropChecked = nullptr;
     myTutorialShowing = 0;
 }

@@ -257,6 +257,7 @@ bool LevelWorld::readDescription(ResourceReader& r)
     deleteAndNull(myBackdropImage320);
     myBackdropImage = newImage(t.myBackdrop);
     myBackdropImage320 = newImage(t.myBackdrop320);
+    myBackdropChecked = nullptr;
     deleteAndNull(mySlotSelectedImage);
     deleteAndNull(mySlotImage);
     mySlotSelectedImage = newImage(783);
@@ -315,6 +316,7 @@ bool LevelWorld::readDescription(ResourceReader& r)
     myDirtyRect[1] = height;
     myDirtyRect[2] = 0;
     myDirtyRect[3] = 0;
+    terrainChanged();
 
     // An unused int16, then whole 5-byte records: anything else reads past the end as zeros,
     // which would make pieces of type 0 that the file does not have.

@@ -33,7 +33,9 @@
 
 #include <cstdint>
 
+class DisplayDevice;
 class Font;
+class GraphicsContext;
 class Image;
 struct Graphics;
 class LevelHost;
@@ -598,6 +600,8 @@ public:
     // The terrain rebuilt on the terrain surface (pieces, bricks, carved runs erased in the key
     // colour) and laid over the play field.
     void drawTerrain(Graphics& graphics);
+    void rebuildTerrain(Graphics& graphics, Surface* terrain, GraphicsContext* gc, DisplayDevice* display, int32_t w,
+                        int32_t h);
     void drawTrapsBack(Graphics& graphics);
     void drawTrapOverlays(Graphics& graphics);
     void drawCreatures(Graphics& graphics);
@@ -643,6 +647,37 @@ public:
     uint8_t myTutorialShowing = 0;
     // The terrain surface's handle (one use of its resource while the level is played).
     Image* myTerrainImage = nullptr;
+    // What the terrain surface was last drawn from. While the surface, the view, the screen, the
+    // dirty rectangle, the piece and brick counts and the terrain version stay the same, the
+    // surface already holds the frame's terrain and only its copy onto the frame is drawn. When
+    // only carved bits were added since (in the rows of myTerrainCarved) and the rectangle kept
+    // its columns, only those rows' runs are erased on the surface as it stands.
+    struct TerrainDrawn {
+        const Surface* mySurface = nullptr;
+        int32_t myViewX = 0, myViewY = 0, myWidth = 0, myHeight = 0;
+        int32_t myDirtyRect[4] = {0, 0, 0, 0};
+        int32_t myPieces = 0, myBricks = 0;
+        uint32_t myVersion = 0;
+        // The same terrain but for carved bits and the rectangle's rows.
+        bool sameGround(const TerrainDrawn& o) const;
+    };
+    TerrainDrawn myTerrainDrawn;
+    bool myTerrainDrawnValid = false;
+    // The rows where carved bits were added since the terrain was drawn (first > last: none).
+    int32_t myTerrainCarved[2] = {1, 0};
+    // The backdrop surface last looked at, and whether it holds no key pixel.
+    const Surface* myBackdropChecked = nullptr;
+    bool myBackdropOpaque = false;
+    // The graphics context's colour a rebuild leaves, set again when the rebuild is skipped.
+    uint32_t myTerrainLastColour = 0;
+    // Moves on whenever the terrain changes other than by carved bits added.
+    uint32_t myTerrainVersion = 0;
+    void terrainChanged() { ++myTerrainVersion; }
+    void terrainCarved(int64_t firstRow, int64_t lastRow);
+    // Erases the carved runs of rows first to last of the dirty rectangle on the current target;
+    // with openRunFails, false (and the rest left) at the first row whose run is still open at
+    // the rectangle's right edge.
+    bool eraseCarvedRuns(int32_t first, int32_t last, bool openRunFails);
 
     // ---- Tutorial scripts (LevelTutorial.cpp) ----
     // A tutorial level's script is one entry a step in each list below, copied from the level's
@@ -719,4 +754,20 @@ private:
     LevelLoadResult myLoadResult;
     bool myMusicThreadStarted;
     IntArray myEmptyList;
+};
+
+// The block zones that reach one box (x to x + width and y to y + height, edges included, as
+// zones hold points), so that many points of the box are tested against those few zones only;
+// the answers are those of LevelWorld::pointInBlockZone for points inside the box.
+class BlockZonesNear {
+public:
+    BlockZonesNear(const LevelWorld& world, int32_t x, int32_t y, int32_t width, int32_t height);
+    bool contains(int32_t px, int32_t py) const;
+
+private:
+    static constexpr int32_t Kept = 16;
+    const LevelWorld& myWorld;
+    int32_t myZones[Kept][4];
+    int32_t myCount = 0;
+    bool myMany = false;  // more than Kept reach the box: every point asks the world
 };

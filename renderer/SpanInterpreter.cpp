@@ -361,7 +361,8 @@ enum Addressing { Addr_Pre, Addr_PreWb, Addr_Post };
     X(CmpImmMovImm) X(CmpImmMovReg) X(CmpRegMovImm) X(CmpRegMovReg) X(CmpImmBranch) X(CmpRegBranch) \
     X(SubsImmBranch) X(CmpImmLtMovImm) X(CmpImmGtMovImm) X(CmpRegLtMovReg) X(CmpRegGtMovReg) \
     X(ClampZeroToReg) X(AsrClampZeroToReg) X(AddLslLdrh) X(LdrAsrClampZeroToReg) X(StrhAddImm) \
-    X(SubsImmLoopGt) X(SubsImmLoopGe) X(SubsImmLoopNe) X(AddRegAddReg) X(MlaAddLslLdrh) X(TexelCopyLoop)
+    X(SubsImmLoopGt) X(SubsImmLoopGe) X(SubsImmLoopNe) X(AddRegAddReg) X(MlaAddLslLdrh) X(TexelCopyLoop) \
+    X(StoreBlockLoop)
 // clang-format on
 
 #define QV_ENUM_CONTROL(NAME) H_##NAME,
@@ -765,6 +766,20 @@ void SpanProgram::fusePairs()
             myOps[i].handler = H_TexelCopyLoop;
         }
     }
+    // A loop of one block store and its count (stmia b!, {list}; subs c, c, #k; bge back): the
+    // passes that the count gives run as one op. Neither the base nor the count may be stored.
+    for (uint32_t i = 0; i + 3 <= mySize; ++i) {
+        const SpanOp* body = myOps + i;
+        const uint32_t w = body[0].word;
+        const uint32_t list = w & 0xFFFF;
+        const bool storeUpAfterWriteback =
+            ((w >> 20) & 1) == 0 && ((w >> 23) & 1) == 1 && ((w >> 24) & 1) == 0 && ((w >> 21) & 1) == 1;
+        if (body[0].handler == H_Block && storeUpAfterWriteback && list != 0 && (list & (1u << body[0].rn)) == 0 &&
+            body[1].handler == H_SubsImmLoopGe && body[1].rd == body[1].rn && (list & (1u << body[1].rd)) == 0 &&
+            body[1].rd != body[0].rn && body[1].imm > 0 && body[1].imm < 0x10000 && body[2].imm == i) {
+            myOps[i].handler = H_StoreBlockLoop;
+        }
+    }
 }
 
 // Each handler ends by dispatching the next op itself (one indirect jump per instruction, at a
@@ -1149,6 +1164,48 @@ L_MulLong : {
         flags = (product == 0 ? ArmFlag_Z : 0) | static_cast<uint32_t>((product >> 63) << 3);
     }
     ++op;
+    QV_DISPATCH();
+}
+L_StoreBlockLoop : {
+    // The passes the count gives, at once, with the effects the words have one pass at a time:
+    // the block stored at each pass's address, the base stepped, the count taken down and the
+    // flags of its last SUBS. Only while the budget holds every word of those passes and the
+    // whole range lies in the region the store last went through; else the words run alone.
+    const SpanOp* const head = op;
+    const uint32_t list = head->word & 0xFFFF;
+    const uint32_t rn = head->rn;
+    const uint32_t c = head[1].rd;
+    const uint32_t k = head[1].imm;
+    const int32_t count = static_cast<int32_t>(r[c]);
+    if (count < -(1 << 29) || count > (1 << 29)) {
+        goto L_Block;
+    }
+    // The first pass always; one more for each time the count is at least k before its SUBS.
+    const uint32_t passes =
+        count >= static_cast<int32_t>(k) ? static_cast<uint32_t>(count - static_cast<int32_t>(k)) / k + 2 : 1;
+    const uint32_t words = popCount16(list);
+    const uint64_t total = static_cast<uint64_t>(passes) * words * 4;
+    if (static_cast<uint64_t>(left) < 3ull * passes - 1 || total > 0x10000000u) {
+        goto L_Block;
+    }
+    const WindowCopy window(regions.writes, head->window);
+    uint8_t* host = window.hit(r[rn], static_cast<uint32_t>(total));
+    if (host == nullptr) {
+        goto L_Block;
+    }
+    uint32_t block[16];
+    uint32_t n = 0;
+    for (uint32_t rest = list; rest != 0; rest &= rest - 1) {
+        block[n++] = r[__builtin_ctz(rest)];
+    }
+    for (uint32_t p = 0; p < passes; ++p) {
+        std::memcpy(host, block, 4 * n);
+        host += 4 * n;
+    }
+    r[rn] += static_cast<uint32_t>(total);
+    r[c] = subFlags(flags, static_cast<uint32_t>(count) - (passes - 1) * k, k);
+    left -= 3 * passes - 1;
+    op = head + 3;
     QV_DISPATCH();
 }
 L_Block : {

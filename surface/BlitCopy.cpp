@@ -432,7 +432,28 @@ void blitR5G6B5Duplicate(void* params) { copyRowsUnchanged16(record(params)); }
 
 void blitR5G6B5Keyed(void* params)
 {
-    select16From16(record(params), [](uint32_t px, uint32_t old) { return px != KeyR5G6B5 ? px : old; });
+    select16From16Rows(record(params), [](const uint8_t* src, uint8_t* dst, int32_t n) {
+        int32_t i = 0;
+#if defined(__SSE2__)
+        // Eight pixels at a time where the rows do not overlap (a row copied onto itself keeps
+        // the pixel-by-pixel order below): the key's lanes keep the destination.
+        if (src + 2 * n <= dst || dst + 2 * n <= src) {
+            const __m128i key = _mm_set1_epi16(static_cast<int16_t>(KeyR5G6B5));
+            for (; i + 8 <= n; i += 8) {
+                const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i));
+                const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 2 * i));
+                const __m128i keep = _mm_cmpeq_epi16(s, key);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i), selectLanes(keep, d, s));
+            }
+        }
+#endif
+        for (; i < n; ++i) {
+            const uint16_t px = loadU16(src + 2 * i);
+            if (px != KeyR5G6B5) {
+                storeU16(dst + 2 * i, px);
+            }
+        }
+    });
 }
 
 void blitR5G6B5KeyedAlpha(void* params)

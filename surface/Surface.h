@@ -146,6 +146,13 @@ public:
     Surface& operator=(const Surface&) = delete;
 };
 
+// The surface behind an object (a surface resource's payload, say), told by its type id: every
+// surface class keeps the id its Surface base gives; null for any other object.
+inline Surface* surfaceFromObject(Object* object)
+{
+    return object != nullptr && object->typeId() == TypeId_Surface ? static_cast<Surface*>(object) : nullptr;
+}
+
 // The fields and the operations every surface kind shares.
 class SurfaceBase : public Surface {
 public:

@@ -5,7 +5,7 @@
 // overhead at most 1.5x. Prints each ratio as the median of paired rounds (bench/PairedRounds.h);
 // --once runs each side once untimed (for callgrind); any --benchmark_* argument also runs Google
 // Benchmark's table of the single programs.
-#include "bench/BenchDisplay.h"
+#include "tests/support/BenchDisplay.h"
 #include "bench/PairedRounds.h"
 #include "draw2d/GraphicsDisplay.h"
 #include "draw2d/SoftwareGraphicsContext.h"

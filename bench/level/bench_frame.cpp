@@ -1,17 +1,21 @@
-// One frame of play and one tick, as the game root runs them every 20 ms: the level drawn into
-// the 240 x 320 logical frame (backdrop, terrain rebuilt with a dirty rectangle as large as the
-// level and 40 carved holes, 100 walking creatures, the HUD and its panel, the cursor), the doubled copy of the
-// frame onto the 480 x 640 screen, and one tick of the level (one step, the keys, the camera).
-// Reports the frame and tick together in percent of the 20 ms tick (goal: under 2.5 %, 0.5 ms).
-#include "draw2d/Graphics.h"
-#include "draw2d/SoftwareGraphicsContext.h"
-#include "bench/BenchDisplay.h"
+// One frame of play as the game root draws it, present included, against a memcpy of the
+// display's bytes (480 x 640 x 2) in the same run: the level drawn into the 240 x 320 logical
+// frame (the full-screen backdrop, the terrain rebuilt while a carve goes on every frame, 100
+// walking creatures, the HUD with its panel, the four scroll markers), the doubled copy of the
+// frame onto the 480 x 640 display surface, and the present: the substitute DirectDraw's blit of a
+// back surface of the display's size onto the primary surface (the same bytes moved by the same
+// code as the game's present). Goal: at most 3.0. Each part's share of the frame is printed
+// after the ratio. --once draws each side once untimed (for callgrind); --frames N draws N frames
+// and nothing else (for a profiler).
+#include "bench/PairedRounds.h"
 #include "bench/level/running_level.h"
 #include "level/LevelWorld.h"
+#include "platform/ceapi/ceDDraw.h"
+#include "platform/ceapi/ceSystem.h"
+#include "platform/ceapi/ceapi.h"
 #include "renderer/LowArena.h"
-#include "renderer/RasterContext.h"
-#include "surface/Surface.h"
 #include "tests/level/creature_art.h"
+#include "tests/level/play_scene.h"
 #include "tests/level/test_level_host.h"
 #include "tests/renderer/arena/arena_region.h"
 #include "tests/surface/surface_world.h"
@@ -19,59 +23,83 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <memory>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr int32_t ScreenWidth = 240;
 constexpr int32_t ScreenHeight = 320;
-constexpr int32_t Width = 480;
-constexpr int32_t Height = 288;
-constexpr int32_t Floor = 260;
+constexpr int32_t Width = 720;
+constexpr int32_t Height = 480;
+constexpr int32_t Floor = 400;
 constexpr int32_t Creatures = 100;
+constexpr uint16_t ArrowImage = 0x1F00;
 
-std::unique_ptr<SoftwareSurface> makeTarget(int32_t w, int32_t h)
-{
-    std::unique_ptr<SoftwareSurface> s(new SoftwareSurface());
-    const SurfaceAttribute list[] = {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5},
-                                     {SurfaceAttr_Width, static_cast<uintptr_t>(w)},
-                                     {SurfaceAttr_Height, static_cast<uintptr_t>(h)},
-                                     {0, 0}};
-    s->create(list);
-    return s;
-}
+// The substitute's primary surface and a back surface like it, as the display creates them.
+struct Present {
+    IDirectDraw* myDraw = nullptr;
+    IDirectDrawSurface* myPrimary = nullptr;
+    IDirectDrawSurface* myBack = nullptr;
+
+    ~Present()
+    {
+        if (myBack)
+            myBack->Release();
+        if (myPrimary)
+            myPrimary->Release();
+        if (myDraw)
+            myDraw->Release();
+    }
+
+    bool open()
+    {
+        if (DirectDrawCreate(nullptr, &myDraw, nullptr) != DD_OK ||
+            myDraw->SetCooperativeLevel(nullptr, DDSCL_NORMAL) != DD_OK)
+            return false;
+        DDSURFACEDESC desc = {};
+        desc.dwSize = 108;
+        desc.dwFlags = DDSD_CAPS;
+        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+        if (myDraw->CreateSurface(&desc, &myPrimary, nullptr) != DD_OK)
+            return false;
+        DDSURFACEDESC primary = {};
+        primary.dwSize = 108;
+        primary.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
+        if (myPrimary->GetSurfaceDesc(&primary) != DD_OK)
+            return false;
+        DDSURFACEDESC back = primary;
+        back.ddsCaps.dwCaps = DDSCAPS_SYSTEMMEMORY;
+        return myDraw->CreateSurface(&back, &myBack, nullptr) == DD_OK;
+    }
+
+    void present() { myPrimary->Blt(nullptr, myBack, nullptr, DDBLT_WAITNOTBUSY, nullptr); }
+};
 
 struct PlayFrame {
     SurfaceWorld mySurfaces;
     ArchiveWriter myWriter;
     TestLevelHost myHost;
-    BenchDisplay myDisplay;
-    SoftwareGraphicsContext* myGc = nullptr;
-    std::unique_ptr<SoftwareSurface> myFrame;
-    std::unique_ptr<SoftwareSurface> myScreen;
     LevelWorld* myWorld = nullptr;
+    PatternedImages myImages;
+    FrameDrawer* myDrawer = nullptr;
     Graphics myGraphics{0, 0, ScreenWidth, ScreenHeight, 0};
+    Present myPresent;
+    int32_t myCarve = 0;
 
     ~PlayFrame()
     {
         delete myWorld;
-        if (myGc) {
-            myGc->shutdown();
-            delete myGc;
-        }
-        setGraphicsDisplay(nullptr);
-        if (myDisplay.myRaster)
-            RasterContext::destroy(myDisplay.myRaster);
+        delete myDrawer;
+        delete myHost.myArrow;
     }
 
     bool open()
     {
-        static bool arena = [] {
-            engineLowArena().init(lowTestRegions(), 32 << 20);
-            installLowArena(&engineLowArena());
-            return true;
-        }();
-        (void)arena;
         auto surface = [this](uint16_t key, uint32_t w, uint32_t h) {
             myWriter.addSurface(
                 key, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, w}, {SurfaceAttr_Height, h}});
@@ -80,21 +108,24 @@ struct PlayFrame {
         surface(313, ScreenWidth, ScreenHeight);  // the backdrop
         surface(394, ScreenWidth, ScreenHeight);  // the terrain surface
         surface(902, 160, 16);                    // the counter plate
-        surface(544, 24, 24);                     // the skill slot
+        surface(544, 24, 24);                     // the skill slots
+        surface(783, 24, 24);
         surface(465, 24, 24);
         surface(808, 8, 8);  // the exit
-        surface(SkillIconSmall[SkillId_Block], 12, 12);
+        surface(ArrowImage, 12, 8);
+        const int32_t skills[] = {SkillId_Block, SkillId_Build, SkillId_ClearAhead, SkillId_ClearDown};
+        for (int32_t s : skills) {
+            surface(static_cast<uint16_t>(SkillIconSmall[s]), 12, 12);
+            surface(static_cast<uint16_t>(SkillIconLarge[s]), 20, 20);
+        }
 
         const LevelArt art = walledFloorArt(Width, Height, Floor);
         LevelBuilder level;
-        level.creatures(static_cast<int8_t>(Creatures))
-            .time(30000)
-            .terrain(art)
-            .entrance(20, 100)
-            .exit(-1000, -1000)
-            .skill(SkillId_Block, 10);
-        for (int32_t k = 0; k < 15; ++k)
-            level.piece(1, static_cast<int16_t>(32 * k), static_cast<int16_t>(Floor));
+        level.creatures(static_cast<int8_t>(Creatures)).time(30000).terrain(art).entrance(20, 300).exit(-1000, -1000);
+        for (int32_t s : skills)
+            level.skill(static_cast<int8_t>(s), 10);
+        for (int32_t k = 0; k < Width / 32; ++k)
+            level.piece(static_cast<int16_t>(1 + k % 20), static_cast<int16_t>(32 * k), static_cast<int16_t>(Floor));
         level.addTo(myWriter, 0x2000, 0x2001, 0x2002);
         myHost.myLevels.push_back({0x03002000, 0x03002001, 0x03002002});
         myHost.mySounds[3] = true;
@@ -102,18 +133,14 @@ struct PlayFrame {
         myHost.myScreenHeight = ScreenHeight;
         if (!mySurfaces.open(myWriter))
             return false;
-
-        myDisplay.myRaster = RasterContext::create();
-        myDisplay.myRaster->init(100);
-        setGraphicsDisplay(&myDisplay);
-        myFrame = makeTarget(ScreenWidth, ScreenHeight);
-        myScreen = makeTarget(2 * ScreenWidth, 2 * ScreenHeight);
-        myGc = new (std::nothrow) SoftwareGraphicsContext();
-        if (!myGc)
+        // The backdrop is a whole picture, as the game's are: no key pixel.
+        for (uint16_t key : {313, 902, 544, 783, 465, 808, 751, 494, 373, 842, 670, 773, 0x1F00})
+            if (!myImages.add(key, key == 313))
+                return false;
+        myHost.myArrow = new (std::nothrow) Image(ArrowImage);
+        myDrawer = new (std::nothrow) FrameDrawer();
+        if (!myDrawer || !myDrawer->open(ScreenWidth, ScreenHeight) || !myPresent.open())
             return false;
-        myDisplay.myTarget = myFrame.get();
-        myGc->init();
-        myGc->enable(DrawFlag_ColorKey);
 
         myWorld = new (std::nothrow) LevelWorld(&myHost);
         if (!myWorld)
@@ -130,37 +157,94 @@ struct PlayFrame {
             *w.myCreatureDir.at(i) = i % 2 ? CreatureDir_Left : CreatureDir_Right;
             w.setCreatureState(CreatureState_Walk, i);
         }
-        // Holes carved along the floor, and the dirty rectangle over the whole level: the terrain
-        // pass looks at every pixel and erases the carved runs.
-        for (int32_t k = 0; k < 40; ++k)
-            w.carveStencil(w.myStencilMaskA, 8 + 11 * k, Floor - 2 + (k % 3), 6, 4);
-        w.myDirtyRect[0] = 0;
-        w.myDirtyRect[1] = 0;
-        w.myDirtyRect[2] = Width - 1;
-        w.myDirtyRect[3] = Height - 1;
-        w.myViewX = 60;
+        // The view in the middle of the level: a scroll marker on every side.
+        w.myViewX = 200;
+        w.myViewY = 120;
         return w.myCreaturesReleased == Creatures;
     }
 
-    // The root's frame: the level into the logical frame, the doubled copy onto the screen, then
-    // the tick.
-    int32_t frameAndTick()
+    // A carve somewhere along the floor in view, as a working creature makes one every few
+    // steps: the terrain surface is rebuilt every frame.
+    void carve()
     {
-        myFrame->makeCurrent();
-        myDisplay.myTarget = myFrame.get();
-        myGc->beginFrame();
-        myWorld->draw(myGraphics);
-        myGc->endFrame();
-        myDisplay.myTarget = myScreen.get();
-        myGc->beginFrame();
-        myGc->blitDoubled(myFrame.get());
-        myGc->endFrame();
-        myWorld->myTimeLeft = 30000;
-        return myWorld->tick(20);
+        LevelWorld& w = *myWorld;
+        const int32_t x = w.myViewX + 10 + (myCarve * 7) % (ScreenWidth - 20);
+        w.carveStencil(w.myStencilMaskA, x, Floor - 2, 6, 4);
+        w.addDirtyRect(x, Floor - 2, 0);
+        ++myCarve;
+    }
+
+    // The root's frame: the level into the logical frame, the doubled copy onto the screen,
+    // the present.
+    void frame()
+    {
+        carve();
+        myDrawer->draw(*myWorld);
+        myPresent.present();
     }
 };
 
-void BM_PlayFrameAndTick(benchmark::State& state)
+// The mean seconds of one call of body over about a quarter second.
+double secondsPerCall(const std::function<void()>& body)
+{
+    long calls = 0;
+    const auto start = std::chrono::steady_clock::now();
+    std::chrono::duration<double> elapsed{};
+    do {
+        for (int k = 0; k < 16; ++k)
+            body();
+        calls += 16;
+        elapsed = std::chrono::steady_clock::now() - start;
+    } while (elapsed.count() < 0.25);
+    return elapsed.count() / static_cast<double>(calls);
+}
+
+// Each layer of the frame timed alone in the frame's order, in percent of their sum.
+void printShares(PlayFrame& play)
+{
+    LevelWorld& w = *play.myWorld;
+    Graphics& g = play.myGraphics;
+    SoftwareGraphicsContext* gc = play.myDrawer->context();
+    auto layer = [&](const std::function<void()>& draw) {
+        return [&, draw] {
+            gc->beginFrame();
+            draw();
+            gc->endFrame();
+        };
+    };
+    struct Part {
+        const char* myName;
+        std::function<void()> myBody;
+    };
+    const std::vector<Part> parts = {
+        {"backdrop", layer([&] { w.drawBackdrop(g); })},
+        {"terrain (rebuilt)", layer([&] {
+             play.carve();
+             w.drawTerrain(g);
+         })},
+        {"creatures", layer([&] { w.drawCreatures(g); })},
+        {"HUD and panel", layer([&] { w.drawHud(g); })},
+        {"scroll markers", layer([&] { w.drawScrollMarkers(g); })},
+        {"whole level draw", [&] { play.myDrawer->drawLevel(w); }},
+        {"doubled copy", [&] { play.myDrawer->drawDoubled(); }},
+        {"present", [&] { play.myPresent.present(); }},
+    };
+    std::vector<double> seconds;
+    for (const Part& p : parts) {
+        // The layers draw into the logical frame, as in the frame.
+        play.myDrawer->frame()->makeCurrent();
+        seconds.push_back(secondsPerCall(p.myBody));
+    }
+    const double whole = seconds[5] + seconds[6] + seconds[7];
+    std::printf("%-20s %10s %8s\n", "part", "us", "share");
+    for (size_t k = 0; k < parts.size(); ++k)
+        std::printf("%-20s %10.1f %7.1f%%\n", parts[k].myName, 1e6 * seconds[k], 100.0 * seconds[k] / whole);
+    std::printf(
+        "(the layers above the whole level draw are parts of it; shares are of level draw + doubled copy + "
+        "present)\n");
+}
+
+void BM_PlayFrame(benchmark::State& state)
 {
     PlayFrame play;
     if (!play.open()) {
@@ -169,13 +253,65 @@ void BM_PlayFrameAndTick(benchmark::State& state)
     }
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state)
-        benchmark::DoNotOptimize(play.frameAndTick());
+        play.frame();
     countPercentOfTick(state, begin);
-    state.counters["in_play"] = play.myWorld->myCreaturesReleased - play.myWorld->myCreaturesGone;
 }
 
-BENCHMARK(BM_PlayFrameAndTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    bool table = false;
+    bool once = false;
+    long frames = 0;
+    for (int i = 1; i < argc; ++i) {
+        table = table || std::strncmp(argv[i], "--benchmark_", 12) == 0;
+        once = once || std::string(argv[i]) == "--once";
+        if (std::string(argv[i]) == "--frames" && i + 1 < argc)
+            frames = std::strtol(argv[++i], nullptr, 10);
+    }
+    CeConfig config;
+    config.myScreenWidth = 2 * ScreenWidth;
+    config.myScreenHeight = 2 * ScreenHeight;
+    if (!ceInitialize(config)) {
+        std::fprintf(stderr, "the headless substitute did not start\n");
+        return 1;
+    }
+    engineLowArena().init(lowTestRegions(), 32 << 20);
+    installLowArena(&engineLowArena());
+    benchmark::Initialize(&argc, argv);
+    if (table)
+        benchmark::RunSpecifiedBenchmarks();
+    int code = 0;
+    {
+        PlayFrame play;
+        if (!play.open()) {
+            std::fprintf(stderr, "the level did not load\n");
+            code = 1;
+        } else if (frames > 0) {
+            for (long k = 0; k < frames; ++k)
+                play.frame();
+        } else {
+            std::vector<uint8_t> src(2 * ScreenWidth * 2 * ScreenHeight * 2, 1);
+            std::vector<uint8_t> dst(src.size());
+            printRatioHeader();
+            const PairedResult r = pairedRatio(
+                once, [&play] { play.frame(); },
+                [&] {
+                    std::memcpy(dst.data(), src.data(), dst.size());
+                    benchmark::ClobberMemory();
+                },
+                31, 0.01);
+            if (!once) {
+                printRatio("frame of play + present", "memcpy of 480x640x2", r, "<= 3.0", 3.0);
+                printShares(play);
+            }
+        }
+    }
+    installLowArena(nullptr);
+    engineLowArena().shutdown();
+    ceShutdown();
+    return code;
+}

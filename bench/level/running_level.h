@@ -21,8 +21,12 @@ inline void addLevelBenchArt(ArchiveWriter& writer)
     };
     surface(751, 24 * 32, 32);  // piece sheets
     surface(494, 8 * 32, 32);
-    surface(670, 6, 4);  // carve image A
+    surface(670, 6, 4);  // carve images A, B and C, and the stencil images
+    surface(473, 5, 5);
+    surface(451, 7, 7);
     surface(773, 9, 9);
+    surface(464, 10, 6);
+    surface(724, 12, 12);
     addCreatureAnimations(writer);
     writer.addBlob(StencilIdA & 0x7FFF, stencilPayload(LevelArt(4, "######")));
     writer.addBlob(StencilIdB & 0x7FFF, stencilPayload(LevelArt(5, "#####")));

@@ -105,7 +105,7 @@ int main(int argc, char** argv)
         const PairedResult r = pairedRatio([&] { sc.rows(width, true); }, [&] { sc.rows(width, false); });
         char what[64];
         std::snprintf(what, sizeof(what), "flat fill %d px x %d rows, interpreted", width, kRows);
-        printRatio(what, "native flatSpan", r, width == 320 ? "<= 20" : "", width == 320 ? 20 : 0);
+        printRatio(what, "native flatSpan", r, width == 320 ? "<= 8" : "", width == 320 ? 8 : 0);
     }
     return 0;
 }

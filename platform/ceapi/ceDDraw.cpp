@@ -235,14 +235,25 @@ private:
 
     void fill(const RECT& r, DWORD colour)
     {
+        const size_t count = static_cast<size_t>(r.right - r.left);
         for (LONG y = r.top; y < r.bottom; ++y) {
             uint8_t* p = row(y) + static_cast<size_t>(r.left) * myBytesPerPixel;
-            for (LONG x = r.left; x < r.right; ++x, p += myBytesPerPixel) {
-                if (myBytesPerPixel == 2) {
-                    const uint16_t v = static_cast<uint16_t>(colour);
-                    std::memcpy(p, &v, 2);
+            if (myBytesPerPixel == 2) {
+                const uint16_t v = static_cast<uint16_t>(colour);
+                // Rows of 16-bit pixels need not be 2-aligned in a padded pitch: fill the first
+                // row pixel by pixel, then copy it.
+                if (y == r.top) {
+                    for (size_t x = 0; x < count; ++x)
+                        std::memcpy(p + 2 * x, &v, 2);
                 } else {
-                    std::memcpy(p, &colour, 4);
+                    std::memcpy(p, row(r.top) + static_cast<size_t>(r.left) * 2, 2 * count);
+                }
+            } else {
+                if (y == r.top) {
+                    for (size_t x = 0; x < count; ++x)
+                        std::memcpy(p + 4 * x, &colour, 4);
+                } else {
+                    std::memcpy(p, row(r.top) + static_cast<size_t>(r.left) * 4, 4 * count);
                 }
             }
         }
@@ -257,20 +268,40 @@ private:
         if (w == 0 || h == 0 || sw == 0 || sh == 0)
             return;
         const size_t bpp = myBytesPerPixel;
-        // Rows go through a temporary so a surface may be copied onto itself.
-        std::vector<uint8_t> line(static_cast<size_t>(w) * bpp);
-        const bool forward = &from != this || to.top <= fromRect.top;
+        const size_t bytes = static_cast<size_t>(w) * bpp;
+        const bool self = &from == this;
+        // A surface copied onto itself goes bottom-up when its rows move down, so that no source
+        // row is overwritten before it is read; memmove covers rows that overlap in place.
+        const bool forward = !self || to.top <= fromRect.top;
+        if (w == sw && h == sh && !self && myPitch == from.myPitch && to.left == 0 && fromRect.left == 0 &&
+            static_cast<DWORD>(w) == myWidth && static_cast<DWORD>(sw) == from.myWidth) {
+            // Whole rows of two surfaces with one pitch: one block.
+            std::memcpy(row(to.top), from.row(fromRect.top),
+                        static_cast<size_t>(h - 1) * static_cast<size_t>(myPitch) + bytes);
+            return;
+        }
+        if (w == sw) {
+            for (LONG i = 0; i < h; ++i) {
+                const LONG y = forward ? i : h - 1 - i;
+                const LONG sy = fromRect.top + static_cast<LONG>(static_cast<int64_t>(y) * sh / h);
+                const uint8_t* source = from.row(sy) + static_cast<size_t>(fromRect.left) * bpp;
+                uint8_t* target = row(to.top + y) + static_cast<size_t>(to.left) * bpp;
+                if (self)
+                    std::memmove(target, source, bytes);
+                else
+                    std::memcpy(target, source, bytes);
+            }
+            return;
+        }
+        // Scaled rows go through a temporary so a surface may be copied onto itself.
+        std::vector<uint8_t> line(bytes);
         for (LONG i = 0; i < h; ++i) {
             const LONG y = forward ? i : h - 1 - i;
             const LONG sy = fromRect.top + static_cast<LONG>(static_cast<int64_t>(y) * sh / h);
             const uint8_t* source = from.row(sy);
-            if (w == sw) {
-                std::memcpy(line.data(), source + static_cast<size_t>(fromRect.left) * bpp, line.size());
-            } else {
-                for (LONG x = 0; x < w; ++x) {
-                    const LONG sx = fromRect.left + static_cast<LONG>(static_cast<int64_t>(x) * sw / w);
-                    std::memcpy(&line[static_cast<size_t>(x) * bpp], source + static_cast<size_t>(sx) * bpp, bpp);
-                }
+            for (LONG x = 0; x < w; ++x) {
+                const LONG sx = fromRect.left + static_cast<LONG>(static_cast<int64_t>(x) * sw / w);
+                std::memcpy(&line[static_cast<size_t>(x) * bpp], source + static_cast<size_t>(sx) * bpp, bpp);
             }
             std::memcpy(row(to.top + y) + static_cast<size_t>(to.left) * bpp, line.data(), line.size());
         }

@@ -128,6 +128,43 @@ TEST_F(DDrawTest, CopyOntoThePrimaryShowsTheBackSurface)
     EXPECT_EQ(ceHeadlessPresentCount(), before + 1);
 }
 
+// A surface copied onto itself reads every source pixel before it is overwritten, whichever way
+// the rectangles overlap, and the rest of the surface keeps its pixels.
+TEST_F(DDrawTest, OverlappingCopiesOntoTheSameSurfaceMoveThePixelsWhole)
+{
+    struct Move {
+        LONG dx, dy;
+    };
+    for (const Move m : {Move{3, 1}, Move{-5, -2}, Move{4, 0}, Move{-4, 0}, Move{0, 3}}) {
+        start(40, 30, 6);
+        makeSurfaces();
+        paintPattern(myBack);
+        RECT from = {10, 8, 30, 20};
+        RECT to = {from.left + m.dx, from.top + m.dy, from.right + m.dx, from.bottom + m.dy};
+        ASSERT_EQ(myBack->Blt(&to, myBack, &from, DDBLT_WAITNOTBUSY, nullptr), DD_OK);
+        ASSERT_EQ(myPrimary->Blt(nullptr, myBack, nullptr, DDBLT_WAITNOTBUSY, nullptr), DD_OK);
+        std::vector<uint16_t> screen;
+        int32_t w = 0;
+        int32_t h = 0;
+        ASSERT_TRUE(ceHeadlessScreen(screen, w, h));
+        for (int32_t y = 0; y < h; ++y) {
+            for (int32_t x = 0; x < w; ++x) {
+                const bool moved = x >= to.left && x < to.right && y >= to.top && y < to.bottom;
+                const int32_t sx = moved ? x - m.dx : x;
+                const int32_t sy = moved ? y - m.dy : y;
+                ASSERT_EQ(screen[static_cast<size_t>(y * w + x)], static_cast<uint16_t>(sx * 31 + sy))
+                    << "move " << m.dx << "," << m.dy << " at " << x << "," << y;
+            }
+        }
+        myBack->Release();
+        myPrimary->Release();
+        myDraw->Release();
+        myBack = nullptr;
+        myPrimary = nullptr;
+        myDraw = nullptr;
+    }
+}
+
 TEST_F(DDrawTest, ColourFillRectanglesLocksAndErrors)
 {
     start(64, 48, 0);

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,8 +104,10 @@ struct ReplayRun {
     uint32_t myStatesSeen = 0;
 };
 
-// Seeds the level's random service and steps the loaded level to its end (at most maxSteps).
-inline ReplayRun runReplay(LevelWorld& w, uint32_t seed, const std::vector<Assignment>& script, int32_t maxSteps = 5000)
+// Seeds the level's random service and steps the loaded level to its end (at most maxSteps);
+// afterStep, when given, runs after every step with the step's number.
+inline ReplayRun runReplay(LevelWorld& w, uint32_t seed, const std::vector<Assignment>& script, int32_t maxSteps = 5000,
+                           const std::function<void(int32_t)>& afterStep = nullptr)
 {
     w.myRandom->seed(seed);
     // A service: it leaves the root's map again when it goes, before the root does.
@@ -125,21 +128,23 @@ inline ReplayRun runReplay(LevelWorld& w, uint32_t seed, const std::vector<Assig
                 run.myStatesSeen |= 1u << s;
         }
         run.myTrace.push_back(replayTraceLine(step, w, crc));
+        if (afterStep)
+            afterStep(step);
     }
     return run;
 }
 
 // Compares the run's trace with tests/level/golden/<name>, or records it there when
 // QV_WRITE_GOLDEN is set (the test then fails, so a recording is never taken for a pass).
-inline void expectGoldenTrace(const ReplayRun& run, const std::string& name)
+inline void expectGoldenTrace(const std::vector<std::string>& trace, const std::string& name)
 {
     const std::string file = __FILE__;
     const std::string path = file.substr(0, file.find_last_of('/')) + "/golden/" + name;
     if (std::getenv("QV_WRITE_GOLDEN")) {
         std::ofstream out(path);
-        for (const std::string& line : run.myTrace)
+        for (const std::string& line : trace)
             out << line << "\n";
-        ADD_FAILURE() << "recorded " << run.myTrace.size() << " steps to " << path;
+        ADD_FAILURE() << "recorded " << trace.size() << " steps to " << path;
         return;
     }
     std::ifstream in(path);
@@ -147,7 +152,9 @@ inline void expectGoldenTrace(const ReplayRun& run, const std::string& name)
     std::vector<std::string> golden;
     for (std::string line; std::getline(in, line);)
         golden.push_back(line);
-    for (size_t k = 0; k < run.myTrace.size() && k < golden.size(); ++k)
-        ASSERT_EQ(golden[k], run.myTrace[k]) << "first divergence at step " << k + 1;
-    EXPECT_EQ(golden.size(), run.myTrace.size());
+    for (size_t k = 0; k < trace.size() && k < golden.size(); ++k)
+        ASSERT_EQ(golden[k], trace[k]) << "first divergence at step " << k + 1;
+    EXPECT_EQ(golden.size(), trace.size());
 }
+
+inline void expectGoldenTrace(const ReplayRun& run, const std::string& name) { expectGoldenTrace(run.myTrace, name); }

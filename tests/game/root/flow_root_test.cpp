@@ -20,6 +20,7 @@
 #include "game/KeyState.h"
 #include "game/PopupBox.h"
 #include "tests/game/flow/flow_fixture.h"
+#include "tests/game/root/loader_hold.h"
 #include "tests/game/root/script_steps.h"
 
 #include <array>
@@ -50,6 +51,8 @@ public:
         if (script != nullptr && flow != nullptr && script->myTrace.empty())
             script->myTrace.push_back(
                 {flow->myState, popupBox()->myKind, keyState()->leftIcon(), keyState()->rightIcon()});
+        // The test clock waits for the loading thread, which decodes in real time.
+        holdWhileSoundLoads(this);
         const bool result = RecordingController::tick(elapsedMs);
         if (script == nullptr || flow == nullptr)
             return result;

@@ -225,6 +225,42 @@ TEST_F(PlayFieldTest, TheTerrainIsRebuiltAtTheViewWithItsCarvedRunsErased)
     EXPECT_EQ(pieceValue, target(17, 17));
 }
 
+// Carving between frames with the view at rest erases only the new runs on the surface as it
+// stands, unless a run that was erased is now open at the rectangle's right edge: the rebuild
+// then shows its pixels again, as a rebuild from scratch would.
+TEST_F(PlayFieldTest, CarvingBetweenFramesErasesAsARebuildWould)
+{
+    level(200, 100);
+    piece(40, 20);  // drawn at (10, 15) with the view at (30, 5)
+    myWorld->myViewX = 30;
+    myWorld->myViewY = 5;
+    myWorld->myDirtyRect[0] = 40;
+    myWorld->myDirtyRect[1] = 21;
+    myWorld->myDirtyRect[2] = 46;
+    myWorld->myDirtyRect[3] = 22;
+    carve(44, 22);
+    frame();
+    const uint16_t pieceValue = drawValueOf(ImageId_Piece);
+    const uint16_t backdrop = drawValueOf(ImageId_Backdrop);
+    EXPECT_EQ(backdrop, target(14, 17));
+    EXPECT_EQ(pieceValue, target(12, 16));
+
+    // A closed run in another row: erased on the standing surface.
+    carve(42, 21);
+    myWorld->terrainCarved(21, 21);
+    frame();
+    EXPECT_EQ(backdrop, target(12, 16));
+    EXPECT_EQ(backdrop, target(14, 17));
+
+    // The erased run grows to the right edge: open, so not drawn any more.
+    carve(45, 22);
+    carve(46, 22);
+    myWorld->terrainCarved(22, 22);
+    frame();
+    EXPECT_EQ(pieceValue, target(14, 17));
+    EXPECT_EQ(backdrop, target(12, 16));
+}
+
 TEST_F(PlayFieldTest, TheLevelHoldsOneUseOfTheTerrainSurfaceWhateverTheFrames)
 {
     level(200, 100);

@@ -535,3 +535,104 @@ TEST(InterpUnicorn, TexelCopyLoopAgreesWithTheProcessor)
     EXPECT_GT(stops[1], 50);
     EXPECT_GT(stops[2], 50);
 }
+
+// A loop of one block store and its count (stmia b!, {list}; subs c, c, #k; bge back), as the
+// flat fill's inner loop, on random lists, steps and counts, against the processor: run to its
+// end (registers, the flags of the last SUBS, the stores), stopped by the budget at any word, and
+// stopped by a store outside the permitted memory. The destination is sometimes split in two
+// regions, so the stores also change regions inside the loop.
+TEST(InterpUnicorn, StoreBlockLoopAgreesWithTheProcessor)
+{
+    constexpr uint32_t kDestination = 0x100, kMaxBytes = 0x2000;
+    constexpr uint32_t kBaseRegister = 4, kCountRegister = 2;
+    std::mt19937 random(5150);
+    Emulator emulator;
+    emulator.map(kCodeGuest, 0x1000);
+    emulator.map(kDataGuest, kDataSize);
+    std::vector<uint8_t> data(kDataSize), ours(kDataSize), theirs(kDataSize);
+    int stops[3] = {0, 0, 0};  // done, budget, refused
+    for (int n = 0; n < 600; ++n) {
+        SCOPED_TRACE(testing::Message() << "case " << n);
+        // Registers 0 to 12 but the base and the count, at least one.
+        uint32_t list = 0;
+        while (list == 0)
+            list = static_cast<uint32_t>(random()) & 0x1FFF & ~((1u << kBaseRegister) | (1u << kCountRegister));
+        const uint32_t step = 1 + static_cast<uint32_t>(random() % 20);
+        const std::vector<uint32_t> code = {block(false, IA, kBaseRegister, list, true),
+                                            dp(SUB, true, kCountRegister, kCountRegister, imm(step)), b(-4, GE),
+                                            bx(14)};
+        emulator.writeCode(kCodeGuest, code.data(), code.size() * 4);
+        for (auto& byte : data)
+            byte = static_cast<uint8_t>(random());
+        SpanMachine start{};
+        for (uint32_t i = 0; i < 15; ++i)
+            start.r[i] = static_cast<uint32_t>(random());
+        start.r[kBaseRegister] = kDataGuest + kDestination;
+        start.r[kCountRegister] = static_cast<uint32_t>(static_cast<int32_t>(random() % 200) - 8);
+        start.flags = static_cast<uint32_t>(random() % 16);
+        const uint32_t words = static_cast<uint32_t>(__builtin_popcount(list));
+        const int32_t count = static_cast<int32_t>(start.r[kCountRegister]);
+        const uint32_t passes = count >= static_cast<int32_t>(step) ? (count - step) / step + 2 : 1;
+        const uint32_t bytes = passes * words * 4;
+        ASSERT_LE(bytes, kMaxBytes);
+
+        ours = data;
+        SpanMemory memory;
+        const int cut = static_cast<int>(random() % 3);  // whole, split, too short
+        if (cut == 1) {
+            const uint32_t split = 4 * (1 + static_cast<uint32_t>(random() % (kMaxBytes / 4 - 1)));
+            memory.add(&ours[kDestination], kDataGuest + kDestination, split, true);
+            memory.add(&ours[kDestination + split], kDataGuest + kDestination + split, kMaxBytes - split, true);
+        } else {
+            const uint32_t size = cut == 2 ? 4 * static_cast<uint32_t>(random() % (bytes / 4 + 1)) : kMaxBytes;
+            memory.add(&ours[kDestination], kDataGuest + kDestination, size, true);
+        }
+        const uint32_t whole = 3 * passes + 1;
+        const uint32_t budget =
+            random() % 3 == 0 ? 1 + static_cast<uint32_t>(random() % whole) : kSpanInstructionBudget;
+        SpanMachine mine = start;
+        const SpanResult result = runSpanCode(code.data(), static_cast<uint32_t>(code.size()), mine, memory, budget);
+        ASSERT_TRUE(result.status == SpanStatus_Done || result.status == SpanStatus_Budget ||
+                    result.status == SpanStatus_BadAccess)
+            << result.status;
+        EXPECT_LE(result.steps, budget);
+
+        emulator.write(kDataGuest, data.data(), kDataSize);
+        emulator.setMachine(start);
+        const uint32_t bxAddress = kCodeGuest + 4 * static_cast<uint32_t>(code.size() - 1);
+        if (result.status == SpanStatus_Done) {
+            ++stops[0];
+            EXPECT_EQ(result.steps, whole);
+            ASSERT_EQ(emulator.run(kCodeGuest, bxAddress), UC_ERR_OK);
+        } else if (result.status == SpanStatus_Budget) {
+            ++stops[1];
+            EXPECT_EQ(result.steps, budget);
+            ASSERT_EQ(emulator.run(kCodeGuest, bxAddress, result.steps), UC_ERR_OK);
+            EXPECT_EQ(emulator.pc(), kCodeGuest + 4 * result.faultIndex);
+        } else {
+            ++stops[2];
+            ASSERT_GE(result.steps, 1u);
+            // The refused word was fetched; the processor runs the ones before it (none when the
+            // first store is refused: a count of 0 would run it without a limit).
+            if (result.steps > 1) {
+                ASSERT_EQ(emulator.run(kCodeGuest, bxAddress, result.steps - 1), UC_ERR_OK);
+                EXPECT_EQ(emulator.pc(), kCodeGuest + 4 * result.faultIndex);
+            }
+            EXPECT_EQ(result.faultIndex, 0u);
+        }
+        SpanMachine reference;
+        emulator.getMachine(reference);
+        emulator.read(kDataGuest, theirs.data(), kDataSize);
+        for (int i = 0; i < 15; ++i) {
+            EXPECT_EQ(mine.r[i], reference.r[i]) << "r" << i << " status " << result.status;
+        }
+        if (result.status == SpanStatus_Done) {
+            EXPECT_EQ(mine.flags, reference.flags);
+        }
+        // A refused store leaves the memory as the stores before it wrote it.
+        EXPECT_TRUE(ours == theirs) << "status " << result.status;
+    }
+    EXPECT_GT(stops[0], 150);
+    EXPECT_GT(stops[1], 80);
+    EXPECT_GT(stops[2], 50);
+}

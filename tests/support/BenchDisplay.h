@@ -1,5 +1,5 @@
-// The display the graphics benchmarks install: it hands the context a target and a raster
-// context the benchmark sets.
+// The display that graphics benchmarks and frame tests install: it hands the context a target
+// and a raster context that the caller sets.
 #pragma once
 
 #include "draw2d/GraphicsDisplay.h"
