@@ -1,5 +1,7 @@
 #include "draw2d/Image.h"
 
+#include <cstdint>
+
 #include "core/resources/Resource.h"
 #include "core/resources/ResourceManager.h"
 #include "draw2d/GraphicsContext.h"
@@ -15,6 +17,22 @@ void releaseUse(uint32_t id)
     if (ResourceManager* manager = findResourceManager()) {
         manager->releaseById(id);
     }
+}
+
+int32_t saturate32(int64_t value)
+{
+    if (value > INT32_MAX) {
+        return INT32_MAX;
+    }
+    return value < INT32_MIN ? INT32_MIN : static_cast<int32_t>(value);
+}
+
+// Whole pixels to 16.16. A position past what 16.16 holds (32768 or more in magnitude) lies far
+// off any screen: it is held at the nearest value the format takes rather than wrapped round.
+int32_t pixelsToFixed(int32_t pixels)
+{
+    const int32_t held = pixels > 32767 ? 32767 : (pixels < -32768 ? -32768 : pixels);
+    return static_cast<int32_t>(static_cast<int64_t>(held) * 65536);
 }
 
 }  // namespace
@@ -60,8 +78,9 @@ void imageTransformParts(int32_t transform, int32_t* flip, int32_t* rotation)
 void imageDrawPosition(int32_t x, int32_t y, int32_t w, int32_t h, int32_t anchor, int32_t transform, int32_t* outX,
                        int32_t* outY)
 {
-    int32_t px = x;
-    int32_t py = y;
+    // 64-bit sums: a corner near the ends of the 32-bit range is held there, not wrapped.
+    int64_t px = x;
+    int64_t py = y;
     if ((anchor & Anchor_VCenter) != 0) {
         py -= h >> 1;
     }
@@ -82,8 +101,8 @@ void imageDrawPosition(int32_t x, int32_t y, int32_t w, int32_t h, int32_t ancho
     } else if (rotation == 270) {
         py += w;
     }
-    *outX = px;
-    *outY = py;
+    *outX = saturate32(px);
+    *outY = saturate32(py);
 }
 
 Image::Image()
@@ -247,7 +266,7 @@ void Image::drawRegionTransformed(const Graphics*, int32_t sx, int32_t sy, int32
     }
     const Rect16 source(mySourceX + sx, mySourceY + sy, w, h);
     gc->pushMatrix();
-    gc->translate(px * 65536, py * 65536);
+    gc->translate(pixelsToFixed(px), pixelsToFixed(py));
     if (rotation != 0) {
         gc->rotate(rotation * 65536);
     }

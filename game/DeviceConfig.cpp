@@ -1,4 +1,6 @@
-// The readers of "device.conf" and "softkey.conf": strict byte-at-a-time scanners.
+// The readers of "device.conf" and "softkey.conf": strict byte-at-a-time scanners over a read
+// buffer. No real configuration comes near 64 KB: a larger file is read up to that size only,
+// with a line on stderr.
 //
 // A key runs up to "=" (or the end of the file) and is compared byte for byte; a value runs to
 // CR or LF, and after a CR one more byte is consumed (the LF of a CR LF pair). Keys and numbers
@@ -13,6 +15,7 @@
 #include "core/base/Text.h"
 #include "game/GameServices.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -37,7 +40,10 @@ FileStream* openConfig(const char16_t* name, FileSystem*& files);
 // file leaves it closed.
 class ConfigScanner {
 public:
-    explicit ConfigScanner(const char16_t* name) : myFiles(nullptr), myStream(nullptr), myEnded(false)
+    static constexpr uint32_t ReadLimit = 64 * 1024;
+
+    explicit ConfigScanner(const char16_t* name)
+        : myName(name), myFiles(nullptr), myStream(nullptr), myEnded(false), myNext(0), myFill(0), myTotal(0)
     {
         myStream = openConfig(name, myFiles);
     }
@@ -55,10 +61,11 @@ public:
 
     bool readByte(uint8_t& out)
     {
-        if (myEnded || myStream->read(&out, 1) != 1) {
+        if (myNext == myFill && !refill()) {
             myEnded = true;
             return false;
         }
+        out = myBuffer[myNext++];
         return true;
     }
 
@@ -123,9 +130,43 @@ public:
     }
 
 private:
+    // The next piece of the file, up to the read limit; false at its end.
+    bool refill()
+    {
+        if (myEnded) {
+            return false;
+        }
+        myNext = 0;
+        myFill = 0;
+        if (myTotal >= ReadLimit) {
+            uint8_t more = 0;
+            if (myStream->read(&more, 1) == 1) {
+                char name[32] = {};
+                for (size_t i = 0; i + 1 < sizeof name && myName[i] != 0; ++i) {
+                    name[i] = static_cast<char>(myName[i]);
+                }
+                std::fprintf(stderr, "quorvel: %s is larger than %u KB: only its first %u KB are read\n", name,
+                             static_cast<unsigned>(ReadLimit / 1024), static_cast<unsigned>(ReadLimit / 1024));
+            }
+            return false;
+        }
+        const uint32_t room = ReadLimit - myTotal;
+        myFill = myStream->read(myBuffer, room < sizeof myBuffer ? room : static_cast<uint32_t>(sizeof myBuffer));
+        if (myFill > sizeof myBuffer) {
+            myFill = 0;
+        }
+        myTotal += myFill;
+        return myFill > 0;
+    }
+
+    const char16_t* myName;
     FileSystem* myFiles;
     FileStream* myStream;
     bool myEnded;
+    uint8_t myBuffer[4096];
+    uint32_t myNext;
+    uint32_t myFill;
+    uint32_t myTotal;
 };
 
 // The field a setting line's key names in the table; null for any other key.

@@ -268,8 +268,8 @@ void GameFlow::tapSoftKeys(int32_t x, int32_t y, const SoftKeyPositions& positio
     const bool landscape = height < width;
     int32_t leftX = landscape ? positions.myLeftLandscapeX : positions.myLeftPortraitX;
     int32_t rightX = landscape ? positions.myRightLandscapeX : positions.myRightPortraitX;
-    leftX = leftX == -1 ? 0 : leftX;
-    rightX = rightX == -1 ? 0 : rightX;
+    leftX = softKeyOffset(leftX, width);
+    rightX = softKeyOffset(rightX, width);
     if (pointInRect(x, y, leftX, height - 16, 15, 16))
         myConfirm = true;
     else if (pointInRect(x, y, width - rightX - 15, height - 16, 15, 16))

@@ -100,12 +100,8 @@ void KeyState::drawSoftKeys(Graphics* graphics, int32_t screenWidth, int32_t scr
     const bool landscape = screenHeight < screenWidth;
     int32_t leftX = landscape ? positions.myLeftLandscapeX : positions.myLeftPortraitX;
     int32_t rightX = landscape ? positions.myRightLandscapeX : positions.myRightPortraitX;
-    if (leftX == -1) {
-        leftX = 0;
-    }
-    if (rightX == -1) {
-        rightX = 0;
-    }
+    leftX = softKeyOffset(leftX, screenWidth);
+    rightX = softKeyOffset(rightX, screenWidth);
     graphics->resetClip();
     const int32_t cellWidth = myIconStrip->width() / SoftKeyIconCells;
     const int32_t y = screenHeight - myBarHeight;

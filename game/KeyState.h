@@ -52,6 +52,16 @@ struct SoftKeyPositions {
     int32_t myRightPortraitX;
 };
 
+// One setting as the bar and the corners use it, bounded to the screen: absent (-1) or below 0
+// counts as 0, past the screen's width as the width (the file is written by hand).
+inline int32_t softKeyOffset(int32_t configured, int32_t screenWidth)
+{
+    if (configured < 0) {
+        return 0;
+    }
+    return configured > screenWidth ? (screenWidth > 0 ? screenWidth : 0) : configured;
+}
+
 class KeyState {
 public:
     KeyState();

@@ -6,6 +6,7 @@
 // mode jumps the selection from creature to creature and the camera follows it.
 #include "level/LevelWorld.h"
 
+#include "draw2d/Animation.h"
 #include "draw2d/Image.h"
 #include "game/KeyState.h"
 #include "level/LevelHost.h"
@@ -23,6 +24,10 @@ constexpr int32_t TapBoxSize = 9;
 constexpr int32_t SearchStart = 100000;
 constexpr int32_t CursorFrame_End = 6;
 constexpr int32_t SoftKeyLabels_Play = 24;
+// How far below its entrance a released creature starts, and how many rows of the ground under
+// it the start view shows above the panel.
+constexpr int32_t ReleaseDrop = 17;
+constexpr int32_t StartGroundShown = 24;
 
 // The direction keys of the free cursor and of the keypad selection, in the order they are
 // tested: the speed change of each, and the search direction of each.
@@ -422,4 +427,33 @@ void LevelWorld::updateCamera()
         myCursorOverCreature = creatureUnderPoint(myCursorHotX, myCursorHotY) ? 1 : 0;
     }
     adjustView();
+}
+
+void LevelWorld::chooseStartView()
+{
+    if (!myHost || myEntranceX.length() == 0 || myEntranceY.length() == 0)
+        return;
+    const int32_t w = myHost->screenWidth();
+    const int32_t p = myHost->screenHeight() - myPanelHeight;
+    const int32_t ex = *myEntranceX.at(0);
+    const int32_t ey = *myEntranceY.at(0);
+    const int32_t half = myEntranceAnimation ? myEntranceAnimation->boundsWidth() >> 1 : 0;
+
+    myViewX = ex - (w >> 1);
+    if (myViewX > myLevelWidth - w)
+        myViewX = myLevelWidth - w;
+    if (myViewX < 0)
+        myViewX = 0;
+
+    // The first ground under the middle of a released creature, which falls from entrance y + 17.
+    const int32_t column = ex + half - 6 + (CreatureWidth >> 1);
+    int32_t ground = ey + ReleaseDrop;
+    while (ground < myLevelHeight && !isSolid(column, ground))
+        ++ground;
+    int32_t y = ground + StartGroundShown - p;
+    if (y > ey)
+        y = ey;
+    if (y > myLevelHeight - p)
+        y = myLevelHeight - p;
+    myViewY = y > 0 ? y : 0;
 }

@@ -439,6 +439,7 @@ bool LevelWorld::readObjects(ResourceReader& r)
     }
     if (myEntranceX.length() == 0)
         return refuse(LevelLoad_NoEntrance);
+    chooseStartView();
     return true;
 }
 

@@ -61,10 +61,8 @@ int32_t LevelWorld::tick(int32_t)
     const bool landscape = width > height;
     int32_t leftX = landscape ? positions.myLeftLandscapeX : positions.myLeftPortraitX;
     int32_t rightOffset = landscape ? positions.myRightLandscapeX : positions.myRightPortraitX;
-    if (leftX == -1)
-        leftX = 0;
-    if (rightOffset == -1)
-        rightOffset = 0;
+    leftX = softKeyOffset(leftX, width);
+    rightOffset = softKeyOffset(rightOffset, width);
     int32_t pressX = -1;
     int32_t pressY = -1;
     myHost->pointerPress(&pressX, &pressY);

@@ -160,21 +160,30 @@ void LevelWorld::checkTutorialTrigger()
     }
 }
 
-void LevelWorld::drawTutorialArrow(Graphics& graphics)
+bool LevelWorld::tutorialArrowTip(int32_t* x, int32_t* y) const
 {
     const int32_t s = myTutorialStep - 1;
     if (!myHost || !myTutorialShowing || s < 0 || s >= tutorialStepCount())
-        return;
-    int32_t x = *myTutorialArrowX.at(s);
-    int32_t y = *myTutorialArrowY.at(s);
-    if (x == -1)
-        return;
+        return false;
+    *x = *myTutorialArrowX.at(s);
+    *y = *myTutorialArrowY.at(s);
+    if (*x == -1)
+        return false;
     if (*myTutorialArrowInLevel.at(s)) {
-        x -= myViewX;
-        y -= myViewY;
+        *x -= myViewX;
+        *y -= myViewY;
     } else {
-        screenArrowPoint(myHost->screenWidth(), myHost->screenHeight(), &x, &y);
+        screenArrowPoint(myHost->screenWidth(), myHost->screenHeight(), x, y);
     }
+    return true;
+}
+
+void LevelWorld::drawTutorialArrow(Graphics& graphics)
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    if (!tutorialArrowTip(&x, &y))
+        return;
     const PopupPlacement box = myHost->popupPlacement();
     graphics.setColor(ArrowColour);
     graphics.drawLine(box.myX + box.myWidth / 2, box.myY + box.myHeight / 2, x, y);

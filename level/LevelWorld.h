@@ -626,6 +626,10 @@ public:
     // popup is up, handleKeys alone.
     void handleKeys();
     void updateCamera();
+    // The view a level starts with: the first entrance in the middle across, and down just far
+    // enough that the ground under its release point shows above the skill panel, the entrance's
+    // top kept in view. Run once the objects are read (it needs the mask and the entrance).
+    void chooseStartView();
     // The held stylus (screen pixels): moves the free cursor; a press off the locked creature
     // drops the lock.
     void setCursorFromPointer(int32_t x, int32_t y);
@@ -700,6 +704,8 @@ public:
     void showTutorialPopup(ValueString text, int32_t x, int32_t y);
     // The arrow from the popup box's centre to the aim of the step in force, while its box is up.
     void drawTutorialArrow(Graphics& graphics);
+    // Where that arrow ends, in screen pixels: false while no box is up or its step has no arrow.
+    bool tutorialArrowTip(int32_t* x, int32_t* y) const;
     // The steps of the script: the length of its shortest list.
     int32_t tutorialStepCount() const;
     // What reset empties and clears of the tutorial.

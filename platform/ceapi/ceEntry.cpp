@@ -107,7 +107,14 @@ int ceRunWinMain(int argc, char** argv, WinMainFunction winMain)
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         config.myInstanceDir = runtime != nullptr && runtime[0] != 0 ? runtime : "/tmp";
     }
+    // One program per application directory, in every backend, decided before anything starts.
+    const std::string directory = ceapi::applicationDirectory();
+    if (ceapi::programLockTake(directory) == ceapi::ProgramLock_HeldElsewhere) {
+        std::fprintf(stderr, "quorvel: already running over %s; that one was asked to the front\n", directory.c_str());
+        return 0;
+    }
     if (!ceInitialize(config)) {
+        ceapi::programLockRelease();
         std::fprintf(stderr, "the SDL window cannot be opened (no display?)\n");
         return 1;
     }
@@ -121,6 +128,7 @@ int ceRunWinMain(int argc, char** argv, WinMainFunction winMain)
             if (!scheduleKeys(keys)) {
                 std::fprintf(stderr, "bad QUORVEL_HEADLESS_KEYS, expected ms:vk:down|up[,...]\n");
                 ceShutdown();
+                ceapi::programLockRelease();
                 return 1;
             }
         }
@@ -131,5 +139,6 @@ int ceRunWinMain(int argc, char** argv, WinMainFunction winMain)
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000));
     const int code = winMain(instance, nullptr, &wide[0], SW_SHOW);
     ceShutdown();
+    ceapi::programLockRelease();
     return code;
 }

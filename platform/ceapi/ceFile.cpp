@@ -449,21 +449,15 @@ BOOL DeleteFileW(LPCWSTR path)
     return TRUE;
 }
 
-DWORD GetModuleFileNameW(HMODULE module, LPWSTR name, DWORD size)
+namespace {
+
+// The executable's path, placed in QUORVEL_APP_DIR when that is set.
+bool executablePath(std::string& exe)
 {
-    if (module != nullptr || name == nullptr || size == 0) {
-        SetLastError(module != nullptr ? ERROR_INVALID_HANDLE : ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    if (ceapi::faultHit(CeCall_GetModuleFileName))
-        return 0;
-    std::string exe;
     char buffer[4096];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (n <= 0) {
-        SetLastError(ERROR_GEN_FAILURE);
-        return 0;
-    }
+    if (n <= 0)
+        return false;
     exe.assign(buffer, static_cast<size_t>(n));
     if (const char* dir = std::getenv("QUORVEL_APP_DIR")) {
         if (dir[0] != 0) {
@@ -473,6 +467,33 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR name, DWORD size)
                 path.pop_back();
             exe = path + "/" + base;
         }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ceapi::applicationDirectory()
+{
+    std::string exe;
+    if (!executablePath(exe))
+        return std::string();
+    const size_t slash = exe.rfind('/');
+    return slash == 0 ? std::string("/") : exe.substr(0, slash);
+}
+
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR name, DWORD size)
+{
+    if (module != nullptr || name == nullptr || size == 0) {
+        SetLastError(module != nullptr ? ERROR_INVALID_HANDLE : ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    if (ceapi::faultHit(CeCall_GetModuleFileName))
+        return 0;
+    std::string exe;
+    if (!executablePath(exe)) {
+        SetLastError(ERROR_GEN_FAILURE);
+        return 0;
     }
     std::u16string wide;
     ceapi::utf8ToUtf16(exe.data(), exe.size(), wide);

@@ -42,6 +42,8 @@ void ceHeadlessPower(DWORD at, DWORD flags);
 void ceHeadlessCall(DWORD at, void (*function)(void* user), void* user);
 // How often GetMessageW found nothing scheduled and returned the quit message.
 int32_t ceHeadlessIdleQuits();
+// How often a second program asked this one to the front (any backend).
+int32_t ceHeadlessFrontRequests();
 
 struct CeMessageBox {
     std::u16string myText;

@@ -4,9 +4,15 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/ceapi/ceInternal.h"
@@ -71,6 +77,103 @@ bool instanceHeldElsewhere(const std::u16string& className, const std::u16string
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);
     return held;
+}
+
+}  // namespace ceapi
+
+// The program's single-instance lock: an exclusive flock on the application directory itself,
+// taken before anything else starts, so that two programs over one directory (its saves) can
+// never both run, whatever paths or settings they were started with. The holder also listens on
+// an abstract datagram socket named from the directory's device and inode; a second program
+// sends it one byte there, asking it to the front, and ends.
+namespace {
+
+int gProgramLock = -1;
+std::atomic<int> gFrontSocket(-1);
+
+bool frontAddress(int directory, sockaddr_un& address, socklen_t& length)
+{
+    struct stat info;
+    if (::fstat(directory, &info) != 0)
+        return false;
+    std::memset(&address, 0, sizeof(address));
+    address.sun_family = AF_UNIX;
+    // A leading NUL: a name in the abstract namespace, gone with the socket, no file left behind.
+    const int n =
+        std::snprintf(address.sun_path + 1, sizeof(address.sun_path) - 1, "quorvel-front-%llx-%llx",
+                      static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino));
+    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<size_t>(n));
+    return true;
+}
+
+}  // namespace
+
+namespace ceapi {
+
+ProgramLock programLockTake(const std::string& directory)
+{
+    programLockRelease();
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return ProgramLock_Unavailable;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        sockaddr_un address;
+        socklen_t length = 0;
+        if (held && frontAddress(fd, address, length)) {
+            const int out = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            if (out >= 0) {
+                // The holder binds its socket just after it takes the lock: a request refused in
+                // between is sent again, for at most a quarter of a second.
+                const char request = 'f';
+                for (int attempt = 0; attempt < 50; ++attempt) {
+                    if (::sendto(out, &request, 1, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&address), length) ==
+                            1 ||
+                        errno != ECONNREFUSED)
+                        break;
+                    ::usleep(5000);
+                }
+                ::close(out);
+            }
+        }
+        ::close(fd);
+        return held ? ProgramLock_HeldElsewhere : ProgramLock_Unavailable;
+    }
+    gProgramLock = fd;
+    sockaddr_un address;
+    socklen_t length = 0;
+    if (frontAddress(fd, address, length)) {
+        const int in = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (in >= 0 && ::bind(in, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+            gFrontSocket.store(in);
+        } else if (in >= 0) {
+            ::close(in);
+        }
+    }
+    return ProgramLock_Taken;
+}
+
+void programLockRelease()
+{
+    const int in = gFrontSocket.exchange(-1);
+    if (in >= 0)
+        ::close(in);
+    if (gProgramLock >= 0) {
+        ::close(gProgramLock);
+        gProgramLock = -1;
+    }
+}
+
+bool programFrontRequested()
+{
+    const int in = gFrontSocket.load();
+    if (in < 0)
+        return false;
+    bool requested = false;
+    char request[16];
+    while (::recv(in, request, sizeof(request), MSG_DONTWAIT) > 0)
+        requested = true;
+    return requested;
 }
 
 }  // namespace ceapi

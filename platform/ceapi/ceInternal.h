@@ -139,6 +139,11 @@ void sdlWake();
 // Shows an R5G6B5 frame in the window, scaled by the configured factor.
 void sdlPresent(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch);
 void sdlMessageBox(const std::string& caption, const std::string& text, bool error);
+// Takes the window off the screen; a later show brings it back.
+void sdlHideWindow();
+// Whether the SDL audio device closed last has finished closing, after waiting up to `waitMs`
+// (-1: without limit) for it (ceWave.cpp).
+bool audioClosed(int32_t waitMs);
 
 // Screen size changes (metrics; the display follows through the registered hook).
 void setScreenSize(int32_t width, int32_t height);
@@ -150,5 +155,22 @@ void powerBroadcast(DWORD flags);
 int instanceClaim(const std::u16string& className, const std::u16string& title);
 void instanceRelease(int descriptor);
 bool instanceHeldElsewhere(const std::u16string& className, const std::u16string& title);
+
+// The program's single-instance lock on its application directory (ceInstance.cpp). Held
+// elsewhere: the holder was asked to come to the front. Unavailable: the directory cannot be
+// opened or locked (the program then runs, and finds no archive there).
+enum ProgramLock : int32_t {
+    ProgramLock_Taken = 0,
+    ProgramLock_HeldElsewhere = 1,
+    ProgramLock_Unavailable = 2,
+};
+ProgramLock programLockTake(const std::string& directory);
+void programLockRelease();
+// Whether a second program asked this one to the front since the last look; never waits.
+bool programFrontRequested();
+// The directory the program runs from: QUORVEL_APP_DIR, else the executable's (ceFile.cpp).
+std::string applicationDirectory();
+// Brings the window up and in front of the others.
+void sdlRaiseWindow();
 
 }  // namespace ceapi

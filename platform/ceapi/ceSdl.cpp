@@ -2,6 +2,8 @@
 // into the handset's input on the message loop's thread.
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -20,9 +22,14 @@ struct Sdl {
     int32_t myTextureWidth = 0;
     int32_t myTextureHeight = 0;
     Uint32 myWakeEvent = 0;
+    int32_t myScale = 1;  // the window's magnification, chosen to fit the desktop
+    int32_t myWidth = 0;  // the screen size the window was fitted for
+    int32_t myHeight = 0;
 };
 
 Sdl gSdl;
+// SDL_Quit was left out at the last stop because an audio device was still closing.
+bool gQuitOwed = false;
 std::mutex gWakeMutex;  // guards myStarted for wake from other threads
 
 // SDL key to the handset's virtual key; 0 for keys the handset does not have.
@@ -64,7 +71,7 @@ void enqueue(ceapi::ActionKind kind, WPARAM wParam, LPARAM lParam)
 
 void stylus(CeStylus kind, int32_t windowX, int32_t windowY, int32_t button)
 {
-    const int32_t scale = ceConfig().myScale;
+    const int32_t scale = gSdl.myScale;
     const int32_t x = windowX / scale;
     const int32_t y = windowY / scale;
     enqueue(ceapi::Action_Stylus, static_cast<WPARAM>(kind) | static_cast<WPARAM>(button & 0xFF) << 8,
@@ -117,6 +124,42 @@ void translate(const SDL_Event& e)
     }
 }
 
+// The largest integer magnification at which a width x height screen fits the desktop's work
+// area (at least 1), and the window's place there, centred and fully on the screen when it fits.
+// A configured scale is used when it fits and lowered, with a line on stderr, when it does not.
+void fitWindow(int32_t width, int32_t height, int32_t& scale, int32_t& x, int32_t& y)
+{
+    SDL_Rect area = {0, 0, width, height};
+    const int display = gSdl.myWindow != nullptr ? SDL_GetWindowDisplayIndex(gSdl.myWindow) : 0;
+    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &area) != 0 || area.w <= 0 || area.h <= 0) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
+            area = SDL_Rect{0, 0, mode.w, mode.h};
+    }
+    // The window manager's frame, when there is one, takes room too.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (gSdl.myWindow == nullptr || SDL_GetWindowBordersSize(gSdl.myWindow, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    const int32_t roomW = area.w - left - right;
+    const int32_t roomH = area.h - top - bottom;
+    int32_t fits = std::min(roomW / width, roomH / height);
+    fits = std::max<int32_t>(1, std::min<int32_t>(fits, 8));
+    const int32_t wanted = ceConfig().myScale;
+    if (wanted <= 0) {
+        scale = fits;
+    } else if (wanted > fits) {
+        std::fprintf(stderr, "quorvel: scale %d does not fit the desktop's %dx%d work area; the window uses scale %d\n",
+                     static_cast<int>(wanted), area.w, area.h, static_cast<int>(fits));
+        scale = fits;
+    } else {
+        scale = wanted;
+    }
+    const int32_t outerW = width * scale + left + right;
+    const int32_t outerH = height * scale + top + bottom;
+    x = area.x + left + std::max<int32_t>(0, (area.w - outerW) / 2);
+    y = area.y + top + std::max<int32_t>(0, (area.h - outerH) / 2);
+}
+
 }  // namespace
 
 namespace ceapi {
@@ -125,6 +168,12 @@ bool sdlStart()
 {
     if (gSdl.myStarted)
         return true;
+    // An audio device of the last run may still be closing: SDL starts again only after it.
+    audioClosed(-1);
+    if (gQuitOwed) {
+        SDL_Quit();
+        gQuitOwed = false;
+    }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window surface goes to X directly, without a GL context behind it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -150,23 +199,47 @@ void sdlStop()
         SDL_DestroyRenderer(gSdl.myRenderer);
     if (gSdl.myWindow != nullptr)
         SDL_DestroyWindow(gSdl.myWindow);
-    SDL_Quit();  // all of SDL: its D-Bus connection is only freed here
+    // All of SDL (its D-Bus connection is only freed here), unless an audio device is still
+    // closing: then the process may end first, and a later start quits SDL before it begins.
+    if (audioClosed(0)) {
+        SDL_Quit();
+    } else {
+        gQuitOwed = true;
+    }
     gSdl = Sdl();
+}
+
+void sdlRaiseWindow()
+{
+    if (!gSdl.myStarted || gSdl.myWindow == nullptr)
+        return;
+    SDL_RestoreWindow(gSdl.myWindow);
+    SDL_RaiseWindow(gSdl.myWindow);
+}
+
+void sdlHideWindow()
+{
+    if (gSdl.myStarted && gSdl.myWindow != nullptr)
+        SDL_HideWindow(gSdl.myWindow);
 }
 
 bool sdlShowWindow(int32_t width, int32_t height, const std::u16string* title)
 {
     if (!gSdl.myStarted)
         return false;
-    const int32_t scale = ceConfig().myScale;
     if (gSdl.myWindow == nullptr) {
         std::string name = "quorvel";
         if (title != nullptr && !title->empty())
             utf16ToUtf8(title->data(), title->size(), name);
-        gSdl.myWindow = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width * scale,
-                                         height * scale, 0);
+        // Made hidden at the screen's size first, so that the frame's size can be known.
+        gSdl.myWindow = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                         SDL_WINDOW_HIDDEN);
         if (gSdl.myWindow == nullptr)
             return false;
+        int32_t x = 0, y = 0;
+        fitWindow(width, height, gSdl.myScale, x, y);
+        SDL_SetWindowSize(gSdl.myWindow, width * gSdl.myScale, height * gSdl.myScale);
+        SDL_SetWindowPosition(gSdl.myWindow, x, y);
         // The software renderer: an integer-scaled 16-bit copy needs no GPU, and it keeps GL
         // drivers (and their leaks and missing libraries on servers) out of the program.
         gSdl.myRenderer = SDL_CreateRenderer(gSdl.myWindow, -1, SDL_RENDERER_SOFTWARE);
@@ -175,9 +248,15 @@ bool sdlShowWindow(int32_t width, int32_t height, const std::u16string* title)
             SDL_RenderClear(gSdl.myRenderer);
             SDL_RenderPresent(gSdl.myRenderer);
         }
-    } else {
-        SDL_SetWindowSize(gSdl.myWindow, width * scale, height * scale);
+    } else if (width != gSdl.myWidth || height != gSdl.myHeight) {
+        // A new screen size (rotation) is fitted again.
+        int32_t x = 0, y = 0;
+        fitWindow(width, height, gSdl.myScale, x, y);
+        SDL_SetWindowSize(gSdl.myWindow, width * gSdl.myScale, height * gSdl.myScale);
+        SDL_SetWindowPosition(gSdl.myWindow, x, y);
     }
+    gSdl.myWidth = width;
+    gSdl.myHeight = height;
     SDL_ShowWindow(gSdl.myWindow);
     SDL_RaiseWindow(gSdl.myWindow);
     return true;

@@ -1,7 +1,8 @@
 // Start-up of the substitute: which backend runs (a real SDL2 window or the headless one used by
 // tests), the screen size and the window's scale. ceInitialize may be called once before any other
 // call; otherwise the first call initialises from the environment (QUORVEL_BACKEND, default
-// headless for library users; QUORVEL_SCREEN=WxH, default 480x640; QUORVEL_SCALE=N, default 1).
+// headless for library users; QUORVEL_SCREEN=WxH, default 480x640; QUORVEL_SCALE=N, default the
+// largest that fits the desktop).
 // ceShutdown returns everything to the uninitialised state (tests call it between cases).
 #pragma once
 
@@ -18,8 +19,13 @@ struct CeConfig {
     CeBackend myBackend = CeBackend_Headless;
     int32_t myScreenWidth = 480;
     int32_t myScreenHeight = 640;
-    int32_t myScale = 1;             // SDL window: integer magnification of the screen
+    // SDL window: integer magnification of the screen; 0: the largest that fits the desktop. A
+    // scale that does not fit is lowered to one that does.
+    int32_t myScale = 0;
     int32_t myBackPitchPadding = 0;  // extra bytes per row of system-memory surfaces
+    // The SDL sound device's buffer, in samples at 8 kHz (tests stand in for the long buffers
+    // of some sound servers with a large one).
+    int32_t myAudioBufferSamples = 256;
     // Where the single-instance lock files live; empty: no check across processes.
     std::string myInstanceDir;
 };

@@ -1,8 +1,11 @@
 // The wave-out mixer, its callback thread and its two outputs (SDL audio, the test clock).
 #include <SDL.h>
+#include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -110,6 +113,38 @@ void pacerMain()
     }
 }
 
+// While one lives, ALSA's error messages go nowhere. ALSA is reached through the library SDL
+// loads itself (the same one, as dlopen shares it); without it there is nothing to quiet.
+extern "C" void alsaSilent(const char*, int, const char*, int, const char*, ...) {}
+
+class AlsaQuiet {
+public:
+    AlsaQuiet()
+    {
+        if (void* library = alsaLibrary())
+            mySetHandler = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler"));
+        if (mySetHandler != nullptr)
+            mySetHandler(alsaSilent);
+    }
+    ~AlsaQuiet()
+    {
+        if (mySetHandler != nullptr)
+            mySetHandler(nullptr);  // ALSA's own handler again
+    }
+    AlsaQuiet(const AlsaQuiet&) = delete;
+    AlsaQuiet& operator=(const AlsaQuiet&) = delete;
+
+private:
+    typedef void (*Handler)(const char*, int, const char*, int, const char*, ...);
+    typedef int (*SetHandler)(Handler);
+    static void* alsaLibrary()
+    {
+        static void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        return library;
+    }
+    SetHandler mySetHandler = nullptr;
+};
+
 // Starts the callback thread and the output; with the mixer lock held.
 bool startLocked()
 {
@@ -121,22 +156,57 @@ bool startLocked()
     gMixer.myStarted = true;
     if (!ceapi::isHeadless()) {
         bool opened = false;
+        // Without a sound device ALSA writes a page of errors while SDL looks for one; SDL's
+        // answer is enough, so ALSA is quiet while SDL looks.
+        AlsaQuiet quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             SDL_AudioSpec want;
             std::memset(&want, 0, sizeof(want));
             want.freq = kRate;
             want.format = AUDIO_S16SYS;
             want.channels = 1;
-            want.samples = 256;
+            want.samples =
+                static_cast<Uint16>(std::min<int32_t>(std::max<int32_t>(ceConfig().myAudioBufferSamples, 64), 32768));
             want.callback = sdlAudioCallback;
             SDL_AudioSpec have;
             gMixer.myAudio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
             opened = gMixer.myAudio != 0;
         }
-        if (!opened)
+        if (!opened) {
+            std::fprintf(stderr, "quorvel: no sound device can be opened (%s); running silent\n", SDL_GetError());
             gMixer.myPacer = std::thread(pacerMain);
+        }
     }
     return true;
+}
+
+// SDL's close of an audio device first sleeps two of the device's buffers so that they drain;
+// with the large buffers of some sound servers that is well over a second. The mixer is silent by
+// then, so the close runs on a thread of its own and the shutdown waits for it only briefly.
+struct AudioCloser {
+    std::mutex myMutex;
+    std::condition_variable myChanged;
+    bool myRunning = false;
+};
+AudioCloser gCloser;
+constexpr int32_t kCloseWaitMs = 100;
+
+void closeAudio(SDL_AudioDeviceID audio)
+{
+    ceapi::audioClosed(-1);
+    {
+        std::lock_guard<std::mutex> lock(gCloser.myMutex);
+        gCloser.myRunning = true;
+    }
+    std::thread closer([audio] {
+        SDL_CloseAudioDevice(audio);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        std::lock_guard<std::mutex> lock(gCloser.myMutex);
+        gCloser.myRunning = false;
+        gCloser.myChanged.notify_all();
+    });
+    closer.detach();
+    ceapi::audioClosed(kCloseWaitMs);
 }
 
 void stopMixer()
@@ -151,10 +221,10 @@ void stopMixer()
         audio = gMixer.myAudio;
         gMixer.myAudio = 0;
     }
-    // SDL's audio thread takes the mixer lock: close it without holding that lock.
+    // SDL's audio thread takes the mixer lock: silence and close it without holding that lock.
     if (audio != 0) {
-        SDL_CloseAudioDevice(audio);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_PauseAudioDevice(audio, 1);
+        closeAudio(audio);
     }
     if (gMixer.myPacer.joinable())
         gMixer.myPacer.join();
@@ -244,7 +314,18 @@ bool validHeader(const WAVEHDR* header, UINT size)
 
 namespace ceapi {
 void (*gClockHook)(uint32_t milliseconds) = nullptr;
+
+bool audioClosed(int32_t waitMs)
+{
+    std::unique_lock<std::mutex> lock(gCloser.myMutex);
+    if (waitMs < 0) {
+        gCloser.myChanged.wait(lock, [] { return !gCloser.myRunning; });
+    } else {
+        gCloser.myChanged.wait_for(lock, std::chrono::milliseconds(waitMs), [] { return !gCloser.myRunning; });
+    }
+    return !gCloser.myRunning;
 }
+}  // namespace ceapi
 
 MMRESULT waveOutOpen(HWAVEOUT* out, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback, DWORD_PTR instance,
                      DWORD flags)

@@ -69,6 +69,7 @@ struct State {
     bool myKeyDown[256] = {};
     WPARAM myButtons = 0;
     int32_t myIdleQuits = 0;
+    int32_t myFrontRequests = 0;
     std::vector<CeMessageBox> myMessageBoxes;
 };
 
@@ -335,6 +336,17 @@ bool takeFrom(std::deque<MSG>& queue, MSG* out, HWND window, UINT low, UINT high
 bool lookOnce(MSG* out, HWND window, UINT low, UINT high, bool remove, std::unique_lock<std::recursive_mutex>& lock)
 {
     State& s = state();
+    // A second program asked this one to the front: the window comes up and gains the focus.
+    if (ceapi::programFrontRequested()) {
+        ++s.myFrontRequests;
+        if (!ceapi::isHeadless())
+            ceapi::sdlRaiseWindow();
+        Action front;
+        front.myAt = now();
+        front.myKind = ceapi::Action_Activate;
+        front.myWParam = 1;
+        s.myActions.push_front(front);
+    }
     // Due actions first become input (or happen).
     while (!s.myActions.empty() && reached(s.myActions.front().myAt, now())) {
         const Action action = s.myActions.front();
@@ -569,8 +581,12 @@ BOOL ShowWindow(HWND window, int command)
                              static_cast<int>(w->myRect.right - w->myRect.left),
                              static_cast<int>(w->myRect.bottom - w->myRect.top),
                              0};
-        if (!ceapi::isHeadless() && topLevel && command != SW_HIDE) {
-            ceapi::sdlShowWindow(position.cx, position.cy, &w->myTitle);
+        if (!ceapi::isHeadless() && topLevel) {
+            if (command != SW_HIDE) {
+                ceapi::sdlShowWindow(position.cx, position.cy, &w->myTitle);
+            } else {
+                ceapi::sdlHideWindow();
+            }
         }
     }
     if (wasVisible == (command != SW_HIDE))
@@ -618,6 +634,8 @@ BOOL DestroyWindow(HWND window)
         }
         w->myDestroying = true;
         w->myVisible = false;
+        if (w->myParent == nullptr && !ceapi::isHeadless())
+            ceapi::sdlHideWindow();
         std::vector<Timer>& timers = state().myTimers;
         for (size_t i = timers.size(); i-- > 0;) {
             if (timers[i].myWindow == window)
@@ -983,6 +1001,12 @@ int32_t ceHeadlessIdleQuits()
 {
     std::lock_guard<std::recursive_mutex> lock(gMutex);
     return state().myIdleQuits;
+}
+
+int32_t ceHeadlessFrontRequests()
+{
+    std::lock_guard<std::recursive_mutex> lock(gMutex);
+    return state().myFrontRequests;
 }
 
 bool ceHeadlessMessageBox(size_t index, CeMessageBox& out)

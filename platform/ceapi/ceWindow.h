@@ -204,5 +204,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 // Entry for a program's main(): reads "--backend=headless|sdl", "--screen=WxH", "--scale=N"
 // (these win over the environment), initialises, and runs `winMain` with the remaining
 // arguments as its command line. Returns its exit code; 1 when the backend cannot start.
+// Before anything starts it takes the single-instance lock on the application directory: when
+// another program holds it, that one is asked to the front and this one returns 0 at once.
 typedef int (*WinMainFunction)(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show);
 int ceRunWinMain(int argc, char** argv, WinMainFunction winMain);

@@ -182,6 +182,8 @@ int32_t WinCEHost::run()
                     TranslateMessage(&message);
                     DispatchMessageW(&message);
                 }
+                // The program ends here for the user: the window goes before the shutdown work.
+                ShowWindow(myMainWindow, SW_HIDE);
                 stopTimer();
                 myQueue.post(EventId_Shutdown, 0, 0);
                 pumpEvents();

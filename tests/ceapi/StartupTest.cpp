@@ -42,9 +42,9 @@ protected:
 TEST_F(StartupTest, EnvironmentSettings)
 {
     const EnvCase cases[] = {
-        {nullptr, nullptr, nullptr, true, CeBackend_Headless, 480, 640, 1},
+        {nullptr, nullptr, nullptr, true, CeBackend_Headless, 480, 640, 0},
         {"sdl", "800x480", "2", true, CeBackend_Sdl, 800, 480, 2},
-        {"headless", "640x480", nullptr, true, CeBackend_Headless, 640, 480, 1},
+        {"headless", "640x480", nullptr, true, CeBackend_Headless, 640, 480, 0},
         {"gdi", nullptr, nullptr, false, CeBackend_Headless, 0, 0, 0},
         {nullptr, "640", nullptr, false, CeBackend_Headless, 0, 0, 0},
         {nullptr, "640x48000", nullptr, false, CeBackend_Headless, 0, 0, 0},

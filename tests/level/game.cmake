@@ -13,6 +13,18 @@ foreach(_case TheFirstTutorialLevelIsDugThroughAndEndsInItsResults
   set_tests_properties(level_game_${_case} PROPERTIES ENVIRONMENT
     "QUORVEL_APP_DIR=${CMAKE_CURRENT_BINARY_DIR}/game_appdir_${_case};QV_CONTENT_ARCHIVE=${QV_CONTENT_ARCHIVE}")
 endforeach()
+# The help and tutorial texts against the soft keys' binding in play.
+add_test(NAME level_game_key_names COMMAND $<TARGET_FILE:level_game_tests> --gtest_filter=KeyNamesGameTest.*)
+set_tests_properties(level_game_key_names PROPERTIES ENVIRONMENT
+  "QUORVEL_APP_DIR=${CMAKE_CURRENT_BINARY_DIR}/game_appdir_key_names;QV_CONTENT_ARCHIVE=${QV_CONTENT_ARCHIVE}")
+# Each tutorial level played as a player follows its hint boxes, on the portrait and the
+# landscape screen.
+foreach(_case DigDownThroughTheMarkedBricksAndOnToTheLowerFloor BuildABridgeOverTheGap
+              AlongTheHighShelfAndDownTheSlope OnYourOwn)
+  add_test(NAME level_game_tutorial_${_case} COMMAND $<TARGET_FILE:level_game_tests> --gtest_filter=TutorialGameTest.${_case})
+  set_tests_properties(level_game_tutorial_${_case} PROPERTIES ENVIRONMENT
+    "QUORVEL_APP_DIR=${CMAKE_CURRENT_BINARY_DIR}/game_appdir_tutorial_${_case};QV_CONTENT_ARCHIVE=${QV_CONTENT_ARCHIVE}")
+endforeach()
 # Every level won with its solution script through the real root: one test a level set.
 # QV_SOLUTION_LEVELS, when set, plays only the first n levels of each set; the sanitizer build,
 # some ten times slower, plays the first level of each set unless told otherwise.

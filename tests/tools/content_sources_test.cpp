@@ -1,6 +1,7 @@
 // The content sources a person edits: each reader names the file and line of every mistake and
 // keeps the rest; levels become pieces, objects and a mask in which only ground is solid.
 #include "tools/content/Art.h"
+#include "tools/content/ArtIcons.h"
 #include "tools/content/Levels.h"
 #include "tools/content/Sources.h"
 #include "tools/content/SpriteSheet.h"
@@ -125,6 +126,37 @@ TEST_F(SourcesTest, LevelMaskHoldsGroundButNotWater)
     EXPECT_FALSE(buildLevel(source, themeTiles(art, 1), &level, &errors));
     EXPECT_TRUE(mentions(errors, "'Q'"));
     EXPECT_TRUE(mentions(errors, "'W' is no tile of theme 1"));
+}
+
+TEST(SkillIconTest, EverySkillHasAShapeOfItsOwnAtBothSizes)
+{
+    // With a palette without names every colour is black: only the shapes can tell icons apart.
+    Palette palette;
+    ContentArchive archive;
+    const ArtContext art{palette, archive};
+    for (const int32_t size : {18, 22}) {
+        std::vector<std::vector<bool>> shapes;
+        for (int32_t skill = 0; skill < 14; ++skill) {
+            Canvas c(size, size);
+            drawSkillIcon(art, c, skill, 0, 0, size);
+            std::vector<bool> shape;
+            for (int32_t y = 0; y < size; ++y)
+                for (int32_t x = 0; x < size; ++x)
+                    shape.push_back(c.at(x, y) != Canvas_Key);
+            shapes.push_back(shape);
+        }
+        // Two icons differ in at least a third of the pixels that either of them covers.
+        for (size_t a = 0; a < shapes.size(); ++a)
+            for (size_t b = a + 1; b < shapes.size(); ++b) {
+                int32_t either = 0;
+                int32_t differ = 0;
+                for (size_t i = 0; i < shapes[a].size(); ++i) {
+                    either += shapes[a][i] || shapes[b][i];
+                    differ += shapes[a][i] != shapes[b][i];
+                }
+                EXPECT_GE(differ * 3, either) << "skills " << a << " and " << b << " at size " << size;
+            }
+    }
 }
 
 TEST(SpriteSheetTest, IdenticalPicturesShareARegionAndMirrorsAPart)

@@ -27,8 +27,9 @@ std::vector<ImageRule> makeImageRules()
         {330, "popup frame top", 226, 85, 0, 0, 0, 0, 0, 0},
         {353, "popup frame middle", 226, 1, 0, 0, 0, 0, 0, 0},
         {732, "popup frame bottom", 226, 0, 0, 0, 0, 0, 0, 0},
-        {445, "scroll arrow up", 0, 0, 0, 0, 0, 0, 0, 0},
-        {303, "scroll arrow down", 0, 0, 0, 0, 0, 0, 0, 0},
+        // The popup taps the rows of a 320-wide menu as if drawn under a 7-row arrow.
+        {445, "scroll arrow up", 0, 7, 0, 0, 0, 0, 0, 0},
+        {303, "scroll arrow down", 0, 0, 0, 0, 0, 0, 0, 445},
         {324, "level icon locked", 0, 0, 0, 0, 14, 0, 0, 0},
         {352, "level icon mastered", 0, 0, 0, 0, 14, 0, 0, 0},
         {894, "level icon completed", 0, 0, 0, 0, 14, 0, 0, 0},

@@ -68,12 +68,15 @@ Canvas popupBottom(const ArtContext& art)
     return c;
 }
 
+// A scroll arrow 7 rows high with its outline: the popup's menu rows on 320-wide screens are
+// drawn below the arrow and tapped 27 rows below the box top, which is 15 + 7 + 5.
 Canvas arrow(const ArtContext& art, bool up)
 {
-    Canvas c(15, 9);
-    for (int32_t i = 0; i < 7; ++i) {
-        const int32_t y = up ? 7 - i : 1 + i;
-        c.fill(1 + i, y, 13 - 2 * i, 1, i < 2 ? art.c("icon_mid") : art.c("icon_light"));
+    Canvas c(15, 7);
+    for (int32_t i = 0; i < 5; ++i) {
+        const int32_t y = up ? 5 - i : 1 + i;
+        const int32_t inset = i * 3 / 2;
+        c.fill(1 + inset, y, 13 - 2 * inset, 1, i < 2 ? art.c("icon_mid") : art.c("icon_light"));
     }
     c.outline(art.c("outline"));
     return c;

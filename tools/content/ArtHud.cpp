@@ -1,131 +1,13 @@
 // The level's heads-up display: counter plate, skill slots and icons, markers, cursor, and the
 // terrain working images (steel block, carve shapes and their stencils).
 #include "tools/content/Art.h"
+#include "tools/content/ArtIcons.h"
 #include "tools/content/SpriteSheet.h"
 #include "tools/writer/LevelBuilder.h"
 
 #include <cmath>
 
 namespace {
-
-constexpr double Pi = 3.14159265358979323846;
-
-// Draws skill icon n into the square (x0, y0, size) with coordinates given on a 16-unit grid.
-void drawSkillIcon(const ArtContext& art, Canvas& c, int32_t skill, int32_t x0, int32_t y0, int32_t size)
-{
-    auto X = [&](double u) { return x0 + static_cast<int32_t>(std::lround(u * (size - 1) / 15.0)); };
-    auto Y = [&](double u) { return y0 + static_cast<int32_t>(std::lround(u * (size - 1) / 15.0)); };
-    const int32_t t = size >= 22 ? 2 : 1;  // stroke thickness
-    auto L = [&](double a, double b, double cc, double d, uint32_t col, int32_t th) {
-        c.thickLine(X(a), Y(b), X(cc), Y(d), th, col);
-    };
-    auto R = [&](double a, double b, double w, double h, uint32_t col) {
-        c.fill(X(a), Y(b), X(a + w) - X(a) + 1, Y(b + h) - Y(b) + 1, col);
-    };
-    auto D = [&](double a, double b, double rad, uint32_t col) {
-        c.disc(X(a), Y(b), std::max(1, static_cast<int32_t>(std::lround(rad * size / 16.0))), col);
-    };
-    const uint32_t white = art.c("icon_light"), mid = art.c("icon_mid"), dark = art.c("icon_dark");
-    const uint32_t wood = art.c("wood"), metal = art.c("metal"), red = art.c("fire"), yellow = art.c("fire_bright");
-    const uint32_t skin = art.c("creature_skin"), tunic = art.c("creature_tunic");
-    switch (skill) {
-    case 0:  // climb: a wall with a hand gripping it and an arrow up
-        R(10, 0, 5, 15, art.c("rock"));
-        R(11, 3, 4, 1, art.c("rock_dark"));
-        R(10, 8, 4, 1, art.c("rock_dark"));
-        D(8, 6, 2.2, skin);
-        L(4, 15, 4, 3, white, t);
-        L(1, 6, 4, 2, white, t);
-        L(7, 6, 4, 2, white, t);
-        break;
-    case 1:  // float: an umbrella
-        for (int i = 0; i <= 14; ++i) {
-            const double u = i - 7;
-            L(1 + i, 6 - std::sqrt(std::max(0.0, 49 - u * u)) * 0.7, 1 + i, 6,
-              i / 3 % 2 ? art.c("umbrella") : art.c("umbrella_light"), 1);
-        }
-        L(8, 6, 8, 14, wood, t);
-        L(8, 14, 6, 15, wood, t);
-        break;
-    case 2:  // bomb with a burning fuse
-        D(7, 9, 5.5, dark);
-        D(5, 7, 1.5, mid);
-        R(9, 2, 3, 2, metal);
-        L(11, 2, 13, 0, wood, 1);
-        D(14, 1, 1.2, yellow);
-        c.set(X(15), Y(0), red);
-        break;
-    case 3:  // block: a figure with arms spread, a stop bar
-        D(8, 3, 2.5, skin);
-        L(8, 5, 8, 11, tunic, t + 1);
-        L(1, 7, 15, 7, skin, t);
-        L(8, 11, 5, 15, dark, t);
-        L(8, 11, 11, 15, dark, t);
-        break;
-    case 4:  // build: a staircase of bricks
-        for (int i = 0; i < 4; ++i) {
-            R(1 + 3.5 * i, 12 - 3.5 * i, 4, 3, art.c("brick"));
-            L(1 + 3.5 * i, 12 - 3.5 * i, 5 + 3.5 * i, 12 - 3.5 * i, art.c("brick_light"), 1);
-        }
-        break;
-    case 5:  // clear ahead: a fist striking a wall
-        R(12, 1, 3, 14, art.c("rock"));
-        D(7, 8, 3.5, skin);
-        L(1, 8, 5, 8, tunic, t + 1);
-        L(11, 4, 11, 12, yellow, 1);
-        break;
-    case 6:  // diagonal carve: a pick
-        L(2, 14, 12, 4, wood, t + 1);
-        L(7, 1, 15, 9, metal, t + 1);
-        break;
-    case 7:  // clear down: a shovel pointing down
-        L(8, 0, 8, 9, wood, t);
-        L(5, 1, 11, 1, wood, t);
-        R(5, 9, 6, 4, metal);
-        L(8, 13, 8, 15, metal, t);
-        break;
-    case 8:  // zone crawl: a creature crawling under a bar
-        R(0, 2, 16, 2, metal);
-        D(12, 9, 2.2, skin);
-        L(3, 10, 10, 10, tunic, t + 1);
-        L(10, 11, 11, 15, skin, t);
-        L(4, 11, 3, 15, dark, t);
-        break;
-    case 9:  // throw: a stone on an arc
-        for (int i = 0; i < 6; ++i)
-            c.set(X(2 + i * 2), Y(13 - std::sin(i / 5.0 * Pi) * 10), mid);
-        D(13, 12, 2.5, art.c("stone"));
-        D(3, 13, 2, skin);
-        break;
-    case 10:  // long jump: a long flat arc with an arrow
-        for (int i = 0; i <= 12; ++i)
-            c.set(X(1 + i), Y(12 - std::sin(i / 12.0 * Pi) * 6), white);
-        L(13, 12, 11, 9, white, t);
-        L(13, 12, 15, 9, white, t);
-        R(0, 14, 16, 1.5, art.c("grass"));
-        break;
-    case 11:  // carve ahead: a drill into a wall
-        R(12, 1, 3, 14, art.c("rock"));
-        R(2, 6, 6, 4, metal);
-        L(8, 8, 12, 8, white, t);
-        c.set(X(13), Y(6), yellow);
-        c.set(X(13), Y(10), yellow);
-        break;
-    case 12:  // ceiling jump: an arrow up against a bar
-        R(0, 0, 16, 2, metal);
-        L(8, 15, 8, 4, white, t + 1);
-        L(8, 3, 4, 8, white, t);
-        L(8, 3, 12, 8, white, t);
-        break;
-    default:  // high jump: a spring and an arrow up
-        for (int i = 0; i < 4; ++i)
-            L(4, 14 - i * 2, 12, 13 - i * 2, metal, 1);
-        L(8, 7, 8, 0, white, t);
-        L(8, 0, 5, 3, white, t);
-        L(8, 0, 11, 3, white, t);
-        break;
-    }
-}
 
 Canvas slotFrame(const ArtContext& art, int32_t state)  // 0 plain, 1 selected, 2 empty
 {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -189,6 +190,39 @@ TEST_F(SdlWindowTest, WaveOutPlaysInRealTime)
     EXPECT_EQ(gDone.load(), 1);
     EXPECT_EQ(waveOutUnprepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
     EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+}
+
+// Where no sound device opens, the first device a program opens says so in one line and plays
+// silent (in real time, as above), and ALSA's own error messages stay off the terminal.
+TEST_F(SdlWindowTest, WithoutASoundDeviceOneLineSaysSo)
+{
+    std::vector<int16_t> tone(80);
+    WAVEHDR header = {reinterpret_cast<char*>(tone.data()), 160, 0, 0, 0, 0, nullptr, 0};
+    const WAVEFORMATEX format = {WAVE_FORMAT_PCM, 1, 8000, 16000, 2, 16, 0};
+    testing::internal::CaptureStderr();
+    HWAVEOUT first = nullptr;
+    HWAVEOUT second = nullptr;
+    const MMRESULT opened = waveOutOpen(&first, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL);
+    const MMRESULT openedAgain = waveOutOpen(&second, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL);
+    waveOutPrepareHeader(first, &header, sizeof(header));
+    waveOutWrite(first, &header, sizeof(header));
+    pumpFor(100);
+    waveOutReset(first);
+    waveOutUnprepareHeader(first, &header, sizeof(header));
+    waveOutClose(first);
+    waveOutClose(second);
+    ceShutdown();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(opened, MMSYSERR_NOERROR);
+    ASSERT_EQ(openedAgain, MMSYSERR_NOERROR);
+    EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
+    const size_t line = said.find("running silent");
+    if (line == std::string::npos) {
+        EXPECT_EQ(said, "");  // a device opened: nothing to say
+    } else {
+        EXPECT_EQ(said.find("running silent", line + 1), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
 }
 
 // A copy onto the primary surface appears in the window at twice its size: read back from the

@@ -7,6 +7,8 @@
 #include "draw2d/Image.h"
 #include "tests/support/WrittenArchive.h"
 
+#include <cstdint>
+
 namespace {
 
 constexpr uint16_t kBackground = 0x0000;
@@ -116,6 +118,33 @@ TEST_F(ImageTest, DrawsRegionsAnchoredAndMirrored)
             }
         }
     }
+}
+
+// Positions past what 16.16 holds (soft-key offsets from a configuration file, say) lie far off
+// the screen: nothing is drawn, where a wrapped product would have put the strip back on it.
+TEST_F(ImageTest, PositionsPastTheFixedPointRangeDrawNothing)
+{
+    Image strip(kStrip);
+    fillSurface(*strip.surface(), stripValue);
+    const struct {
+        int32_t x, y, anchor;
+    } cases[] = {
+        {65536 + 10, 0, Anchor_TopLeft},  // 65546 * 65536 wraps to 10 pixels
+        {0, 65536 + 4, Anchor_TopLeft},  {-100000, 0, Anchor_TopLeft},      {32768, 0, Anchor_TopLeft},
+        {INT32_MIN, 0, Anchor_Right},    {0, INT32_MIN + 3, Anchor_Bottom}, {INT32_MAX, INT32_MAX, Anchor_TopLeft},
+    };
+    for (const auto& c : cases) {
+        clear();
+        strip.drawRegionTransformed(&myG, 0, 0, 64, 8, c.x, c.y, c.anchor, ImageTransform_None);
+        for (int32_t y = 0; y < 48; ++y)
+            for (int32_t x = 0; x < 64; ++x)
+                ASSERT_EQ(target(x, y), kBackground) << c.x << "," << c.y << " drew at " << x << "," << y;
+    }
+    int32_t px = 0;
+    int32_t py = 0;
+    imageDrawPosition(INT32_MIN, INT32_MAX, 64, 8, Anchor_Right, ImageTransform_Rot270, &px, &py);
+    EXPECT_EQ(px, INT32_MIN);
+    EXPECT_EQ(py, INT32_MAX);
 }
 
 TEST_F(ImageTest, SubImagesAddTheirOffsetsAndCopiesDropTheTransform)

@@ -231,6 +231,59 @@ TEST_F(ConfTest, OverLongNamesAndTextsAreCut)
     EXPECT_EQ(conf.myRoot.rskPortraitX(), 3);
 }
 
+// A file far past any real configuration is read up to 64 KB only, with one line on stderr: a
+// setting that ends past that size is not read, whatever follows it.
+TEST_F(ConfTest, FilesPast64KBAreReadUpToThatSize)
+{
+    constexpr size_t kLimit = 64 * 1024;
+    // "N=0" and switch lines of 20 bytes each; the first line that sets the switch starts 12
+    // bytes before the limit, so its "=" lies past it.
+    std::string device = "N=0\n";
+    while (device.size() + 20 <= kLimit - 12) {
+        device += "EXIT_ON_CLAMSHELL=0\n";
+    }
+    while (device.size() < 4 * kLimit) {
+        device += "EXIT_ON_CLAMSHELL=1\n";
+    }
+    ASSERT_LT(device.find("=1"), kLimit + 20);
+    ASSERT_GT(device.find("=1"), kLimit);
+    writeAppText("device.conf", device);
+    std::string soft = "LSK_PORTRAIT_X=7\n";
+    while (soft.size() < kLimit) {
+        soft += "LSK_PORTRAIT_X=7\n";
+    }
+    soft += "RSK_PORTRAIT_X=9\n";
+    writeAppText("softkey.conf", soft);
+
+    ConfRoot conf;
+    testing::internal::CaptureStderr();
+    conf.myRoot.readDeviceConf();
+    conf.myRoot.readSoftkeyConf();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(conf.myRoot.exitOnClamshell());
+    EXPECT_EQ(conf.myRoot.lskPortraitX(), 7);
+    EXPECT_EQ(conf.myRoot.rskPortraitX(), -1);
+    EXPECT_EQ(said,
+              "quorvel: device.conf is larger than 64 KB: only its first 64 KB are read\n"
+              "quorvel: softkey.conf is larger than 64 KB: only its first 64 KB are read\n");
+
+    // Exactly 64 KB is read whole and says nothing: the first line's key pads the file so that
+    // its last line ends on the limit.
+    std::string lines;
+    while (lines.size() + 20 < kLimit - 1024) {
+        lines += "EXIT_ON_CLAMSHELL=0\n";
+    }
+    lines += "DISABLE_NUMPAD=1\n";
+    const std::string whole = std::string(kLimit - 3 - lines.size(), 'N') + "=0\n" + lines;
+    ASSERT_EQ(whole.size(), kLimit);
+    writeAppText("device.conf", whole);
+    testing::internal::CaptureStderr();
+    conf.myRoot.readDeviceConf();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(conf.myRoot.exitOnClamshell());
+    EXPECT_TRUE(conf.myRoot.numpadDisabled());
+}
+
 TEST_F(ConfTest, RemapCountsAreClampedTo255Records)
 {
     struct Case {

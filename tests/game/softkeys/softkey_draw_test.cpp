@@ -10,6 +10,7 @@
 #include "tests/draw2d/gc/gc_fixture.h"
 #include "tests/support/WrittenArchive.h"
 
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <vector>
@@ -137,6 +138,31 @@ TEST_F(SoftKeyDrawTest, LandscapeUsesItsOwnSettingsAndASwapTradesTheSides)
     drawOn(320, 240, {7, 3, 100, 100});
     EXPECT_EQ(columnsHolding(235, 0x101), span(7, CellWidth));
     EXPECT_EQ(columnsHolding(235, 0x104), std::vector<int32_t>());
+}
+
+// Settings from a hand-written file are bounded to the screen: below 0 counts as 0, past the
+// width as the width, however far they lie (no 16.16 product wraps them back onto the screen).
+TEST_F(SoftKeyDrawTest, SettingsPastTheScreenAreBoundedToIt)
+{
+    myKeys->setSoftKeyLabels(24);  // left cell 3, right cell 2
+    const struct {
+        const char* name;
+        SoftKeyPositions positions;
+        int32_t left, right;  // first columns of the two icons; -1: not on the screen
+    } cases[] = {
+        {"far past both edges", {-1, -1, 100000, 100000}, 240, -1},
+        {"far below zero", {-1, -1, -100000, -100000}, 0, 230},
+        {"wrapping as 16.16", {-1, -1, 65536 + 10, 65536 + 4}, 240, -1},
+        {"the ends of the range", {-1, -1, INT32_MAX, INT32_MIN}, 240, 230},
+        {"just inside", {-1, -1, 230, 230}, 230, 0},
+    };
+    for (const auto& c : cases) {
+        drawOn(240, 320, c.positions);
+        const std::vector<int32_t> left = columnsHolding(315, 0x103);
+        const std::vector<int32_t> right = columnsHolding(315, 0x102);
+        EXPECT_EQ(left, c.left >= 0 && c.left < 240 ? span(c.left, CellWidth) : std::vector<int32_t>()) << c.name;
+        EXPECT_EQ(right, c.right >= 0 ? span(c.right, CellWidth) : std::vector<int32_t>()) << c.name;
+    }
 }
 
 TEST_F(SoftKeyDrawTest, TheControllerClearsAsItsFlagsSayAndDrawsTheBarLast)

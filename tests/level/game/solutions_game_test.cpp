@@ -156,10 +156,8 @@ protected:
         EXPECT_GE(outcome.myCreaturesSaved, outcome.mySaveTarget);
         EXPECT_EQ(completed, 1);
         EXPECT_TRUE(recorded);
-        // Every assignment of the script was taken: one use spent for each. On the first tutorial
-        // level one of the three digs is not taken when tapped (the level is won all the same).
-        const int32_t missed = set == 0 && level == 0 ? 1 : 0;
-        EXPECT_EQ(usesAtStart - usesAtEnd, static_cast<int32_t>(script.size()) - missed);
+        // Every assignment of the script was taken: one use spent for each.
+        EXPECT_EQ(usesAtStart - usesAtEnd, static_cast<int32_t>(script.size()));
     }
 };
 

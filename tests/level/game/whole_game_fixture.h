@@ -72,7 +72,7 @@ protected:
 };
 
 // A tap on the logical screen point; held over two ticks so that the press reaches the level.
-void tapAt(int32_t x, int32_t y)
+inline void tapAt(int32_t x, int32_t y)
 {
     const DWORD now = systemTickCount();
     ceHeadlessStylus(now + 5, CeStylus_Down, 2 * x, 2 * y);

@@ -13,8 +13,8 @@ TEST_F(WholeGameTest, TheFirstTutorialLevelIsDugThroughAndEndsInItsResults)
     enterFirstLevel(true);
     // The tutorial's first level teaches digging: creatures land in a walled box on a shelf and
     // walk it until one digs through. Its hint boxes halt the level until the left soft key
-    // closes them. The first creature is tapped once it walks, and digs down to the floor and the
-    // exit; most of the others then drop through its shaft from the shelf, too far.
+    // closes them. The first creature is tapped on the shelf and digs down to the middle floor,
+    // where the others follow it; tapped again there, it digs on to the lower floor and the exit.
     int32_t taps = 0;
     int32_t boxes = 0;
     DWORD closedAt = 0;
@@ -27,8 +27,17 @@ TEST_F(WholeGameTest, TheFirstTutorialLevelIsDugThroughAndEndsInItsResults)
             ceHeadlessKey(now + 10, VkSoftLeft, false);
             return;
         }
-        if (!w.myTutorialShowing && taps == 0 && w.myCreaturesReleased > 0 &&
-            *w.myCreatureState.at(0) == CreatureState_Walk && *w.myCreatureY.at(0) == 130) {
+        // The dig is the level's first skill, the leftmost of its three slots: Star moves there.
+        if (!w.myTutorialShowing && w.mySkillSlotCount == 3 && w.mySelectedSlot != 2 && now - closedAt > 200) {
+            closedAt = now;
+            ceHeadlessKey(now + 5, 0x77, true);
+            ceHeadlessKey(now + 10, 0x77, false);
+            return;
+        }
+        const int32_t floorY = taps == 0 ? 72 : 130;
+        if (!w.myTutorialShowing && taps < 2 && w.myCreaturesReleased > 0 &&
+            *w.myCreatureState.at(0) == CreatureState_Walk && *w.myCreatureY.at(0) == floorY &&
+            *w.myCreatureX.at(0) >= 140 && *w.myCreatureX.at(0) <= 200) {
             tapAt(*w.myCreatureX.at(0) + 6 - w.myViewX, *w.myCreatureY.at(0) - 8 - w.myViewY);
             ++taps;
         }
@@ -49,7 +58,7 @@ TEST_F(WholeGameTest, TheFirstTutorialLevelIsDugThroughAndEndsInItsResults)
         outcome = controller.levelWorld()->outcome();
         EXPECT_EQ(controller.popupBox()->myKind, PopupKind_Message);
         LevelWorld& w = static_cast<ControllerLevelWorld*>(controller.levelWorld())->world();
-        usesLeft = w.mySkillCounts.length() == 1 ? *w.mySkillCounts.at(0) : -1;
+        usesLeft = w.mySkillCounts.length() > 0 ? *w.mySkillCounts.at(0) : -1;
     });
     bool listed = false;
     step(GameFlowState_LevelList, {}, [&](GameController& controller) {
@@ -62,12 +71,11 @@ TEST_F(WholeGameTest, TheFirstTutorialLevelIsDugThroughAndEndsInItsResults)
     EXPECT_TRUE(playing);
     EXPECT_TRUE(listed);
     EXPECT_GE(boxes, 1);
-    EXPECT_EQ(taps, 1);
-    // The tap spent one use of the dig; the digger came home (and one more that dropped into
-    // its shaft while it was shallow), too few for the level's target.
-    EXPECT_EQ(usesLeft, 4);
+    EXPECT_EQ(taps, 2);
+    // The taps spent two uses of the dig; the digger came home with those that dropped into its
+    // second shaft while it was shallow.
+    EXPECT_EQ(usesLeft, 3);
     EXPECT_GE(outcome.myCreaturesSaved, 1);
-    EXPECT_LT(outcome.myCreaturesSaved, outcome.mySaveTarget);
     EXPECT_EQ(outcome.myCreatureCount, 10);
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/runtime/EventMessage.h"
 #include "platform/ceapi/ceSystem.h"
+#include "platform/ceapi/ceWave.h"
 #include "platform/wince/WinMain.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,71 @@ TEST_F(SdlHostTest, RealKeysAndClicksReachTheGameRootMapped)
     const std::vector<StubCall> events = myRecorder.events();
     EXPECT_EQ(events.back().myId, EventId_Shutdown);
     EXPECT_EQ(myRecorder.myCalls.back().myKind, StubCall::Destroyed);
+}
+
+// A sound device whose buffers take long to drain (as some sound servers' do) must not hold the
+// program up: from the game's quit, the window leaves the screen and the whole run (sound and
+// all) ends within a fraction of the drain that closing that device would wait for.
+TEST_F(SdlHostTest, QuitEndsTheRunPromptlyWhileASoundPlays)
+{
+    ceShutdown();
+    myStarted = false;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    CeConfig config;
+    config.myBackend = CeBackend_Sdl;
+    config.myScreenWidth = 240;
+    config.myScreenHeight = 320;
+    config.myInstanceDir = myDir.string();
+    config.myAudioBufferSamples = 8192;  // closing it drains about two seconds
+    ASSERT_TRUE(ceInitialize(config));
+    myStarted = true;
+
+    std::vector<int16_t> tone(8000 * 5);  // five seconds
+    for (size_t i = 0; i < tone.size(); ++i) {
+        tone[i] = static_cast<int16_t>((i / 10) % 2 ? 3000 : -3000);
+    }
+    WAVEHDR header = {
+        reinterpret_cast<char*>(tone.data()), static_cast<DWORD>(tone.size() * 2), 0, 0, 0, 0, nullptr, 0};
+    HWAVEOUT device = nullptr;
+    int32_t ticks = 0;
+    std::chrono::steady_clock::time_point quitAt;
+    myRecorder.myOnTick = [&] {
+        ++ticks;
+        if (ticks == 1) {
+            const WAVEFORMATEX format = {WAVE_FORMAT_PCM, 1, 8000, 16000, 2, 16, 0};
+            ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+            ASSERT_EQ(waveOutPrepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+            ASSERT_EQ(waveOutWrite(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+        } else if (ticks == 10) {
+            quitAt = std::chrono::steady_clock::now();
+            platformServices()->quit(0);
+        }
+    };
+    myRecorder.myOnEvent = [&](const StubCall& call) {
+        // The game's own shutdown stops its sounds.
+        if (call.myId == EventId_Shutdown && device != nullptr) {
+            waveOutReset(device);
+            waveOutUnprepareHeader(device, &header, sizeof(header));
+            waveOutClose(device);
+            device = nullptr;
+        }
+    };
+    WCHAR commandLine[] = u"";
+    const int code =
+        WinMain(reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)), nullptr, commandLine, SW_SHOW);
+    const auto returned = std::chrono::steady_clock::now();
+    // The window left the screen with the quit, before the substitute shuts down.
+    const bool stillShown = std::system("xdotool search --onlyvisible --name '^quorvel$' >/dev/null 2>&1") == 0;
+    const auto stopping = std::chrono::steady_clock::now();
+    ceShutdown();
+    myStarted = false;
+    const auto took = (returned - quitAt) + (std::chrono::steady_clock::now() - stopping);
+    EXPECT_FALSE(stillShown);
+    unsetenv("SDL_AUDIODRIVER");
+    ASSERT_EQ(code, 0);
+    ASSERT_GE(ticks, 10);
+    // The run itself waits at most 0.1 s for the device; the rest is slack for a loaded machine.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 600);
 }
 
 }  // namespace
