@@ -414,6 +414,64 @@ std::vector<uint32_t> texelLoop(const LoopRegisters& g)
 
 }  // namespace
 
+namespace {
+
+// Runs a loop's code (its BX last) from start through the interpreter, with the budget, over
+// memory (whose host bytes are ours, a copy of data), and through the processor over data, and
+// compares them: a finished call took `whole` steps, a call stopped by the budget or by a refused
+// access stopped where the processor is after as many instructions (the refused word fetched, not
+// run); then the registers, the flags of a finished call and the memory agree. stops counts the
+// calls that finished, ran out of budget and were refused.
+void runLoopBothWays(Emulator& emulator, const std::vector<uint32_t>& code, const SpanMachine& start,
+                     const SpanMemory& memory, uint32_t budget, uint32_t whole, const std::vector<uint8_t>& data,
+                     const std::vector<uint8_t>& ours, int stops[3], SpanResult& result)
+{
+    SpanMachine mine = start;
+    result = runSpanCode(code.data(), static_cast<uint32_t>(code.size()), mine, memory, budget);
+    ASSERT_TRUE(result.status == SpanStatus_Done || result.status == SpanStatus_Budget ||
+                result.status == SpanStatus_BadAccess)
+        << result.status;
+    // The budget is never overrun, whichever way the call ends.
+    EXPECT_LE(result.steps, budget);
+
+    emulator.write(kDataGuest, data.data(), kDataSize);
+    emulator.setMachine(start);
+    const uint32_t bxAddress = kCodeGuest + 4 * static_cast<uint32_t>(code.size() - 1);
+    if (result.status == SpanStatus_Done) {
+        ++stops[0];
+        EXPECT_EQ(result.steps, whole);
+        ASSERT_EQ(emulator.run(kCodeGuest, bxAddress), UC_ERR_OK);
+    } else if (result.status == SpanStatus_Budget) {
+        ++stops[1];
+        EXPECT_EQ(result.steps, budget);
+        ASSERT_EQ(emulator.run(kCodeGuest, bxAddress, result.steps), UC_ERR_OK);
+        EXPECT_EQ(emulator.pc(), kCodeGuest + 4 * result.faultIndex);
+    } else {
+        ++stops[2];
+        ASSERT_GE(result.steps, 1u);
+        // The processor runs the words before the refused one (none when it was the first: a
+        // count of 0 would run without a limit).
+        if (result.steps > 1) {
+            ASSERT_EQ(emulator.run(kCodeGuest, bxAddress, result.steps - 1), UC_ERR_OK);
+            EXPECT_EQ(emulator.pc(), kCodeGuest + 4 * result.faultIndex);
+        }
+    }
+    SpanMachine reference;
+    emulator.getMachine(reference);
+    std::vector<uint8_t> theirs(kDataSize);
+    emulator.read(kDataGuest, theirs.data(), kDataSize);
+    for (int i = 0; i < 15; ++i) {
+        EXPECT_EQ(mine.r[i], reference.r[i]) << "r" << i << " status " << result.status;
+    }
+    if (result.status == SpanStatus_Done) {
+        EXPECT_EQ(mine.flags, reference.flags);
+    }
+    // A refused access leaves the memory as the accesses before it wrote it.
+    EXPECT_TRUE(ours == theirs) << "status " << result.status;
+}
+
+}  // namespace
+
 // The texel-copy loop on random coordinates, steps and counts, against the processor: run to its
 // end (registers, all four flags of the loop's last SUBS, the stores), stopped by the budget at
 // any word (registers and stores after as many instructions), and stopped by a refused texel or
@@ -434,7 +492,7 @@ TEST(InterpUnicorn, TexelCopyLoopAgreesWithTheProcessor)
     Emulator emulator;
     emulator.map(kCodeGuest, 0x1000);
     emulator.map(kDataGuest, kDataSize);
-    std::vector<uint8_t> data(kDataSize), ours(kDataSize), theirs(kDataSize);
+    std::vector<uint8_t> data(kDataSize), ours(kDataSize);
     int stops[3] = {0, 0, 0};  // done, budget, refused
     for (const LoopRegisters& g : assignments) {
         const std::vector<uint32_t> code = texelLoop(g);
@@ -489,45 +547,11 @@ TEST(InterpUnicorn, TexelCopyLoopAgreesWithTheProcessor)
             const uint32_t whole = 21 * start.r[g.count] + 1;
             const uint32_t budget =
                 random() % 3 == 0 ? 1 + static_cast<uint32_t>(random() % whole) : kSpanInstructionBudget;
-            SpanMachine mine = start;
-            const SpanResult result =
-                runSpanCode(code.data(), static_cast<uint32_t>(code.size()), mine, memory, budget);
-            ASSERT_TRUE(result.status == SpanStatus_Done || result.status == SpanStatus_Budget ||
-                        result.status == SpanStatus_BadAccess)
-                << result.status;
-            // The budget is never overrun, whichever way the call ends.
-            EXPECT_LE(result.steps, budget);
-
-            emulator.write(kDataGuest, data.data(), kDataSize);
-            emulator.setMachine(start);
-            const uint32_t bxAddress = kCodeGuest + 4 * static_cast<uint32_t>(code.size() - 1);
-            if (result.status == SpanStatus_Done) {
-                ++stops[0];
-                EXPECT_EQ(result.steps, whole);
-                ASSERT_EQ(emulator.run(kCodeGuest, bxAddress), UC_ERR_OK);
-            } else if (result.status == SpanStatus_Budget) {
-                ++stops[1];
-                EXPECT_EQ(result.steps, budget);
-                ASSERT_EQ(emulator.run(kCodeGuest, bxAddress, result.steps), UC_ERR_OK);
-                EXPECT_EQ(emulator.pc(), kCodeGuest + 4 * result.faultIndex);
-            } else {
-                ++stops[2];
-                // The refused word was fetched; the processor runs the ones before it.
-                ASSERT_GE(result.steps, 1u);
-                ASSERT_EQ(emulator.run(kCodeGuest, bxAddress, result.steps - 1), UC_ERR_OK);
-                EXPECT_EQ(emulator.pc(), kCodeGuest + 4 * result.faultIndex);
+            SpanResult result;
+            runLoopBothWays(emulator, code, start, memory, budget, whole, data, ours, stops, result);
+            if (result.status == SpanStatus_BadAccess) {
                 EXPECT_TRUE(result.faultIndex == 14 || result.faultIndex == 15) << result.faultIndex;
             }
-            SpanMachine reference;
-            emulator.getMachine(reference);
-            emulator.read(kDataGuest, theirs.data(), kDataSize);
-            for (int i = 0; i < 15; ++i) {
-                EXPECT_EQ(mine.r[i], reference.r[i]) << "r" << i << " status " << result.status;
-            }
-            if (result.status == SpanStatus_Done) {
-                EXPECT_EQ(mine.flags, reference.flags);
-            }
-            EXPECT_TRUE(ours == theirs) << "status " << result.status;
         }
     }
     // Every kind of stop is reached.
@@ -549,7 +573,7 @@ TEST(InterpUnicorn, StoreBlockLoopAgreesWithTheProcessor)
     Emulator emulator;
     emulator.map(kCodeGuest, 0x1000);
     emulator.map(kDataGuest, kDataSize);
-    std::vector<uint8_t> data(kDataSize), ours(kDataSize), theirs(kDataSize);
+    std::vector<uint8_t> data(kDataSize), ours(kDataSize);
     int stops[3] = {0, 0, 0};  // done, budget, refused
     for (int n = 0; n < 600; ++n) {
         SCOPED_TRACE(testing::Message() << "case " << n);
@@ -590,47 +614,11 @@ TEST(InterpUnicorn, StoreBlockLoopAgreesWithTheProcessor)
         const uint32_t whole = 3 * passes + 1;
         const uint32_t budget =
             random() % 3 == 0 ? 1 + static_cast<uint32_t>(random() % whole) : kSpanInstructionBudget;
-        SpanMachine mine = start;
-        const SpanResult result = runSpanCode(code.data(), static_cast<uint32_t>(code.size()), mine, memory, budget);
-        ASSERT_TRUE(result.status == SpanStatus_Done || result.status == SpanStatus_Budget ||
-                    result.status == SpanStatus_BadAccess)
-            << result.status;
-        EXPECT_LE(result.steps, budget);
-
-        emulator.write(kDataGuest, data.data(), kDataSize);
-        emulator.setMachine(start);
-        const uint32_t bxAddress = kCodeGuest + 4 * static_cast<uint32_t>(code.size() - 1);
-        if (result.status == SpanStatus_Done) {
-            ++stops[0];
-            EXPECT_EQ(result.steps, whole);
-            ASSERT_EQ(emulator.run(kCodeGuest, bxAddress), UC_ERR_OK);
-        } else if (result.status == SpanStatus_Budget) {
-            ++stops[1];
-            EXPECT_EQ(result.steps, budget);
-            ASSERT_EQ(emulator.run(kCodeGuest, bxAddress, result.steps), UC_ERR_OK);
-            EXPECT_EQ(emulator.pc(), kCodeGuest + 4 * result.faultIndex);
-        } else {
-            ++stops[2];
-            ASSERT_GE(result.steps, 1u);
-            // The refused word was fetched; the processor runs the ones before it (none when the
-            // first store is refused: a count of 0 would run it without a limit).
-            if (result.steps > 1) {
-                ASSERT_EQ(emulator.run(kCodeGuest, bxAddress, result.steps - 1), UC_ERR_OK);
-                EXPECT_EQ(emulator.pc(), kCodeGuest + 4 * result.faultIndex);
-            }
+        SpanResult result;
+        runLoopBothWays(emulator, code, start, memory, budget, whole, data, ours, stops, result);
+        if (result.status == SpanStatus_BadAccess) {
             EXPECT_EQ(result.faultIndex, 0u);
         }
-        SpanMachine reference;
-        emulator.getMachine(reference);
-        emulator.read(kDataGuest, theirs.data(), kDataSize);
-        for (int i = 0; i < 15; ++i) {
-            EXPECT_EQ(mine.r[i], reference.r[i]) << "r" << i << " status " << result.status;
-        }
-        if (result.status == SpanStatus_Done) {
-            EXPECT_EQ(mine.flags, reference.flags);
-        }
-        // A refused store leaves the memory as the stores before it wrote it.
-        EXPECT_TRUE(ours == theirs) << "status " << result.status;
     }
     EXPECT_GT(stops[0], 150);
     EXPECT_GT(stops[1], 80);
