@@ -62,6 +62,13 @@ GameController::GameController()
     mySoundController = new (std::nothrow) SoundController(flowValues(), &mySoundPaused);
 }
 
+bool GameController::isComplete() const
+{
+    return myKeyState != nullptr && myPointerState != nullptr && myGameFlow != nullptr && myGameFlow->isComplete() &&
+           myPopupBox != nullptr && myTimerBank != nullptr && myDataTables != nullptr &&
+           (gLevelWorldFactory == nullptr || myLevelWorld != nullptr) && mySoundController != nullptr;
+}
+
 GameController::~GameController()
 {
     // The loading thread uses the resource manager, which the level world's deletion releases into.

@@ -44,6 +44,8 @@ class GameController {
 public:
     GameController();
     virtual ~GameController();
+    // False when a member the constructor makes could not be made: the game cannot run so.
+    bool isComplete() const;
 
     // True for every event.
     virtual bool onEvent(uint32_t eventId, int32_t a, int32_t b);

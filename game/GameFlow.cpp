@@ -22,6 +22,12 @@ GameFlow::GameFlow(GameController* controller)
         myListLayout.at(0)->resize(5);
 }
 
+bool GameFlow::isComplete() const
+{
+    return myBackStack.length() == 10 && myCustomTexts.length() == 4 && myListTick.length() == 1 &&
+           myListTick.at(0)->length() == 1 && myListLayout.length() == 1 && myListLayout.at(0)->length() == 5;
+}
+
 GameFlow::~GameFlow()
 {
     destroyFlowState();

@@ -157,6 +157,8 @@ class GameFlow : public GameFlowValues {
 public:
     explicit GameFlow(GameController* controller);
     ~GameFlow();
+    // False when one of the tables the constructor sizes could not be allocated.
+    bool isComplete() const;
 
     GameFlow(const GameFlow&) = delete;
     GameFlow& operator=(const GameFlow&) = delete;

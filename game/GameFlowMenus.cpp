@@ -138,7 +138,8 @@ void GameFlow::listAction(int32_t list, int32_t action, Array<IntArray>& definit
             return;
         menu.myLayout = *definition.at(0);
         const IntArray& l = menu.myLayout;
-        if (popup != nullptr)
+        // The copy is empty when its memory could not be allocated.
+        if (popup != nullptr && l.length() >= 5)
             popup->setLayout(*l.at(0), *l.at(1), *l.at(2), *l.at(3), static_cast<uint32_t>(*l.at(4)));
         break;
     }

@@ -202,7 +202,7 @@ int32_t GameRoot::init()
     }
     if (myRegistry == nullptr) {
         myRegistry = new (std::nothrow) ListenerList();
-        if (myRegistry != nullptr && !createRegistryEntries()) {
+        if (myRegistry == nullptr || !createRegistryEntries()) {
             gLastFailure = InitFailure_NoMemory;
             shutdown();
             return 1;
@@ -239,10 +239,14 @@ int32_t GameRoot::init()
         setArchivePropertiesFallback(archive);
     }
 
+    // Without the loop nothing would tick, and without the app listener no key or system event
+    // would reach the game: a start that lacks either is refused.
     if (myGameLoop == nullptr) {
         myGameLoop = new (std::nothrow) GameLoop();
-        if (myGameLoop != nullptr) {
-            myGameLoop->start();
+        if (myGameLoop == nullptr || !myGameLoop->start()) {
+            gLastFailure = InitFailure_NoMemory;
+            shutdown();
+            return 1;
         }
     }
 
@@ -250,7 +254,11 @@ int32_t GameRoot::init()
         myAppListener = new (std::nothrow) CallbackListener();
         if (myAppListener != nullptr) {
             myAppListener->bind(nameToId("GameApp"), this, &GameRoot::onAppEventCallback);
-            myAppListener->subscribeList(GameAppEventIds, kListenerPriority);
+        }
+        if (myAppListener == nullptr || !myAppListener->subscribeList(GameAppEventIds, kListenerPriority)) {
+            gLastFailure = InitFailure_NoMemory;
+            shutdown();
+            return 1;
         }
     }
 
@@ -270,6 +278,12 @@ int32_t GameRoot::init()
 
     if (myGameController == nullptr) {
         myGameController = createController();
+    }
+    // Without a whole controller the game cannot run: refused.
+    if (myGameController == nullptr || !myGameController->isComplete()) {
+        gLastFailure = InitFailure_NoMemory;
+        shutdown();
+        return 1;
     }
     if (!myScreenInstalled) {
         myPreviousScreen = setLogicalScreen(this);

@@ -9,6 +9,11 @@
 // and copies it, every pixel doubled, to the display surface. Without a display surface (the
 // display could not start) the game runs on without drawing to the screen.
 //
+// init returns 1 when the archive does not open, or when memory runs out for a part the game
+// cannot run without (the service map, the registry, the resource manager, the loop, the
+// "GameApp" listener and its subscriptions, the controller and its members); lastInitFailure
+// says which. What the game can do without, it starts without.
+//
 // shutdown frees only what exists, in the reverse of the building, and may run any number of
 // times, also after a failed init. During shutdown services are looked up, never created.
 #pragma once

@@ -69,7 +69,15 @@ const DataBlob* SoundController::loadSound(int32_t number)
         return nullptr;
     }
     Resource* resource = nullptr;
-    if (manager->load(soundTrackIds[number], &resource) == ResourceLoad_Failed || resource == nullptr) {
+    if (manager->load(soundTrackIds[number], &resource) == ResourceLoad_Failed) {
+        return nullptr;
+    }
+    return soundPayload(manager, resource);
+}
+
+const DataBlob* SoundController::soundPayload(ResourceManager* manager, Resource* resource)
+{
+    if (resource == nullptr) {
         return nullptr;
     }
     if (resource->typeId() != TypeId_SoundResource || resource->payload() == nullptr) {
@@ -95,7 +103,7 @@ void SoundController::play(int32_t number)
     }
     const DataBlob* data = sound(number);
     if (data == nullptr && mySounds != nullptr) {
-        // The resource manager has no lock: the loader must be done before the main thread loads.
+        // The sound the loader works on comes from the loader, not a second load.
         waitForLoader();
         data = mySounds[number];
         if (data == nullptr) {
@@ -175,13 +183,40 @@ bool SoundController::startLoader(int32_t number)
     if (myLoaderThread != nullptr || mySounds == nullptr || !validNumber(number) || platform == nullptr) {
         return false;
     }
+    // Everything the thread needs is read here, on the main thread; a sound that cannot be read
+    // still starts the thread, which then ends at once with the entry null.
+    ResourceManager* manager = findResourceManager();
+    myLoaderJob.clear();
+    if (manager != nullptr && mySounds[number] == nullptr) {
+        manager->beginDetachedLoad(soundTrackIds[number], myLoaderJob);
+    }
     myLoaderNumber = number;
     myLoaderThread = platform->createThread(loadSoundTrackThread, this);
     if (myLoaderThread == nullptr) {
+        myLoaderJob.clear();
         myLoaderNumber = -1;
         return false;
     }
     return true;
+}
+
+void SoundController::finishLoader(int32_t number)
+{
+    ResourceManager* manager = findResourceManager();
+    if (manager == nullptr || mySounds == nullptr || !validNumber(number)) {
+        myLoaderJob.clear();
+        return;
+    }
+    Resource* resource = nullptr;
+    if (manager->finishDetachedLoad(myLoaderJob, &resource) == ResourceLoad_Failed) {
+        return;
+    }
+    const DataBlob* data = soundPayload(manager, resource);
+    if (mySounds[number] == nullptr) {
+        mySounds[number] = data;
+    } else if (data != nullptr) {
+        manager->release(&resource);  // the entry has its use already
+    }
 }
 
 SoundLoaderState SoundController::pollLoader()
@@ -219,7 +254,9 @@ bool SoundController::waitForLoader(uint32_t ms)
     }
     platform->closeThread(myLoaderThread);
     myLoaderThread = nullptr;
+    const int32_t number = myLoaderNumber;
     myLoaderNumber = -1;
+    finishLoader(number);
     return true;
 }
 
@@ -234,16 +271,14 @@ const DataBlob* SoundController::sound(int32_t number)
     return mySounds[number];
 }
 
-uint32_t SoundController::loadSoundTrack(int32_t number)
+uint32_t SoundController::loadSoundTrack()
 {
-    if (mySounds != nullptr && validNumber(number) && mySounds[number] == nullptr) {
-        mySounds[number] = loadSound(number);
-    }
+    myLoaderJob.run();
     return 0;
 }
 
 uint32_t loadSoundTrackThread(void* controller)
 {
     SoundController* sounds = static_cast<SoundController*>(controller);
-    return sounds != nullptr ? sounds->loadSoundTrack(sounds->loaderNumber()) : 0;
+    return sounds != nullptr ? sounds->loadSoundTrack() : 0;
 }

@@ -5,15 +5,17 @@
 // game flow's pending track before it looks at the sound switch or the pause, so music started
 // while silent is restarted later; stop does nothing before the first play.
 //
-// The sound-loading thread decodes one sound into the table while the main thread goes on
-// drawing. The rule that keeps it safe: the thread owns nothing and touches only the resource
-// manager and its one table entry; the main thread holds the only handle, and joins the thread
-// (waitForLoader) before any work that uses the resource manager, the archive or that entry,
-// and at unload and shutdown. The handle is closed exactly once, when the thread is found ended.
-// A failed decode leaves the entry null: the thread still ends, and the game goes on without
-// that sound.
+// The sound-loading thread decodes one sound while the main thread goes on drawing. The rule that
+// keeps it safe: the thread touches only its DetachedLoad. The main thread reads the sound's
+// bytes from the archive and makes its resource object before it starts the thread, and maps the
+// decoded resource and fills the table entry when it finds the thread ended (pollLoader,
+// waitForLoader, and so unload and shutdown), so the resource manager, the archive and the table
+// stay the main thread's alone while the loading screen draws. The main thread holds the only
+// handle, closed exactly once, when the thread is found ended. A failed decode leaves the entry
+// null: the thread still ends, and the game goes on without that sound.
 #pragma once
 
+#include "core/resources/ResourceManager.h"
 #include "core/seams/PlatformServices.h"
 
 #include <cstdint>
@@ -81,14 +83,18 @@ public:
     // "DISABLE_VIBRATION" of "device.conf".
     void setVibrationDisabled(bool disabled) { myVibrationDisabled = disabled; }
 
-    // The thread's body: loads soundTrackIds[number] into the table. Exit code 0.
-    uint32_t loadSoundTrack(int32_t number);
+    // The thread's body: decodes the sound startLoader read. Exit code 0.
+    uint32_t loadSoundTrack();
 
 private:
     static bool validNumber(int32_t number) { return static_cast<uint32_t>(number) < SoundCount; }
     static SoundService* service();
     // Loads through the resource manager; the payload, or null.
     static const DataBlob* loadSound(int32_t number);
+    // The payload of a loaded sound resource; anything else is given back and gives null.
+    static const DataBlob* soundPayload(ResourceManager* manager, Resource* resource);
+    // After the join: maps what the thread decoded and fills its table entry.
+    void finishLoader(int32_t number);
     void setPendingTrack(int32_t track);
 
     bool mySoundOn;
@@ -100,7 +106,8 @@ private:
     const bool* mySoundPaused;
     ThreadHandle myLoaderThread;
     int32_t myLoaderNumber;
+    DetachedLoad myLoaderJob;  // the thread's alone while it runs
 };
 
-// The thread procedure: argument is the SoundController; the number is its loaderNumber.
+// The thread procedure: argument is the SoundController.
 uint32_t loadSoundTrackThread(void* controller);

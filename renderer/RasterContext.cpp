@@ -151,13 +151,6 @@ void TextureUnit::bind(const TextureStore& store, int32_t n)
 
 // ---- lifetime
 
-// The owned addresses start null here, not only by create's memset: an optimising compiler may
-// drop stores made before a constructor runs, and init frees whatever these hold.
-RasterContext::RasterContext()
-    : myRecipMantissa(), myRecip(), myRecipShift(), myCosTable(), myRootTable(), myTextureUnits(), myVertexBuffer(),
-      myMatrices2D(), myTextureMatrices(), myMatrices3DB(), myModelView(), myTextures()
-{}
-
 RasterContext::~RasterContext()
 {
     if (DisplayTarget* display = findDisplayTarget()) {
@@ -173,9 +166,8 @@ RasterContext* RasterContext::create()
     if (memory == nullptr) {
         return nullptr;
     }
-    // Fields that init does not set start as zero rather than as whatever the block held, so
-    // the owned addresses are null until init makes them.
-    std::memset(memory, 0, sizeof(RasterContext));
+    // Value-initialised: every field starts zero rather than as whatever the block held, so the
+    // owned addresses are null until init makes them.
     return new (memory) RasterContext();
 }
 

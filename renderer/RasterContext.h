@@ -252,7 +252,9 @@ public:
     int32_t myReservedLast[2];
 
 private:
-    RasterContext();
+    // Defaulted, so that create's value-initialisation zeroes every field before the members'
+    // own constructors run (a memset before the constructor is a dead store to the compiler).
+    RasterContext() = default;
     ~RasterContext();
 
     bool buildTables();

@@ -235,7 +235,11 @@ void freeTextureData(void* block)
     }
 }
 
-TextureSlot::TextureSlot() : myFormat(0), myPalette(Addr32::null()), myLayout(0) { myLevels[0] = Addr32::null(); }
+// Every field starts set: the store lives in memory that holds whatever the block held before.
+TextureSlot::TextureSlot()
+    : myFormat(0), myTag(0), myWidth(0), myHeight(0), myPalette(Addr32::null()), myLayout(0), myLevelCount(0),
+      myLevels()
+{}
 
 TextureStore::TextureStore()
     : mySlotCount(0), myDebugFontSmall(-1), myDebugFontLarge(-1), mySmallGlyphs(nullptr), myLargeGlyphs(nullptr),

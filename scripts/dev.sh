@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Developer entry point: installs what the build needs, builds, runs.
 #   bash scripts/dev.sh test      build and run every test
+#   bash scripts/dev.sh release   the same in a Release build (-O3), where the optimiser exposes undefined behaviour
 #   bash scripts/dev.sh sanitize  the same with AddressSanitizer and UndefinedBehaviorSanitizer
-#   bash scripts/dev.sh tsan      the threaded sound, sound-loading and substitute tests under ThreadSanitizer
+#   bash scripts/dev.sh tsan      the threaded sound, sound-loading and substitute tests under ThreadSanitizer,
+#                                 and the program headless through boots, a level with its music and quits
 #   bash scripts/dev.sh fuzz      build the libFuzzer targets with clang and run each briefly
 #   bash scripts/dev.sh stress    build, then run every test 20 times in a row beside a CPU load
 #   bash scripts/dev.sh run       build and start the game
@@ -59,6 +61,11 @@ case "${1:-}" in
     configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     run_tests build
     ;;
+  release)
+    install_deps
+    configure_build build-release -DCMAKE_BUILD_TYPE=Release
+    run_tests build-release
+    ;;
   sanitize)
     install_deps
     configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON
@@ -68,8 +75,8 @@ case "${1:-}" in
   tsan)
     install_deps
     cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TSAN=ON >/dev/null
-    cmake --build "$root/build-tsan" -j "$jobs" --target wince_sound_tsan game_loader_tsan ceapi_tests
-    TSAN_OPTIONS=halt_on_error=1 run_tests build-tsan -R '^(wince_sound_tsan|game_loader_tsan|ceapi_tests)$'
+    cmake --build "$root/build-tsan" -j "$jobs" --target wince_sound_tsan game_loader_tsan game_program_tsan ceapi_tests
+    TSAN_OPTIONS=halt_on_error=1 run_tests build-tsan -R '^(wince_sound_tsan|game_loader_tsan|game_program_tsan|ceapi_tests)$'
     ;;
   fuzz)
     install_deps
@@ -110,7 +117,7 @@ case "${1:-}" in
     exit 1
     ;;
   *)
-    echo "usage: bash scripts/dev.sh test|sanitize|tsan|fuzz|stress|run|format|format-check" >&2
+    echo "usage: bash scripts/dev.sh test|release|sanitize|tsan|fuzz|stress|run|format|format-check" >&2
     exit 2
     ;;
 esac

@@ -61,11 +61,13 @@ inline void fillRows16Body(const FillParams& p, uint16_t pixel)
 // 32-byte stores between them, four to an iteration. Every pixel is the same, so the overlapping
 // stores write the same bytes again; this holds while the row starts at an even address, which
 // keeps each store at a pixel boundary (the caller checks). Rows of at least 16 pixels only. The
-// processor's widest stores are chosen once per call, not per row.
+// processor's widest stores are chosen once per call, not per row: the body is built twice, for
+// AVX2 and for the base instruction set, and fillRows16Wide picks one at run time. (No ifunc
+// resolver: it runs before main, before a sanitizer's runtime is ready.)
 typedef uint16_t PixelLanes __attribute__((vector_size(32), may_alias, aligned(1)));
 typedef uint16_t AlignedPixelLanes __attribute__((vector_size(32), may_alias));
 
-__attribute__((target_clones("avx2", "default"))) void fillRows16Wide(const FillParams& p, uint16_t pixel)
+__attribute__((always_inline)) inline void fillRows16WideBody(const FillParams& p, uint16_t pixel)
 {
     PixelLanes lanes;
     for (int i = 0; i < 16; ++i) {
@@ -93,6 +95,33 @@ __attribute__((target_clones("avx2", "default"))) void fillRows16Wide(const Fill
         row += pitch;
     }
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void fillRows16WideAvx2(const FillParams& p, uint16_t pixel)
+{
+    fillRows16WideBody(p, pixel);
+}
+
+void fillRows16WideBase(const FillParams& p, uint16_t pixel) { fillRows16WideBody(p, pixel); }
+
+bool processorHasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+void fillRows16Wide(const FillParams& p, uint16_t pixel)
+{
+    static const bool avx2 = processorHasAvx2();
+    if (avx2) {
+        fillRows16WideAvx2(p, pixel);
+    } else {
+        fillRows16WideBase(p, pixel);
+    }
+}
+#else
+void fillRows16Wide(const FillParams& p, uint16_t pixel) { fillRows16WideBody(p, pixel); }
+#endif
 
 // Stores the pixel pairs of a row of at most 32 bytes: all pixels are equal, so 8-byte stores of
 // the repeated pixel may overlap, as a short memset's do.

@@ -574,6 +574,113 @@ int32_t ResourceManager::registerNamedResource(Resource* resource, const char* n
     return loadAndAdd(resource, nameToId(name), stream, dataType);
 }
 
+// --- DetachedLoad --------------------------------------------------------------------------------
+
+DetachedLoad::DetachedLoad()
+    : myId(0), myDataType(0), myBytes(nullptr), mySize(0), myResource(nullptr), myResult(ResourceLoad_Failed),
+      myAlreadyMapped(false)
+{}
+
+DetachedLoad::~DetachedLoad() { clear(); }
+
+void DetachedLoad::clear()
+{
+    delete[] myBytes;
+    if (myResource != nullptr) {
+        myResource->unload();
+        delete myResource;
+    }
+    myId = 0;
+    myDataType = 0;
+    myBytes = nullptr;
+    mySize = 0;
+    myResource = nullptr;
+    myResult = ResourceLoad_Failed;
+    myAlreadyMapped = false;
+}
+
+void DetachedLoad::run()
+{
+    if (myResource == nullptr || myBytes == nullptr)
+        return;
+    MemoryInputStream memory;
+    memory.setBuffer(myBytes, mySize);
+    myResult = myResource->load(myId, &memory, myDataType);
+    delete[] myBytes;
+    myBytes = nullptr;
+    mySize = 0;
+}
+
+bool ResourceManager::beginDetachedLoad(uint32_t id, DetachedLoad& load)
+{
+    load.clear();
+    const uint32_t r = resolveId(id);
+    if (r == 0 || isDirectId(r) || (resourceKind(r) == ResourceKind_Alias && resourceSubId(r) == 0))
+        return false;
+    if (Resource* existing = mapped(r)) {
+        if (!existing->isLoaded())
+            return false;
+        load.myId = r;
+        load.myAlreadyMapped = true;
+        return true;
+    }
+    EntryInputStream entry;
+    uint32_t type = 0;
+    if (isInPackId(r)) {
+        Resource* packResource = nullptr;
+        const uint32_t packId = packIdForId(r);
+        const ResourcePack* pack = packId != 0 && get(packId, &packResource) ? resourcePack(packResource) : nullptr;
+        if (pack == nullptr || !entry.openPackEntry(pack, r, true))
+            return false;
+        type = pack->extraValue(r);
+    } else {
+        if (myArchive == nullptr || !entry.openArchiveEntry(myArchive, r, true))
+            return false;
+        type = myArchive->entryType(r);
+    }
+    const uint32_t size = entry.available();
+    uint8_t* bytes = new (std::nothrow) uint8_t[size != 0 ? size : 1];
+    if (bytes == nullptr)
+        return false;
+    entry.read(bytes, size);
+    Resource* resource = entry.hasError() ? nullptr : createResourceObject(type);
+    if (resource == nullptr) {
+        delete[] bytes;
+        return false;
+    }
+    load.myId = r;
+    load.myDataType = type;
+    load.myBytes = bytes;
+    load.mySize = size;
+    load.myResource = resource;
+    return true;
+}
+
+int32_t ResourceManager::finishDetachedLoad(DetachedLoad& load, Resource** out)
+{
+    if (out != nullptr)
+        *out = nullptr;
+    Resource* existing = load.myId != 0 ? mapped(load.myId) : nullptr;
+    Resource* resource = load.myResource;
+    int32_t result = load.myResult;
+    if (existing != nullptr && existing->isLoaded()) {
+        // Loaded before (or, while the other thread decoded, by this one): one use of that.
+        existing->addUse();
+        resource = existing;
+        result = ResourceLoad_AlreadyLoaded;
+    } else if (existing != nullptr || load.myAlreadyMapped || resource == nullptr || result == ResourceLoad_Failed ||
+               !add(resource)) {
+        resource = nullptr;
+        result = ResourceLoad_Failed;
+    } else {
+        load.myResource = nullptr;  // mapped: the manager has it now
+    }
+    load.clear();
+    if (out != nullptr)
+        *out = resource;
+    return result;
+}
+
 ResourceManager* findResourceManager()
 {
     GameRootBase* root = gameRootBaseInstance();

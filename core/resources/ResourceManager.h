@@ -14,7 +14,9 @@
 //
 // The directory (archive entry 278) lists aliases, languages (pack id, opaque data and a UTF-8
 // name each) and packs. It is outside input: counts that do not fit in the entry fail the open.
-// No lock: the sound-loading thread loads only while the main thread waits for it.
+// No lock: the manager and the archive belong to the main thread. Work for another thread goes
+// through a DetachedLoad: the main thread reads the entry and makes the object, the other thread
+// only decodes into that object, and the main thread maps the result once the other has ended.
 #pragma once
 
 #include "core/containers/IntHashMap.h"
@@ -134,6 +136,34 @@ protected:
     bool myLocalisationTest;
 };
 
+// One resource loaded in three steps: ResourceManager::beginDetachedLoad (main thread) reads the
+// entry's bytes into the load and makes the resource object; run (any one thread) decodes them
+// into that object and touches nothing outside the load; ResourceManager::finishDetachedLoad
+// (main thread, after run has ended) maps the result. What is not finished is freed by clear
+// and by the destructor.
+class DetachedLoad {
+public:
+    DetachedLoad();
+    ~DetachedLoad();
+
+    void run();
+    void clear();
+
+    DetachedLoad(const DetachedLoad&) = delete;
+    DetachedLoad& operator=(const DetachedLoad&) = delete;
+
+private:
+    friend class ResourceManager;
+
+    uint32_t myId;
+    uint32_t myDataType;
+    uint8_t* myBytes;
+    uint32_t mySize;
+    Resource* myResource;  // owned until finished
+    int32_t myResult;
+    bool myAlreadyMapped;  // the id was loaded already: finishing adds a use
+};
+
 class ResourceManager : public ResourceDirectory {
 public:
     ResourceManager();
@@ -172,6 +202,14 @@ public:
 
     // The resource mapped under the id (loaded or not), or null; no use is added.
     Resource* mapped(uint32_t id) const;
+
+    // The first step of a DetachedLoad of an archive or pack entry: false (the load stays empty,
+    // and finishing it fails) when the id names no entry, its bytes cannot be read, memory runs
+    // out, or it is mapped but not loaded.
+    bool beginDetachedLoad(uint32_t id, DetachedLoad& load);
+    // Maps what the load decoded (one use, as load gives) or, when the id was mapped meanwhile,
+    // adds a use to that one instead; the load is empty afterwards. Results as load's.
+    int32_t finishDetachedLoad(DetachedLoad& load, Resource** out);
 };
 
 // The manager of the current game root, or null.

@@ -5,7 +5,7 @@
 // so the factory never needs to know them. A later registration of a data type replaces the
 // earlier one. createObjectByType of a data type without a registration makes nothing.
 // The table is independent of the service, so registrations may come before the service exists.
-// Main thread only (the sound-loading thread creates objects only while the main thread waits).
+// Main thread only (the sound-loading thread decodes into an object the main thread made).
 #pragma once
 
 #include "core/runtime/Service.h"

@@ -181,7 +181,8 @@ bool displayNativeIsDirectDraw()
 {
     WinCEDisplay* display = findWinCEDisplay();
     const ByteString* name = display != nullptr ? display->name(DisplayBackend_Native) : nullptr;
-    return name != nullptr && std::strcmp(name->c_str(), "DirectDraw") == 0;
+    // A name whose text could not be allocated has no buffer: it names no device.
+    return name != nullptr && name->c_str() != nullptr && std::strcmp(name->c_str(), "DirectDraw") == 0;
 }
 
 IDirectDraw* displayDirectDraw()

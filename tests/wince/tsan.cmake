@@ -1,8 +1,7 @@
 # The sound service's tests under ThreadSanitizer: the wave-out callbacks arrive on the
 # substitute's callback thread while the main thread reads the voices' done flags. Registered only
 # in a ThreadSanitizer build (QV_TSAN=ON). The program is built from the sound sources alone, with
-# the core and the substitute: the rest of the platform library pulls in the pixel routines, whose
-# processor-dispatched variants are resolved before ThreadSanitizer's runtime has started.
+# the core and the substitute.
 if(QV_TSAN)
   qv_test(wince_sound_tsan
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sound_test.cpp

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -263,6 +264,104 @@ TEST(ResourceManager, EveryAllocationFailureIsHandled)
             break;
         }
         EXPECT_FALSE(ok);
+    }
+}
+
+// A load split for another thread: the decode happens on that thread while this one keeps using
+// the manager, and the result is mapped only when this thread finishes it.
+TEST(DetachedLoad, DecodesElsewhereAndMapsOnlyWhenFinished)
+{
+    OpenManager m;
+    ASSERT_TRUE(m.open(baseArchive(twoLanguages())));
+    ASSERT_TRUE(m.myManager.selectLanguage(0));
+    DetachedLoad blob;
+    DetachedLoad text;
+    ASSERT_TRUE(m.myManager.beginDetachedLoad(BlobId, blob));
+    ASSERT_TRUE(m.myManager.beginDetachedLoad(TextId, text));
+    EXPECT_EQ(nullptr, m.myManager.mapped(BlobId));
+    std::thread other([&] {
+        blob.run();
+        text.run();
+    });
+    for (int32_t i = 0; i < 50; ++i) {
+        Resource* r = nullptr;
+        ASSERT_EQ(ResourceLoad_Loaded, m.myManager.load(0x03000011u, &r));
+        ASSERT_TRUE(m.myManager.release(&r));
+    }
+    other.join();
+    EXPECT_EQ(nullptr, m.myManager.mapped(BlobId));
+    Resource* r = nullptr;
+    ASSERT_EQ(ResourceLoad_Loaded, m.myManager.finishDetachedLoad(blob, &r));
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ(TypeId_BlobResource, r->typeId());
+    EXPECT_EQ(5u, r->payloadSize());
+    EXPECT_EQ(1, r->useCount());
+    EXPECT_EQ(r, m.myManager.mapped(BlobId));
+    ASSERT_EQ(ResourceLoad_Loaded, m.myManager.finishDetachedLoad(text, &r));
+    EXPECT_EQ(u"Hello", textOf(r));
+    // Finished once: a second finish has nothing.
+    EXPECT_EQ(ResourceLoad_Failed, m.myManager.finishDetachedLoad(text, &r));
+    EXPECT_EQ(nullptr, r);
+
+    // A loaded id needs no decode: finishing adds a use.
+    ASSERT_TRUE(m.myManager.beginDetachedLoad(BlobId, blob));
+    blob.run();
+    EXPECT_EQ(ResourceLoad_AlreadyLoaded, m.myManager.finishDetachedLoad(blob, &r));
+    EXPECT_EQ(2, r->useCount());
+}
+
+TEST(DetachedLoad, AnIdLoadedMeanwhileKeepsItsOneObject)
+{
+    OpenManager m;
+    ASSERT_TRUE(m.open(baseArchive(twoLanguages())));
+    DetachedLoad load;
+    ASSERT_TRUE(m.myManager.beginDetachedLoad(BlobId, load));
+    load.run();
+    Resource* first = nullptr;
+    ASSERT_EQ(ResourceLoad_Loaded, m.myManager.load(BlobId, &first));
+    Resource* r = nullptr;
+    EXPECT_EQ(ResourceLoad_AlreadyLoaded, m.myManager.finishDetachedLoad(load, &r));
+    EXPECT_EQ(first, r);
+    EXPECT_EQ(2, first->useCount());
+}
+
+TEST(DetachedLoad, WhatCannotBeReadFailsAndWhatIsNotFinishedIsFreed)
+{
+    OpenManager m;
+    ASSERT_TRUE(m.open(baseArchive(twoLanguages())));
+    for (uint32_t id : {0u, 0x03000077u, nameToId("scratch"), TextId /* no language selected */}) {
+        DetachedLoad load;
+        EXPECT_FALSE(m.myManager.beginDetachedLoad(id, load)) << std::hex << id;
+        load.run();
+        Resource* r = nullptr;
+        EXPECT_EQ(ResourceLoad_Failed, m.myManager.finishDetachedLoad(load, &r)) << std::hex << id;
+        EXPECT_EQ(nullptr, r);
+    }
+    {
+        // Begun and decoded, never finished: the destructor frees it (the sanitizer build checks).
+        DetachedLoad load;
+        ASSERT_TRUE(m.myManager.beginDetachedLoad(BlobId, load));
+        load.run();
+    }
+    EXPECT_EQ(nullptr, m.myManager.mapped(BlobId));
+    for (int32_t n = 0;; ++n) {
+        DetachedLoad load;
+        Resource* r = nullptr;
+        int32_t result = ResourceLoad_Failed;
+        bool fired = false;
+        {
+            MemFailGuard guard(n);
+            m.myManager.beginDetachedLoad(BlobId, load);
+            load.run();
+            result = m.myManager.finishDetachedLoad(load, &r);
+            fired = guard.fired();
+        }
+        if (!fired) {
+            EXPECT_EQ(ResourceLoad_Loaded, result);
+            break;
+        }
+        EXPECT_EQ(ResourceLoad_Failed, result) << "allocation " << n;
+        EXPECT_EQ(nullptr, m.myManager.mapped(BlobId)) << "allocation " << n;
     }
 }
 

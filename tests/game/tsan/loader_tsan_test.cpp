@@ -1,6 +1,9 @@
 // The sound-loading thread while the main thread goes on: with a decode slowed down, the main
 // thread's resource work (a play that must load, leaving a level load, quitting during boot)
-// waits for the thread instead of racing it, every handle is closed, and nothing leaks.
+// waits for the thread instead of racing it, the loading screen loads and releases resources
+// through the manager while the thread decodes, every handle is closed, and nothing leaks.
+#include "core/runtime/ObjectFactory.h"
+#include "core/resources/ResourceTypes.h"
 #include "game/GameFlowValues.h"
 #include "game/SoundController.h"
 
@@ -15,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <new>
 #include <thread>
 
 namespace {
@@ -26,19 +30,24 @@ public:
     void quit(int32_t) override {}
 };
 
-// A manager whose sound loads take a while, as a long piece of music does on a handset.
-class SlowManager : public ResourceManager {
+// A sound whose decode takes a while, as a long piece of music does on a handset.
+std::atomic<int32_t> gDecodes{0};
+
+class SlowSound : public SoundResource {
 public:
-    int32_t load(uint32_t id, Resource** out) override
+    int32_t load(uint32_t id, DataInput* stream, uint32_t dataType) override
     {
-        if (resourceKind(id) == 9) {
-            myLoads.fetch_add(1);
+        if (stream != nullptr) {
+            gDecodes.fetch_add(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
         }
-        return ResourceManager::load(id, out);
+        return SoundResource::load(id, stream, dataType);
     }
-    std::atomic<int32_t> myLoads{0};
 };
+
+Object* makeSlowSound() { return new (std::nothrow) SlowSound(); }
+
+constexpr uint16_t TextKey = 0x0123;
 
 uint16_t soundKey(int32_t number) { return static_cast<uint16_t>(soundTrackIds[number] & 0x7FFF); }
 
@@ -55,7 +64,10 @@ protected:
             writer.addSound(soundKey(n), ogg);
         }
         writer.addSound(soundKey(7), Bytes(100, 0x21));  // does not decode
+        writer.addBlob(TextKey, Bytes(40, 0x33));
         ASSERT_TRUE(myArchive.open(writer.build()));
+        ASSERT_TRUE(registerObjectType(DataType_OggVorbis, makeSlowSound));
+        gDecodes.store(0);
         ASSERT_TRUE(myManager.open(&myArchive.myArchive, 500, 33, true));
         myRoot.reset(new TestRoot());
         myRoot->setResourceManager(&myManager);
@@ -77,7 +89,7 @@ protected:
 
     ResourceTypesRegistered myTypes;
     OpenArchive myArchive;
-    SlowManager myManager;
+    ResourceManager myManager;
     ThreadsOnly myThreads;
     GameFlowValues myFlow;
     bool myPaused = false;
@@ -93,7 +105,7 @@ TEST_F(LoaderRace, APlayThatMustLoadWaitsForTheThread)
     EXPECT_TRUE(mySounds->isLoaded(3));
     EXPECT_TRUE(mySounds->isLoaded(1));
     EXPECT_TRUE(mySounds->isPlaying());
-    EXPECT_EQ(myManager.myLoads.load(), 2);
+    EXPECT_EQ(gDecodes.load(), 2);
 }
 
 TEST_F(LoaderRace, LeavingALevelLoadJoinsBeforeTheLevelsResourcesGo)
@@ -119,6 +131,29 @@ TEST_F(LoaderRace, LeavingALevelLoadJoinsBeforeTheLevelsResourcesGo)
     EXPECT_FALSE(mySounds->isLoaded(7));
 }
 
+TEST_F(LoaderRace, TheLoadingScreenUsesTheManagerWhileTheThreadDecodes)
+{
+    // Each frame of the loading screen loads a text, draws it and gives it back; it never waits
+    // for the thread, which must not touch the manager or the archive meanwhile.
+    ASSERT_TRUE(mySounds->startLoader(5));
+    int32_t frames = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (mySounds->pollLoader() == SoundLoader_Running && std::chrono::steady_clock::now() < deadline) {
+        Resource* text = nullptr;
+        ASSERT_EQ(myManager.load(TextKey, &text), ResourceLoad_Loaded);
+        ASSERT_TRUE(myManager.release(&text));
+        ++frames;
+    }
+    EXPECT_FALSE(mySounds->loaderRunning());
+    EXPECT_GT(frames, 0);
+    ASSERT_TRUE(mySounds->isLoaded(5));
+    // Mapped once by the main thread, with the table's one use.
+    Resource* music = myManager.mapped(soundTrackIds[5]);
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->useCount(), 1);
+    EXPECT_EQ(gDecodes.load(), 1);
+}
+
 TEST_F(LoaderRace, QuittingDuringBootWaitsForTheDecodeBeforeFreeing)
 {
     ASSERT_TRUE(mySounds->startLoader(1));
@@ -126,7 +161,7 @@ TEST_F(LoaderRace, QuittingDuringBootWaitsForTheDecodeBeforeFreeing)
     // then the root closes the manager.
     mySounds.reset();
     EXPECT_EQ(myManager.mapped(soundTrackIds[1]), nullptr);
-    EXPECT_EQ(myManager.myLoads.load(), 1);
+    EXPECT_EQ(gDecodes.load(), 1);
 }
 
 }  // namespace

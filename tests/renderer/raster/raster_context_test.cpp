@@ -123,6 +123,63 @@ TEST_F(RasterContextTest, FailedAllocationsAreReported)
     }
 }
 
+// Pixel memory that holds stale bytes, as a reused block does: a new context made over blocks of
+// two different fillings must come out byte for byte the same (it has no padding), and so must
+// every field of a new texture store's slots: nothing keeps what the block held.
+uint8_t gPoison = 0;
+
+void* poisonedAlloc(void* arena, size_t size)
+{
+    void* block = static_cast<LowArena*>(arena)->alloc(size);
+    if (block != nullptr) {
+        std::memset(block, gPoison, size);
+    }
+    return block;
+}
+
+void arenaFree(void* arena, void* block) { static_cast<LowArena*>(arena)->free(block); }
+
+template <typename T>
+std::vector<uint8_t> bytesOf(const T* object)
+{
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(object);
+    return std::vector<uint8_t>(bytes, bytes + sizeof(T));
+}
+
+size_t differingBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        n += a[i] != b[i] ? 1 : 0;
+    }
+    return n;
+}
+
+TEST(RasterContextCreate, NewObjectsKeepNothingOfTheMemoryTheyAreMadeIn)
+{
+    std::vector<uint8_t> contexts[2];
+    std::vector<uint8_t> stores[2];
+    const uint8_t poisons[2] = {0xA5, 0x5A};
+    for (int i = 0; i < 2; ++i) {
+        gPoison = poisons[i];
+        setBlockAllocator(poisonedAlloc, arenaFree, &testArena());
+        RasterContext* c = RasterContext::create();
+        TextureStore* store = TextureStore::create();
+        installLowArena(&testArena());
+        ASSERT_NE(c, nullptr);
+        ASSERT_NE(store, nullptr);
+        contexts[i] = bytesOf(c);
+        for (int32_t n = 0; n < TextureStore_SlotCapacity; ++n) {
+            const std::vector<uint8_t> slot = bytesOf(&store->slot(n));
+            stores[i].insert(stores[i].end(), slot.begin(), slot.end());
+        }
+        TextureStore::destroy(store);
+        RasterContext::destroy(c);
+    }
+    EXPECT_EQ(differingBytes(contexts[0], contexts[1]), 0u) << "of " << sizeof(RasterContext) << " bytes";
+    EXPECT_EQ(differingBytes(stores[0], stores[1]), 0u) << "of " << stores[0].size() << " bytes of slots";
+}
+
 TEST_F(RasterContextTest, ParameterSettersIgnoreIndexesBeyondTheTable)
 {
     myContext->setParam(127, 5);
