@@ -1,7 +1,7 @@
 #include "core/runtime/EventListenerTable.h"
 
-#include "core/runtime/GameRootBase.h"
 #include "core/runtime/ListenerList.h"
+#include "core/runtime/RuntimeRoot.h"
 
 #include <new>
 
@@ -142,7 +142,7 @@ void removeEventListenerTable(ListenerList* registry)
 
 ListenerList* eventListenerTable()
 {
-    GameRootBase* root = gameRootBaseInstance();
+    const RuntimeRoot* root = runtimeRoot();
     ListenerList* registry = root != nullptr ? root->registry() : nullptr;
     ListenerEntry* entry = nullptr;
     if (registry == nullptr || !registry->find(0, RegistryId_EventListeners, &entry)) {

@@ -1,7 +1,7 @@
 #include "core/runtime/GameLoop.h"
 
 #include "core/base/Clock.h"
-#include "core/runtime/GameRootBase.h"
+#include "core/runtime/RuntimeRoot.h"
 #include "core/runtime/TaskList.h"
 
 #include <new>
@@ -116,7 +116,7 @@ void GameLoop::runFrame()
     if (myRunState != LoopState_Running) {
         return;
     }
-    GameRootBase* root = gameRootBaseInstance();
+    RuntimeRoot* root = runtimeRoot();
     if (myDrawPending == 0) {
         if (myFrameTasks != nullptr) {
             TimerTask::update(myFrameTasks);

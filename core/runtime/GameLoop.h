@@ -8,10 +8,11 @@
 // resume the first tick only draws and measures nothing; the tick after it measures from the
 // moment of the resume. While starting, paused or stopped, ticks measure time but run no frame.
 // The four event handlers are called by the root after its listeners saw the event of that name.
-// Main thread only; never re-entered.
+// The loop is the FrameClock that timed tasks run by. Main thread only; never re-entered.
 #pragma once
 
 #include "core/base/PrioritizedObject.h"
+#include "core/runtime/FrameClock.h"
 
 #include <cstdint>
 
@@ -32,7 +33,7 @@ enum LoopState : int32_t {
 
 constexpr int32_t GameLoopMaxFrameMs = 1000;
 
-class GameLoop : public PrioritizedObject {
+class GameLoop : public PrioritizedObject, public FrameClock {
 public:
     GameLoop();
     ~GameLoop() override;  // stops the loop
@@ -51,10 +52,10 @@ public:
     virtual void setDrawPending(bool pending) { myDrawPending = pending ? 1 : 0; }
     virtual void setRunState(int32_t state) { myRunState = state; }
 
-    bool isDrawPending() const { return myDrawPending != 0; }
+    bool isDrawPending() const override { return myDrawPending != 0; }
     int32_t runState() const { return myRunState; }
     int32_t frameDeltaMs() const { return myFrameTime; }
-    int32_t frameDeltaFixed() const { return myFrameSeconds; }
+    int32_t frameDeltaFixed() const override { return myFrameSeconds; }
     uint32_t lastTime() const { return myLastTime; }
     int32_t maxFrameTime() const { return myMaxFrameTime; }
 

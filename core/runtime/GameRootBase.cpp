@@ -18,6 +18,7 @@ GameRootBase* setGameRootBaseInstance(GameRootBase* root)
 {
     GameRootBase* previous = gGameRoot;
     gGameRoot = root;
+    setRuntimeRoot(root);
     return previous;
 }
 
@@ -37,8 +38,11 @@ GameRootBase::~GameRootBase()
     deleteServices();
     if (gGameRoot == this) {
         gGameRoot = nullptr;
+        setRuntimeRoot(nullptr);
     }
 }
+
+const FrameClock* GameRootBase::frameClock() const { return myGameLoop; }
 
 bool GameRootBase::createServiceMap(int32_t bucketHint, int32_t entriesPerBlock, bool growable)
 {

@@ -7,12 +7,14 @@
 //
 // The engine reaches the root through one pointer that the game (or a test) sets with
 // setGameRootBaseInstance; services register in that root's map, timed tasks read its loop, and
-// the loop calls its update and draw. The destructor deletes whatever is still owned: loop,
+// the loop calls its update and draw, all of them through the RuntimeRoot interface the root
+// implements, as they sit below it. The destructor deletes whatever is still owned: loop,
 // registry (the list only, not its entries), resource manager, then every service in the map,
 // then the map; and it clears the instance pointer when that pointed at it.
 #pragma once
 
 #include "core/base/Object.h"
+#include "core/runtime/RuntimeRoot.h"
 
 #include <cstdint>
 
@@ -21,11 +23,10 @@ class IntHashMap;
 class ListenerList;
 class Service;
 
-// The entries of the root registry.
-constexpr uint32_t RegistryId_EventListeners = 0xF762DDF9u;
-constexpr uint32_t RegistryId_Archive = 0xA0D7812Du;
+// The entries of the root registry (RegistryId_EventListeners, RegistryId_Archive) are given
+// beside the registry in core/runtime/RuntimeRoot.h.
 
-class GameRootBase : public Object {
+class GameRootBase : public Object, public RuntimeRoot {
 public:
     GameRootBase();
     ~GameRootBase() override;
@@ -37,16 +38,18 @@ public:
     virtual void onEvent(uint32_t eventId, int32_t a, int32_t b) = 0;
 
     // The two halves of a frame, called by GameLoop::runFrame.
-    virtual void update() = 0;
-    virtual void draw() = 0;
+    void update() override = 0;
+    void draw() override = 0;
     // True while frames are to be updated without drawing.
-    virtual bool skipsDraw() { return false; }
+    bool skipsDraw() override { return false; }
 
     GameLoop* gameLoop() const { return myGameLoop; }
-    ListenerList* registry() const { return myRegistry; }
+    // The game loop as the clock timed tasks run by; null without a loop.
+    const FrameClock* frameClock() const override;
+    ListenerList* registry() const override { return myRegistry; }
     // The ResourceManager, held as its Object root; the resource layer casts it back.
     Object* resourceManagerObject() const { return myResourceManager; }
-    IntHashMap* serviceMap() const { return myServiceMap; }
+    IntHashMap* serviceMap() const override { return myServiceMap; }
 
     // Each takes ownership; the previous object is not deleted.
     void setGameLoop(GameLoop* loop) { myGameLoop = loop; }
@@ -72,7 +75,7 @@ public:
     void setCachedDisplay(Service* service) { myDisplay = service; }
     void setCachedGraphicsContext(Service* service) { myGraphicsContext = service; }
     // Clears every cache slot that holds the service.
-    void forgetCachedService(const Service* service);
+    void forgetCachedService(const Service* service) override;
 
     GameRootBase(const GameRootBase&) = delete;
     GameRootBase& operator=(const GameRootBase&) = delete;

@@ -1,11 +1,11 @@
 #include "core/runtime/Service.h"
 
-#include "core/runtime/GameRootBase.h"
 #include "core/containers/IntHashMap.h"
+#include "core/runtime/RuntimeRoot.h"
 
 Service::Service(uint32_t serviceId) : Object(serviceId)
 {
-    GameRootBase* root = gameRootBaseInstance();
+    RuntimeRoot* root = runtimeRoot();
     IntHashMap* map = root != nullptr ? root->serviceMap() : nullptr;
     if (map != nullptr) {
         map->insert(serviceId, this);
@@ -14,7 +14,7 @@ Service::Service(uint32_t serviceId) : Object(serviceId)
 
 Service::~Service()
 {
-    GameRootBase* root = gameRootBaseInstance();
+    RuntimeRoot* root = runtimeRoot();
     if (root == nullptr) {
         return;
     }
@@ -29,7 +29,7 @@ Service::~Service()
 
 Service* findService(uint32_t serviceId)
 {
-    GameRootBase* root = gameRootBaseInstance();
+    RuntimeRoot* root = runtimeRoot();
     IntHashMap* map = root != nullptr ? root->serviceMap() : nullptr;
     void* value = nullptr;
     if (map == nullptr || !map->find(serviceId, &value)) {

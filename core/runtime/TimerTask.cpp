@@ -1,7 +1,7 @@
 #include "core/runtime/TimerTask.h"
 
-#include "core/runtime/GameLoop.h"
-#include "core/runtime/GameRootBase.h"
+#include "core/runtime/FrameClock.h"
+#include "core/runtime/RuntimeRoot.h"
 
 TimerTask::TimerTask() : myRepeatCount(-1), myPeriod(0), myAccumulated(0), myDeleteWhenDone(0)
 {
@@ -12,8 +12,8 @@ TimerTask::~TimerTask() = default;
 
 int32_t TimerTask::update(TimerTask* task)
 {
-    GameRootBase* root = gameRootBaseInstance();
-    const GameLoop* loop = root != nullptr ? root->gameLoop() : nullptr;
+    const RuntimeRoot* root = runtimeRoot();
+    const FrameClock* loop = root != nullptr ? root->frameClock() : nullptr;
     if (loop == nullptr) {
         // No frame clock to run by: leave the task exactly as it is.
         return task->myRepeatCount == 0 ? Update_Finished : Update_Live;
