@@ -88,26 +88,7 @@ TEST_F(ContentSolutionTest, ALevelPlayedWrongEndsLostWhenTheClockRunsOut)
 }
 
 // The rules every level of the three themed sets keeps, played from the generated archive as
-// above. Levels still being made over are named in the known-exceptions tables below: a level
-// there may break its rule, every other level must keep it. The tables are to be emptied.
-
-// Levels that are still won by walking alone.
-const std::vector<std::string> KnownWonWithoutSkills = {
-    "meadows/01-first-steps",  "meadows/04-the-long-walk", "meadows/06-hurry-home",   "meadows/07-the-crusher",
-    "meadows/08-stone-steps",  "meadows/09-garden-wall",   "meadows/10-pond-hopping", "meadows/11-high-meadow",
-    "meadows/12-brick-road",   "meadows/13-sunset-run",    "meadows/14-meadow-maze",  "glacier/01-cold-feet",
-    "glacier/03-spring-board", "glacier/04-frozen-lake",   "glacier/05-steel-peaks",  "glacier/06-snow-drifts",
-    "glacier/07-quick-freeze", "glacier/08-ice-steps",     "glacier/09-polar-night",  "glacier/10-aurora",
-    "glacier/11-glacier-gap",  "glacier/12-white-out",     "glacier/13-summit",
-};
-// Skills that are not yet the key to two set levels.
-const std::vector<int32_t> KnownSkillsNeededInFewerThanTwo = {0, 2, 3, 5, 6, 8, 9, 10};
-// Pairs of levels ("a b") whose terrain is the same.
-const std::vector<std::string> KnownSharedMaps = {
-    "meadows/04-the-long-walk glacier/01-cold-feet",
-    "meadows/04-the-long-walk glacier/04-frozen-lake",
-    "glacier/01-cold-feet glacier/04-frozen-lake",
-};
+// above.
 
 struct SetLevel {
     int32_t mySet;
@@ -146,16 +127,12 @@ protected:
     }
 };
 
-// Checks a rule's breakers against its known exceptions: a breaker not in the table fails; a
-// table entry that no longer breaks the rule is only reported, so that it can be taken out.
+// The levels (or skills) that break a rule, listed when there are any.
 template <typename T>
-void expectOnlyKnown(const std::vector<T>& breakers, const std::vector<T>& known, const char* rule)
+void expectNone(const std::vector<T>& breakers, const char* rule)
 {
     for (const T& b : breakers)
-        EXPECT_TRUE(std::find(known.begin(), known.end(), b) != known.end()) << b << ": " << rule;
-    for (const T& k : known)
-        if (std::find(breakers.begin(), breakers.end(), k) == breakers.end())
-            std::cout << "known exception no longer needed (" << rule << "): " << k << "\n";
+        ADD_FAILURE() << b << ": " << rule;
 }
 
 TEST_F(ContentLevelRuleTest, EverySetLevelIsLostWithoutSkills)
@@ -174,7 +151,7 @@ TEST_F(ContentLevelRuleTest, EverySetLevelIsLostWithoutSkills)
         if (out.myTimeLeft > 0)
             ++allGone;
     }
-    expectOnlyKnown(wonByWalking, KnownWonWithoutSkills, "won with no skill given");
+    expectNone(wonByWalking, "won with no skill given");
     EXPECT_GT(allGone, 0) << "no level is lost with every creature gone";
 }
 
@@ -205,7 +182,7 @@ TEST_F(ContentLevelRuleTest, EverySkillIsNeededInTwoSetLevels)
             std::cout << " " << name;
         std::cout << "\n";
     }
-    expectOnlyKnown(fewer, KnownSkillsNeededInFewerThanTwo, "needed in fewer than two set levels");
+    expectNone(fewer, "needed in fewer than two set levels");
 }
 
 // No two levels of any set, the tutorial included, have the same terrain.
@@ -236,7 +213,7 @@ TEST_F(ContentLevelRuleTest, NoTwoLevelsShareAMap)
             if (maps[a].myWidth == maps[b].myWidth && maps[a].myHeight == maps[b].myHeight &&
                 maps[a].mySolid == maps[b].mySolid && maps[a].mySteel == maps[b].mySteel)
                 shared.push_back(maps[a].myName + " " + maps[b].myName);
-    expectOnlyKnown(shared, KnownSharedMaps, "the same terrain");
+    expectNone(shared, "the same terrain");
 }
 
 }  // namespace
