@@ -4,7 +4,6 @@
 // without skills, every skill is needed in two of them, and no two levels share their terrain.
 #include "tests/tools/content_level_fixture.h"
 
-#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <sstream>
