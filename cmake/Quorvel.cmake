@@ -43,6 +43,30 @@ function(qv_test name)
   endif()
 endfunction()
 
+# The command prefix that runs a suite under a virtual X server (xvfb-run -a, two arguments of its
+# own for the server when a screen is given: "1280x1024x24", with NORESET a server that keeps
+# running when its last client leaves, since each case quits SDL and a server that resets takes the
+# next case's new window with it); empty without xvfb-run, where the suites skip themselves.
+function(qv_xvfb_prefix out)
+  cmake_parse_arguments(QV "NORESET" "SCREEN" "" ${ARGN})
+  find_program(QV_XVFB_RUN xvfb-run)
+  set(prefix)
+  if(QV_XVFB_RUN)
+    set(prefix ${QV_XVFB_RUN} -a)
+    set(server)
+    if(QV_SCREEN)
+      set(server "-screen 0 ${QV_SCREEN}")
+    endif()
+    if(QV_NORESET)
+      string(STRIP "${server} -noreset" server)
+    endif()
+    if(server)
+      list(APPEND prefix -s "${server}")
+    endif()
+  endif()
+  set(${out} ${prefix} PARENT_SCOPE)
+endfunction()
+
 function(qv_bench name)
   cmake_parse_arguments(QV "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT benchmark_FOUND)

@@ -2,11 +2,7 @@
 # a screen tall enough for the window at twice the display's size): on the generated archive it
 # boots to the main menu, answered through real keys, and the window shows the same picture as
 # the headless run of the same boot. Without a display, xdotool or import it skips itself.
-find_program(QV_GAME_XVFB_RUN xvfb-run)
-set(_qv_game_sdl_prefix)
-if(QV_GAME_XVFB_RUN)
-  set(_qv_game_sdl_prefix ${QV_GAME_XVFB_RUN} -a -s "-screen 0 1024x1344x24")
-endif()
+qv_xvfb_prefix(_qv_game_sdl_prefix SCREEN 1024x1344x24)
 set(_game_sdl_app_dir ${CMAKE_CURRENT_BINARY_DIR}/sdl_appdir)
 qv_test(game_sdl_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/sdl/menu_sdl_test.cpp

@@ -3,11 +3,7 @@
 # headless run of the same path, which has the level library's world. The window's picture of the
 # level is left as first_level_window.png in this build folder. Without a display, xdotool or
 # import it skips itself.
-find_program(QV_LEVEL_XVFB_RUN xvfb-run)
-set(_qv_level_sdl_prefix)
-if(QV_LEVEL_XVFB_RUN)
-  set(_qv_level_sdl_prefix ${QV_LEVEL_XVFB_RUN} -a -s "-screen 0 1024x1344x24")
-endif()
+qv_xvfb_prefix(_qv_level_sdl_prefix SCREEN 1024x1344x24)
 set(_level_sdl_app_dir ${CMAKE_CURRENT_BINARY_DIR}/sdl_appdir)
 qv_test(level_sdl_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/sdl/level_sdl_test.cpp

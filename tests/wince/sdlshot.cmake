@@ -1,11 +1,7 @@
 # The display service on the SDL backend under a virtual X server (xvfb-run when installed): a
 # known frame copied doubled onto the display surface and presented must be in the window, as a
 # screenshot taken with ImageMagick's import shows. Without a display or import it skips itself.
-find_program(QV_WINCE_SHOT_XVFB_RUN xvfb-run)
-set(_qv_wince_shot_prefix)
-if(QV_WINCE_SHOT_XVFB_RUN)
-  set(_qv_wince_shot_prefix ${QV_WINCE_SHOT_XVFB_RUN} -a)
-endif()
+qv_xvfb_prefix(_qv_wince_shot_prefix)
 qv_test(wince_sdlshot_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sdlshot/display_sdl_shot_test.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/display_fixture.cpp
