@@ -98,6 +98,20 @@ bool holdsKeyPixel(Surface& surface)
     return found;
 }
 
+// One frame of the graphics context (and of the display, when there is one) on the target.
+template <typename F>
+void drawOnTarget(Surface* target, DisplayDevice* display, GraphicsContext* gc, F draw)
+{
+    target->makeCurrent();
+    if (display)
+        display->beginFrame();
+    gc->beginFrame();
+    draw();
+    gc->endFrame();
+    if (display)
+        display->endFrame();
+}
+
 }  // namespace
 
 void LevelWorld::adjustView()
@@ -158,10 +172,10 @@ void LevelWorld::drawBackdrop(Graphics& graphics)
     const Image* backdrop = narrow ? myBackdropImage320 : myBackdropImage;
     if (!backdrop)
         return;
-    const Surface* surface = backdrop->surface();
+    Surface* surface = backdrop->surface();
     if (surface != myBackdropChecked) {
         myBackdropChecked = surface;
-        myBackdropOpaque = surface && !holdsKeyPixel(*const_cast<Surface*>(surface));
+        myBackdropOpaque = surface && !holdsKeyPixel(*surface);
     }
     GraphicsContext* gc = myBackdropOpaque ? findGraphicsContext() : nullptr;
     if (!gc) {
@@ -247,53 +261,29 @@ void LevelWorld::drawTerrain(Graphics& graphics)
         first = now.myDirtyRect[1];
         last = now.myDirtyRect[3];
     }
-    bool drawn = false;
-    if (sameGround && first > last) {
-        // The surface holds this frame's terrain already; the drawing state is left as the
-        // rebuild leaves it.
+    // The surface as it stands serves this frame when nothing needs erasing, or when the new
+    // runs could be erased on it.
+    bool kept = sameGround && first > last;
+    if (sameGround && !kept)
+        drawOnTarget(terrain, display, gc, [&] { kept = eraseCarvedRuns(first, last, true); });
+    if (kept) {
+        // The drawing state is left as a rebuild leaves it.
         if (myBrickX.length() > 0)
             graphics.setColor(Colour_Brick);
         gc->setColorArgb32(myTerrainLastColour);
-        drawn = true;
-    } else if (sameGround) {
-        terrain->makeCurrent();
-        if (display)
-            display->beginFrame();
-        gc->beginFrame();
-        drawn = eraseCarvedRuns(first, last, true);
-        gc->endFrame();
-        if (display)
-            display->endFrame();
-        if (drawn) {
-            if (myBrickX.length() > 0)
-                graphics.setColor(Colour_Brick);
-            gc->setColorArgb32(myTerrainLastColour);
-        }
+    } else {
+        drawOnTarget(terrain, display, gc, [&] { rebuildTerrain(graphics, w, h); });
     }
-    if (!drawn)
-        rebuildTerrain(graphics, terrain, gc, display, w, h);
     myTerrainDrawn = now;
     myTerrainDrawnValid = true;
     myTerrainCarved[0] = 1;
     myTerrainCarved[1] = 0;
 
-    previous->makeCurrent();
-    if (display)
-        display->beginFrame();
-    gc->beginFrame();
-    gc->drawImage(terrain, DrawFlip_None, nullptr);
-    gc->endFrame();
-    if (display)
-        display->endFrame();
+    drawOnTarget(previous, display, gc, [&] { gc->drawImage(terrain, DrawFlip_None, nullptr); });
 }
 
-void LevelWorld::rebuildTerrain(Graphics& graphics, Surface* terrain, GraphicsContext* gc, DisplayDevice* display,
-                                int32_t w, int32_t h)
+void LevelWorld::rebuildTerrain(Graphics& graphics, int32_t w, int32_t h)
 {
-    terrain->makeCurrent();
-    if (display)
-        display->beginFrame();
-    gc->beginFrame();
     fillRectCorners(0, 0, w, h, ColorKey_Transparent);
     myTerrainLastColour = ColorKey_Transparent;
     for (int32_t k = 0; k < myPieceType.length() && k < myPieceX.length() && k < myPieceY.length(); ++k) {
@@ -311,9 +301,6 @@ void LevelWorld::rebuildTerrain(Graphics& graphics, Surface* terrain, GraphicsCo
         }
     }
     eraseCarvedRuns(myDirtyRect[1], myDirtyRect[3], false);
-    gc->endFrame();
-    if (display)
-        display->endFrame();
 }
 
 bool LevelWorld::eraseCarvedRuns(int32_t first, int32_t last, bool openRunFails)

@@ -33,9 +33,7 @@
 
 #include <cstdint>
 
-class DisplayDevice;
 class Font;
-class GraphicsContext;
 class Image;
 struct Graphics;
 class LevelHost;
@@ -600,8 +598,9 @@ public:
     // The terrain rebuilt on the terrain surface (pieces, bricks, carved runs erased in the key
     // colour) and laid over the play field.
     void drawTerrain(Graphics& graphics);
-    void rebuildTerrain(Graphics& graphics, Surface* terrain, GraphicsContext* gc, DisplayDevice* display, int32_t w,
-                        int32_t h);
+    // The terrain from scratch on the current target: the key colour, the pieces and bricks at
+    // the view, the carved runs erased.
+    void rebuildTerrain(Graphics& graphics, int32_t w, int32_t h);
     void drawTrapsBack(Graphics& graphics);
     void drawTrapOverlays(Graphics& graphics);
     void drawCreatures(Graphics& graphics);
@@ -670,7 +669,7 @@ public:
     // The rows where carved bits were added since the terrain was drawn (first > last: none).
     int32_t myTerrainCarved[2] = {1, 0};
     // The backdrop surface last looked at, and whether it holds no key pixel.
-    const Surface* myBackdropChecked = nullptr;
+    Surface* myBackdropChecked = nullptr;
     bool myBackdropOpaque = false;
     // The graphics context's colour a rebuild leaves, set again when the rebuild is skipped.
     uint32_t myTerrainLastColour = 0;
