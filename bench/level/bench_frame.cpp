@@ -100,10 +100,7 @@ struct PlayFrame {
 
     bool open()
     {
-        auto surface = [this](uint16_t key, uint32_t w, uint32_t h) {
-            myWriter.addSurface(
-                key, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, w}, {SurfaceAttr_Height, h}});
-        };
+        auto surface = [this](uint16_t key, uint32_t w, uint32_t h) { addBlankSurface(myWriter, key, w, h); };
         addLevelBenchArt(myWriter);
         surface(313, ScreenWidth, ScreenHeight);  // the backdrop
         surface(394, ScreenWidth, ScreenHeight);  // the terrain surface

@@ -15,10 +15,7 @@
 // The surfaces, creature animations and carve stencils a level of the benchmarks loads.
 inline void addLevelBenchArt(ArchiveWriter& writer)
 {
-    auto surface = [&writer](uint16_t key, uint32_t w, uint32_t h) {
-        writer.addSurface(
-            key, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, w}, {SurfaceAttr_Height, h}});
-    };
+    auto surface = [&writer](uint16_t key, uint32_t w, uint32_t h) { addBlankSurface(writer, key, w, h); };
     surface(751, 24 * 32, 32);  // piece sheets
     surface(494, 8 * 32, 32);
     surface(670, 6, 4);  // carve images A, B and C, and the stencil images

@@ -11,8 +11,7 @@
 inline void addAllSkillsTrapArt(ArchiveWriter& writer)
 {
     for (uint16_t sheet : {850, 477, 655, 409})
-        writer.addSurface(
-            sheet, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 8u}, {SurfaceAttr_Height, 8u}});
+        addBlankSurface(writer, sheet, 8, 8);
     writer.addBlob(0x30A, sequenceAnimation({12, 6}, 32, 16));
     writer.addBlob(0x1DA, sequenceAnimation({8}, 16, 16));
 }

@@ -15,6 +15,13 @@
 #include <string>
 #include <vector>
 
+// A blank R5G6B5 surface of w x h under the key, as the level tests' images are.
+inline void addBlankSurface(ArchiveWriter& writer, uint16_t key, uint32_t w, uint32_t h)
+{
+    writer.addSurface(key,
+                      {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, w}, {SurfaceAttr_Height, h}});
+}
+
 constexpr int32_t SeqExitFrames = 6;
 constexpr int32_t SeqFuseOutFrames = 12;
 constexpr int32_t SeqDrownFrames = 10;
@@ -52,10 +59,8 @@ inline void fill(LevelArt& art, int32_t x, int32_t y, int32_t w, int32_t h)
 
 inline void addCreatureAnimations(ArchiveWriter& writer)
 {
-    writer.addSurface(
-        373, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 16u}, {SurfaceAttr_Height, 20u}});
-    writer.addSurface(
-        842, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 40u}, {SurfaceAttr_Height, 20u}});
+    addBlankSurface(writer, 373, 16, 20);
+    addBlankSurface(writer, 842, 40, 20);
     writer.addBlob(AnimationId_Creature & 0x7FFF,
                    sequenceAnimation({8, 8, SeqExitFrames, SeqFuseOutFrames, SeqDrownFrames, 4, SeqTrapDeathFrames,
                                       SeqSplatFrames, 8, 8},
@@ -96,9 +101,7 @@ inline void addWorkerAnimations(ArchiveWriter& writer)
         {0x300013B, 503, {JumpFrames, JumpFrames}},
     };
     for (const Own& o : own) {
-        writer.addSurface(
-            static_cast<uint16_t>(o.mySheet),
-            {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, 16u}, {SurfaceAttr_Height, 20u}});
+        addBlankSurface(writer, static_cast<uint16_t>(o.mySheet), 16, 20);
         writer.addBlob(static_cast<uint16_t>(o.myResource & 0x7FFF), sequenceAnimation(o.myLengths, 12, 17));
     }
 }

@@ -27,14 +27,11 @@ protected:
     {
         addAllSkillsTrapArt(myWriter);
         auto surface = [this](uint16_t key, uint32_t w, uint32_t h) {
-            myWriter.addSurface(
-                key, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5}, {SurfaceAttr_Width, w}, {SurfaceAttr_Height, h}});
+            addBlankSurface(myWriter, key, w, h);
             myPatterned.push_back(key);
         };
         surface(313, FrameWidth, FrameHeight);  // the backdrop
-        myWriter.addSurface(394, {{SurfaceAttr_ColorFormat, TeskFormat_R5G6B5},
-                                  {SurfaceAttr_Width, static_cast<uint32_t>(FrameWidth)},
-                                  {SurfaceAttr_Height, static_cast<uint32_t>(FrameHeight)}});
+        addBlankSurface(myWriter, 394, FrameWidth, FrameHeight);
         surface(902, 60, 12);  // the counter plate
         surface(783, 20, SlotImageHeight);
         surface(ArrowImage, 9, 6);
