@@ -20,9 +20,10 @@ class Surface;
 struct ArrayDraw;
 struct SpanRoutine;
 
-// The render target's pixels as drawImage found them, kept from one draw to the next within a
-// frame. Only a plain SoftwareSurface is kept (its lock just hands out the plane's address);
-// surface null: nothing kept.
+// The render target's pixels as drawImage found them, kept from one draw to the next until a
+// frame starts or ends (draws after a frame's end, as those after the level's terrain pass, keep
+// them anew). Only a plain SoftwareSurface is kept (its lock just hands out the plane's address,
+// inside a frame or out of one); surface null: nothing kept.
 struct FrameTarget {
     Surface* surface;
     uint32_t planeStamp;
@@ -33,7 +34,7 @@ struct FrameTarget {
     TeskFormat format;
 };
 
-// The last direct image draw of a frame as it was resolved: routine, formats and alpha. A later
+// The last direct image draw as it was resolved: routine, formats and alpha. A later
 // draw into the same kept target, from an image of the same format, with no state call between
 // them, uses these instead of resolving the state and looking the routine up again. Any state
 // call, init, shutdown and each frame's start and end forget it; routine null: nothing kept.

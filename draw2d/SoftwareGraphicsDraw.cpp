@@ -7,6 +7,7 @@
 #include "renderer/RasterContext.h"
 #include "surface/Clipping.h"
 #include "surface/PixelBuffer.h"
+#include "surface/ProcessorFeatures.h"
 #include "surface/Surface.h"
 
 #include <cstring>
@@ -14,6 +15,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if QV_HAS_AVX2_BODIES
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -60,17 +64,16 @@ bool lockTarget(LockedTarget& t, bool withSize = true)
     return true;
 }
 
-// lockTarget through the frame's cache: a kept target still the current one with the same planes
+// lockTarget through the context's cache: a kept target still the current one with the same planes
 // is used without locking it, sparing a lock, a size and a format call per draw; otherwise it is
 // locked as lockTarget does and, when a plain SoftwareSurface, kept. The stamp check sees planes
 // remade or released since, so a draw never writes into memory that is gone.
-bool lockTargetCached(LockedTarget& t, FrameTarget& kept, bool inFrame)
+bool lockTargetCached(LockedTarget& t, FrameTarget& kept)
 {
     GraphicsDisplay* display = graphicsDisplay();
     Surface* target = display != nullptr ? display->renderTarget() : nullptr;
     const bool plain = target != nullptr && typeid(*target) == typeid(SoftwareSurface);
-    if (inFrame && plain && target == kept.surface &&
-        static_cast<SoftwareSurface*>(target)->planeStamp() == kept.planeStamp) {
+    if (plain && target == kept.surface && static_cast<SoftwareSurface*>(target)->planeStamp() == kept.planeStamp) {
         t.surface = target;
         t.data = kept.data;
         t.pitch = kept.pitch;
@@ -85,7 +88,7 @@ bool lockTargetCached(LockedTarget& t, FrameTarget& kept, bool inFrame)
     }
     const SoftwareSurface* soft = plain ? static_cast<SoftwareSurface*>(target) : nullptr;
     // A stand-in's address is its source's, whose planes this stamp does not follow.
-    if (inFrame && soft != nullptr && (soft->flags() & SurfaceFlag_StandsFor) == 0) {
+    if (soft != nullptr && (soft->flags() & SurfaceFlag_StandsFor) == 0) {
         kept = FrameTarget{target, soft->planeStamp(), t.data, t.pitch, t.width, t.height, t.format};
     }
     return true;
@@ -235,8 +238,8 @@ void SoftwareGraphicsContext::endFrame()
 __attribute__((always_inline)) inline bool SoftwareGraphicsContext::drawImageKept(Surface* image, int32_t flip,
                                                                                   const Rect16* source)
 {
-    // A kept draw implies a frame, a raster context, no span-set override, the top-left origin and
-    // the frame's kept target as the draw was resolved for (surface and format): it is kept only
+    // A kept draw implies a raster context, no span-set override, the top-left origin and the
+    // kept target as the draw was resolved for (surface and format): it is kept only
     // then, and every call that changes one of them forgets it.
     GraphicsDisplay* display = graphicsDisplay();
     if (unlikely(myKeptDraw.routine == nullptr || source == nullptr || image == nullptr || display == nullptr)) {
@@ -285,9 +288,22 @@ __attribute__((always_inline)) inline bool SoftwareGraphicsContext::drawImageKep
     // Inside the image in unsigned compares: a negative corner or an empty size wraps to a value
     // above any plane's size and fails.
     if (unlikely(static_cast<uint32_t>(rx) >= k.imageWidth || static_cast<uint32_t>(rw - 1) >= k.imageWidth - rx ||
-                 static_cast<uint32_t>(ry) >= k.imageHeight || static_cast<uint32_t>(rh - 1) >= k.imageHeight - ry ||
-                 x < myClipEdges.x0 || y < myClipEdges.y0 || x + rw > myClipEdges.x1 || y + rh > myClipEdges.y1)) {
+                 static_cast<uint32_t>(ry) >= k.imageHeight || static_cast<uint32_t>(rh - 1) >= k.imageHeight - ry)) {
         return false;
+    }
+    SoftwareSurface* targetSurface = static_cast<SoftwareSurface*>(target);
+    const ClipEdges& c = myClipEdges;
+    if (unlikely(x < c.x0 || y < c.y0 || x + rw > c.x1 || y + rh > c.y1)) {
+        // Cut by the clip: the general path cuts it. Wholly outside (a sprite out of view): the
+        // clip leaves nothing, so nothing is drawn, and the target's locked bits end cleared as
+        // that path's unlock leaves them.
+        if (x < c.x1 && y < c.y1 && x + rw > c.x0 && y + rh > c.y0) {
+            return false;
+        }
+        if (unlikely((targetSurface->flags() & SurfaceFlag_Locked) != 0)) {
+            targetSurface->SoftwareSurface::unlock(0);
+        }
+        return true;
     }
     BlitParams p;
     p.srcPitch = static_cast<int16_t>(k.imagePitch);
@@ -309,7 +325,6 @@ __attribute__((always_inline)) inline bool SoftwareGraphicsContext::drawImageKep
     if (unlikely((soft->flags() & SurfaceFlag_Locked) != 0)) {
         soft->SoftwareSurface::unlock(0);
     }
-    SoftwareSurface* targetSurface = static_cast<SoftwareSurface*>(target);
     if (unlikely((targetSurface->flags() & SurfaceFlag_Locked) != 0)) {
         targetSurface->SoftwareSurface::unlock(0);
     }
@@ -334,7 +349,7 @@ void SoftwareGraphicsContext::drawImageResolving(Surface* image, int32_t flip, c
     // bottom-left origin.
     const bool needSizes = !direct || source == nullptr || myOriginTopLeft == 0;
     LockedTarget t;
-    const bool locked = lockTargetCached(t, myFrameTarget, myInFrame != 0);
+    const bool locked = lockTargetCached(t, myFrameTarget);
     // A kept draw holds only for the frame's kept target it was resolved for.
     if (myKeptDraw.target != myFrameTarget.surface || myKeptDraw.targetFormat != myFrameTarget.format) {
         forgetKeptDraw();
@@ -387,7 +402,7 @@ void SoftwareGraphicsContext::drawImageResolving(Surface* image, int32_t flip, c
                         p.flipY = flipY;
                         p.alpha = fixedChannelByte(currentColor().channels[0]);
                         routine(&p);
-                        if (fromPlane && myInFrame != 0 && myOriginTopLeft != 0 && myFrameTarget.surface == t.surface) {
+                        if (fromPlane && myOriginTopLeft != 0 && myFrameTarget.surface == t.surface) {
                             myKeptDraw = KeptImageDraw{routine,
                                                        t.surface,
                                                        t.format,
@@ -617,11 +632,41 @@ bool SoftwareGraphicsContext::stageVertices(int32_t end, uint8_t elementType, in
     return setPositions(myVertexScratch, myVertexArray.components, elementType, shift, stride);
 }
 
+#if QV_HAS_AVX2_BODIES
+namespace {
+
+// Sixteen 16-bit pixels at a time, each widened to a 32-bit lane and paired with itself; the
+// pixels taken.
+__attribute__((target("avx2"))) int32_t copyRowDoubled16Avx2(const uint8_t* src, uint8_t* dst, uint8_t* below,
+                                                             int32_t count)
+{
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i a = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i)));
+        const __m256i b = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i + 16)));
+        const __m256i lo = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+        const __m256i hi = _mm256_or_si256(b, _mm256_slli_epi32(b, 16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), lo);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i + 32), hi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(below + 4 * i), lo);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(below + 4 * i + 32), hi);
+    }
+    return i;
+}
+
+}  // namespace
+#endif
+
 void copyRowDoubled(const uint8_t* src, uint8_t* dst, int32_t count, int32_t n, intptr_t pitch)
 {
     uint8_t* below = dst + pitch;
     if (n == 2) {
         int32_t i = 0;
+#if QV_HAS_AVX2_BODIES
+        if (processorHasAvx2()) {
+            i = copyRowDoubled16Avx2(src, dst, below, count);
+        }
+#endif
 #if defined(__SSE2__)
         // Eight pixels at a time: each 16-bit lane is paired with itself.
         for (; i + 8 <= count; i += 8) {

@@ -272,30 +272,92 @@ void LevelWorld::drawTerrain(Graphics& graphics)
             graphics.setColor(Colour_Brick);
         gc->setColorArgb32(myTerrainLastColour);
     } else {
-        drawOnTarget(terrain, display, gc, [&] { rebuildTerrain(graphics, w, h); });
+        drawOnTarget(terrain, display, gc, [&] { rebuildTerrain(graphics, terrain, w, h); });
     }
     myTerrainDrawn = now;
     myTerrainDrawnValid = true;
     myTerrainCarved[0] = 1;
     myTerrainCarved[1] = 0;
 
-    drawOnTarget(previous, display, gc, [&] { gc->drawImage(terrain, DrawFlip_None, nullptr); });
+    drawOnTarget(previous, display, gc, [&] { copyTerrain(gc, terrain); });
 }
 
-void LevelWorld::rebuildTerrain(Graphics& graphics, int32_t w, int32_t h)
+void LevelWorld::copyTerrain(GraphicsContext* gc, Surface* terrain)
+{
+    uint32_t sw = 0, sh = 0;
+    terrain->size(&sw, &sh);
+    const int32_t* b = myTerrainBounds;
+    const int32_t* m = nullptr;
+    gc->getMatrix(&m, nullptr);
+    // Under a translation only, the drawn part lands where it lies in the whole surface's copy;
+    // any other matrix, or a part that is the whole surface, copies the whole.
+    const bool translation = m && m[0] == 0x10000 && m[1] == 0 && m[2] == 0 && m[3] == 0x10000;
+    const bool whole = b[0] <= 0 && b[1] <= 0 && b[2] >= static_cast<int32_t>(sw) && b[3] >= static_cast<int32_t>(sh);
+    if (!translation || whole) {
+        gc->drawImage(terrain, DrawFlip_None, nullptr);
+        return;
+    }
+    if (b[0] >= b[2] || b[1] >= b[3])
+        return;
+    const Rect16 part(b[0], b[1], b[2] - b[0], b[3] - b[1]);
+    gc->pushMatrix();
+    gc->translate(b[0] * 0x10000, b[1] * 0x10000);
+    gc->drawImage(terrain, DrawFlip_None, &part);
+    gc->popMatrix();
+}
+
+void LevelWorld::addTerrainBounds(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    int32_t* b = myTerrainBounds;
+    const int32_t x1 = std::min(x + w, myTerrainSurfaceWidth), y1 = std::min(y + h, myTerrainSurfaceHeight);
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    if (x >= x1 || y >= y1)
+        return;
+    if (b[0] >= b[2] || b[1] >= b[3]) {
+        b[0] = x, b[1] = y, b[2] = x1, b[3] = y1;
+        return;
+    }
+    b[0] = std::min(b[0], x), b[1] = std::min(b[1], y), b[2] = std::max(b[2], x1), b[3] = std::max(b[3], y1);
+}
+
+void LevelWorld::rebuildTerrain(Graphics& graphics, Surface* terrain, int32_t w, int32_t h)
 {
     fillRectCorners(0, 0, w, h, ColorKey_Transparent);
     myTerrainLastColour = ColorKey_Transparent;
+    // What the fill leaves of the surface (a surface larger than the screen) is not known to be
+    // the key: then the whole surface counts as drawn.
+    uint32_t sw = 0, sh = 0;
+    terrain->size(&sw, &sh);
+    myTerrainSurfaceWidth = static_cast<int32_t>(sw);
+    myTerrainSurfaceHeight = static_cast<int32_t>(sh);
+    int32_t* b = myTerrainBounds;
+    b[0] = b[1] = b[2] = b[3] = 0;
+    if (myTerrainSurfaceWidth > w || myTerrainSurfaceHeight > h)
+        addTerrainBounds(0, 0, myTerrainSurfaceWidth, myTerrainSurfaceHeight);
     for (int32_t k = 0; k < myPieceType.length() && k < myPieceX.length() && k < myPieceY.length(); ++k) {
         const Image* const* piece = entry(myPieceImages, *myPieceType.at(k));
-        if (piece)
-            drawImage(*piece, graphics, *myPieceX.at(k) - myViewX, *myPieceY.at(k) - myViewY);
+        if (!piece || !*piece)
+            continue;
+        const int32_t x = *myPieceX.at(k) - myViewX;
+        const int32_t y = *myPieceY.at(k) - myViewY;
+        drawImage(*piece, graphics, x, y);
+        // A piece drawn turned may reach past its upright rectangle: then the whole surface.
+        int32_t flip, rotation;
+        imageTransformParts((*piece)->defaultTransform(), &flip, &rotation);
+        if (rotation == 0)
+            addTerrainBounds(x, y, (*piece)->width(), (*piece)->height());
+        else
+            addTerrainBounds(0, 0, myTerrainSurfaceWidth, myTerrainSurfaceHeight);
     }
     if (myBrickX.length() > 0) {
         graphics.setColor(Colour_Brick);
         for (int32_t i = 0; i < myBrickX.length() && i < myBrickY.length(); ++i) {
             if (*myBrickX.at(i) != -1) {
-                graphics.fillRect(*myBrickX.at(i) - myViewX, *myBrickY.at(i) - 1 - myViewY, 12, 2);
+                const int32_t x = *myBrickX.at(i) - myViewX;
+                const int32_t y = *myBrickY.at(i) - 1 - myViewY;
+                graphics.fillRect(x, y, 12, 2);
+                addTerrainBounds(x, y, 12, 2);
                 myTerrainLastColour = Colour_Brick;
             }
         }

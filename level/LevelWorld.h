@@ -38,6 +38,7 @@ class Image;
 struct Graphics;
 class LevelHost;
 class Random;
+class GraphicsContext;
 class Surface;
 class ValueLatch;
 
@@ -598,9 +599,9 @@ public:
     // The terrain rebuilt on the terrain surface (pieces, bricks, carved runs erased in the key
     // colour) and laid over the play field.
     void drawTerrain(Graphics& graphics);
-    // The terrain from scratch on the current target: the key colour, the pieces and bricks at
-    // the view, the carved runs erased.
-    void rebuildTerrain(Graphics& graphics, int32_t w, int32_t h);
+    // The terrain from scratch on the current target (the terrain surface): the key colour, the
+    // pieces and bricks at the view, the carved runs erased; notes the bounds of what it drew.
+    void rebuildTerrain(Graphics& graphics, Surface* terrain, int32_t w, int32_t h);
     void drawTrapsBack(Graphics& graphics);
     void drawTrapOverlays(Graphics& graphics);
     void drawCreatures(Graphics& graphics);
@@ -671,6 +672,16 @@ public:
     // The backdrop surface last looked at, and whether it holds no key pixel.
     Surface* myBackdropChecked = nullptr;
     bool myBackdropOpaque = false;
+    // The part of the terrain surface the last rebuild drew on (left, top, right, bottom, the
+    // right and bottom ends excluded); the rest of the surface holds only the key colour, which
+    // the copy onto the frame leaves out, so only this part is copied. Carving only erases, so it
+    // holds until the next rebuild. Empty when left >= right.
+    int32_t myTerrainBounds[4] = {0, 0, 0, 0};
+    int32_t myTerrainSurfaceWidth = 0, myTerrainSurfaceHeight = 0;
+    // Adds a rectangle drawn on the terrain surface to the bounds, cut to the surface.
+    void addTerrainBounds(int32_t x, int32_t y, int32_t w, int32_t h);
+    // The terrain surface onto the current target: the bounds' part where that draws the same.
+    void copyTerrain(GraphicsContext* gc, Surface* terrain);
     // The graphics context's colour a rebuild leaves, set again when the rebuild is skipped.
     uint32_t myTerrainLastColour = 0;
     // Moves on whenever the terrain changes other than by carved bits added.

@@ -7,11 +7,15 @@
 
 #include "surface/PixelAccess.h"
 #include "surface/PixelChannels.h"
+#include "surface/ProcessorFeatures.h"
 
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if QV_HAS_AVX2_BODIES
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -426,34 +430,104 @@ intptr_t blitStartOffset(int32_t bytesPerPixel, const BlitParams& params, intptr
     return offset;
 }
 
+namespace {
+
+// One row of the keyed 16-bit copy: key pixels keep the destination. Groups of pixels are taken
+// at once where the rows do not overlap (a row copied onto itself keeps the pixel-by-pixel order
+// of the tail): a group of key pixels only is left untouched, a group without one is stored
+// whole, and only a mixed group reads the destination.
+inline bool rowsApart(const uint8_t* src, const uint8_t* dst, int32_t n)
+{
+    return src + 2 * n <= dst || dst + 2 * n <= src;
+}
+
+inline void keyedRow16Tail(const uint8_t* src, uint8_t* dst, int32_t i, int32_t n)
+{
+    for (; i < n; ++i) {
+        const uint16_t px = loadU16(src + 2 * i);
+        if (px != KeyR5G6B5) {
+            storeU16(dst + 2 * i, px);
+        }
+    }
+}
+
+#if defined(__SSE2__)
+// Eight pixels from i on, while they fit; the first pixel not taken.
+__attribute__((always_inline)) inline int32_t keyedRow16Groups8(const uint8_t* src, uint8_t* dst, int32_t i, int32_t n)
+{
+    const __m128i key = _mm_set1_epi16(static_cast<int16_t>(KeyR5G6B5));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i));
+        const __m128i keep = _mm_cmpeq_epi16(s, key);
+        const int mask = _mm_movemask_epi8(keep);
+        if (mask == 0xFFFF) {
+            continue;
+        }
+        __m128i out = s;
+        if (mask != 0) {
+            out = selectLanes(keep, _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 2 * i)), s);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i), out);
+    }
+    return i;
+}
+#endif
+
+// Narrow rows (sprites) are mostly mixed groups: every group is selected without a branch.
+void keyedRow16(const uint8_t* src, uint8_t* dst, int32_t n)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    if (rowsApart(src, dst, n)) {
+        const __m128i key = _mm_set1_epi16(static_cast<int16_t>(KeyR5G6B5));
+        for (; i + 8 <= n; i += 8) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 2 * i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i), selectLanes(_mm_cmpeq_epi16(s, key), d, s));
+        }
+    }
+#endif
+    keyedRow16Tail(src, dst, i, n);
+}
+
+#if QV_HAS_AVX2_BODIES
+__attribute__((target("avx2"))) void keyedRow16Avx2(const uint8_t* src, uint8_t* dst, int32_t n)
+{
+    int32_t i = 0;
+    if (rowsApart(src, dst, n)) {
+        const __m256i key = _mm256_set1_epi16(static_cast<int16_t>(KeyR5G6B5));
+        for (; i + 16 <= n; i += 16) {
+            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * i));
+            const __m256i keep = _mm256_cmpeq_epi16(s, key);
+            const uint32_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(keep));
+            if (mask == 0xFFFFFFFFu) {
+                continue;
+            }
+            __m256i out = s;
+            if (mask != 0) {
+                out = _mm256_blendv_epi8(s, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 2 * i)), keep);
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 2 * i), out);
+        }
+        i = keyedRow16Groups8(src, dst, i, n);
+    }
+    keyedRow16Tail(src, dst, i, n);
+}
+#else
+void keyedRow16Avx2(const uint8_t* src, uint8_t* dst, int32_t n) { keyedRow16(src, dst, n); }
+#endif
+
+}  // namespace
+
 void blitR5G6B5(void* params) { copyRowsUnchanged16(record(params)); }
 
 void blitR5G6B5Duplicate(void* params) { copyRowsUnchanged16(record(params)); }
 
 void blitR5G6B5Keyed(void* params)
 {
-    select16From16Rows(record(params), [](const uint8_t* src, uint8_t* dst, int32_t n) {
-        int32_t i = 0;
-#if defined(__SSE2__)
-        // Eight pixels at a time where the rows do not overlap (a row copied onto itself keeps
-        // the pixel-by-pixel order below): the key's lanes keep the destination.
-        if (src + 2 * n <= dst || dst + 2 * n <= src) {
-            const __m128i key = _mm_set1_epi16(static_cast<int16_t>(KeyR5G6B5));
-            for (; i + 8 <= n; i += 8) {
-                const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i));
-                const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 2 * i));
-                const __m128i keep = _mm_cmpeq_epi16(s, key);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i), selectLanes(keep, d, s));
-            }
-        }
-#endif
-        for (; i < n; ++i) {
-            const uint16_t px = loadU16(src + 2 * i);
-            if (px != KeyR5G6B5) {
-                storeU16(dst + 2 * i, px);
-            }
-        }
-    });
+    // Rows narrower than two wide groups gain nothing from the wide body.
+    const BlitParams& p = record(params);
+    select16From16Rows(p, p.width >= 32 && processorHasAvx2() ? keyedRow16Avx2 : keyedRow16);
 }
 
 void blitR5G6B5KeyedAlpha(void* params)

@@ -3,6 +3,7 @@
 
 #include "surface/PixelAccess.h"
 #include "surface/PixelChannels.h"
+#include "surface/ProcessorFeatures.h"
 
 #include <cstring>
 
@@ -62,8 +63,7 @@ inline void fillRows16Body(const FillParams& p, uint16_t pixel)
 // stores write the same bytes again; this holds while the row starts at an even address, which
 // keeps each store at a pixel boundary (the caller checks). Rows of at least 16 pixels only. The
 // processor's widest stores are chosen once per call, not per row: the body is built twice, for
-// AVX2 and for the base instruction set, and fillRows16Wide picks one at run time. (No ifunc
-// resolver: it runs before main, before a sanitizer's runtime is ready.)
+// AVX2 and for the base instruction set, and fillRows16Wide picks one at run time.
 typedef uint16_t PixelLanes __attribute__((vector_size(32), may_alias, aligned(1)));
 typedef uint16_t AlignedPixelLanes __attribute__((vector_size(32), may_alias));
 
@@ -96,7 +96,7 @@ __attribute__((always_inline)) inline void fillRows16WideBody(const FillParams& 
     }
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#if QV_HAS_AVX2_BODIES
 __attribute__((target("avx2"))) void fillRows16WideAvx2(const FillParams& p, uint16_t pixel)
 {
     fillRows16WideBody(p, pixel);
@@ -104,16 +104,9 @@ __attribute__((target("avx2"))) void fillRows16WideAvx2(const FillParams& p, uin
 
 void fillRows16WideBase(const FillParams& p, uint16_t pixel) { fillRows16WideBody(p, pixel); }
 
-bool processorHasAvx2()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
 void fillRows16Wide(const FillParams& p, uint16_t pixel)
 {
-    static const bool avx2 = processorHasAvx2();
-    if (avx2) {
+    if (processorHasAvx2()) {
         fillRows16WideAvx2(p, pixel);
     } else {
         fillRows16WideBase(p, pixel);

@@ -271,13 +271,20 @@ BlitParams paramsFor(const Canvas& src, Canvas& dst, const uint32_t* palette, in
     return p;
 }
 
-// Source pixels with plenty of key values among random ones.
-void fillSource(Canvas& src, int bytes, std::mt19937& rng)
+// Source pixels with plenty of key values among random ones; with runs, in runs of key pixels
+// and of other pixels up to 40 long (terrain-like rows, whose groups are all key or none).
+void fillSource(Canvas& src, int bytes, std::mt19937& rng, bool runs = false)
 {
     for (int y = 0; y < src.height(); ++y) {
+        int left = 0;
+        bool keyRun = false;
         for (int x = 0; x < src.width(); ++x) {
+            if (runs && left-- <= 0) {
+                left = static_cast<int>(rng() % 41);
+                keyRun = !keyRun;
+            }
             uint32_t v = rng();
-            if (rng() % 4 == 0) {
+            if (runs ? keyRun : rng() % 4 == 0) {
                 v = bytes == 2 ? 0xF81Fu
                                : (v & 0xFF000000u) | (bytes == 4 && rng() % 2 ? 0xFF00FFu : 0xFFFC0000u | 0x3F03Fu);
             }
@@ -324,7 +331,7 @@ TEST(CopyTest, EveryRoutineMatchesThePerPixelLoop)
             const uint32_t seed = rng();
 
             Canvas src(width, height, r.srcBytes, srcPitch, srcMisalign, seed, 0);
-            fillSource(src, r.srcBytes, rng);
+            fillSource(src, r.srcBytes, rng, iteration % 3 == 0);
             const std::vector<uint32_t> palette = randomPalette(rng);
             Canvas dst(width, height, r.dstBytes, dstPitch, dstMisalign, seed + 1);
             Canvas expected = dst;

@@ -100,6 +100,31 @@ TEST_F(DrawTest, DirectCopiesMatchTheModel)
     }
 }
 
+// After a first draw the context keeps what it resolved; the draws that follow lie wholly
+// outside the clip on each side (nothing drawn), touch it by one pixel row or column, or lie
+// inside it: the pixels are the model's either way.
+TEST_F(DrawTest, KeptDrawsOutsideAcrossAndInsideTheClipMatchTheModel)
+{
+    const Rect16 clip(8, 4, 40, 30);
+    myGc->setClipRect(clip);
+    const Rect16 source(0, 0, 16, 16);
+    const std::pair<int32_t, int32_t> spots[] = {
+        {20, 10},                                            // inside: kept from here on
+        {-8, 10}, {48, 10}, {20, -12}, {20, 34}, {60, 40},   // wholly outside
+        {-7, 10}, {47, 10}, {20, -11}, {20, 33}, {-7, -11},  // one column or row inside
+        {9, 5},                                              // inside again
+    };
+    Model model = background();
+    for (const auto& at : spots) {
+        const int32_t m[4] = {0x10000, 0, 0, 0x10000};
+        const int32_t t[2] = {at.first << 16, at.second << 16};
+        myGc->loadMatrix(m, t);
+        myGc->drawImage(myImage.get(), 0, &source);
+        modelCopy(model, *myImage, at.first, at.second, source, false, false, false, clip);
+    }
+    EXPECT_EQ(targetPixels(), model.pixels);
+}
+
 TEST_F(DrawTest, BottomLeftOriginMirrorsPositionAndSourceRows)
 {
     useTarget(20, 100, kBackground);
@@ -246,10 +271,18 @@ TEST_F(DrawTest, NoTargetDrawsNothing)
     EXPECT_EQ(targetPixels(), background().pixels);
 }
 
-TEST_F(DrawTest, TargetReleasedRemadeOrSwappedWithinAFrameIsDrawnWhereItNowIs)
+// The first draw lets the context keep the target's pixels; each change after it must be seen,
+// or a draw lands in memory that is gone or has another pitch. Inside a frame, and after a frame
+// ended (the level's terrain pass ends the frame it draws in; the draws after it keep the target
+// anew).
+class KeptTargetTest : public DrawTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KeptTargetTest, TargetReleasedRemadeOrSwappedIsDrawnWhereItNowIs)
 {
-    // The first draw lets the context keep the target's pixels for the frame; each change after
-    // it must be seen, or a draw lands in memory that is gone or has another pitch.
+    if (!GetParam()) {
+        myGc->endFrame();
+        ASSERT_FALSE(myGc->inFrame());
+    }
     myGc->drawImage(myImage.get(), 0, nullptr);
     myTarget->release();
     myGc->drawImage(myImage.get(), 0, nullptr);
@@ -289,7 +322,12 @@ TEST_F(DrawTest, TargetReleasedRemadeOrSwappedWithinAFrameIsDrawnWhereItNowIs)
     myGc->drawImage(myImage.get(), 0, &whole);
     myGc->drawImage(myImage.get(), 0, &whole);
     EXPECT_EQ(targetPixels(), std::vector<uint32_t>(24 * 20, kBackground));
+    if (!GetParam())
+        myGc->beginFrame();  // as the fixture's end expects
 }
+
+INSTANTIATE_TEST_SUITE_P(InAndOutOfAFrame, KeptTargetTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "InAFrame" : "AfterAFrame"; });
 
 // Within a frame the context keeps what it resolved for the last image draw; each change between
 // two draws (state, colour, matrix, image format, target, clip) must still show in the pixels.

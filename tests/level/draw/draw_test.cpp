@@ -261,6 +261,81 @@ TEST_F(PlayFieldTest, CarvingBetweenFramesErasesAsARebuildWould)
     EXPECT_EQ(backdrop, target(12, 16));
 }
 
+// Only the part of the terrain surface that a rebuild drew on is copied onto the frame: outside
+// it the surface holds nothing but the key, and the frame shows what the whole surface's keyed
+// copy shows. Pieces cut by every edge, bricks, an empty terrain, a turned piece (the whole).
+TEST_F(PlayFieldTest, TheTerrainCopyTakesOnlyWhatTheRebuildDrewAndShowsTheWholeSurfacesPixels)
+{
+    struct Case {
+        const char* myName;
+        std::vector<std::pair<int32_t, int32_t>> myPieces;  // screen positions, view at (0, 0)
+        std::vector<std::pair<int32_t, int32_t>> myBricks;
+        int32_t myTransform;
+        int32_t myBounds[4];
+    };
+    const Case cases[] = {
+        {"one piece", {{20, 30}}, {}, ImageTransform_None, {20, 30, 28, 34}},
+        {"two pieces", {{20, 30}, {100, 60}}, {}, ImageTransform_None, {20, 30, 108, 64}},
+        {"cut left and top", {{-3, -2}}, {}, ImageTransform_None, {0, 0, 5, 2}},
+        {"cut right and bottom", {{436, 98}}, {}, ImageTransform_None, {436, 98, 440, 100}},
+        {"bricks", {}, {{50, 41}, {200, 81}}, ImageTransform_None, {50, 40, 212, 82}},
+        {"mirrored", {{20, 30}}, {}, ImageTransform_Mirror, {20, 30, 28, 34}},
+        {"nothing", {}, {}, ImageTransform_None, {0, 0, 0, 0}},
+        {"turned", {{20, 30}}, {}, ImageTransform_Rot90, {0, 0, 440, 100}},
+    };
+    const uint16_t key = static_cast<uint16_t>(KeyR5G6B5);
+    const uint16_t backdrop = drawValueOf(ImageId_Backdrop);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.myName);
+        screen(440, 100);  // the terrain surface's size
+        myWorld->reset();
+        level(440, 100);
+        const int32_t n = static_cast<int32_t>(c.myPieces.size());
+        Image* pieceImage = image(ImageId_Piece);
+        pieceImage->setTransform(c.myTransform);
+        myWorld->myPieceImages.resize(1);
+        *myWorld->myPieceImages.at(0) = pieceImage;
+        myWorld->myPieceX.resize(n);
+        myWorld->myPieceY.resize(n);
+        myWorld->myPieceType.resize(n);
+        for (int32_t k = 0; k < n; ++k) {
+            *myWorld->myPieceX.at(k) = static_cast<int16_t>(c.myPieces[static_cast<size_t>(k)].first);
+            *myWorld->myPieceY.at(k) = static_cast<int16_t>(c.myPieces[static_cast<size_t>(k)].second);
+            *myWorld->myPieceType.at(k) = 0;
+        }
+        for (const auto& b : c.myBricks)
+            myWorld->addBrick(b.first, b.second);
+        inFrame([this] {
+            myWorld->drawBackdrop(myG);
+            myWorld->drawTerrain(myG);
+        });
+
+        const int32_t* b = myWorld->myTerrainBounds;
+        if (c.myBounds[0] < c.myBounds[2]) {
+            EXPECT_EQ(std::vector<int32_t>(c.myBounds, c.myBounds + 4), std::vector<int32_t>(b, b + 4));
+        } else {
+            EXPECT_TRUE(b[0] >= b[2] || b[1] >= b[3]) << "empty bounds";
+        }
+        Surface* terrain = myWorld->terrainSurface();
+        ASSERT_NE(nullptr, terrain);
+        int32_t outside = 0, wrong = 0;
+        for (int32_t y = 0; y < 100; ++y) {
+            for (int32_t x = 0; x < 440; ++x) {
+                const uint32_t t = pixelAt(*terrain, x, y);
+                const bool in = x >= b[0] && x < b[2] && y >= b[1] && y < b[3];
+                outside += !in && t != key;
+                wrong += target(x, y) != (t != key ? t : backdrop);
+            }
+        }
+        EXPECT_EQ(0, outside) << "terrain pixels outside the bounds";
+        EXPECT_EQ(0, wrong) << "frame pixels that differ from the whole surface's copy";
+        if (n > 0 && c.myTransform == ImageTransform_None) {
+            EXPECT_EQ(drawValueOf(ImageId_Piece),
+                      target(std::max(0, c.myPieces[0].first), std::max(0, c.myPieces[0].second)));
+        }
+    }
+}
+
 TEST_F(PlayFieldTest, TheLevelHoldsOneUseOfTheTerrainSurfaceWhateverTheFrames)
 {
     level(200, 100);
