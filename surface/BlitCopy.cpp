@@ -473,8 +473,9 @@ __attribute__((always_inline)) inline int32_t keyedRow16Groups8(const uint8_t* s
 }
 #endif
 
-// Narrow rows (sprites) are mostly mixed groups: every group is selected without a branch.
-void keyedRow16(const uint8_t* src, uint8_t* dst, int32_t n)
+// Narrow rows (sprites) are mostly mixed groups: every group of eight, then one of four, is
+// selected without a branch.
+inline void keyedRow16(const uint8_t* src, uint8_t* dst, int32_t n)
 {
     int32_t i = 0;
 #if defined(__SSE2__)
@@ -484,6 +485,12 @@ void keyedRow16(const uint8_t* src, uint8_t* dst, int32_t n)
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i));
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 2 * i));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i), selectLanes(_mm_cmpeq_epi16(s, key), d, s));
+        }
+        if (i + 4 <= n) {
+            const __m128i s = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + 2 * i));
+            const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst + 2 * i));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 2 * i), selectLanes(_mm_cmpeq_epi16(s, key), d, s));
+            i += 4;
         }
     }
 #endif
@@ -525,9 +532,14 @@ void blitR5G6B5Duplicate(void* params) { copyRowsUnchanged16(record(params)); }
 
 void blitR5G6B5Keyed(void* params)
 {
-    // Rows narrower than two wide groups gain nothing from the wide body.
+    // Rows narrower than two wide groups gain nothing from the wide body, whose call per row
+    // the narrow body, inlined, spares.
     const BlitParams& p = record(params);
-    select16From16Rows(p, p.width >= 32 && processorHasAvx2() ? keyedRow16Avx2 : keyedRow16);
+    if (p.width >= 32 && processorHasAvx2()) {
+        select16From16Rows(p, keyedRow16Avx2);
+    } else {
+        select16From16Rows(p, [](const uint8_t* src, uint8_t* dst, int32_t n) { keyedRow16(src, dst, n); });
+    }
 }
 
 void blitR5G6B5KeyedAlpha(void* params)

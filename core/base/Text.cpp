@@ -531,6 +531,31 @@ void putUnit(WideOut& out, char16_t unit, const FormatField& field)
 
 void putNumber(WideOut& out, const FormatField& field, char conversion, va_list* args)
 {
+    // A plain %d, %i or %u (the HUD's numbers, every frame) is written digit by digit: the text
+    // the C library writes for it, without building and parsing a format.
+    if (field.flagCount == 0 && field.width < 0 && field.precision < 0 && field.longness == 0 &&
+        (conversion == 'd' || conversion == 'i' || conversion == 'u')) {
+        unsigned int magnitude = 0;
+        bool negative = false;
+        if (conversion == 'u') {
+            magnitude = va_arg(*args, unsigned int);
+        } else {
+            const int value = va_arg(*args, int);
+            negative = value < 0;
+            magnitude = negative ? 0u - static_cast<unsigned int>(value) : static_cast<unsigned int>(value);
+        }
+        char digits[12];
+        int32_t count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (negative)
+            out.put(u'-');
+        while (count > 0)
+            out.put(static_cast<char16_t>(digits[--count]));
+        return;
+    }
     char format[32];
     int32_t n = 0;
     format[n++] = '%';

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <cwctype>
 #include <string>
@@ -223,6 +224,32 @@ TEST(FormatTest, WideFormatsFollowTheHandsetConventions)
     EXPECT_EQ(std::u16string(out), u"[   ab|cd  |xy|\u20ACq|%|1099511627776|  7]");
     formatWide(out, 64, u"%s%S", static_cast<const char16_t*>(nullptr), static_cast<const char*>(nullptr));
     EXPECT_EQ(std::u16string(out), u"(null)(null)");
+}
+
+// The plain decimal conversions are written without the C library; their text must be the one
+// it writes, at the ends of the range too. The cut at a small capacity stays as for any text.
+TEST(FormatTest, PlainDecimalsAreTheCLibrarysText)
+{
+    const int values[] = {0, 7, -1, 10, -10, 99, 999, 12345, -2147483647 - 1, 2147483647};
+    for (int v : values) {
+        char expected[32];
+        for (const char* form : {"%d", "%i", "%u"}) {
+            const std::u16string wide = form[1] == 'd' ? u"<%d>" : form[1] == 'i' ? u"<%i>" : u"<%u>";
+            if (form[1] == 'u')
+                std::snprintf(expected, sizeof expected, "<%u>", static_cast<unsigned int>(v));
+            else
+                std::snprintf(expected, sizeof expected, "<%d>", v);
+            char16_t out[32];
+            const int32_t n = formatWide(out, 32, wide.c_str(), v);
+            EXPECT_EQ(std::u16string(expected, expected + std::strlen(expected)), std::u16string(out)) << form << v;
+            EXPECT_EQ(static_cast<int32_t>(std::strlen(expected)), n) << form << v;
+        }
+    }
+    char16_t small[4];
+    char16_t full[32];
+    const int32_t whole = formatWide(full, 32, u"%d", -12345);
+    EXPECT_EQ(whole, formatWide(small, 4, u"%d", -12345));
+    EXPECT_EQ(std::u16string(full, full + 3), std::u16string(small));
 }
 
 TEST(FormatTest, LongTextIsCutNotOverrun)
