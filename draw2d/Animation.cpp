@@ -523,6 +523,53 @@ void Animation::drawFrame(Graphics& graphics, int32_t frame, int32_t x, int32_t 
     }
 }
 
+bool Animation::drawBox(int64_t box[4]) const
+{
+    if (myPosition < 0 || myPosition >= myCurrentFrames.length())
+        return false;
+    const Animation* owner = myShared ? mySource : this;
+    return owner && owner->frameDrawBox(*myCurrentFrames.at(myPosition), box);
+}
+
+bool Animation::frameDrawBox(int32_t frame, int64_t box[4]) const
+{
+    // The parts drawFrame draws, each where it places it.
+    if (!myVisible || frame < 0 || frame >= myFrameParts.length())
+        return false;
+    const Array<int16_t>& parts = *myFrameParts.at(frame);
+    const Array<int16_t>& xs = *myFrameX.at(frame);
+    const Array<int16_t>& ys = *myFrameY.at(frame);
+    bool any = false;
+    for (int32_t e = parts.length() - 1; e >= 0; --e) {
+        const int32_t p = *parts.at(e);
+        if (p < 0 || p >= myParts.length() || !*myParts.at(p))
+            continue;
+        const Image* image = *myParts.at(p);
+        const int64_t x = static_cast<int64_t>(myOffsetX) + *xs.at(e);
+        const int64_t y = static_cast<int64_t>(myOffsetY) + *ys.at(e);
+        const int64_t w = image->width();
+        const int64_t h = image->height();
+        int32_t flip, rotation;
+        imageTransformParts(p < myPartTransforms.length() ? static_cast<int8_t>(*myPartTransforms.at(p)) : 0, &flip,
+                            &rotation);
+        int64_t r[4] = {x, y, x + w, y + h};
+        if (rotation != 0) {
+            // Turned about a corner moved by up to its size: a box it cannot leave, a pixel wider
+            // for the edges of the turned spans.
+            const int64_t m = std::max(w, h) + 1;
+            r[0] = x - m, r[1] = y - m, r[2] = x + 2 * m, r[3] = y + 2 * m;
+        }
+        if (!any) {
+            box[0] = r[0], box[1] = r[1], box[2] = r[2], box[3] = r[3];
+            any = true;
+        } else {
+            box[0] = std::min(box[0], r[0]), box[1] = std::min(box[1], r[1]);
+            box[2] = std::max(box[2], r[2]), box[3] = std::max(box[3], r[3]);
+        }
+    }
+    return any;
+}
+
 void Animation::setOffset(int32_t x, int32_t y)
 {
     myOffsetX = x;

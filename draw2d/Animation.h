@@ -84,6 +84,11 @@ public:
 
     void draw(Graphics& graphics, int32_t x, int32_t y) const;
     void drawFrame(Graphics& graphics, int32_t frame, int32_t x, int32_t y) const;
+    // A box (left, top, right, bottom; the right and bottom ends excluded), relative to the point
+    // draw is given, that holds every pixel draw would draw now under a matrix without rotation
+    // or scale; false when draw would draw nothing. frameDrawBox: the same for one stored frame.
+    bool drawBox(int64_t box[4]) const;
+    bool frameDrawBox(int32_t frame, int64_t box[4]) const;
 
     int32_t frame() const { return myPosition; }
     int32_t frameCount() const { return myCurrentFrames.length(); }

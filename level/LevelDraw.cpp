@@ -112,6 +112,42 @@ void drawOnTarget(Surface* target, DisplayDevice* display, GraphicsContext* gc, 
         display->endFrame();
 }
 
+// The render target's rectangle in the coordinates the level draws in, while the context's
+// matrix only translates: a sprite whose box lies wholly outside it draws nothing, so it is
+// passed over. Not active under any other matrix, or without a context or target.
+struct TargetCull {
+    bool myActive = false;
+    int64_t myRect[4] = {0, 0, 0, 0};
+
+    bool outside(const int64_t box[4], int32_t x, int32_t y) const
+    {
+        return box[2] + x <= myRect[0] || box[3] + y <= myRect[1] || box[0] + x >= myRect[2] || box[1] + y >= myRect[3];
+    }
+};
+
+TargetCull targetCull(GraphicsContext* gc)
+{
+    TargetCull c;
+    GraphicsDisplay* seam = graphicsDisplay();
+    Surface* target = seam ? seam->renderTarget() : nullptr;
+    const int32_t* m = nullptr;
+    const int32_t* t = nullptr;
+    uint32_t w = 0, h = 0;
+    if (!gc || !target || !target->size(&w, &h))
+        return c;
+    gc->getMatrix(&m, &t);
+    if (!m || !t || m[0] != 0x10000 || m[1] != 0 || m[2] != 0 || m[3] != 0x10000)
+        return c;
+    // An image placed at x under the translation lands at x + (tx >> 16).
+    const int64_t tx = t[0] >> 16, ty = t[1] >> 16;
+    c.myActive = true;
+    c.myRect[0] = -tx;
+    c.myRect[1] = -ty;
+    c.myRect[2] = static_cast<int64_t>(w) - tx;
+    c.myRect[3] = static_cast<int64_t>(h) - ty;
+    return c;
+}
+
 }  // namespace
 
 void LevelWorld::adjustView()
@@ -427,6 +463,9 @@ void LevelWorld::drawTrapOverlays(Graphics& graphics)
 
 void LevelWorld::drawCreatures(Graphics& graphics)
 {
+    // Most creatures of a wide level are out of view: their animations are not walked down to
+    // the context only to be clipped away.
+    const TargetCull cull = targetCull(findGraphicsContext());
     for (int32_t i = 0; i < myCreaturesReleased; ++i) {
         if (!isCreature(i))
             break;
@@ -442,7 +481,9 @@ void LevelWorld::drawCreatures(Graphics& graphics)
                           y - ((myCarveImageA->height() >> 1) + 8));
         } else {
             Animation* const* anim = entry(myCreatureAnims, i);
-            if (anim)
+            int64_t box[4];
+            const bool unseen = anim && *anim && cull.myActive && (!(*anim)->drawBox(box) || cull.outside(box, x, y));
+            if (anim && !unseen)
                 drawAnimation(*anim, graphics, x, y);
         }
         const uint8_t* bomb = entry(myCreatureBomb, i);

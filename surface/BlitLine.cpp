@@ -77,6 +77,20 @@ void drawSolid(void* params)
         return;
     }
     const uint32_t packed = Pack(c.r, c.g, c.b);
+    if (p.dy == 0 && p.dx != 0) {
+        // A row: the walk's |dx| pixels (from the start toward dx, the end excluded) in one run
+        // from its leftmost pixel, a loop the compiler vectorises.
+        const int32_t n = p.dx > 0 ? p.dx : -p.dx;
+        uint8_t* d = static_cast<uint8_t*>(p.dst) + (p.dx > 0 ? 0 : static_cast<intptr_t>(p.dx + 1) * Bytes);
+        for (int32_t i = 0; i < n; ++i) {
+            if (Bytes == 2) {
+                storeU16(d + 2 * i, static_cast<uint16_t>(packed));
+            } else {
+                storeU32(d + 4 * i, packed);
+            }
+        }
+        return;
+    }
     walkLine<Bytes>(p, [packed](uint8_t* d) {
         if (Bytes == 2) {
             storeU16(d, static_cast<uint16_t>(packed));

@@ -4,8 +4,9 @@
 // walking creatures, the HUD with its panel, the four scroll markers), the doubled copy of the
 // frame onto the 480 x 640 display surface, and the present: the substitute DirectDraw's blit of a
 // back surface of the display's size onto the primary surface (the same bytes moved by the same
-// code as the game's present). Goal: at most 3.0. Each part's share of the frame is printed
-// after the ratio. --once draws each side once untimed (for callgrind); --frames N draws N frames
+// code as the game's present). Goal: at most 3.0. Two lines after it show what a frame costs
+// before anything of the level is drawn: the doubled copy and the present alone, and with the
+// backdrop. Each part's share of the frame is printed after them. --once draws each side once untimed (for callgrind); --frames N draws N frames
 // and nothing else (for a profiler).
 #include "bench/PairedRounds.h"
 #include "bench/level/running_level.h"
@@ -171,6 +172,15 @@ struct PlayFrame {
         ++myCarve;
     }
 
+    // Only the backdrop into the logical frame, in a frame of the context.
+    void backdropOnly()
+    {
+        myDrawer->frame()->makeCurrent();
+        myDrawer->context()->beginFrame();
+        myWorld->drawBackdrop(myGraphics);
+        myDrawer->context()->endFrame();
+    }
+
     // The root's frame: the level into the logical frame, the doubled copy onto the screen,
     // the present.
     void frame()
@@ -303,6 +313,34 @@ int main(int argc, char** argv)
                 31, 0.01);
             if (!once) {
                 printRatio("frame of play + present", "memcpy of 480x640x2", r, "<= 3.0", 3.0);
+                // What every frame costs whatever it shows: the doubled copy and the present of
+                // the frame as it stands, then with the one full-screen layer every frame of play
+                // starts with (the backdrop copied whole into the logical frame).
+                const PairedResult fixed = pairedRatio(
+                    false,
+                    [&play] {
+                        play.myDrawer->drawDoubled();
+                        play.myPresent.present();
+                    },
+                    [&] {
+                        std::memcpy(dst.data(), src.data(), dst.size());
+                        benchmark::ClobberMemory();
+                    },
+                    31, 0.01);
+                printRatio("doubled copy + present alone", "memcpy of 480x640x2", fixed);
+                const PairedResult backdrop = pairedRatio(
+                    false,
+                    [&play] {
+                        play.backdropOnly();
+                        play.myDrawer->drawDoubled();
+                        play.myPresent.present();
+                    },
+                    [&] {
+                        std::memcpy(dst.data(), src.data(), dst.size());
+                        benchmark::ClobberMemory();
+                    },
+                    31, 0.01);
+                printRatio("backdrop + doubled copy + present", "memcpy of 480x640x2", backdrop);
                 printShares(play);
             }
         }

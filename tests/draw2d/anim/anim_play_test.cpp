@@ -1,6 +1,7 @@
 // Playback by frame and by time, the loop rule, and drawing with pixels read back from the
 // target: draw order, offsets, transforms, visibility, shared copies and out-of-table frames.
 #include "tests/draw2d/anim/anim_fixture.h"
+#include "tests/draw2d/gc/gc_span_sets.h"
 
 #include <string>
 
@@ -190,6 +191,69 @@ TEST_F(AnimTest, DrawsEntriesLastFirstWithTransformsAndOffsets)
     a.drawFrame(myG, -1, 10, 10);
     a.drawFrame(myG, 3, 10, 10);
     EXPECT_TRUE(targetIsClear());
+}
+
+// The box drawBox gives holds every pixel the draw draws, for upright, mirrored and turned parts
+// at offsets (turned parts go through the span path, which the context is given); false where
+// the draw draws nothing.
+TEST_F(AnimTest, TheDrawBoxHoldsEveryPixelTheDrawDraws)
+{
+    SpanRoutineSet* spans = makeSpanSet({"image_copy_r5g6b5", "image_copy_p256"});
+    ASSERT_NE(nullptr, spans);
+    myGc->setSpanRoutineSet(spans);
+    AnimationWriter w;
+    w.rect(0, 0, 4, 2).rect(8, 0, 3, 5);
+    w.part(0, 0).part(0, ImageTransform_Rot90).part(1, ImageTransform_Rot270).part(1, ImageTransform_Mirror);
+    w.part(0, ImageTransform_MirrorRot90);
+    w.frame({Entry{0, 0, 0}})
+        .frame({Entry{1, -3, 2}})
+        .frame({Entry{2, 5, -4}, Entry{3, -6, 1}})
+        .frame({Entry{4, 2, 2}, Entry{0, -9, -7}});
+    w.sequence({{0, 100}, {1, 100}, {2, 100}, {3, 100}});
+    const int32_t id = add(w);
+    open();
+    Animation a(id, SheetId, 0, nullptr);
+    a.setOffset(-2, 3);
+    for (int32_t frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        clear();
+        // Upright parts through the direct path, then every part through the spans.
+        myGc->useSpanRoutineSet(0);
+        a.drawFrame(myG, frame, 30, 20);
+        myGc->useSpanRoutineSet(1);
+        a.drawFrame(myG, frame, 30, 20);
+        myGc->useSpanRoutineSet(0);
+        int64_t box[4];
+        ASSERT_TRUE(a.frameDrawBox(frame, box));
+        int32_t drawn = 0;
+        for (int32_t y = 0; y < 48; ++y) {
+            for (int32_t x = 0; x < 64; ++x) {
+                if (target(x, y) == 0)
+                    continue;
+                ++drawn;
+                EXPECT_TRUE(x >= 30 + box[0] && x < 30 + box[2] && y >= 20 + box[1] && y < 20 + box[3])
+                    << x << "," << y;
+            }
+        }
+        EXPECT_GT(drawn, 0);
+    }
+    // An upright part's box is its rectangle.
+    int64_t box[4];
+    ASSERT_TRUE(a.frameDrawBox(0, box));
+    EXPECT_EQ((std::vector<int64_t>{-2, 3, 2, 5}), std::vector<int64_t>(box, box + 4));
+    // drawBox follows the current frame; nothing drawn, no box.
+    a.setSequence(0, 0);
+    a.nextFrame();
+    int64_t current[4];
+    ASSERT_TRUE(a.drawBox(current));
+    ASSERT_TRUE(a.frameDrawBox(a.currentFrames().length() > 0 ? *a.currentFrames().at(a.frame()) : 0, box));
+    EXPECT_EQ(std::vector<int64_t>(box, box + 4), std::vector<int64_t>(current, current + 4));
+    EXPECT_FALSE(a.frameDrawBox(4, box));
+    EXPECT_FALSE(a.frameDrawBox(-1, box));
+    a.setVisible(0);
+    EXPECT_FALSE(a.drawBox(box));
+    myGc->setSpanRoutineSet(nullptr);
+    deleteSpanSet(spans);
 }
 
 }  // namespace

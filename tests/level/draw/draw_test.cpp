@@ -336,6 +336,64 @@ TEST_F(PlayFieldTest, TheTerrainCopyTakesOnlyWhatTheRebuildDrewAndShowsTheWholeS
     }
 }
 
+// Creatures out of view are passed over before their animations are drawn: the layer shows the
+// pixels of drawing every creature's animation, for creatures just inside and just outside each
+// edge, under no matrix, a translation (the cull moves with it) and a scale (no cull; without
+// span routines here nothing is drawn that way, by either).
+TEST_F(PlayFieldTest, CreaturesOutOfViewArePassedOverWithTheSamePixels)
+{
+    // Frames are 4 x 4; each creature has a row (or column) of its own along its edge.
+    std::vector<std::pair<int32_t, int32_t>> spots;
+    int32_t k = 0;
+    for (int32_t d : {-5, -4, -3, 0}) {
+        const int32_t along = 10 + 6 * k++;
+        spots.push_back({d, along});                 // the left edge
+        spots.push_back({myWidth - 1 - d, along});   // the right edge
+        spots.push_back({along, d});                 // the top edge
+        spots.push_back({along, myHeight - 1 - d});  // the bottom edge
+    }
+    spots.push_back({-400, 500});
+    creatures(spots);
+    for (int32_t i = 0; i < static_cast<int32_t>(spots.size()); ++i) {
+        Animation* a = new Animation(AnimationId_Cursor, ImageId_CursorSheet, 0, nullptr);
+        a->setFrame(i % 7);
+        *myWorld->myCreatureAnims.at(i) = a;
+    }
+    struct Case {
+        const char* myName;
+        int32_t myMatrix[4];
+        int32_t myTranslation[2];
+    };
+    const Case cases[] = {
+        {"no matrix", {0x10000, 0, 0, 0x10000}, {0, 0}},
+        {"translated", {0x10000, 0, 0, 0x10000}, {3 << 16, -(2 << 16) + 0x8000}},
+        {"scaled", {0x20000, 0, 0, 0x10000}, {-(40 << 16), 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.myName);
+        auto draw = [&](bool layer) {
+            fillSurface(*myTarget, [](int32_t, int32_t) { return 0u; });
+            inFrame([&] {
+                myGc->loadMatrix(c.myMatrix, c.myTranslation);
+                if (layer) {
+                    myWorld->drawCreatures(myG);
+                    return;
+                }
+                for (int32_t i = 0; i < static_cast<int32_t>(spots.size()); ++i)
+                    (*myWorld->myCreatureAnims.at(i))
+                        ->draw(myG, spots[static_cast<size_t>(i)].first, spots[static_cast<size_t>(i)].second);
+            });
+            return targetPixels();
+        };
+        const std::vector<uint32_t> every = draw(false);
+        EXPECT_EQ(every, draw(true));
+        if (c.myMatrix[0] == 0x10000) {
+            EXPECT_NE(std::vector<uint32_t>(every.size(), 0u), every) << "some creature is in view";
+        }
+    }
+    myGc->loadIdentity();
+}
+
 TEST_F(PlayFieldTest, TheLevelHoldsOneUseOfTheTerrainSurfaceWhateverTheFrames)
 {
     level(200, 100);
