@@ -134,6 +134,14 @@ inline void copyRowsUnchanged16(const BlitParams& p)
     const uint8_t* srcRow = byteOffset(p.src, blitStartOffset(2, p, &pixelStep, &rowStep));
     uint8_t* dstRow = static_cast<uint8_t*>(p.dst);
     const size_t rowBytes = static_cast<size_t>(p.width) * 2;
+    // Rows that follow each other without a gap on both sides make one block; apart, one copy of
+    // it moves what the row copies move (overlapping, the row order matters, so rows are kept).
+    const size_t total = rowBytes * static_cast<size_t>(p.height);
+    if (rowStep == p.dstPitch && rowStep == static_cast<intptr_t>(rowBytes) &&
+        (srcRow + total <= dstRow || dstRow + total <= srcRow)) {
+        std::memcpy(dstRow, srcRow, total);
+        return;
+    }
     for (int32_t y = 0; y < p.height; ++y) {
         std::memmove(dstRow, srcRow, rowBytes);
         srcRow += rowStep;
