@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <random>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -376,6 +377,33 @@ TEST(CopyTest, FlipsMirrorTheSource)
                 }
             }
         }
+    }
+}
+
+// Rows without gaps copied within one block: apart, moved as one block; overlapping, row after
+// row in order, as the copy always did (a block moved down by a row repeats its first row).
+TEST(CopyTest, GaplessRowsOfOneBlockAreCopiedRowAfterRow)
+{
+    for (const int shift : {1, -1, 4, -4}) {
+        SCOPED_TRACE(shift);
+        std::vector<uint16_t> pixels(3 * 8);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint16_t>(100 + i);
+        std::vector<uint16_t> expected = pixels;
+        const int from = shift > 0 ? 0 : -shift;
+        const int to = from + shift;
+        const int rows = 4;
+        for (int y = 0; y < rows; ++y)  // the row-by-row model, in the copy's order
+            std::memmove(&expected[3 * (to + y)], &expected[3 * (from + y)], 6);
+        BlitParams p{};
+        p.srcPitch = 6;
+        p.src = &pixels[3 * from];
+        p.dstPitch = 6;
+        p.dst = &pixels[3 * to];
+        p.width = 3;
+        p.height = rows;
+        blitR5G6B5(&p);
+        EXPECT_EQ(expected, pixels);
     }
 }
 
