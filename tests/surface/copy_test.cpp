@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
-#include <cstring>
 #include <vector>
 
 namespace {
