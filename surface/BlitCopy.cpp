@@ -212,6 +212,20 @@ constexpr int32_t ChunkPixels = 128;
 // vectorise. Forward rows are read in place (reading a row forward in pairs takes its pixels in
 // memory order); mirrored rows are read by the paired reader into a row buffer first.
 // rowOp(source pixels, destination, n) does a whole row (or a part of one) at a time.
+// One mirrored row (srcRow: its rightmost pixel, read first) through the row buffer, a chunk at a
+// time: each chunk is read whole before rowOp writes it.
+template <class RowOp>
+inline void mirroredRowThroughBuffer(const uint8_t* srcRow, uint8_t* dstRow, int32_t width, uint16_t* buffer,
+                                     RowOp rowOp)
+{
+    for (int32_t x0 = 0; x0 < width; x0 += ChunkPixels) {
+        const int32_t n = width - x0 < ChunkPixels ? width - x0 : ChunkPixels;
+        pairedRow<2>(srcRow - 2 * x0, n, true, reinterpret_cast<uint8_t*>(buffer),
+                     [](uint16_t px, uint8_t* d) { storeU16(d, px); });
+        rowOp(reinterpret_cast<const uint8_t*>(buffer), dstRow + 2 * x0, n);
+    }
+}
+
 template <class RowOp>
 inline void select16From16Rows(const BlitParams& p, RowOp rowOp)
 {
@@ -230,12 +244,7 @@ inline void select16From16Rows(const BlitParams& p, RowOp rowOp)
         if (!flipX) {
             rowOp(srcRow, dstRow, width);
         } else {
-            for (int32_t x0 = 0; x0 < width; x0 += ChunkPixels) {
-                const int32_t n = width - x0 < ChunkPixels ? width - x0 : ChunkPixels;
-                pairedRow<2>(srcRow - 2 * x0, n, true, reinterpret_cast<uint8_t*>(buffer),
-                             [](uint16_t px, uint8_t* d) { storeU16(d, px); });
-                rowOp(reinterpret_cast<const uint8_t*>(buffer), dstRow + 2 * x0, n);
-            }
+            mirroredRowThroughBuffer(srcRow, dstRow, width, buffer, rowOp);
         }
         srcRow += rowStep;
         dstRow += dstPitch;
@@ -505,6 +514,30 @@ inline void keyedRow16(const uint8_t* src, uint8_t* dst, int32_t n)
     keyedRow16Tail(src, dst, i, n);
 }
 
+// One mirrored row, lying apart from its destination: destination pixel j is the source pixel j
+// places left of srcEnd (the row's rightmost pixel).
+inline void keyedRowMirrored16(const uint8_t* srcEnd, uint8_t* dst, int32_t n)
+{
+    int32_t j = 0;
+#if defined(__SSE2__)
+    const __m128i key = _mm_set1_epi16(static_cast<int16_t>(KeyR5G6B5));
+    for (; j + 8 <= n; j += 8) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(srcEnd - 2 * (j + 7)));
+        // The eight lanes in reverse order.
+        s = _mm_shuffle_epi32(s, _MM_SHUFFLE(0, 1, 2, 3));
+        s = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 2 * j));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * j), selectLanes(_mm_cmpeq_epi16(s, key), d, s));
+    }
+#endif
+    for (; j < n; ++j) {
+        const uint16_t px = loadU16(srcEnd - 2 * j);
+        if (px != KeyR5G6B5) {
+            storeU16(dst + 2 * j, px);
+        }
+    }
+}
+
 #if QV_HAS_AVX2_BODIES
 __attribute__((target("avx2"))) void keyedRow16Avx2(const uint8_t* src, uint8_t* dst, int32_t n)
 {
@@ -540,9 +573,30 @@ void blitR5G6B5Duplicate(void* params) { copyRowsUnchanged16(record(params)); }
 
 void blitR5G6B5Keyed(void* params)
 {
+    const BlitParams& p = record(params);
+    if (p.flipX && p.width > 0 && p.height > 0) {
+        // Mirrored rows (sprites facing left) read eight pixels at a time, reversed in place,
+        // where the rows lie apart; a row over its own pixels goes through the buffer.
+        intptr_t pixelStep, rowStep;
+        const uint8_t* srcRow = byteOffset(p.src, blitStartOffset(2, p, &pixelStep, &rowStep));
+        uint8_t* dstRow = static_cast<uint8_t*>(p.dst);
+        uint16_t buffer[ChunkPixels];
+        const int32_t width = p.width, height = p.height;
+        const intptr_t dstPitch = p.dstPitch;
+        for (int32_t y = 0; y < height; ++y) {
+            if (rowsApart(srcRow - 2 * (width - 1), dstRow, width)) {
+                keyedRowMirrored16(srcRow, dstRow, width);
+            } else {
+                mirroredRowThroughBuffer(srcRow, dstRow, width, buffer,
+                                         [](const uint8_t* src, uint8_t* dst, int32_t n) { keyedRow16(src, dst, n); });
+            }
+            srcRow += rowStep;
+            dstRow += dstPitch;
+        }
+        return;
+    }
     // Rows narrower than two wide groups gain nothing from the wide body, whose call per row
     // the narrow body, inlined, spares.
-    const BlitParams& p = record(params);
     if (p.width >= 32 && processorHasAvx2()) {
         select16From16Rows(p, keyedRow16Avx2);
     } else {
