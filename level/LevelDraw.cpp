@@ -125,18 +125,23 @@ struct TargetCull {
     }
 };
 
+// True when the context's matrix only translates (no turn, no scale); *t its translation, 16.16.
+bool onlyTranslates(GraphicsContext* gc, const int32_t** t)
+{
+    const int32_t* m = nullptr;
+    *t = nullptr;
+    gc->getMatrix(&m, t);
+    return m && *t && m[0] == 0x10000 && m[1] == 0 && m[2] == 0 && m[3] == 0x10000;
+}
+
 TargetCull targetCull(GraphicsContext* gc)
 {
     TargetCull c;
     GraphicsDisplay* seam = graphicsDisplay();
     Surface* target = seam ? seam->renderTarget() : nullptr;
-    const int32_t* m = nullptr;
     const int32_t* t = nullptr;
     uint32_t w = 0, h = 0;
-    if (!gc || !target || !target->size(&w, &h))
-        return c;
-    gc->getMatrix(&m, &t);
-    if (!m || !t || m[0] != 0x10000 || m[1] != 0 || m[2] != 0 || m[3] != 0x10000)
+    if (!gc || !target || !target->size(&w, &h) || !onlyTranslates(gc, &t))
         return c;
     // An image placed at x under the translation lands at x + (tx >> 16).
     const int64_t tx = t[0] >> 16, ty = t[1] >> 16;
@@ -323,11 +328,10 @@ void LevelWorld::copyTerrain(GraphicsContext* gc, Surface* terrain)
     uint32_t sw = 0, sh = 0;
     terrain->size(&sw, &sh);
     const int32_t* b = myTerrainBounds;
-    const int32_t* m = nullptr;
-    gc->getMatrix(&m, nullptr);
+    const int32_t* t = nullptr;
     // Under a translation only, the drawn part lands where it lies in the whole surface's copy;
     // any other matrix, or a part that is the whole surface, copies the whole.
-    const bool translation = m && m[0] == 0x10000 && m[1] == 0 && m[2] == 0 && m[3] == 0x10000;
+    const bool translation = onlyTranslates(gc, &t);
     const bool whole = b[0] <= 0 && b[1] <= 0 && b[2] >= static_cast<int32_t>(sw) && b[3] >= static_cast<int32_t>(sh);
     if (!translation || whole) {
         gc->drawImage(terrain, DrawFlip_None, nullptr);

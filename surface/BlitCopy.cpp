@@ -2,7 +2,9 @@
 // per-pixel operation. Mirrored rows of a 16-bit source are read two pixels per aligned 32-bit
 // load (an unaligned first pixel, and an odd last pixel, are read alone); the result is exactly
 // that of reading pixel by pixel. The registered members run branch-free inner loops that the
-// compiler vectorises: a pixel left as it was is written back with its own value.
+// compiler vectorises: a pixel left as it was is written back with its own value. The keyed
+// 16-bit copy is written with vector intrinsics instead, with an AVX2 body for wide rows that
+// leaves groups of key pixels untouched.
 #include "surface/Blitters.h"
 
 #include "surface/PixelAccess.h"
@@ -207,11 +209,6 @@ inline uint32_t entryToX8(uint32_t e) { return packX8(redOf8888(e), greenOf8888(
 
 constexpr int32_t ChunkPixels = 128;
 
-// Rows into a 16-bit destination where every pixel becomes op(source value, old value); an op
-// returns the old value for a pixel it leaves as it was, so the inner loops have no branch and
-// vectorise. Forward rows are read in place (reading a row forward in pairs takes its pixels in
-// memory order); mirrored rows are read by the paired reader into a row buffer first.
-// rowOp(source pixels, destination, n) does a whole row (or a part of one) at a time.
 // One mirrored row (srcRow: its rightmost pixel, read first) through the row buffer, a chunk at a
 // time: each chunk is read whole before rowOp writes it.
 template <class RowOp>
@@ -226,6 +223,11 @@ inline void mirroredRowThroughBuffer(const uint8_t* srcRow, uint8_t* dstRow, int
     }
 }
 
+// Rows into a 16-bit destination where every pixel becomes op(source value, old value); an op
+// returns the old value for a pixel it leaves as it was, so the inner loops have no branch and
+// vectorise. Forward rows are read in place (reading a row forward in pairs takes its pixels in
+// memory order); mirrored rows are read by the paired reader into a row buffer first.
+// rowOp(source pixels, destination, n) does a whole row (or a part of one) at a time.
 template <class RowOp>
 inline void select16From16Rows(const BlitParams& p, RowOp rowOp)
 {
@@ -449,15 +451,18 @@ intptr_t blitStartOffset(int32_t bytesPerPixel, const BlitParams& params, intptr
 
 namespace {
 
-// One row of the keyed 16-bit copy: key pixels keep the destination. Groups of pixels are taken
+// The rows of the keyed 16-bit copy: key pixels keep the destination. Groups of pixels are taken
 // at once where the rows do not overlap (a row copied onto itself keeps the pixel-by-pixel order
-// of the tail): a group of key pixels only is left untouched, a group without one is stored
-// whole, and only a mixed group reads the destination.
+// of the tail). In the wide rows a group of key pixels only is left untouched, a group without
+// one is stored whole, and only a mixed group reads the destination.
+
+// n pixels at src and n at dst share no byte.
 inline bool rowsApart(const uint8_t* src, const uint8_t* dst, int32_t n)
 {
     return src + 2 * n <= dst || dst + 2 * n <= src;
 }
 
+// Pixels i to n - 1, one at a time.
 inline void keyedRow16Tail(const uint8_t* src, uint8_t* dst, int32_t i, int32_t n)
 {
     for (; i < n; ++i) {
