@@ -117,7 +117,7 @@ TEST_F(DrawTest, KeptDrawsOutsideAcrossAndInsideTheClipMatchTheModel)
     Model model = background();
     for (const auto& at : spots) {
         const int32_t m[4] = {0x10000, 0, 0, 0x10000};
-        const int32_t t[2] = {at.first << 16, at.second << 16};
+        const int32_t t[2] = {at.first * 0x10000, at.second * 0x10000};
         myGc->loadMatrix(m, t);
         myGc->drawImage(myImage.get(), 0, &source);
         modelCopy(model, *myImage, at.first, at.second, source, false, false, false, clip);

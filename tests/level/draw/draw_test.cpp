@@ -285,16 +285,18 @@ TEST_F(PlayFieldTest, TheTerrainCopyTakesOnlyWhatTheRebuildDrewAndShowsTheWholeS
     };
     const uint16_t key = static_cast<uint16_t>(KeyR5G6B5);
     const uint16_t backdrop = drawValueOf(ImageId_Backdrop);
+    screen(440, 100);  // the terrain surface's size
+    level(440, 100);
+    Image* pieceImage = image(ImageId_Piece);  // the world's from here on
+    myWorld->myPieceImages.resize(1);
+    *myWorld->myPieceImages.at(0) = pieceImage;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.myName);
-        screen(440, 100);  // the terrain surface's size
-        myWorld->reset();
-        level(440, 100);
         const int32_t n = static_cast<int32_t>(c.myPieces.size());
-        Image* pieceImage = image(ImageId_Piece);
         pieceImage->setTransform(c.myTransform);
-        myWorld->myPieceImages.resize(1);
-        *myWorld->myPieceImages.at(0) = pieceImage;
+        myWorld->myBrickX.resize(0);
+        myWorld->myBrickY.resize(0);
+        myWorld->terrainChanged();
         myWorld->myPieceX.resize(n);
         myWorld->myPieceY.resize(n);
         myWorld->myPieceType.resize(n);
