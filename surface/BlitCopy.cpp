@@ -227,9 +227,14 @@ inline void mirroredRowThroughBuffer(const uint8_t* srcRow, uint8_t* dstRow, int
 // returns the old value for a pixel it leaves as it was, so the inner loops have no branch and
 // vectorise. Forward rows are read in place (reading a row forward in pairs takes its pixels in
 // memory order); mirrored rows are read by the paired reader into a row buffer first.
-// rowOp(source pixels, destination, n) does a whole row (or a part of one) at a time.
-template <class RowOp>
-inline void select16From16Rows(const BlitParams& p, RowOp rowOp)
+// rowOp(source pixels, destination, n) does a whole row (or a part of one) at a time;
+// mirrored(rightmost source pixel, destination, n) may do a mirrored row itself (true) instead.
+struct MirroredThroughBuffer {
+    bool operator()(const uint8_t*, uint8_t*, int32_t) const { return false; }
+};
+
+template <class RowOp, class MirroredRowOp = MirroredThroughBuffer>
+inline void select16From16Rows(const BlitParams& p, RowOp rowOp, MirroredRowOp mirrored = MirroredRowOp())
 {
     if (p.width <= 0 || p.height <= 0) {
         return;
@@ -245,7 +250,7 @@ inline void select16From16Rows(const BlitParams& p, RowOp rowOp)
     for (int32_t y = 0; y < height; ++y) {
         if (!flipX) {
             rowOp(srcRow, dstRow, width);
-        } else {
+        } else if (!mirrored(srcRow, dstRow, width)) {
             mirroredRowThroughBuffer(srcRow, dstRow, width, buffer, rowOp);
         }
         srcRow += rowStep;
@@ -579,33 +584,22 @@ void blitR5G6B5Duplicate(void* params) { copyRowsUnchanged16(record(params)); }
 void blitR5G6B5Keyed(void* params)
 {
     const BlitParams& p = record(params);
-    if (p.flipX && p.width > 0 && p.height > 0) {
-        // Mirrored rows (sprites facing left) read eight pixels at a time, reversed in place,
-        // where the rows lie apart; a row over its own pixels goes through the buffer.
-        intptr_t pixelStep, rowStep;
-        const uint8_t* srcRow = byteOffset(p.src, blitStartOffset(2, p, &pixelStep, &rowStep));
-        uint8_t* dstRow = static_cast<uint8_t*>(p.dst);
-        uint16_t buffer[ChunkPixels];
-        const int32_t width = p.width, height = p.height;
-        const intptr_t dstPitch = p.dstPitch;
-        for (int32_t y = 0; y < height; ++y) {
-            if (rowsApart(srcRow - 2 * (width - 1), dstRow, width)) {
-                keyedRowMirrored16(srcRow, dstRow, width);
-            } else {
-                mirroredRowThroughBuffer(srcRow, dstRow, width, buffer,
-                                         [](const uint8_t* src, uint8_t* dst, int32_t n) { keyedRow16(src, dst, n); });
-            }
-            srcRow += rowStep;
-            dstRow += dstPitch;
+    // Mirrored rows (sprites facing left) are read eight pixels at a time, reversed in place,
+    // where the rows lie apart; a row over its own pixels goes through the buffer.
+    const auto mirrored = [](const uint8_t* srcEnd, uint8_t* dst, int32_t n) {
+        if (!rowsApart(srcEnd - 2 * (n - 1), dst, n)) {
+            return false;
         }
-        return;
-    }
+        keyedRowMirrored16(srcEnd, dst, n);
+        return true;
+    };
     // Rows narrower than two wide groups gain nothing from the wide body, whose call per row
     // the narrow body, inlined, spares.
     if (p.width >= 32 && processorHasAvx2()) {
-        select16From16Rows(p, keyedRow16Avx2);
+        select16From16Rows(p, keyedRow16Avx2, mirrored);
     } else {
-        select16From16Rows(p, [](const uint8_t* src, uint8_t* dst, int32_t n) { keyedRow16(src, dst, n); });
+        select16From16Rows(
+            p, [](const uint8_t* src, uint8_t* dst, int32_t n) { keyedRow16(src, dst, n); }, mirrored);
     }
 }
 

@@ -303,44 +303,31 @@ int main(int argc, char** argv)
         } else {
             std::vector<uint8_t> src(2 * ScreenWidth * 2 * ScreenHeight * 2, 1);
             std::vector<uint8_t> dst(src.size());
+            const auto againstMemcpy = [&](bool untimed, const std::function<void()>& routine) {
+                return pairedRatio(
+                    untimed, routine,
+                    [&] {
+                        std::memcpy(dst.data(), src.data(), dst.size());
+                        benchmark::ClobberMemory();
+                    },
+                    31, 0.01);
+            };
             printRatioHeader();
-            const PairedResult r = pairedRatio(
-                once, [&play] { play.frame(); },
-                [&] {
-                    std::memcpy(dst.data(), src.data(), dst.size());
-                    benchmark::ClobberMemory();
-                },
-                31, 0.01);
+            const PairedResult r = againstMemcpy(once, [&play] { play.frame(); });
             if (!once) {
                 printRatio("frame of play + present", "memcpy of 480x640x2", r, "<= 3.0", 3.0);
                 // What every frame costs whatever it shows: the doubled copy and the present of
                 // the frame as it stands, then with the one full-screen layer every frame of play
                 // starts with (the backdrop copied whole into the logical frame).
-                const PairedResult fixed = pairedRatio(
-                    false,
-                    [&play] {
-                        play.myDrawer->drawDoubled();
-                        play.myPresent.present();
-                    },
-                    [&] {
-                        std::memcpy(dst.data(), src.data(), dst.size());
-                        benchmark::ClobberMemory();
-                    },
-                    31, 0.01);
-                printRatio("doubled copy + present alone", "memcpy of 480x640x2", fixed);
-                const PairedResult backdrop = pairedRatio(
-                    false,
-                    [&play] {
-                        play.backdropOnly();
-                        play.myDrawer->drawDoubled();
-                        play.myPresent.present();
-                    },
-                    [&] {
-                        std::memcpy(dst.data(), src.data(), dst.size());
-                        benchmark::ClobberMemory();
-                    },
-                    31, 0.01);
-                printRatio("backdrop + doubled copy + present", "memcpy of 480x640x2", backdrop);
+                printRatio("doubled copy + present alone", "memcpy of 480x640x2", againstMemcpy(false, [&play] {
+                               play.myDrawer->drawDoubled();
+                               play.myPresent.present();
+                           }));
+                printRatio("backdrop + doubled copy + present", "memcpy of 480x640x2", againstMemcpy(false, [&play] {
+                               play.backdropOnly();
+                               play.myDrawer->drawDoubled();
+                               play.myPresent.present();
+                           }));
                 printShares(play);
             }
         }
