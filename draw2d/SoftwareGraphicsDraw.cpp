@@ -146,7 +146,9 @@ const uint32_t* paletteOf(Surface* image, TeskFormat format)
     if (!teskIsPalettised(format)) {
         return nullptr;
     }
-    const SurfaceBase* base = dynamic_cast<const SurfaceBase*>(image);
+    // A plain software surface, the usual image, is told by one type compare.
+    const SurfaceBase* base = isSoftwareSurface(*image) ? static_cast<const SoftwareSurface*>(image)
+                                                        : dynamic_cast<const SurfaceBase*>(image);
     return base != nullptr ? base->palette() : nullptr;
 }
 
