@@ -9,7 +9,6 @@
 #include "game/DataTables.h"
 #include "game/GameFlow.h"
 #include "game/GameRoot.h"
-#include "game/GameFlow.h"
 #include "game/GameServices.h"
 #include "game/KeyState.h"
 #include "game/LevelWorldLink.h"

@@ -3,8 +3,8 @@
 // The game flow keeps its screens' state; these few fields are shared with the sound controller
 // (the pending music track), the storage test (whether saving works) and the settings and
 // progress files (the chosen set's level flags and the sets' completed and mastered flags).
-// Until the game flow exists the controller holds one instance of its own; the game flow is
-// meant to take these fields over (by deriving from this record) so that the names stay.
+// The game flow derives from this record, so the names stay the same in both; a controller whose
+// game flow is not made (yet) keeps these fields in an instance of its own.
 #pragma once
 
 #include "core/containers/Array.h"

@@ -1,4 +1,7 @@
 // Program entry helper: backend flags, then the program's WinMain on this thread.
+#include <signal.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +12,22 @@
 #include "platform/ceapi/ceInternal.h"
 
 namespace {
+
+// SIGTERM, SIGINT and SIGHUP ask the program to quit as closing its window does: the handler only
+// notes the request, which the message loop turns into a close of the window.
+std::atomic<bool> gQuitSignal(false);
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler stores a lock-free flag");
+
+void onQuitSignal(int) { gQuitSignal.store(true); }
+
+void installQuitSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
 
 bool parseSize(const char* text, int32_t& width, int32_t& height)
 {
@@ -68,6 +87,8 @@ bool scheduleKeys(const char* text)
 }
 
 }  // namespace
+
+bool ceapi::quitSignalled() { return gQuitSignal.exchange(false); }
 
 int ceRunWinMain(int argc, char** argv, WinMainFunction winMain)
 {
@@ -133,6 +154,7 @@ int ceRunWinMain(int argc, char** argv, WinMainFunction winMain)
             }
         }
     }
+    installQuitSignals();
     std::u16string wide;
     ceapi::utf8ToUtf16(commandLine.data(), commandLine.size(), wide);
     wide.push_back(0);

@@ -20,6 +20,7 @@ namespace {
 using ceapi::Action;
 
 constexpr uintptr_t kRemoteWindow = 0xFFF0;  // another process's window, found by its lock
+constexpr int64_t QuitSignalLatency = 100;   // ms: the longest a window waits before it looks again
 constexpr size_t kPostedLimit = 10000;
 constexpr UINT kMinimumTimer = 10;
 
@@ -71,6 +72,8 @@ struct State {
     int32_t myIdleQuits = 0;
     int32_t myFrontRequests = 0;
     std::vector<CeMessageBox> myMessageBoxes;
+    // Another program's window that FindWindowW found last.
+    ceapi::InstanceHolder myRemoteHolder;
 };
 
 std::recursive_mutex gMutex;
@@ -347,6 +350,16 @@ bool lookOnce(MSG* out, HWND window, UINT low, UINT high, bool remove, std::uniq
         front.myWParam = 1;
         s.myActions.push_front(front);
     }
+    // A signal to quit closes the top-level window, as the user closing it does.
+    if (ceapi::quitSignalled()) {
+        Action close;
+        close.myAt = now();
+        close.myKind = ceapi::Action_Close;
+        for (const auto& entry : s.myWindows)
+            if (entry.second.myParent == nullptr && !entry.second.myDestroying && close.myWindow == nullptr)
+                close.myWindow = reinterpret_cast<HWND>(entry.first);
+        s.myActions.push_front(close);
+    }
     // Due actions first become input (or happen).
     while (!s.myActions.empty() && reached(s.myActions.front().myAt, now())) {
         const Action action = s.myActions.front();
@@ -496,8 +509,11 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR title)
             return reinterpret_cast<HWND>(entry.first);
         }
     }
+    ceapi::InstanceHolder holder;
     if (className != nullptr && title != nullptr && !isAtom(className) &&
-        ceapi::instanceHeldElsewhere(className, title)) {
+        ceapi::instanceHeldElsewhere(className, title, &holder)) {
+        std::lock_guard<std::recursive_mutex> lock(gMutex);
+        state().myRemoteHolder = holder;
         return reinterpret_cast<HWND>(kRemoteWindow);
     }
     return nullptr;
@@ -602,8 +618,22 @@ BOOL SetForegroundWindow(HWND window)
 {
     if (ceapi::faultHit(CeCall_SetForegroundWindow))
         return FALSE;
-    if (reinterpret_cast<uintptr_t>(window) == kRemoteWindow)
+    if (reinterpret_cast<uintptr_t>(window) == kRemoteWindow) {
+        // The window belongs to another program, asked over its application directory; the user
+        // who started this one is told, since this program ends without a window of its own.
+        ceapi::InstanceHolder holder;
+        {
+            std::lock_guard<std::recursive_mutex> lock(gMutex);
+            holder = state().myRemoteHolder;
+        }
+        const bool fronted = !holder.myDirectory.empty() && ceapi::programFrontRequest(holder.myDirectory);
+        std::fprintf(stderr,
+                     "quorvel: the game is already open%s%s (window lock %s); %s; to run another copy, give it its "
+                     "own QUORVEL_INSTANCE_DIR\n",
+                     holder.myDirectory.empty() ? "" : " over ", holder.myDirectory.c_str(), holder.myLockPath.c_str(),
+                     fronted ? "it was asked to the front" : "it could not be asked to the front");
         return TRUE;
+    }
     {
         std::lock_guard<std::recursive_mutex> lock(gMutex);
         if (findWindow(window) == nullptr) {
@@ -798,8 +828,9 @@ BOOL GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax)
             }
             continue;
         }
+        // The wait is bounded so that a signal to quit is seen while nothing else happens.
         lock.unlock();
-        ceapi::sdlWait(wait < 0 ? -1 : static_cast<int32_t>(wait > 0x7FFFFFFF ? 0x7FFFFFFF : wait));
+        ceapi::sdlWait(static_cast<int32_t>(wait < 0 || wait > QuitSignalLatency ? QuitSignalLatency : wait));
         lock.lock();
     }
 }
