@@ -128,7 +128,13 @@ Window* findWindow(HWND window)
 
 uint32_t now() { return GetTickCount(); }
 
-bool reached(uint32_t at, uint32_t clock) { return static_cast<int32_t>(clock - at) >= 0; }
+// Whether the clock has come to `at`. The real tick count wraps at 32 bits and is compared across
+// the wrap; the headless clock starts at 0 and only the test moves it, so an event however far
+// ahead stays ahead.
+bool reached(uint32_t at, uint32_t clock)
+{
+    return ceapi::isHeadless() ? clock >= at : static_cast<int32_t>(clock - at) >= 0;
+}
 
 LRESULT callProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -408,7 +414,8 @@ int64_t untilNext()
     const uint32_t clock = now();
     int64_t best = -1;
     auto consider = [&](uint32_t at) {
-        int64_t wait = static_cast<int32_t>(at - clock);
+        int64_t wait =
+            ceapi::isHeadless() ? int64_t(at) - int64_t(clock) : static_cast<int64_t>(static_cast<int32_t>(at - clock));
         if (wait < 0)
             wait = 0;
         if (best < 0 || wait < best)
