@@ -317,6 +317,10 @@ bool GameController::storageWritable()
         makeDataDirPath(path, StorageTestName, files);
         files->remove(path.chars());
     }
+    // What saves cut short by an earlier run left beside the slots goes too: a slot's next save
+    // would remove it, but a slot may not be saved again for a long time.
+    for (int32_t slot = 0; slot < SaveSlotCount; ++slot)
+        removeSaveSlotLeftover(slot, files);
     return written;
 }
 
