@@ -8,7 +8,7 @@
 #include "core/text/String.h"
 #include "game/DataTables.h"
 #include "game/GameFlow.h"
-#include "game/GameRoot.h"
+#include "game/DeviceSettings.h"
 #include "game/GameServices.h"
 #include "game/KeyState.h"
 #include "game/LevelWorldLink.h"
@@ -160,7 +160,7 @@ bool GameController::draw()
         myGameFlow->draw(myGraphics);
     }
     if (myKeyState != nullptr) {
-        GameRoot* root = gameRoot();
+        const DeviceSettings* root = deviceSettings();
         SoftKeyPositions positions = {-1, -1, -1, -1};
         if (root != nullptr) {
             positions = {root->lskLandscapeX(), root->rskLandscapeX(), root->lskPortraitX(), root->rskPortraitX()};
@@ -327,7 +327,7 @@ bool GameController::storageWritable()
 void GameController::init()
 {
     flowValues()->myStorageWritable = storageWritable();
-    GameRoot* root = gameRoot();
+    const DeviceSettings* root = deviceSettings();
     const char16_t* version = root != nullptr ? root->versionNumber() : nullptr;
     myVersionText = ValueString(version != nullptr ? version : DefaultVersionText);
     if (mySoundController != nullptr) {

@@ -30,7 +30,7 @@ struct GameFlowValues {
     bool myStorageWritable = true;
 };
 
-// Game-flow states the controller looks at.
+// Game-flow states the controller and the popup box look at.
 constexpr int32_t GameFlowState_LogoStart = 12;
 constexpr int32_t GameFlowState_LogoReveal = 13;
 constexpr int32_t GameFlowState_LogoHold = 14;
@@ -39,5 +39,9 @@ constexpr int32_t GameFlowState_MainMenu = 21;
 constexpr int32_t GameFlowState_Options = 22;
 constexpr int32_t GameFlowState_HelpMenu = 24;
 constexpr int32_t GameFlowState_LevelList = 40;
+constexpr int32_t GameFlowState_LevelSetMenu = 41;
 // States from here on are the level's play states.
 constexpr int32_t GameFlowState_FirstPlayState = 100;
+
+// The warning the popup box shows when the storage test failed.
+constexpr int32_t TextId_StorageWarning = 0x21FF033C;

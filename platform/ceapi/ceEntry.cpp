@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ceapi/ceHeadless.h"
+#include "platform/ceapi/ceWindow.h"
 #include "platform/ceapi/ceInternal.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/ceapi/ceSystem.h"
-#include "platform/ceapi/ceWindow.h"
+#include "platform/ceapi/ceTypes.h"
 
 namespace ceapi {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ceapi/ceHeadless.h"
+#include "platform/ceapi/ceWindow.h"
 #include "platform/ceapi/ceInternal.h"
 #include "platform/ceapi/ceText.h"
 #include "platform/ceapi/ceTime.h"

@@ -1,6 +1,7 @@
 #include "platform/wince/DirectDrawSurface.h"
 
-#include "platform/wince/PlatformSurface.h"
+#include "platform/wince/DisplayNative.h"
+
 #include "surface/PixelBuffer.h"
 
 #include <cstring>

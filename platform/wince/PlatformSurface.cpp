@@ -1,5 +1,7 @@
 #include "platform/wince/PlatformSurface.h"
 
+#include "platform/wince/DisplayNative.h"
+
 #include "platform/wince/DirectDrawSurface.h"
 #include "surface/PixelBuffer.h"
 #include "surface/Surface.h"

@@ -39,8 +39,3 @@ bool createDisplaySurfaceOn(Surface* surface);
 void makeSurfaceCurrent(Surface* surface);
 // Deletes the surface (its destructor releases it and detaches it from the display).
 void destroySurface(Surface* surface);
-
-// Answered by the display service: whether its native device is named "DirectDraw", and that
-// device's DirectDraw object (null when there is none).
-bool displayNativeIsDirectDraw();
-IDirectDraw* displayDirectDraw();
