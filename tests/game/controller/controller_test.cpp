@@ -8,8 +8,8 @@
 
 #include "core/runtime/EventMessage.h"
 #include "core/seams/KeyCodes.h"
-#include "tests/game/platform/fake_level_world.h"
-#include "tests/game/platform/files_fixture.h"
+#include "tests/game/controller/fake_level_world.h"
+#include "tests/game/controller/files_fixture.h"
 #include "tests/game/popup/popup_fixture.h"
 
 namespace {
