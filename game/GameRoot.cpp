@@ -552,7 +552,7 @@ void GameRoot::draw()
     display->present();
 
     SurfaceDesc desc = {};
-    if (screen != nullptr && screen->describe(&desc) && (desc.layout == 3 || desc.layout == 4) &&
+    if (screen != nullptr && screen->describe(&desc) && surfaceLayoutRepainted(desc.layout) &&
         myGameController != nullptr) {
         myGameController->onEvent(EventId_Repaint, 0, 0);
     }

@@ -8,10 +8,11 @@
 
 #include <new>
 
-Surface* createPlatformSurface(int32_t backend, bool forDisplay, int32_t variant)
+Surface* createPlatformSurface(int32_t backend, bool forDisplay, int32_t layout)
 {
     if (backend == SurfaceBackend_Software) {
-        if (forDisplay || variant == 2 || variant == 3) {
+        if (forDisplay || layout == static_cast<int32_t>(SurfaceLayout_DeviceB) ||
+            layout == static_cast<int32_t>(SurfaceLayout_RepaintedA)) {
             return nullptr;
         }
         return new (std::nothrow) SoftwareSurface();
