@@ -358,7 +358,7 @@ TEST_F(TutorialGameTest, HoldTheCrowdWhileTheBridgesAreBuiltThenBombTheBlocker)
     // The second creature out, walking on the low shelf between the entrance and its edge.
     const CreatureTest behindTheBuilder = [](const LevelWorld& w, int32_t i) {
         const int32_t x = *w.myCreatureX.at(i);
-        return i > 0 && walking(w, i) && *w.myCreatureY.at(i) == 137 && x >= 70 && x <= 130;
+        return i > 0 && walking(w, i) && *w.myCreatureY.at(i) == 125 && x >= 70 && x <= 130;
     };
     const CreatureTest theBlocker = [](const LevelWorld& w, int32_t i) {
         return *w.myCreatureState.at(i) == CreatureState_Block;
