@@ -53,7 +53,7 @@ size_t findWord(const std::u16string& text, const std::u16string& word, size_t f
     const std::string t = narrow(text);
     const std::string w = narrow(word);
     const auto alnum = [&](size_t i) {
-        // A letter or digit, or the escaped line break's "n" after a backslash.
+        // A letter or digit; any letter outside ASCII counts as one.
         return i < t.size() && (std::isalnum(static_cast<unsigned char>(t[i])) || t[i] == '~');
     };
     for (size_t at = t.find(w, from); at != std::string::npos; at = t.find(w, at + 1))
@@ -68,7 +68,8 @@ std::u16string number(int32_t n)
     return std::u16string(s.begin(), s.end());
 }
 
-// Pixel (x, y) of an image's surface as 0xRRGGBB, or -1 for the colour key.
+// Pixel (x, y) of an image's surface as 0xRRGGBB, -1 for the colour key, -2 when the surface is not
+// 16-bit (which the archive's images are not meant to be).
 int64_t pixelOf(const Image& image, int32_t x, int32_t y)
 {
     Surface* s = image.surface();
