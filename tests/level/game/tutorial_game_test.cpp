@@ -170,7 +170,10 @@ protected:
         bool done = false;  // the current box's ask is done
         bool started = false;
         int32_t usesBefore = -1;
-        size_t given = 0;  // the gives of the current box done so far
+        size_t given = 0;         // the gives of the current box done so far
+        int32_t openAt = -1;      // the clock's steps when the panel was last seen open, -1 when closed
+        bool tappedOpen = false;  // the last give was tapped with the panel open
+        myGivenWhileOpen = 0;
         DWORD inputAt = 0;
         std::vector<std::string> failures;
         const auto press = [&](UINT key, DWORD now) {
@@ -233,6 +236,10 @@ protected:
             if (seen == 0 || seen > static_cast<int32_t>(plans.size()))
                 return;
             const BoxPlan& plan = plans[static_cast<size_t>(seen - 1)];
+            // The open panel halts the level: no step runs while it stays open.
+            if (w.myPanelOpen && openAt >= 0 && w.myClockTicks != openAt)
+                failures.push_back("the level ran on while the skill panel was open");
+            openAt = w.myPanelOpen ? w.myClockTicks : -1;
             const Give* give = plan.myAsk == Ask_Give && given < plan.myGives.size() ? &plan.myGives[given] : nullptr;
             const int32_t skill = plan.myAsk == Ask_Pick ? plan.mySkill : give ? give->mySkill : -1;
             const int32_t slot = skill >= 0 ? slotOf(w, skill) : -1;
@@ -241,6 +248,7 @@ protected:
             if (plan.myAsk == Ask_Pick && w.mySelectedSlot == slot)
                 done = true;
             if (give && usesBefore >= 0 && *w.mySkillCounts.at(picked) < usesBefore) {
+                myGivenWhileOpen += tappedOpen ? 1 : 0;
                 usesBefore = -1;
                 ++given;
                 give = given < plan.myGives.size() ? &plan.myGives[given] : nullptr;
@@ -275,6 +283,7 @@ protected:
                             found = i;
                     if (found >= 0) {
                         usesBefore = *w.mySkillCounts.at(picked);
+                        tappedOpen = w.myPanelOpen != 0;
                         tapAt(*w.myCreatureX.at(found) + 6 - w.myViewX, *w.myCreatureY.at(found) - 8 - w.myViewY);
                         inputAt = now;
                     } else if (w.myPanelOpen) {
@@ -292,6 +301,9 @@ protected:
             ADD_FAILURE() << failure;
         EXPECT_EQ(seen, static_cast<int32_t>(plans.size())) << "boxes shown";
     }
+
+    // Skills taken from a tap made while the panel was open, in the last play.
+    int32_t myGivenWhileOpen = 0;
 
     void playBothScreens(int32_t level, const std::vector<BoxPlan>& plans)
     {
@@ -337,6 +349,8 @@ TEST_F(TutorialGameTest, DigThroughTheMarkedBricksAndFloatDownTheDeepDrop)
                            {Ask_Give, -1, Aim_Slot, Skill_Float, {{Skill_Float, onMiddleFloor}}, nullptr},
                            {Ask_Read, -1, Aim_None, -1, {}, nullptr},
                        });
+    // What the float box teaches: with the panel open (the level halted) a tap still gives.
+    EXPECT_GT(myGivenWhileOpen, 0) << "no skill was given by a tap while the panel was open";
 }
 
 TEST_F(TutorialGameTest, BuildABridgeOverTheGapAndClimbTheWall)
