@@ -2,8 +2,8 @@
 // set. A headless run of the same path (with the level library's world) keeps the sound
 // question's, the main menu's and the level's frame just after its intro popup closed, before
 // any creature is out. The window is then driven the same way with real keys until its picture
-// shows the level's skill panel and the play field about its first ground as the headless frame, except
-// for the creatures walking there; that picture is kept as first_level_window.png.
+// shows the level's skill panel and the play field about its first ground as the headless frame,
+// except for the creatures walking there; that picture is kept as first_level_window.png.
 #include "tests/game/sdl/sdl_program.h"
 
 #include "level/ControllerLevelWorld.h"
