@@ -112,6 +112,15 @@ inline std::vector<int32_t> slotSkills(LevelWorld& w)
     return skills;
 }
 
+// The uses each slot of the loaded level starts with, in slot order.
+inline std::vector<int32_t> slotStocks(LevelWorld& w)
+{
+    std::vector<int32_t> stocks;
+    for (int32_t s = 0; s < w.mySkillSlotCount && s < w.mySkillCounts.length(); ++s)
+        stocks.push_back(*w.mySkillCounts.at(s));
+    return stocks;
+}
+
 class ContentLevelTest : public ContentTest {
 protected:
     // Loads level i of the set; the reason when it does not load.
