@@ -36,24 +36,28 @@ def read(path):
         return f.read()
 
 
+def cmake_lists():
+    """(folder relative to the root, text without comments) of every CMakeLists.txt of the sources."""
+    for top in SOURCE_FOLDERS:
+        for folder, _, files in os.walk(os.path.join(ROOT, top)):
+            if "CMakeLists.txt" in files:
+                rel = os.path.relpath(folder, ROOT).replace(os.sep, "/")
+                yield rel, re.sub(r"#.*", "", read(os.path.join(folder, "CMakeLists.txt")))
+
+
 def libraries():
     """{library: (folder, [linked libraries])} from the qv_library calls."""
     found = {}
-    for top in SOURCE_FOLDERS:
-        for folder, _, files in os.walk(os.path.join(ROOT, top)):
-            if "CMakeLists.txt" not in files:
-                continue
-            text = re.sub(r"#.*", "", read(os.path.join(folder, "CMakeLists.txt")))
-            for name, args in LIBRARY.findall(text):
-                words = args.split()
-                deps = []
-                if "DEPS" in words:
-                    for w in words[words.index("DEPS") + 1:]:
-                        if w == "SOURCES":
-                            break
-                        deps.append(w)
-                rel = os.path.relpath(folder, ROOT).replace(os.sep, "/")
-                found[name] = (rel, deps)
+    for rel, text in cmake_lists():
+        for name, args in LIBRARY.findall(text):
+            words = args.split()
+            deps = []
+            if "DEPS" in words:
+                for w in words[words.index("DEPS") + 1:]:
+                    if w == "SOURCES":
+                        break
+                    deps.append(w)
+            found[name] = (rel, deps)
     # A folder library that takes its dependencies from a variable (platform/wince) lists them
     # there: read every "list(APPEND" and "set(" of library names in that file.
     for name, (folder, deps) in found.items():
@@ -71,17 +75,12 @@ TARGET_LINKS = re.compile(r"target_link_libraries\(\s*(\w+)([^)]*)\)", re.S)
 def executables(libs):
     """{source file: (program, [linked libraries])} for the programs built in the source folders."""
     found = {}
-    for top in SOURCE_FOLDERS:
-        for folder, _, files in os.walk(os.path.join(ROOT, top)):
-            if "CMakeLists.txt" not in files:
-                continue
-            text = re.sub(r"#.*", "", read(os.path.join(folder, "CMakeLists.txt")))
-            links = {name: [w for w in args.split() if w in libs] for name, args in TARGET_LINKS.findall(text)}
-            rel = os.path.relpath(folder, ROOT).replace(os.sep, "/")
-            for name, args in EXECUTABLE.findall(text):
-                for w in args.split():
-                    if w.startswith("${CMAKE_CURRENT_SOURCE_DIR}/"):
-                        found[rel + "/" + w[len("${CMAKE_CURRENT_SOURCE_DIR}/"):]] = (name, links.get(name, []))
+    for rel, text in cmake_lists():
+        links = {name: [w for w in args.split() if w in libs] for name, args in TARGET_LINKS.findall(text)}
+        for name, args in EXECUTABLE.findall(text):
+            for w in args.split():
+                if w.startswith("${CMAKE_CURRENT_SOURCE_DIR}/"):
+                    found[rel + "/" + w[len("${CMAKE_CURRENT_SOURCE_DIR}/"):]] = (name, links.get(name, []))
     return found
 
 
