@@ -8,8 +8,7 @@
 #include "core/text/String.h"
 #include "game/DataTables.h"
 #include "game/GameFlow.h"
-#include "game/GameRoot.h"
-#include "game/GameFlow.h"
+#include "game/DeviceSettings.h"
 #include "game/GameServices.h"
 #include "game/KeyState.h"
 #include "game/LevelWorldLink.h"
@@ -161,7 +160,7 @@ bool GameController::draw()
         myGameFlow->draw(myGraphics);
     }
     if (myKeyState != nullptr) {
-        GameRoot* root = gameRoot();
+        const DeviceSettings* root = deviceSettings();
         SoftKeyPositions positions = {-1, -1, -1, -1};
         if (root != nullptr) {
             positions = {root->lskLandscapeX(), root->rskLandscapeX(), root->lskPortraitX(), root->rskPortraitX()};
@@ -318,13 +317,17 @@ bool GameController::storageWritable()
         makeDataDirPath(path, StorageTestName, files);
         files->remove(path.chars());
     }
+    // What saves cut short by an earlier run left beside the slots goes too: a slot's next save
+    // would remove it, but a slot may not be saved again for a long time.
+    for (int32_t slot = 0; slot < SaveSlotCount; ++slot)
+        removeSaveSlotLeftover(slot, files);
     return written;
 }
 
 void GameController::init()
 {
     flowValues()->myStorageWritable = storageWritable();
-    GameRoot* root = gameRoot();
+    const DeviceSettings* root = deviceSettings();
     const char16_t* version = root != nullptr ? root->versionNumber() : nullptr;
     myVersionText = ValueString(version != nullptr ? version : DefaultVersionText);
     if (mySoundController != nullptr) {

@@ -106,7 +106,6 @@ public:
     Graphics myGraphics;
 
 private:
-    void applyScreenSize();
     void fitLevelToScreen();
     // A shown popup box laid out again for the new screen, by its kind.
     void relayoutPopup();

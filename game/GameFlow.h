@@ -36,7 +36,6 @@ struct Graphics;
 
 constexpr int32_t GameFlowState_Back = 1;
 constexpr int32_t GameFlowState_Confirm = 34;
-constexpr int32_t GameFlowState_LevelSetMenu = 41;
 
 constexpr int32_t ListAction_Build = 0;
 constexpr int32_t ListAction_Layout = 1;
@@ -56,7 +55,6 @@ constexpr int32_t ListKind_Levels = -8;
 constexpr int32_t TextId_NoText = 0x7FFF;
 constexpr int32_t TextId_Yes = 0x21FF02A3;
 constexpr int32_t TextId_No = 0x21FF02C0;
-constexpr int32_t TextId_StorageWarning = 0x21FF033C;
 constexpr int32_t TextId_StorageOk = 0x21FF0307;
 constexpr int32_t TextId_SoundOption = 0x21FF022B;
 constexpr int32_t TextId_VibrationOption = 0x21FF0387;

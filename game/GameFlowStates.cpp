@@ -12,6 +12,7 @@
 #include "draw2d/Graphics.h"
 #include "draw2d/Image.h"
 #include "game/GameController.h"
+#include "game/SaveFiles.h"
 #include "game/GameRoot.h"
 #include "game/GameServices.h"
 #include "game/KeyState.h"
@@ -99,7 +100,7 @@ void GameFlow::redirect(int32_t* next, int32_t* selection)
     SoundController* sound = myController != nullptr ? myController->soundController() : nullptr;
     switch (*next) {
     case GameFlowState_DeleteSaves:
-        for (int32_t slot = 0; slot < 4; ++slot)
+        for (int32_t slot = 0; slot < SaveSlotCount; ++slot)
             deleteSaveSlot(slot);
         *next = GameFlowState_Back;
         [[fallthrough]];

@@ -3,8 +3,8 @@
 // The game flow keeps its screens' state; these few fields are shared with the sound controller
 // (the pending music track), the storage test (whether saving works) and the settings and
 // progress files (the chosen set's level flags and the sets' completed and mastered flags).
-// Until the game flow exists the controller holds one instance of its own; the game flow is
-// meant to take these fields over (by deriving from this record) so that the names stay.
+// The game flow derives from this record, so the names stay the same in both; a controller whose
+// game flow is not made (yet) keeps these fields in an instance of its own.
 #pragma once
 
 #include "core/containers/Array.h"
@@ -30,7 +30,7 @@ struct GameFlowValues {
     bool myStorageWritable = true;
 };
 
-// Game-flow states the controller looks at.
+// Game-flow states the controller and the popup box look at.
 constexpr int32_t GameFlowState_LogoStart = 12;
 constexpr int32_t GameFlowState_LogoReveal = 13;
 constexpr int32_t GameFlowState_LogoHold = 14;
@@ -39,5 +39,9 @@ constexpr int32_t GameFlowState_MainMenu = 21;
 constexpr int32_t GameFlowState_Options = 22;
 constexpr int32_t GameFlowState_HelpMenu = 24;
 constexpr int32_t GameFlowState_LevelList = 40;
+constexpr int32_t GameFlowState_LevelSetMenu = 41;
 // States from here on are the level's play states.
 constexpr int32_t GameFlowState_FirstPlayState = 100;
+
+// The warning the popup box shows when the storage test failed.
+constexpr int32_t TextId_StorageWarning = 0x21FF033C;

@@ -29,6 +29,3 @@ private:
     // The game flow's images as last asked for.
     mutable PopupImages myImages;
 };
-
-// The one host every popup box starts with.
-PopupHost* gamePopupHost();

@@ -552,7 +552,7 @@ void GameRoot::draw()
     display->present();
 
     SurfaceDesc desc = {};
-    if (screen != nullptr && screen->describe(&desc) && (desc.layout == 3 || desc.layout == 4) &&
+    if (screen != nullptr && screen->describe(&desc) && surfaceLayoutRepainted(desc.layout) &&
         myGameController != nullptr) {
         myGameController->onEvent(EventId_Repaint, 0, 0);
     }
@@ -639,3 +639,18 @@ void GameRoot::shutdown()
     deleteServices();
     freeDeviceSettings();
 }
+
+// The root accessors of GameServices.h, here with the root whose type they name.
+GameRoot* gameRoot() { return dynamic_cast<GameRoot*>(gameRootBaseInstance()); }
+
+GameRoot* currentGameRoot() { return gameRoot(); }
+
+GameRoot* gameRootInstance() { return gameRoot(); }
+
+GameController* gameController()
+{
+    GameRoot* root = gameRoot();
+    return root != nullptr ? root->gameController() : nullptr;
+}
+
+const DeviceSettings* deviceSettings() { return gameRoot(); }

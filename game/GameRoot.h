@@ -20,6 +20,7 @@
 
 #include "core/runtime/GameRootBase.h"
 #include "core/seams/KeyCodes.h"
+#include "game/DeviceSettings.h"
 #include "draw2d/Graphics.h"
 
 #include <cstdint>
@@ -52,7 +53,7 @@ InitFailure lastInitFailure();
 // The archive path of the last init, zero-terminated; empty before any init.
 const char16_t* lastArchivePath();
 
-class GameRoot : public GameRootBase, public LogicalScreen {
+class GameRoot : public GameRootBase, public LogicalScreen, public DeviceSettings {
 public:
     // Limits of the configuration readers: key and number texts, device texts, remap records.
     static constexpr int32_t ConfigKeyCapacity = 32;
@@ -91,22 +92,22 @@ public:
     int32_t keyRemapCount() const { return myKeyRemapCount; }
     bool exitOnClamshell() const { return myExitOnClamshell != 0; }
     bool numpadDisabled() const { return myDisableNumpad != 0; }
-    bool vibrationDisabled() const { return myDisableVibration != 0; }
+    bool vibrationDisabled() const override { return myDisableVibration != 0; }
 
     // The device texts, zero-terminated, or null when not configured.
     const char16_t* appIntroText() const { return myAppIntroText; }
     const char16_t* controlText() const { return myControlText; }
     const char16_t* splashText() const { return mySplashText; }
     const char16_t* tutorialTextLevel2Intro() const { return myTutorialTextLevel2Intro; }
-    const char16_t* versionNumber() const { return myVersionNumber; }
+    const char16_t* versionNumber() const override { return myVersionNumber; }
     // Frees the intro text (the boot sequence drops it when it is not shown).
     void clearAppIntroText();
 
     // -1 when not configured.
-    int32_t lskPortraitX() const { return myLskPortraitX; }
-    int32_t rskPortraitX() const { return myRskPortraitX; }
-    int32_t lskLandscapeX() const { return myLskLandscapeX; }
-    int32_t rskLandscapeX() const { return myRskLandscapeX; }
+    int32_t lskPortraitX() const override { return myLskPortraitX; }
+    int32_t rskPortraitX() const override { return myRskPortraitX; }
+    int32_t lskLandscapeX() const override { return myLskLandscapeX; }
+    int32_t rskLandscapeX() const override { return myRskLandscapeX; }
 
 protected:
     // The controller init makes; a test root may hand in one that records what reaches it.

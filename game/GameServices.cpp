@@ -2,6 +2,7 @@
 
 #include "core/math/Crc32.h"
 #include "core/files/FileSystem.h"
+#include "core/runtime/GameRootBase.h"
 #include "core/runtime/ObjectFactory.h"
 #include "core/files/Properties.h"
 #include "core/math/Random.h"
@@ -9,7 +10,6 @@
 #include "core/seams/SoundService.h"
 #include "draw2d/FontService.h"
 #include "draw2d/GraphicsContext.h"
-#include "game/GameRoot.h"
 #include "game/RenderFlags.h"
 #include "renderer/DisplayDevice.h"
 
@@ -49,18 +49,6 @@ T* findOrCache(uint32_t serviceId, Service* (GameRootBase::*cached)() const, voi
 }
 
 }  // namespace
-
-GameRoot* gameRoot() { return dynamic_cast<GameRoot*>(gameRootBaseInstance()); }
-
-GameRoot* currentGameRoot() { return gameRoot(); }
-
-GameRoot* gameRootInstance() { return gameRoot(); }
-
-GameController* gameController()
-{
-    GameRoot* root = gameRoot();
-    return root != nullptr ? root->gameController() : nullptr;
-}
 
 ResourceManager* resourceManager() { return findResourceManager(); }
 

@@ -1,6 +1,7 @@
 // The game's accessors of the root, its members and the services.
 //
-// The root accessors read the one game root the engine works with. The get-or-create getters
+// The root accessors read the one game root the engine works with (they are defined with the root,
+// in GameRoot.cpp). The get-or-create getters
 // look a service up in the service map and construct it when nothing is registered (its
 // constructor registers it); null only when memory runs out. The get-or-cache getters also keep
 // the pointer in the root (null without a root); the service clears that slot when it is

@@ -5,8 +5,7 @@
 #include "draw2d/Graphics.h"
 #include "draw2d/Image.h"
 #include "draw2d/TextLayout.h"
-#include "game/GameFlow.h"
-#include "game/GamePopupHost.h"
+#include "game/GameFlowValues.h"
 #include "game/KeyState.h"
 
 #include <cstdint>

@@ -95,6 +95,10 @@ public:
     virtual bool tutorialLevel() const = 0;
 };
 
+// The one host every popup box starts with: the running game's, made by GamePopupHost.cpp,
+// which sees the game through the controller (and so lies above the box).
+PopupHost* gamePopupHost();
+
 class PopupBox {
 public:
     PopupBox();

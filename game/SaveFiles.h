@@ -14,6 +14,8 @@
 
 class FileSystem;
 
+// The save slots the game uses: 0 the settings, 1 to 3 the progress of the level sets.
+constexpr int32_t SaveSlotCount = 4;
 constexpr uint32_t SettingsFileSize = 8;
 // Levels a new player finds open in each set.
 constexpr int32_t ProgressOpenLevels = 3;

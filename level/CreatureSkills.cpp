@@ -17,47 +17,74 @@ constexpr uint32_t states(States... s)
     return (0u | ... | bit(s));
 }
 
-// States (besides 17 and 23) in which each skill is refused; skills 14 to 18 are always refused.
+// The dying states, in which most skills are refused.
+constexpr uint32_t Dying =
+    states(CreatureState_Splat, CreatureState_Drown, CreatureState_Explode, CreatureState_TrapDeath);
+// The skills' own moves (crawling, throwing, the jumps, carving ahead), in which the tunnel and the
+// two digs are refused.
+constexpr uint32_t AtWork = states(CreatureState_ZoneCrawl, CreatureState_Throw, CreatureState_LongJump,
+                                   CreatureState_CarveAhead, CreatureState_CeilingJump, CreatureState_HighJump);
+
+// States (besides leaving through an exit and gone) in which each skill is refused; skills 14 to
+// 18 are always refused.
 constexpr uint32_t AlwaysRefused = 0xFFFFFFFFu;
 constexpr uint32_t SkillRefusals[20] = {
-    states(16, 19, 20, 21),                                        // climb
-    states(16, 19, 20, 21),                                        // float
-    0,                                                             // bomb
-    states(0, 1, 3, 8, 9, 10, 12, 13, 15, 16, 19, 20, 21),         // block
-    states(1, 3, 4, 8, 15, 16, 19, 20, 21),                        // build
-    states(1, 3, 5, 8, 9, 10, 11, 12, 13, 15, 16, 19, 20, 21),     // clear ahead
-    states(0, 1, 3, 6, 8, 9, 10, 11, 12, 13, 15, 16, 19, 20, 21),  // carve diagonally
-    states(0, 1, 3, 7, 8, 9, 10, 11, 12, 13, 15, 16, 19, 20, 21),  // clear down
-    states(3, 8, 9, 16, 19, 20, 21),                               // zone crawl
-    states(1, 3, 8, 9, 15, 16, 19, 20, 21),                        // throw
-    states(3, 8, 10, 16),                                          // long jump
-    states(1, 3, 11, 16),                                          // carve ahead
-    states(1, 3, 12, 15, 16, 19),                                  // ceiling jump
-    states(3, 13, 16),                                             // high jump
+    /* climb */ Dying,
+    /* float */ Dying,
+    /* bomb */ 0,
+    /* block */
+    Dying | states(CreatureState_Climb, CreatureState_Float, CreatureState_Block, CreatureState_ZoneCrawl,
+                   CreatureState_Throw, CreatureState_LongJump, CreatureState_CeilingJump, CreatureState_HighJump,
+                   CreatureState_Fall),
+    /* build */
+    Dying | states(CreatureState_Float, CreatureState_Block, CreatureState_Build, CreatureState_ZoneCrawl,
+                   CreatureState_Fall),
+    /* clear ahead */
+    Dying | AtWork | states(CreatureState_Float, CreatureState_Block, CreatureState_ClearAhead, CreatureState_Fall),
+    /* carve diagonally */
+    Dying | AtWork |
+        states(CreatureState_Climb, CreatureState_Float, CreatureState_Block, CreatureState_CarveDiagonal,
+               CreatureState_Fall),
+    /* clear down */
+    Dying | AtWork |
+        states(CreatureState_Climb, CreatureState_Float, CreatureState_Block, CreatureState_ClearDown,
+               CreatureState_Fall),
+    /* zone crawl */ Dying | states(CreatureState_Block, CreatureState_ZoneCrawl, CreatureState_Throw),
+    /* throw */
+    Dying | states(CreatureState_Float, CreatureState_Block, CreatureState_ZoneCrawl, CreatureState_Throw,
+                   CreatureState_Fall),
+    /* long jump */
+    states(CreatureState_Block, CreatureState_ZoneCrawl, CreatureState_LongJump, CreatureState_Splat),
+    /* carve ahead */ states(CreatureState_Float, CreatureState_Block, CreatureState_CarveAhead, CreatureState_Splat),
+    /* ceiling jump */
+    states(CreatureState_Float, CreatureState_Block, CreatureState_CeilingJump, CreatureState_Fall, CreatureState_Splat,
+           CreatureState_Drown),
+    /* high jump */ states(CreatureState_Block, CreatureState_HighJump, CreatureState_Splat),
     AlwaysRefused,
     AlwaysRefused,
     AlwaysRefused,
     AlwaysRefused,
     AlwaysRefused,
-    states(19),  // drown
+    /* drown */ states(CreatureState_Drown),
 };
 
 // The states from which a change to each state leaves its animation and set-up alone.
 uint32_t alreadyStates(int32_t state)
 {
     switch (state) {
-    case CreatureState_CarveDiagonal: return states(6, 15, 1);
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 9:
-    case 10:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 21: return bit(state);
+    case CreatureState_CarveDiagonal:
+        return states(CreatureState_CarveDiagonal, CreatureState_Fall, CreatureState_Float);
+    case CreatureState_Climb:
+    case CreatureState_Float:
+    case CreatureState_FuseOut:
+    case CreatureState_Block:
+    case CreatureState_Throw:
+    case CreatureState_LongJump:
+    case CreatureState_Splat:
+    case CreatureState_Exit:
+    case CreatureState_BuildDone:
+    case CreatureState_Drown:
+    case CreatureState_TrapDeath: return bit(state);
     default: return 0;
     }
 }
@@ -87,15 +114,15 @@ bool stateSequence(int32_t state, int32_t dir, int32_t* sequence, int32_t* loops
     case CreatureState_BuildDone: *sequence = 2; return true;
     case CreatureState_Drown: *sequence = 4; return true;
     case CreatureState_TrapDeath: *sequence = 6; return true;
-    case 4:
-    case 5:
-    case 6:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
+    case CreatureState_Build:
+    case CreatureState_ClearAhead:
+    case CreatureState_CarveDiagonal:
+    case CreatureState_ZoneCrawl:
+    case CreatureState_Throw:
+    case CreatureState_LongJump:
+    case CreatureState_CarveAhead:
+    case CreatureState_CeilingJump:
+    case CreatureState_HighJump:
     case CreatureState_Walk: *sequence = facing; return true;
     default: return false;
     }

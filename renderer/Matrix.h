@@ -8,6 +8,9 @@
 // built in a temporary, so a matrix is never read half-updated. Rotations and divisions go
 // through the raster context's tables. Construction leaves every value undefined.
 //
+// Matrix and RasterContext call each other by design: the context holds the matrix stacks and
+// the lookup tables, and the rotations and divisions here take the context to read those tables.
+//
 // These records are embedded in the raster context, whose layout stored routines read: field
 // order and widths are fixed. The stacks hold 20 entries and trust their callers to keep
 // 1 <= depth <= 20 (a debug build asserts).

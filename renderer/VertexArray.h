@@ -7,6 +7,9 @@
 // The fetches convert each component to a 32-bit fixed-point word of a vertex record by the
 // element type and the shift (VertexElement_* below). They trust the caller: every element and
 // index asked for lies inside the arrays. Fetching never changes the record.
+//
+// VertexArray and RasterContext call each other by design: the context embeds the arrays, and
+// fetchWithContext takes the context to read the top of its texture matrix stack.
 #pragma once
 
 #include "renderer/Addr32.h"

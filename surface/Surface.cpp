@@ -415,18 +415,18 @@ bool RasterSurface::describe(SurfaceDesc* d) const
     }
     const bool soft = (f & SurfaceFlag_SoftwareBindable) != 0, native = (f & SurfaceFlag_NativeBindable) != 0;
     d->bindable = soft && native ? 3 : soft ? 1 : native ? 2 : 0;
-    if ((f & SurfaceFlag_Layout8) != 0) {
-        if ((f & SurfaceFlag_Layout20) != 0)
-            d->layout = 1;
-        else if ((f & SurfaceFlag_Layout40) != 0)
-            d->layout = 2;
-    } else if ((f & SurfaceFlag_Layout10) == 0) {
-        d->layout = 0;
+    if ((f & SurfaceFlag_LayoutDevice) != 0) {
+        if ((f & SurfaceFlag_LayoutFormA) != 0)
+            d->layout = SurfaceLayout_DeviceA;
+        else if ((f & SurfaceFlag_LayoutFormB) != 0)
+            d->layout = SurfaceLayout_DeviceB;
+    } else if ((f & SurfaceFlag_LayoutRepainted) == 0) {
+        d->layout = SurfaceLayout_None;
     } else {
-        if ((f & SurfaceFlag_Layout20) != 0)
-            d->layout = 3;
-        else if ((f & SurfaceFlag_Layout40) != 0)
-            d->layout = 4;
+        if ((f & SurfaceFlag_LayoutFormA) != 0)
+            d->layout = SurfaceLayout_RepaintedA;
+        else if ((f & SurfaceFlag_LayoutFormB) != 0)
+            d->layout = SurfaceLayout_RepaintedB;
     }
     uint32_t width = 0, height = 0;
     if (!size(&width, &height)) {

@@ -32,10 +32,13 @@ constexpr int32_t SurfaceBackend_Software = 2;
 constexpr uint32_t SurfaceFlag_SystemMemory = 0x1;
 constexpr uint32_t SurfaceFlag_DeviceMemory = 0x2;
 constexpr uint32_t SurfaceFlag_Primary = 0x4;
-constexpr uint32_t SurfaceFlag_Layout8 = 0x8;
-constexpr uint32_t SurfaceFlag_Layout10 = 0x10;
-constexpr uint32_t SurfaceFlag_Layout20 = 0x20;
-constexpr uint32_t SurfaceFlag_Layout40 = 0x40;
+// The layout bits: a family, the device's (which the DirectDraw surface sets) or the family whose
+// screens are repainted after every frame, each in one of two forms. describe turns them into
+// the descriptor's layout code (SurfaceLayout_* below).
+constexpr uint32_t SurfaceFlag_LayoutDevice = 0x8;
+constexpr uint32_t SurfaceFlag_LayoutRepainted = 0x10;
+constexpr uint32_t SurfaceFlag_LayoutFormA = 0x20;
+constexpr uint32_t SurfaceFlag_LayoutFormB = 0x40;
 constexpr uint32_t SurfaceFlag_SoftwareDrawn = 0x100;
 constexpr uint32_t SurfaceFlag_NativeDrawn = 0x200;
 constexpr uint32_t SurfaceFlag_BackBuffer = 0x400;
@@ -52,6 +55,19 @@ constexpr uint32_t SurfaceFlag_Locked = 0x7000000;
 constexpr uint32_t SurfaceFlag_Created = 0x80000000u;
 // What release keeps: the kind of the surface.
 constexpr uint32_t SurfaceFlag_KindMask = 0x1B7B;
+
+// The layout codes of a surface descriptor, from the layout bits: none, the device family's two
+// forms, the repainted family's two forms. A screen of the repainted family asks the game to
+// repaint once more after each frame.
+constexpr uint32_t SurfaceLayout_None = 0;
+constexpr uint32_t SurfaceLayout_DeviceA = 1;
+constexpr uint32_t SurfaceLayout_DeviceB = 2;
+constexpr uint32_t SurfaceLayout_RepaintedA = 3;
+constexpr uint32_t SurfaceLayout_RepaintedB = 4;
+inline bool surfaceLayoutRepainted(uint32_t layout)
+{
+    return layout == SurfaceLayout_RepaintedA || layout == SurfaceLayout_RepaintedB;
+}
 
 constexpr uint32_t SurfaceAttr_Width = 1;
 constexpr uint32_t SurfaceAttr_Height = 2;

@@ -168,6 +168,17 @@ bool saveSlotExists(int32_t n, FileSystem* fileSystem)
     });
 }
 
+void removeSaveSlotLeftover(int32_t n, FileSystem* fileSystem)
+{
+    onSlot(n, fileSystem, [](FileSystem* fs, const char16_t* path) {
+        String temp;
+        if (fs == nullptr || path == nullptr || !makeTempPath(temp, path))
+            return false;
+        fs->remove(temp.chars());
+        return true;
+    });
+}
+
 void deleteSaveSlot(int32_t n, FileSystem* fileSystem)
 {
     // The safe save's removal: the slot's file and any temporary file a cut-short save left.

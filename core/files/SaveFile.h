@@ -37,6 +37,9 @@ bool saveDataFileSafely(const char16_t* name, const void* data, uint32_t n, File
 void saveSlotName(int32_t n, char16_t* out);
 
 bool saveSlotExists(int32_t n, FileSystem* fileSystem = nullptr);
+// Removes the temporary file that a save of the slot, cut short, left beside it; the slot's own
+// file stays as it is.
+void removeSaveSlotLeftover(int32_t n, FileSystem* fileSystem = nullptr);
 // Removes the slot's file and its temporary file.
 void deleteSaveSlot(int32_t n, FileSystem* fileSystem = nullptr);
 // The slot's bytes (an array of the file's size; empty when missing). Bytes that could not be

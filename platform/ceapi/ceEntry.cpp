@@ -1,4 +1,8 @@
 // Program entry helper: backend flags, then the program's WinMain on this thread.
+#include <signal.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -6,9 +10,26 @@
 #include <vector>
 
 #include "platform/ceapi/ceHeadless.h"
+#include "platform/ceapi/ceWindow.h"
 #include "platform/ceapi/ceInternal.h"
 
 namespace {
+
+// SIGTERM, SIGINT and SIGHUP ask the program to quit as closing its window does: the handler only
+// notes the request, which the message loop turns into a close of the window.
+std::atomic<bool> gQuitSignal(false);
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler stores a lock-free flag");
+
+void onQuitSignal(int) { gQuitSignal.store(true); }
+
+void installQuitSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
 
 bool parseSize(const char* text, int32_t& width, int32_t& height)
 {
@@ -25,6 +46,23 @@ bool parseSize(const char* text, int32_t& width, int32_t& height)
     return true;
 }
 
+// A time on the 32-bit tick count, in decimal milliseconds: digits only, below 2^32. With `end`,
+// the digits may be followed by more text and *end points past them; without, nothing may follow.
+bool readTime(const char* text, DWORD* out, char** end = nullptr)
+{
+    if (*text < '0' || *text > '9')
+        return false;
+    char* stop = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &stop, 10);
+    if (errno == ERANGE || value > 0xFFFFFFFFull || (end == nullptr && *stop != '\0'))
+        return false;
+    if (end != nullptr)
+        *end = stop;
+    *out = static_cast<DWORD>(value);
+    return true;
+}
+
 // Each item "ms:vk:down" or "ms:vk:up"; nothing is scheduled unless every item reads.
 bool scheduleKeys(const char* text)
 {
@@ -37,8 +75,8 @@ bool scheduleKeys(const char* text)
     const char* p = text;
     while (*p != '\0') {
         char* end = nullptr;
-        const unsigned long at = std::strtoul(p, &end, 10);
-        if (end == p || *end != ':')
+        DWORD at = 0;
+        if (!readTime(p, &at, &end) || *end != ':')
             return false;
         p = end + 1;
         const unsigned long vk = std::strtoul(p, &end, 0);
@@ -55,7 +93,7 @@ bool scheduleKeys(const char* text)
         } else {
             return false;
         }
-        keys.push_back(Key{static_cast<DWORD>(at), static_cast<UINT>(vk), down});
+        keys.push_back(Key{at, static_cast<UINT>(vk), down});
         if (*p == ',') {
             ++p;
         } else if (*p != '\0') {
@@ -68,6 +106,8 @@ bool scheduleKeys(const char* text)
 }
 
 }  // namespace
+
+bool ceapi::quitSignalled() { return gQuitSignal.exchange(false); }
 
 int ceRunWinMain(int argc, char** argv, WinMainFunction winMain)
 {
@@ -121,7 +161,14 @@ int ceRunWinMain(int argc, char** argv, WinMainFunction winMain)
     // QUORVEL_HEADLESS_MS: a headless run closes its window after that much test-clock time.
     if (config.myBackend == CeBackend_Headless) {
         if (const char* limit = std::getenv("QUORVEL_HEADLESS_MS")) {
-            ceHeadlessClose(static_cast<DWORD>(std::strtoul(limit, nullptr, 10)));
+            DWORD at = 0;
+            if (!readTime(limit, &at)) {
+                std::fprintf(stderr, "bad QUORVEL_HEADLESS_MS, expected milliseconds below 2^32\n");
+                ceShutdown();
+                ceapi::programLockRelease();
+                return 1;
+            }
+            ceHeadlessClose(at);
         }
         // QUORVEL_HEADLESS_KEYS: scheduled keys "ms:vk:down|up", comma-separated (vk in C notation).
         if (const char* keys = std::getenv("QUORVEL_HEADLESS_KEYS")) {
@@ -133,6 +180,7 @@ int ceRunWinMain(int argc, char** argv, WinMainFunction winMain)
             }
         }
     }
+    installQuitSignals();
     std::u16string wide;
     ceapi::utf8ToUtf16(commandLine.data(), commandLine.size(), wide);
     wide.push_back(0);

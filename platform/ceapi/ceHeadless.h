@@ -3,7 +3,7 @@
 // the sound mix are read through ceDDraw.h (ceHeadlessScreen) and ceWave.h (ceHeadlessTakeAudio).
 #pragma once
 
-#include "platform/ceapi/ceWindow.h"
+#include "platform/ceapi/ceTypes.h"
 
 // Sets the tick count; it starts at 0 after ceInitialize.
 void ceHeadlessSetTicks(DWORD ticks);

@@ -1,6 +1,7 @@
 // Single-instance check across processes: a top-level window holds an exclusive flock on a file
-// named after its class and title; another process that cannot take a shared lock on that file
-// knows the window exists.
+// named after its class and title, and writes its program's application directory into it;
+// another process that cannot take a shared lock on that file knows the window exists, and can
+// ask that program to the front over the directory's socket (below).
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -57,6 +58,11 @@ int instanceClaim(const std::u16string& className, const std::u16string& title)
         ::close(fd);
         return -1;
     }
+    // The holder's application directory, for a second program to ask it to the front.
+    const std::string directory = applicationDirectory();
+    if (::ftruncate(fd, 0) != 0 || ::write(fd, directory.data(), directory.size()) < 0) {
+        // The lock holds without the name; only a second program's front request needs it.
+    }
     return fd;
 }
 
@@ -66,7 +72,7 @@ void instanceRelease(int descriptor)
         ::close(descriptor);
 }
 
-bool instanceHeldElsewhere(const std::u16string& className, const std::u16string& title)
+bool instanceHeldElsewhere(const std::u16string& className, const std::u16string& title, InstanceHolder* holder)
 {
     std::string path;
     if (!lockPath(className, title, path))
@@ -75,6 +81,14 @@ bool instanceHeldElsewhere(const std::u16string& className, const std::u16string
     if (fd < 0)
         return false;
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (held && holder != nullptr) {
+        holder->myLockPath = path;
+        holder->myDirectory.clear();
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+        if (n > 0)
+            holder->myDirectory.assign(buffer, static_cast<size_t>(n));
+    }
     ::close(fd);
     return held;
 }
@@ -106,9 +120,45 @@ bool frontAddress(int directory, sockaddr_un& address, socklen_t& length)
     return true;
 }
 
+// Asks the program holding the directory (an open descriptor of it) to the front; false when the
+// request could not be sent.
+bool sendFrontRequest(int directory)
+{
+    sockaddr_un address;
+    socklen_t length = 0;
+    if (!frontAddress(directory, address, length))
+        return false;
+    const int out = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (out < 0)
+        return false;
+    // The holder binds its socket just after it takes the lock: a request refused in between is
+    // sent again, for at most a quarter of a second.
+    const char request = 'f';
+    bool sent = false;
+    for (int attempt = 0; attempt < 50 && !sent; ++attempt) {
+        sent = ::sendto(out, &request, 1, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&address), length) == 1;
+        if (!sent && errno != ECONNREFUSED)
+            break;
+        if (!sent)
+            ::usleep(5000);
+    }
+    ::close(out);
+    return sent;
+}
+
 }  // namespace
 
 namespace ceapi {
+
+bool programFrontRequest(const std::string& directory)
+{
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool sent = sendFrontRequest(fd);
+    ::close(fd);
+    return sent;
+}
 
 ProgramLock programLockTake(const std::string& directory)
 {
@@ -118,24 +168,8 @@ ProgramLock programLockTake(const std::string& directory)
         return ProgramLock_Unavailable;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool held = errno == EWOULDBLOCK;
-        sockaddr_un address;
-        socklen_t length = 0;
-        if (held && frontAddress(fd, address, length)) {
-            const int out = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-            if (out >= 0) {
-                // The holder binds its socket just after it takes the lock: a request refused in
-                // between is sent again, for at most a quarter of a second.
-                const char request = 'f';
-                for (int attempt = 0; attempt < 50; ++attempt) {
-                    if (::sendto(out, &request, 1, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&address), length) ==
-                            1 ||
-                        errno != ECONNREFUSED)
-                        break;
-                    ::usleep(5000);
-                }
-                ::close(out);
-            }
-        }
+        if (held)
+            sendFrontRequest(fd);
         ::close(fd);
         return held ? ProgramLock_HeldElsewhere : ProgramLock_Unavailable;
     }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/ceapi/ceSystem.h"
-#include "platform/ceapi/ceWindow.h"
+#include "platform/ceapi/ceTypes.h"
 
 namespace ceapi {
 
@@ -154,7 +154,14 @@ void powerBroadcast(DWORD flags);
 // Single-instance lock files (ceInstance.cpp). Claim returns a descriptor to keep, or -1.
 int instanceClaim(const std::u16string& className, const std::u16string& title);
 void instanceRelease(int descriptor);
-bool instanceHeldElsewhere(const std::u16string& className, const std::u16string& title);
+// Another process's window found by its lock file: where the lock lives and the application
+// directory its program runs over (empty when the file names none).
+struct InstanceHolder {
+    std::string myLockPath;
+    std::string myDirectory;
+};
+bool instanceHeldElsewhere(const std::u16string& className, const std::u16string& title,
+                           InstanceHolder* holder = nullptr);
 
 // The program's single-instance lock on its application directory (ceInstance.cpp). Held
 // elsewhere: the holder was asked to come to the front. Unavailable: the directory cannot be
@@ -166,6 +173,10 @@ enum ProgramLock : int32_t {
 };
 ProgramLock programLockTake(const std::string& directory);
 void programLockRelease();
+// Asks the program running over that directory to the front; false when it could not be asked.
+bool programFrontRequest(const std::string& directory);
+// Whether a signal asked the program to quit since the last look (ceEntry.cpp); never waits.
+bool quitSignalled();
 // Whether a second program asked this one to the front since the last look; never waits.
 bool programFrontRequested();
 // The directory the program runs from: QUORVEL_APP_DIR, else the executable's (ceFile.cpp).

@@ -11,6 +11,7 @@
 #include "platform/ceapi/ceHeadless.h"
 #include "platform/ceapi/ceInternal.h"
 #include "platform/ceapi/ceTime.h"
+#include "platform/ceapi/ceWindow.h"
 
 namespace {
 

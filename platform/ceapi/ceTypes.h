@@ -21,6 +21,10 @@ typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
 typedef uintptr_t UINT_PTR;
 typedef void* HANDLE;
+// A window (ceWindow.h); here so that the substitute's internals can name one without the window
+// calls.
+struct HWND__;
+typedef HWND__* HWND;
 typedef const WCHAR* LPCWSTR;
 typedef WCHAR* LPWSTR;
 typedef void* LPVOID;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ceapi/ceHeadless.h"
+#include "platform/ceapi/ceWindow.h"
 #include "platform/ceapi/ceInternal.h"
 #include "platform/ceapi/ceText.h"
 #include "platform/ceapi/ceTime.h"
@@ -20,6 +21,7 @@ namespace {
 using ceapi::Action;
 
 constexpr uintptr_t kRemoteWindow = 0xFFF0;  // another process's window, found by its lock
+constexpr int64_t QuitSignalLatency = 100;   // ms: the longest a window waits before it looks again
 constexpr size_t kPostedLimit = 10000;
 constexpr UINT kMinimumTimer = 10;
 
@@ -71,6 +73,8 @@ struct State {
     int32_t myIdleQuits = 0;
     int32_t myFrontRequests = 0;
     std::vector<CeMessageBox> myMessageBoxes;
+    // Another program's window that FindWindowW found last.
+    ceapi::InstanceHolder myRemoteHolder;
 };
 
 std::recursive_mutex gMutex;
@@ -125,7 +129,13 @@ Window* findWindow(HWND window)
 
 uint32_t now() { return GetTickCount(); }
 
-bool reached(uint32_t at, uint32_t clock) { return static_cast<int32_t>(clock - at) >= 0; }
+// Whether the clock has come to `at`. The real tick count wraps at 32 bits and is compared across
+// the wrap; the headless clock starts at 0 and only the test moves it, so an event however far
+// ahead stays ahead.
+bool reached(uint32_t at, uint32_t clock)
+{
+    return ceapi::isHeadless() ? clock >= at : static_cast<int32_t>(clock - at) >= 0;
+}
 
 LRESULT callProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -347,6 +357,16 @@ bool lookOnce(MSG* out, HWND window, UINT low, UINT high, bool remove, std::uniq
         front.myWParam = 1;
         s.myActions.push_front(front);
     }
+    // A signal to quit closes the top-level window, as the user closing it does.
+    if (ceapi::quitSignalled()) {
+        Action close;
+        close.myAt = now();
+        close.myKind = ceapi::Action_Close;
+        for (const auto& entry : s.myWindows)
+            if (entry.second.myParent == nullptr && !entry.second.myDestroying && close.myWindow == nullptr)
+                close.myWindow = reinterpret_cast<HWND>(entry.first);
+        s.myActions.push_front(close);
+    }
     // Due actions first become input (or happen).
     while (!s.myActions.empty() && reached(s.myActions.front().myAt, now())) {
         const Action action = s.myActions.front();
@@ -395,7 +415,8 @@ int64_t untilNext()
     const uint32_t clock = now();
     int64_t best = -1;
     auto consider = [&](uint32_t at) {
-        int64_t wait = static_cast<int32_t>(at - clock);
+        int64_t wait =
+            ceapi::isHeadless() ? int64_t(at) - int64_t(clock) : static_cast<int64_t>(static_cast<int32_t>(at - clock));
         if (wait < 0)
             wait = 0;
         if (best < 0 || wait < best)
@@ -496,8 +517,11 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR title)
             return reinterpret_cast<HWND>(entry.first);
         }
     }
+    ceapi::InstanceHolder holder;
     if (className != nullptr && title != nullptr && !isAtom(className) &&
-        ceapi::instanceHeldElsewhere(className, title)) {
+        ceapi::instanceHeldElsewhere(className, title, &holder)) {
+        std::lock_guard<std::recursive_mutex> lock(gMutex);
+        state().myRemoteHolder = holder;
         return reinterpret_cast<HWND>(kRemoteWindow);
     }
     return nullptr;
@@ -602,8 +626,22 @@ BOOL SetForegroundWindow(HWND window)
 {
     if (ceapi::faultHit(CeCall_SetForegroundWindow))
         return FALSE;
-    if (reinterpret_cast<uintptr_t>(window) == kRemoteWindow)
+    if (reinterpret_cast<uintptr_t>(window) == kRemoteWindow) {
+        // The window belongs to another program, asked over its application directory; the user
+        // who started this one is told, since this program ends without a window of its own.
+        ceapi::InstanceHolder holder;
+        {
+            std::lock_guard<std::recursive_mutex> lock(gMutex);
+            holder = state().myRemoteHolder;
+        }
+        const bool fronted = !holder.myDirectory.empty() && ceapi::programFrontRequest(holder.myDirectory);
+        std::fprintf(stderr,
+                     "quorvel: the game is already open%s%s (window lock %s); %s; to run another copy, give it its "
+                     "own QUORVEL_INSTANCE_DIR\n",
+                     holder.myDirectory.empty() ? "" : " over ", holder.myDirectory.c_str(), holder.myLockPath.c_str(),
+                     fronted ? "it was asked to the front" : "it could not be asked to the front");
         return TRUE;
+    }
     {
         std::lock_guard<std::recursive_mutex> lock(gMutex);
         if (findWindow(window) == nullptr) {
@@ -798,8 +836,9 @@ BOOL GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax)
             }
             continue;
         }
+        // The wait is bounded so that a signal to quit is seen while nothing else happens.
         lock.unlock();
-        ceapi::sdlWait(wait < 0 ? -1 : static_cast<int32_t>(wait > 0x7FFFFFFF ? 0x7FFFFFFF : wait));
+        ceapi::sdlWait(static_cast<int32_t>(wait < 0 || wait > QuitSignalLatency ? QuitSignalLatency : wait));
         lock.lock();
     }
 }

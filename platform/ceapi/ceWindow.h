@@ -15,8 +15,6 @@
 
 #include "platform/ceapi/ceTypes.h"
 
-struct HWND__;
-typedef HWND__* HWND;
 struct HICON__;
 typedef HICON__* HICON;
 typedef HICON HCURSOR;

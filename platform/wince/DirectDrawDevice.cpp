@@ -1,7 +1,7 @@
 #include "platform/wince/DirectDrawDevice.h"
 
 #include "platform/wince/PlatformSurface.h"
-#include "platform/wince/WinCEDisplay.h"
+#include "renderer/DisplayDevice.h"
 #include "platform/wince/WinCEHost.h"
 
 #include <cstring>
@@ -150,7 +150,8 @@ void DirectDrawDevice::present()
     if (!targetBuffers(surface, primary, back) || (surfaceFlagsOf(surface) & kSurfaceFlagDeviceMemory) == 0) {
         return;
     }
-    WinCEDisplay* display = findWinCEDisplay();
+    // The display service (the WinCEDisplay that holds this device), seen as any display.
+    const DisplayDevice* display = dynamic_cast<const DisplayDevice*>(findService(ServiceId_Display));
     if (display == nullptr || display->displaySurface() != surface) {
         return;
     }

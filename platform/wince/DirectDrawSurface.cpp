@@ -1,6 +1,7 @@
 #include "platform/wince/DirectDrawSurface.h"
 
-#include "platform/wince/PlatformSurface.h"
+#include "platform/wince/DisplayNative.h"
+
 #include "surface/PixelBuffer.h"
 
 #include <cstring>
@@ -124,7 +125,7 @@ bool DirectDrawSurface::create(const SurfaceAttribute* attributes)
     uint32_t width = 0;
     uint32_t height = 0;
     if (ok) {
-        myFlags |= SurfaceFlag_Layout8 | SurfaceFlag_Layout40;
+        myFlags |= SurfaceFlag_LayoutDevice | SurfaceFlag_LayoutFormB;
         formats[0] = format;
         ok = size(&width, &height) && createPlanes(formats, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
                                                    nullptr, nullptr, PitchMode_Given, 1, kPlaceholderData, false);

@@ -1,15 +1,18 @@
 #include "platform/wince/PlatformSurface.h"
 
+#include "platform/wince/DisplayNative.h"
+
 #include "platform/wince/DirectDrawSurface.h"
 #include "surface/PixelBuffer.h"
 #include "surface/Surface.h"
 
 #include <new>
 
-Surface* createPlatformSurface(int32_t backend, bool forDisplay, int32_t variant)
+Surface* createPlatformSurface(int32_t backend, bool forDisplay, int32_t layout)
 {
     if (backend == SurfaceBackend_Software) {
-        if (forDisplay || variant == 2 || variant == 3) {
+        if (forDisplay || layout == static_cast<int32_t>(SurfaceLayout_DeviceB) ||
+            layout == static_cast<int32_t>(SurfaceLayout_RepaintedA)) {
             return nullptr;
         }
         return new (std::nothrow) SoftwareSurface();

@@ -2,9 +2,10 @@
 // DirectDraw device reach surfaces.
 //
 // createPlatformSurface decides by backend and purpose: a software surface (which the display can
-// make its render target) for the software backend when not for the display and the variant is
-// neither 2 nor 3; a DirectDrawSurface for any other backend when the surface is for the display
-// and the display's native device is "DirectDraw"; null otherwise or when memory runs out.
+// make its render target) for the software backend when not for the display and the layout code
+// (SurfaceLayout_*) is neither DeviceB nor RepaintedA; a DirectDrawSurface for any other backend
+// when the surface is for the display and the display's native device is "DirectDraw"; null
+// otherwise or when memory runs out.
 //
 // The surface calls below take a Surface by pointer without its header, so that code built on
 // the renderer's device headers can use them; a null surface answers 0, false or nothing.
@@ -19,7 +20,7 @@ class IDirectDrawSurface;
 class Surface;
 class Object;
 
-Surface* createPlatformSurface(int32_t backend, bool forDisplay, int32_t variant);
+Surface* createPlatformSurface(int32_t backend, bool forDisplay, int32_t layout);
 // The same surface seen as the engine object it is (for the surface layer's factory hook).
 Object* surfaceObject(Surface* surface);
 
@@ -39,8 +40,3 @@ bool createDisplaySurfaceOn(Surface* surface);
 void makeSurfaceCurrent(Surface* surface);
 // Deletes the surface (its destructor releases it and detaches it from the display).
 void destroySurface(Surface* surface);
-
-// Answered by the display service: whether its native device is named "DirectDraw", and that
-// device's DirectDraw object (null when there is none).
-bool displayNativeIsDirectDraw();
-IDirectDraw* displayDirectDraw();

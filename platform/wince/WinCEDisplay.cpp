@@ -1,5 +1,7 @@
 #include "platform/wince/WinCEDisplay.h"
 
+#include "platform/wince/DisplayNative.h"
+
 #include "core/runtime/CallbackListener.h"
 #include "core/runtime/EventMessage.h"
 #include "core/base/Identifier.h"

@@ -40,7 +40,7 @@ public:
     bool windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     bool hook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    void postQuit();
+    void postQuit() override;
     bool createMainWindow();
     void startTimer();
     void stopTimer();

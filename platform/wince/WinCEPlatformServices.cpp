@@ -1,6 +1,6 @@
 #include "platform/wince/WinCEPlatformServices.h"
 
-#include "platform/wince/WinCEHost.h"
+#include "platform/wince/WindowHost.h"
 
 #include <new>
 
@@ -14,7 +14,7 @@ WinCEPlatformServices::~WinCEPlatformServices() = default;
 
 void WinCEPlatformServices::quit(int32_t)
 {
-    WinCEHost* host = windowHost();
+    WindowHost* host = liveWindowHost();
     if (host != nullptr) {
         host->postQuit();
     }

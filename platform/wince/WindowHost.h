@@ -20,6 +20,8 @@ public:
     // True when the message was handled.
     virtual bool windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
     virtual bool hook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // Ends the message loop: the platform services' quit.
+    virtual void postQuit() = 0;
 
     HINSTANCE instance() const { return myInstance; }
 

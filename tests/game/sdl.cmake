@@ -8,7 +8,7 @@ qv_test(game_sdl_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/sdl/menu_sdl_test.cpp
   LIBS game wince PkgConfig::LIBPNG
   ENV QUORVEL_APP_DIR=${_game_sdl_app_dir} QV_CONTENT_ARCHIVE=${QV_CONTENT_ARCHIVE}
-      LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/wince/sdl/lsan.supp
+      LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/wince/sdl/lsan.supp
   COMMAND_PREFIX ${_qv_game_sdl_prefix})
 target_compile_definitions(game_sdl_tests PRIVATE
   QV_SPAN_DIR="${PROJECT_SOURCE_DIR}/renderer/spans"

@@ -9,7 +9,7 @@ qv_test(level_sdl_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/sdl/level_sdl_test.cpp
   LIBS level game wince PkgConfig::LIBPNG
   ENV QUORVEL_APP_DIR=${_level_sdl_app_dir} QV_CONTENT_ARCHIVE=${QV_CONTENT_ARCHIVE}
-      LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/wince/sdl/lsan.supp
+      LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/wince/sdl/lsan.supp
   COMMAND_PREFIX ${_qv_level_sdl_prefix})
 target_compile_definitions(level_sdl_tests PRIVATE
   QV_SPAN_DIR="${PROJECT_SOURCE_DIR}/renderer/spans"

@@ -190,7 +190,8 @@ TEST_F(ContentTest, BrokenRulesAreReported)
         uint32_t myEmptyText;
         const char* myExpected;  // part of the line the check must print
     };
-    const uint32_t firstLevel = 0x030001CA;  // set 0, level 1: theme byte at 3, first piece type after the header
+    // Set 0, level 1: theme byte at 3, first piece type after the header.
+    const uint32_t firstLevel = levelSetRules()[1].myDescriptions[0];
     const Case cases[] = {
         {"a stencil wider than its carve image",
          [](uint32_t id, std::vector<uint8_t>* b) {

@@ -5,7 +5,7 @@
 
 #include "platform/ceapi/ceDDraw.h"
 #include "platform/ceapi/ceHeadless.h"
-#include "tests/ceapi/CeTestEnv.h"
+#include "tests/platform/ceapi/CeTestEnv.h"
 
 namespace {
 

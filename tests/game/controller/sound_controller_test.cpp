@@ -1,11 +1,11 @@
 // The sound controller against the headless sound service: the nine-sound table, the pending
 // track and the play, stop and restart rules, the switches, and the loading thread decoding a
 // real Ogg Vorbis sound from an archive while the main thread goes on.
-#include "tests/game/platform/sound_fixture.h"
+#include "tests/game/controller/sound_fixture.h"
 
 #include "core/runtime/EventMessage.h"
 #include "game/GameController.h"
-#include "tests/game/platform/fake_level_world.h"
+#include "tests/game/controller/fake_level_world.h"
 
 #include <climits>
 

@@ -1,7 +1,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "tests/ceapi/CeTestEnv.h"
+#include "tests/platform/ceapi/CeTestEnv.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "core/runtime/EventMessage.h"
 #include "core/seams/KeyCodes.h"
-#include "tests/game/platform/fake_level_world.h"
-#include "tests/game/platform/files_fixture.h"
+#include "tests/game/controller/fake_level_world.h"
+#include "tests/game/controller/files_fixture.h"
 #include "tests/game/popup/popup_fixture.h"
 
 namespace {
@@ -288,10 +288,14 @@ TEST_F(ControllerTest, TheBootStepTestsStorageAndLeavesNoFileBehind)
         EXPECT_FALSE(myController->flowValues()->myStorageWritable) << "call " << call;
         EXPECT_EQ(listing(), std::set<std::string>()) << "call " << call;
     }
-    // A "temp" from an earlier run is gone afterwards either way.
+    // A "temp" from an earlier run is gone afterwards either way, and so is what saves of the
+    // slots cut short left, while the slots themselves stay.
     plant("temp", Bytes(3, 7));
+    plant("save0", Bytes(8, 1));
+    for (const char* leftover : {"save0.tmp", "save1.tmp", "save3.tmp"})
+        plant(leftover, Bytes(2, 9));
     EXPECT_TRUE(GameController::storageWritable());
-    EXPECT_EQ(listing(), std::set<std::string>());
+    EXPECT_EQ(listing(), std::set<std::string>{"save0"});
 }
 
 TEST_F(ControllerTest, AnUnwritableDataDirectoryFailsTheStorageTest)

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "platform/ceapi/ceHeadless.h"
-#include "tests/ceapi/CeTestEnv.h"
+#include "tests/platform/ceapi/CeTestEnv.h"
 
 namespace {
 

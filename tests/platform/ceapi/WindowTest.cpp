@@ -5,7 +5,7 @@
 
 #include "platform/ceapi/ceHeadless.h"
 #include "platform/ceapi/ceWindow.h"
-#include "tests/ceapi/CeTestEnv.h"
+#include "tests/platform/ceapi/CeTestEnv.h"
 
 namespace {
 
@@ -187,6 +187,22 @@ TEST_F(WindowTest, GetMessageMovesTheTestClockToTheNextDeadline)
     // With nothing left to wait for, the loop ends instead of hanging.
     EXPECT_FALSE(GetMessageW(&m, nullptr, 0, 0));
     EXPECT_EQ(ceHeadlessIdleQuits(), 1);
+}
+
+// An event however far ahead of the test clock waits for it: half the tick count's range and
+// more ahead is not taken for a time already past.
+TEST_F(WindowTest, AHeadlessEventFarAheadWaitsForItsTime)
+{
+    makeWindow();
+    drain();
+    const DWORD far = 0x90000000u;
+    ceHeadlessKey(far, VK_RETURN, true);
+    ceHeadlessClose(far + 1);
+    EXPECT_TRUE(drain().empty());
+    MSG m;
+    ASSERT_TRUE(GetMessageW(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_EQ(GetTickCount(), far);
 }
 
 TEST_F(WindowTest, KeysCarryRepeatAndReleaseBits)

@@ -1,7 +1,7 @@
 // The DirectDraw surface on the substitute: attribute lists, the display's format, failing
 // DirectDraw calls, nested locks over a padded back buffer, the size while locked and unlocked,
 // release while locked, and the pixel-format table.
-#include "tests/wince/display_fixture.h"
+#include "tests/platform/wince/display_fixture.h"
 
 #include "platform/wince/DirectDrawSurface.h"
 

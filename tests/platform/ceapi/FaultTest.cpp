@@ -4,7 +4,7 @@
 #include "platform/ceapi/ceThread.h"
 #include "platform/ceapi/ceWave.h"
 #include "platform/ceapi/ceWindow.h"
-#include "tests/ceapi/CeTestEnv.h"
+#include "tests/platform/ceapi/CeTestEnv.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // keeping it working, starts without DirectDraw, init twice, which events re-create the surface,
 // present with an off-screen target current, render targets following makeCurrent and release,
 // and the platform surface factory's choices.
-#include "tests/wince/display_fixture.h"
+#include "tests/platform/wince/display_fixture.h"
 
 #include "core/runtime/EventMessage.h"
 #include "draw2d/SoftwareGraphicsContext.h"

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -85,7 +86,8 @@ TEST(HostInstance, FirstProcessKeepsTheSecondOut)
 
     Launch launch;
     launch.myCommand = std::string(kChildDirVariable) + "='" + dir.string() + "' '" + self.string() +
-                       "' --gtest_filter=HostInstance.SecondProcess >/dev/null 2>&1";
+                       "' --gtest_filter=HostInstance.SecondProcess >/dev/null 2>'" + (dir / "second-stderr").string() +
+                       "'";
     // The second process starts during the first tick, while the first window exists.
     ceHeadlessCall(
         25,
@@ -103,6 +105,12 @@ TEST(HostInstance, FirstProcessKeepsTheSecondOut)
     EXPECT_EQ(launch.myStatus, 0);
     EXPECT_TRUE(std::filesystem::exists(dir / "second-done"));
     EXPECT_FALSE(recorder.events().empty());
+    // The second program says why it ends, and where the first one's window lock lives.
+    std::ifstream said(dir / "second-stderr");
+    const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("quorvel: the game is already open"), std::string::npos) << text;
+    EXPECT_NE(text.find("window lock " + dir.string() + "/"), std::string::npos) << text;
+    EXPECT_NE(text.find("QUORVEL_INSTANCE_DIR"), std::string::npos) << text;
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 }

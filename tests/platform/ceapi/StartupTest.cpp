@@ -4,7 +4,7 @@
 
 #include "platform/ceapi/ceHeadless.h"
 #include "platform/ceapi/ceWindow.h"
-#include "tests/ceapi/CeTestEnv.h"
+#include "tests/platform/ceapi/CeTestEnv.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ class StartupTest : public CeTest {
 protected:
     void TearDown() override
     {
-        for (const char* name :
-             {"QUORVEL_BACKEND", "QUORVEL_SCREEN", "QUORVEL_SCALE", "QUORVEL_INSTANCE_DIR", "QUORVEL_HEADLESS_MS"}) {
+        for (const char* name : {"QUORVEL_BACKEND", "QUORVEL_SCREEN", "QUORVEL_SCALE", "QUORVEL_INSTANCE_DIR",
+                                 "QUORVEL_HEADLESS_MS", "QUORVEL_HEADLESS_KEYS"}) {
             unsetenv(name);
         }
         CeTest::TearDown();
@@ -123,6 +123,38 @@ TEST_F(StartupTest, RunWinMainTakesItsFlagsAndPassesTheRest)
     char bad[] = "--screen=big";
     char* badArgv[] = {program, backend, bad};
     EXPECT_EQ(ceRunWinMain(3, badArgv, fakeWinMain), 1);
+}
+
+int returnAtOnce(HINSTANCE, HINSTANCE, LPWSTR, int) { return 7; }
+
+// The headless schedule's times must fit the 32-bit tick count: one that does not is refused
+// (exit 1) rather than wrapped to an earlier time.
+TEST_F(StartupTest, HeadlessScheduleTimesMustFitTheTickCount)
+{
+    struct Case {
+        const char* myVariable;
+        const char* myValue;
+        int myCode;
+    };
+    const Case cases[] = {
+        {"QUORVEL_HEADLESS_KEYS", "4294967295:0x73:down", 7},
+        {"QUORVEL_HEADLESS_KEYS", "4294967296:0x73:down", 1},
+        {"QUORVEL_HEADLESS_KEYS", "18446744073709551617:0x73:down", 1},
+        {"QUORVEL_HEADLESS_KEYS", "-1:0x73:down", 1},
+        {"QUORVEL_HEADLESS_KEYS", "10:0x73:down,99999999999:0x73:up", 1},
+        {"QUORVEL_HEADLESS_MS", "4294967295", 7},
+        {"QUORVEL_HEADLESS_MS", "4294967296", 1},
+        {"QUORVEL_HEADLESS_MS", "100ms", 1},
+    };
+    char program[] = "quorvel";
+    char backend[] = "--backend=headless";
+    char* argv[] = {program, backend};
+    for (const Case& c : cases) {
+        unsetenv("QUORVEL_HEADLESS_KEYS");
+        unsetenv("QUORVEL_HEADLESS_MS");
+        setenv(c.myVariable, c.myValue, 1);
+        EXPECT_EQ(ceRunWinMain(2, argv, returnAtOnce), c.myCode) << c.myVariable << "=" << c.myValue;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "tests/wince/display_fixture.h"
+#include "tests/platform/wince/display_fixture.h"
 
 #include "platform/wince/WinCEDisplay.h"
 

@@ -5,7 +5,7 @@
 #include "platform/ceapi/ceHeadless.h"
 #include "platform/ceapi/ceMsgQueue.h"
 #include "platform/ceapi/ceThread.h"
-#include "tests/ceapi/CeTestEnv.h"
+#include "tests/platform/ceapi/CeTestEnv.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "core/base/Memory.h"
 
-#include "tests/game/platform/files_fixture.h"
+#include "tests/game/controller/files_fixture.h"
 
 namespace {
 

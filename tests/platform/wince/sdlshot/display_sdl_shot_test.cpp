@@ -1,7 +1,7 @@
 // The display service on the SDL backend: a frame of known colours drawn at half size, copied
 // doubled by the graphics context onto the display surface and presented appears in the window
 // (scaled twice by the substitute), read back from the X server with ImageMagick's import.
-#include "tests/wince/display_fixture.h"
+#include "tests/platform/wince/display_fixture.h"
 
 #include "draw2d/SoftwareGraphicsContext.h"
 #include "platform/ceapi/ceTime.h"

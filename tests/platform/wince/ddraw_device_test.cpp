@@ -1,6 +1,6 @@
 // The DirectDraw device on the substitute: info and name by backend, failing start-up calls,
 // the clear values kept in step, the colour fill on every clear and the present.
-#include "tests/wince/display_fixture.h"
+#include "tests/platform/wince/display_fixture.h"
 
 #include "platform/wince/DirectDrawDevice.h"
 #include "platform/wince/WinCEDisplay.h"
