@@ -19,8 +19,8 @@ set_tests_properties(level_game_key_names PROPERTIES ENVIRONMENT
   "QUORVEL_APP_DIR=${CMAKE_CURRENT_BINARY_DIR}/game_appdir_key_names;QV_CONTENT_ARCHIVE=${QV_CONTENT_ARCHIVE}")
 # Each tutorial level played as a player follows its hint boxes, on the portrait and the
 # landscape screen.
-foreach(_case DigDownThroughTheMarkedBricksAndOnToTheLowerFloor BuildABridgeOverTheGap
-              AlongTheHighShelfAndDownTheSlope OnYourOwn)
+foreach(_case DigThroughTheMarkedBricksAndFloatDownTheDeepDrop BuildABridgeOverTheGapAndClimbTheWall
+              HoldTheCrowdWhileTheBridgesAreBuiltThenBombTheBlocker OnYourOwn)
   add_test(NAME level_game_tutorial_${_case} COMMAND $<TARGET_FILE:level_game_tests> --gtest_filter=TutorialGameTest.${_case})
   set_tests_properties(level_game_tutorial_${_case} PROPERTIES ENVIRONMENT
     "QUORVEL_APP_DIR=${CMAKE_CURRENT_BINARY_DIR}/game_appdir_tutorial_${_case};QV_CONTENT_ARCHIVE=${QV_CONTENT_ARCHIVE}")

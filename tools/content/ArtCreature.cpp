@@ -1,5 +1,6 @@
-// The creature: a small round-headed figure in a tunic, drawn from a pose (joint positions) so
-// that its limbs move from frame to frame, and every state animation built from such poses.
+// The creature: a small round-headed figure in a tunic and a bright scarf, drawn from a pose
+// (joint positions) so that its limbs move from frame to frame, and every state animation built
+// from such poses. Nose, tied-back hair and the scarf's flying ends make its facing plain.
 #include "tools/content/Art.h"
 #include "tools/content/SpriteSheet.h"
 
@@ -29,7 +30,7 @@ struct Pose {
 };
 
 struct Colours {
-    uint32_t skin, hair, tunic, tunicDark, legs, legsDark, eye, outline, prop, propDark, metal;
+    uint32_t skin, hair, tunic, tunicDark, legs, legsDark, eye, outline, prop, propDark, metal, scarf;
 };
 
 Colours coloursOf(const ArtContext& art)
@@ -37,7 +38,7 @@ Colours coloursOf(const ArtContext& art)
     return Colours{art.c("creature_skin"),       art.c("creature_hair"), art.c("creature_tunic"),
                    art.c("creature_tunic_dark"), art.c("creature_legs"), art.c("creature_legs_dark"),
                    art.c("creature_eye"),        art.c("outline"),       art.c("wood"),
-                   art.c("wood_dark"),           art.c("metal")};
+                   art.c("wood_dark"),           art.c("metal"),         art.c("fire_bright")};
 }
 
 void drawPose(Canvas& c, const Pose& p, const Colours& k, int32_t dx = 0, int32_t dy = 0)
@@ -57,13 +58,19 @@ void drawPose(Canvas& c, const Pose& p, const Colours& k, int32_t dx = 0, int32_
     L(p.hip, p.frontKnee, k.legs, 2);
     L(p.frontKnee, p.frontFoot, k.legs, 1);
     c.set(p.frontFoot.x + dx + 1, p.frontFoot.y + dy, k.legs);
-    // Head with a tuft of hair and an eye looking ahead.
+    // A bright scarf knotted at the neck, its ends flying out behind, and a head with a nose
+    // and an eye at the front and the hair tied back: at 1x the figure shows which way it faces.
+    c.fill(p.neck.x + dx - 1, p.neck.y + dy, 3, 1, k.scarf);
+    c.thickLine(p.neck.x + dx - 1, p.neck.y + dy, p.neck.x + dx - 4, p.neck.y + dy + 1, 1, k.scarf);
+    c.set(p.neck.x + dx - 5, p.neck.y + dy + 2, k.scarf);
     c.disc(p.head.x + dx, p.head.y + dy, p.headRadius, k.skin);
     c.fill(p.head.x + dx - p.headRadius, p.head.y + dy - p.headRadius, 2 * p.headRadius + 1, 2, k.hair);
-    c.set(p.head.x + dx - p.headRadius - 1, p.head.y + dy - 1, k.hair);
+    c.fill(p.head.x + dx - p.headRadius - 1, p.head.y + dy - 2, 1, 3, k.hair);
+    c.set(p.head.x + dx - p.headRadius - 2, p.head.y + dy, k.hair);
     c.set(p.head.x + dx + 1, p.head.y + dy - p.headRadius - 1, k.hair);
+    c.set(p.head.x + dx + p.headRadius + 1, p.head.y + dy + 1, k.skin);
     if (!p.blink)
-        c.set(p.head.x + dx + 1, p.head.y + dy, k.eye);
+        c.set(p.head.x + dx + 2, p.head.y + dy, k.eye);
     L(p.neck, p.frontHand, k.skin, 1);
     c.set(p.frontHand.x + dx, p.frontHand.y + dy, k.skin);
 }

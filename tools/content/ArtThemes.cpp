@@ -262,13 +262,18 @@ void drawBackdrop(const ArtContext& art, Canvas& c, int32_t theme)
             for (int32_t k = 0; k < 18; ++k)
                 c.blend(x, band + k, art.c("aurora"), 120 - k * 6);
         }
+        // Dusk mountains and a far ice field, dark and cool so that they stay behind the
+        // bright ice and snow of the terrain: the peaks carry only a dim moonlit rim, no snow.
+        const uint32_t peak = mixColour(art.c("mountain"), art.c("night_top"), 110);
+        const uint32_t rim = mixColour(peak, art.c("ice_light"), 60);
+        const uint32_t field = mixColour(art.c("ice_under"), art.c("night_top"), 140);
         for (int32_t x = 0; x < w; ++x) {
             const double peaks = std::fabs(std::fmod(x / 45.0, 2.0) - 1.0);
             const int32_t top = h / 2 + static_cast<int32_t>(peaks * 60.0) - 10;
-            c.fill(x, top, 1, h - top, art.c("mountain"));
-            c.fill(x, top, 1, std::max(2, 18 - static_cast<int32_t>(peaks * 20.0)), art.c("snow"));
+            c.fill(x, top, 1, h - top, peak);
+            c.fill(x, top, 1, 2, rim);
             const int32_t near = h * 4 / 5 + static_cast<int32_t>(8.0 * std::sin(x / 19.0));
-            c.fill(x, near, 1, h - near, art.c("ice_dark"));
+            c.fill(x, near, 1, h - near, field);
         }
     }
 }

@@ -13,7 +13,6 @@
 #include "tests/level/game/whole_game_fixture.h"
 #include "tests/tools/solution_script.h"
 
-#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -30,28 +29,6 @@ int32_t menuRow(int32_t set)
 {
     static const int32_t rows[] = {0, 1, 3, 2};
     return set >= 0 && set < 4 ? rows[set] : 0;
-}
-
-// How many steps before its assignment a creature is brought into view, and how close to the
-// play area's edges it may stand before the view moves.
-constexpr int32_t ScrollAhead = 30;
-constexpr int32_t ViewMargin = 24;
-
-// As a player scrolls the level to the creature to be tapped: when the creature stands near or
-// beyond the edges of the play area above the skill panel, the view is centred on it, as the
-// camera centres a followed creature.
-void keepInView(LevelWorld& w, int32_t creature)
-{
-    const int32_t sw = w.host()->screenWidth();
-    const int32_t p = w.host()->screenHeight() - w.myPanelHeight;
-    const int32_t x = *w.myCreatureX.at(creature) + CreatureWidth / 2 - w.myViewX;
-    const int32_t y = *w.myCreatureY.at(creature) - CreatureHeight / 2 - w.myViewY;
-    if (x >= ViewMargin && x < sw - ViewMargin && y >= ViewMargin && y < p - ViewMargin)
-        return;
-    if (w.myLevelWidth > sw)
-        w.myViewX = std::clamp(*w.myCreatureX.at(creature) - sw / 2, 0, w.myLevelWidth - sw);
-    if (w.myLevelHeight > p)
-        w.myViewY = std::clamp(*w.myCreatureY.at(creature) - p / 2 - 18, 0, w.myLevelHeight - p);
 }
 
 class LevelSolutionGameTest : public WholeGameTest {

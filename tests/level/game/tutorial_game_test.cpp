@@ -1,7 +1,8 @@
 // The four tutorial levels played through the real program entry on the generated archive as a
 // player follows their hint boxes: at each box the player closes it with the left soft key and
-// then does what it asks (picks a skill in the panel, gives the picked skill to a creature where
-// the box says, or watches), and the next box must come only once that is done. Each box's arrow
+// then does what it asks (picks a skill in the panel, gives skills to creatures where the box
+// says, picking each in the open panel, which halts the level while a tap still gives the skill,
+// or watches), and the next box must come only once that is done. Each box's arrow
 // must end on what the box names: a panel slot, the marked bricks, the gap; and the level starts
 // with its entrance clear of the counter plate.
 #include "tests/level/game/whole_game_fixture.h"
@@ -23,7 +24,7 @@ constexpr int32_t WalkerStepDown = 6;  // a walker steps down this far, a deeper
 enum Ask : int32_t {
     Ask_Read,   // nothing: the next box follows at once
     Ask_Pick,   // pick the skill in the panel: the left soft key, a tap on its slot, the key again
-    Ask_Give,   // give the picked skill to a creature that the box's place test accepts
+    Ask_Give,   // give skills, in order, each to a creature that its place test accepts
     Ask_Watch,  // nothing: the next box follows what the creatures do
 };
 
@@ -37,13 +38,20 @@ enum Aim : int32_t {
 
 using CreatureTest = std::function<bool(const LevelWorld&, int32_t)>;
 
+// One skill given: picked in the open panel (the level halts), then tapped onto a creature that
+// passes the place test, with the panel still open when one does, else once the level has run on.
+struct Give {
+    int32_t mySkill;
+    CreatureTest myPlace;
+};
+
 struct BoxPlan {
     Ask myAsk;
-    int32_t mySkill;  // the skill picked or given
+    int32_t mySkill;  // Ask_Pick: the skill picked
     Aim myAim;
-    int32_t myAimSkill;        // Aim_Slot: the skill of the slot
-    CreatureTest myPlace;      // Ask_Give: where the creature must be
-    CreatureTest myShownWhen;  // when set: some creature passes it as the box comes up
+    int32_t myAimSkill;         // Aim_Slot: the skill of the slot
+    std::vector<Give> myGives;  // Ask_Give: what is given, in order
+    CreatureTest myShownWhen;   // when set: some creature passes it as the box comes up
 };
 
 bool walking(const LevelWorld& w, int32_t i) { return *w.myCreatureState.at(i) == CreatureState_Walk; }
@@ -162,6 +170,10 @@ protected:
         bool done = false;  // the current box's ask is done
         bool started = false;
         int32_t usesBefore = -1;
+        size_t given = 0;         // the gives of the current box done so far
+        int32_t openAt = -1;      // the clock's steps when the panel was last seen open, -1 when closed
+        bool tappedOpen = false;  // the last give was tapped with the panel open
+        myGivenWhileOpen = 0;
         DWORD inputAt = 0;
         std::vector<std::string> failures;
         const auto press = [&](UINT key, DWORD now) {
@@ -218,45 +230,70 @@ protected:
                 }
                 done = plan.myAsk == Ask_Read || plan.myAsk == Ask_Watch;
                 usesBefore = -1;
+                given = 0;
                 return;
             }
             if (seen == 0 || seen > static_cast<int32_t>(plans.size()))
                 return;
             const BoxPlan& plan = plans[static_cast<size_t>(seen - 1)];
-            const int32_t slot = plan.myAsk == Ask_Pick ? slotOf(w, plan.mySkill) : -1;
+            // The open panel halts the level: no step runs while it stays open.
+            if (w.myPanelOpen && openAt >= 0 && w.myClockTicks != openAt)
+                failures.push_back("the level ran on while the skill panel was open");
+            openAt = w.myPanelOpen ? w.myClockTicks : -1;
+            const Give* give = plan.myAsk == Ask_Give && given < plan.myGives.size() ? &plan.myGives[given] : nullptr;
+            const int32_t skill = plan.myAsk == Ask_Pick ? plan.mySkill : give ? give->mySkill : -1;
+            const int32_t slot = skill >= 0 ? slotOf(w, skill) : -1;
             const int32_t picked = w.mySkillSlotCount - 1 - w.mySelectedSlot;
-            // The ask is done once the skill is picked, or once a creature has taken it.
+            // The ask is done once the skill is picked, or once a creature has taken each give.
             if (plan.myAsk == Ask_Pick && w.mySelectedSlot == slot)
                 done = true;
-            if (plan.myAsk == Ask_Give && usesBefore >= 0 && *w.mySkillCounts.at(picked) < usesBefore)
-                done = true;
+            if (give && usesBefore >= 0 && *w.mySkillCounts.at(picked) < usesBefore) {
+                myGivenWhileOpen += tappedOpen ? 1 : 0;
+                usesBefore = -1;
+                ++given;
+                give = given < plan.myGives.size() ? &plan.myGives[given] : nullptr;
+                done = give == nullptr;
+            }
             if (now - inputAt < 200)
                 return;
             if (w.myTutorialShowing) {
                 press(VkSoftLeft, now);  // closes the box
                 return;
             }
-            if (plan.myAsk == Ask_Pick) {
+            if (plan.myAsk == Ask_Pick || give) {
                 if (slot < 0) {
-                    failures.push_back("no slot of skill " + std::to_string(plan.mySkill));
+                    failures.push_back("no slot of skill " + std::to_string(skill));
                     done = true;
-                } else if (w.myPanelOpen == (done ? 1 : 0)) {
-                    // Open the panel to pick; once picked, close it: the level stands still while it is open.
-                    press(VkSoftLeft, now);
-                } else if (!done) {
-                    const ScreenRect r = slotRect(w, slot, w2, h2);
-                    tapAt(r.myX + r.myW / 2, r.myY + r.myH / 2);
-                    inputAt = now;
-                }
-            } else if (plan.myAsk == Ask_Give && !done) {
-                EXPECT_EQ(*w.mySkillIds.at(picked), plan.mySkill) << "box " << seen - 1 << ": the picked skill";
-                usesBefore = *w.mySkillCounts.at(picked);
-                for (int32_t i = 0; i < w.myCreaturesReleased; ++i)
-                    if (plan.myPlace(w, i)) {
-                        tapAt(*w.myCreatureX.at(i) + 6 - w.myViewX, *w.myCreatureY.at(i) - 8 - w.myViewY);
+                    given = plan.myGives.size();
+                } else if (w.mySelectedSlot != slot) {
+                    // Pick in the open panel: the level stands still while it is open.
+                    if (!w.myPanelOpen) {
+                        press(VkSoftLeft, now);
+                    } else {
+                        const ScreenRect r = slotRect(w, slot, w2, h2);
+                        tapAt(r.myX + r.myW / 2, r.myY + r.myH / 2);
                         inputAt = now;
-                        break;
                     }
+                } else if (give) {
+                    // A tap gives the skill, the panel open or not; with no creature in place the
+                    // panel is closed so that the level runs on.
+                    int32_t found = -1;
+                    for (int32_t i = 0; i < w.myCreaturesReleased && found < 0; ++i)
+                        if (give->myPlace(w, i))
+                            found = i;
+                    if (found >= 0) {
+                        usesBefore = *w.mySkillCounts.at(picked);
+                        tappedOpen = w.myPanelOpen != 0;
+                        tapAt(*w.myCreatureX.at(found) + 6 - w.myViewX, *w.myCreatureY.at(found) - 8 - w.myViewY);
+                        inputAt = now;
+                    } else if (w.myPanelOpen) {
+                        press(VkSoftLeft, now);
+                    }
+                } else if (w.myPanelOpen) {
+                    press(VkSoftLeft, now);  // picked: the level runs on
+                }
+            } else if (w.myPanelOpen) {
+                press(VkSoftLeft, now);
             }
         };
         EXPECT_EQ(runProgram(150000), 0);
@@ -264,6 +301,9 @@ protected:
             ADD_FAILURE() << failure;
         EXPECT_EQ(seen, static_cast<int32_t>(plans.size())) << "boxes shown";
     }
+
+    // Skills taken from a tap made while the panel was open, in the last play.
+    int32_t myGivenWhileOpen = 0;
 
     void playBothScreens(int32_t level, const std::vector<BoxPlan>& plans)
     {
@@ -278,59 +318,75 @@ protected:
 
 constexpr int32_t Skill_Climb = 0;
 constexpr int32_t Skill_Float = 1;
+constexpr int32_t Skill_Bomb = 2;
+constexpr int32_t Skill_Block = 3;
 constexpr int32_t Skill_Build = 4;
 constexpr int32_t Skill_Dig = 7;
 
+// At the edge: a walker facing right whose ground ends within a few pixels ahead over a deep drop.
+bool atTheEdge(const LevelWorld& w, int32_t i)
+{
+    const int32_t x = *w.myCreatureX.at(i);
+    const int32_t y = *w.myCreatureY.at(i);
+    return walking(w, i) && *w.myCreatureDir.at(i) == CreatureDir_Right && w.isSolid(x + 6, y) &&
+           groundBelow(w, x + 20, y) - y > SplatFall - 20;
+}
+
 }  // namespace
 
-TEST_F(TutorialGameTest, DigDownThroughTheMarkedBricksAndOnToTheLowerFloor)
+TEST_F(TutorialGameTest, DigThroughTheMarkedBricksAndFloatDownTheDeepDrop)
 {
-    // The second dig: a walker on the floor below the marked shelf, away from its walls.
+    // A walker on the middle floor below the marked shelf that has no umbrella yet.
     const CreatureTest onMiddleFloor = [](const LevelWorld& w, int32_t i) {
         const int32_t x = *w.myCreatureX.at(i);
-        return walking(w, i) && *w.myCreatureY.at(i) > 100 && *w.myCreatureY.at(i) < 160 && x >= 140 && x <= 200;
+        return walking(w, i) && *w.myCreatureY.at(i) == 130 && x >= 130 && x <= 230 && !*w.myCreatureFloater.at(i);
     };
     playBothScreens(0, {
-                           {Ask_Read, -1, Aim_None, -1, nullptr, nullptr},
-                           {Ask_Pick, Skill_Dig, Aim_Slot, Skill_Dig, nullptr, nullptr},
-                           {Ask_Give, Skill_Dig, Aim_Marked, -1, onMarkedGround, nullptr},
-                           {Ask_Give, Skill_Dig, Aim_Slot, Skill_Float, onMiddleFloor, nullptr},
-                           {Ask_Watch, -1, Aim_Slot, Skill_Float, nullptr, nullptr},
-                           {Ask_Read, -1, Aim_None, -1, nullptr, nullptr},
+                           {Ask_Read, -1, Aim_None, -1, {}, nullptr},
+                           {Ask_Pick, Skill_Dig, Aim_Slot, Skill_Dig, {}, nullptr},
+                           {Ask_Give, -1, Aim_Marked, -1, {{Skill_Dig, onMarkedGround}}, nullptr},
+                           {Ask_Give, -1, Aim_Slot, Skill_Float, {{Skill_Float, onMiddleFloor}}, nullptr},
+                           {Ask_Give, -1, Aim_Slot, Skill_Float, {{Skill_Float, onMiddleFloor}}, nullptr},
+                           {Ask_Read, -1, Aim_None, -1, {}, nullptr},
                        });
+    // What the float box teaches: with the panel open (the level halted) a tap still gives.
+    EXPECT_GT(myGivenWhileOpen, 0) << "no skill was given by a tap while the panel was open";
 }
 
-TEST_F(TutorialGameTest, BuildABridgeOverTheGap)
+TEST_F(TutorialGameTest, BuildABridgeOverTheGapAndClimbTheWall)
 {
-    // At the edge: a walker facing right whose ground ends within a few pixels ahead.
-    const CreatureTest atTheEdge = [](const LevelWorld& w, int32_t i) {
+    // On the far floor, before the wall.
+    const CreatureTest beforeTheWall = [](const LevelWorld& w, int32_t i) {
         const int32_t x = *w.myCreatureX.at(i);
-        const int32_t y = *w.myCreatureY.at(i);
-        return walking(w, i) && *w.myCreatureDir.at(i) == CreatureDir_Right && w.isSolid(x + 6, y) &&
-               groundBelow(w, x + 20, y) - y > SplatFall - 20;
+        return walking(w, i) && *w.myCreatureY.at(i) == 235 && x >= 300 && x <= 460;
     };
     playBothScreens(1, {
-                           {Ask_Pick, Skill_Build, Aim_Gap, -1, nullptr, nullptr},
-                           {Ask_Give, Skill_Build, Aim_Slot, Skill_Build, atTheEdge, nullptr},
-                           {Ask_Read, -1, Aim_Slot, Skill_Climb, nullptr, nullptr},
+                           {Ask_Pick, Skill_Build, Aim_Gap, -1, {}, nullptr},
+                           {Ask_Give, -1, Aim_Slot, Skill_Build, {{Skill_Build, atTheEdge}}, nullptr},
+                           {Ask_Give, -1, Aim_Slot, Skill_Climb, {{Skill_Climb, beforeTheWall}}, nullptr},
                        });
 }
 
-TEST_F(TutorialGameTest, AlongTheHighShelfAndDownTheSlope)
+TEST_F(TutorialGameTest, HoldTheCrowdWhileTheBridgesAreBuiltThenBombTheBlocker)
 {
-    // On a slope: a walker whose ground a little ahead lies well below its feet, yet no drop.
-    const CreatureTest onASlope = [](const LevelWorld& w, int32_t i) {
+    // The second creature out, walking on the low shelf between the entrance and its edge.
+    const CreatureTest behindTheBuilder = [](const LevelWorld& w, int32_t i) {
         const int32_t x = *w.myCreatureX.at(i);
-        const int32_t y = *w.myCreatureY.at(i);
-        const int32_t ahead = *w.myCreatureDir.at(i) == CreatureDir_Right ? x + 6 + 16 : x + 6 - 16;
-        const int32_t drop = groundBelow(w, ahead, y) - y;
-        return walking(w, i) && drop >= 8 && drop <= 24;
+        return i > 0 && walking(w, i) && *w.myCreatureY.at(i) == 125 && x >= 70 && x <= 130;
+    };
+    const CreatureTest theBlocker = [](const LevelWorld& w, int32_t i) {
+        return *w.myCreatureState.at(i) == CreatureState_Block;
     };
     playBothScreens(2, {
-                           {Ask_Read, -1, Aim_None, -1, nullptr, nullptr},
-                           {Ask_Watch, -1, Aim_Slot, Skill_Float, nullptr, nullptr},
-                           {Ask_Read, -1, Aim_Slot, Skill_Build, nullptr, onASlope},
+                           {Ask_Read, -1, Aim_None, -1, {}, nullptr},
+                           {Ask_Give,
+                            -1,
+                            Aim_Slot,
+                            Skill_Block,
+                            {{Skill_Build, atTheEdge}, {Skill_Block, behindTheBuilder}, {Skill_Build, atTheEdge}},
+                            nullptr},
+                           {Ask_Give, -1, Aim_Slot, Skill_Bomb, {{Skill_Bomb, theBlocker}}, nullptr},
                        });
 }
 
-TEST_F(TutorialGameTest, OnYourOwn) { playBothScreens(3, {{Ask_Read, -1, Aim_None, -1, nullptr, nullptr}}); }
+TEST_F(TutorialGameTest, OnYourOwn) { playBothScreens(3, {{Ask_Read, -1, Aim_None, -1, {}, nullptr}}); }

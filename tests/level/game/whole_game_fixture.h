@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -77,6 +78,28 @@ inline void tapAt(int32_t x, int32_t y)
     const DWORD now = systemTickCount();
     ceHeadlessStylus(now + 5, CeStylus_Down, 2 * x, 2 * y);
     ceHeadlessStylus(now + 45, CeStylus_Up, 2 * x, 2 * y);
+}
+
+// How many steps before its assignment a creature is brought into view, and how close to the
+// play area's edges it may stand before the view moves.
+constexpr int32_t ScrollAhead = 30;
+constexpr int32_t ViewMargin = 24;
+
+// As a player scrolls the level to the creature to be tapped: when the creature stands near or
+// beyond the edges of the play area above the skill panel, the view is centred on it, as the
+// camera centres a followed creature.
+inline void keepInView(LevelWorld& w, int32_t creature)
+{
+    const int32_t sw = w.host()->screenWidth();
+    const int32_t p = w.host()->screenHeight() - w.myPanelHeight;
+    const int32_t x = *w.myCreatureX.at(creature) + CreatureWidth / 2 - w.myViewX;
+    const int32_t y = *w.myCreatureY.at(creature) - CreatureHeight / 2 - w.myViewY;
+    if (x >= ViewMargin && x < sw - ViewMargin && y >= ViewMargin && y < p - ViewMargin)
+        return;
+    if (w.myLevelWidth > sw)
+        w.myViewX = std::clamp(*w.myCreatureX.at(creature) - sw / 2, 0, w.myLevelWidth - sw);
+    if (w.myLevelHeight > p)
+        w.myViewY = std::clamp(*w.myCreatureY.at(creature) - p / 2 - 18, 0, w.myLevelHeight - p);
 }
 
 void remapFromRoot(const GameRootBase* base, KeyRemap& out)

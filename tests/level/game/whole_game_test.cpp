@@ -6,6 +6,11 @@
 // progress and settings files are read back by a second start.
 
 #include "tests/level/game/whole_game_fixture.h"
+#include "tests/tools/solution_script.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
 
 TEST_F(WholeGameTest, TheFirstTutorialLevelIsDugThroughAndEndsInItsResults)
 {
@@ -83,20 +88,36 @@ TEST_F(WholeGameTest, TheFirstLevelOfTheFirstSetIsWonAndItsProgressIsReadBackOnT
 {
     bootToMenu();
     enterFirstLevel(false);
-    // The level's committed solution: a blocker before the cliff (creature 0 before step 150),
-    // tapped after the tick that ran step 148 so that it takes effect before step 150.
+    // The level's committed solution, one assignment of its first slot, tapped after the tick
+    // that ran two steps before it so that it takes effect at its step; the creature is brought
+    // into view first, as a player scrolls to it.
+    std::vector<Assignment> script;
+    {
+        const std::vector<std::string> names = levelSourceNames("meadows");
+        ASSERT_FALSE(names.empty());
+        std::ifstream in(solutionPath("meadows", names[0]));
+        std::string error;
+        ASSERT_TRUE(parseSolution(in, &script, &error)) << error;
+        ASSERT_EQ(script.size(), 1u);
+        ASSERT_EQ(script[0].slot, 0);
+    }
+    const Assignment solution = script[0];
     int32_t steps = 0;
     int32_t lastClock = -1;
+    int32_t crowd = -1;
     bool tapped = false;
     myScript.myPlayHook = [&](GameController&, LevelWorld& w) {
         if (w.myIntroShowing || w.myClockTicks == lastClock)
             return;
+        crowd = w.myCreatureCount;
         if (lastClock != -1 || w.myClockTicks != 0)
             ++steps;
         lastClock = w.myClockTicks;
-        if (!tapped && steps == 148 && w.myCreaturesReleased > 0) {
-            tapAt(*w.myCreatureX.at(0) + CreatureWidth / 2 - w.myViewX,
-                  *w.myCreatureY.at(0) - CreatureHeight / 2 - w.myViewY);
+        if (!tapped && w.myCreaturesReleased > solution.creature && solution.step - 2 - steps <= ScrollAhead)
+            keepInView(w, solution.creature);
+        if (!tapped && steps == solution.step - 2 && w.myCreaturesReleased > solution.creature) {
+            tapAt(*w.myCreatureX.at(solution.creature) + CreatureWidth / 2 - w.myViewX,
+                  *w.myCreatureY.at(solution.creature) - CreatureHeight / 2 - w.myViewY);
             tapped = true;
         }
     };
@@ -131,7 +152,7 @@ TEST_F(WholeGameTest, TheFirstLevelOfTheFirstSetIsWonAndItsProgressIsReadBackOnT
     EXPECT_GE(releasedAtPause, 0);
     ASSERT_TRUE(entered(GameFlowState_LevelResults));
     EXPECT_GE(outcome.myCreaturesSaved, outcome.mySaveTarget);
-    EXPECT_EQ(outcome.myCreatureCount, 10);
+    EXPECT_EQ(outcome.myCreatureCount, crowd);
     EXPECT_EQ(completed, 1);
 
     // The next start reads the progress back: level 0 is completed and the next ones are open.

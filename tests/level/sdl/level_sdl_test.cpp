@@ -2,11 +2,13 @@
 // set. A headless run of the same path (with the level library's world) keeps the sound
 // question's, the main menu's and the level's frame just after its intro popup closed, before
 // any creature is out. The window is then driven the same way with real keys until its picture
-// shows the level's skill panel and lower play field (terrain) as the headless frame, except
-// for the creatures walking there; that picture is kept as first_level_window.png.
+// shows the level's skill panel and the play field about its first ground as the headless frame,
+// except for the creatures walking there; that picture is kept as first_level_window.png.
 #include "tests/game/sdl/sdl_program.h"
 
 #include "level/ControllerLevelWorld.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -21,10 +23,12 @@ struct LevelDriver {
     DWORD myIntroClosedAt = 0;
     bool myKept = false;
     int32_t myReleased = -1;
-    int32_t myPanelTop = 0;  // in frame rows
-    BootFrame mySets;        // the level-set menu as it shows
-    BootFrame myList;        // the first set's level list
-    BootFrame myIntro;       // the level under its intro popup
+    int32_t myPanelTop = 0;      // in frame rows
+    int32_t myGroundTop = 0;     // the ground under the entrance, in frame rows
+    int32_t myCreatureRows = 0;  // a creature's height, in frame rows
+    BootFrame mySets;            // the level-set menu as it shows
+    BootFrame myList;            // the first set's level list
+    BootFrame myIntro;           // the level under its intro popup
     BootFrame myLevel;
 };
 
@@ -120,6 +124,15 @@ private:
             d.myReleased = w.myCreaturesReleased;
             const int32_t h = controller->screenHeight();
             d.myPanelTop = h > 0 ? (h - w.myPanelHeight) * d.myLevel.myHeight / h : 0;
+            // The ground the first creature lands on: the first solid row below the entrance.
+            if (w.myEntranceX.length() > 0 && h > 0) {
+                const int32_t x = *w.myEntranceX.at(0) + 16;
+                int32_t y = *w.myEntranceY.at(0) + 17;
+                while (y < w.myLevelHeight && !w.isSolid(x, y))
+                    ++y;
+                d.myGroundTop = (y - w.myViewY) * d.myLevel.myHeight / h;
+            }
+            d.myCreatureRows = h > 0 ? CreatureHeight * d.myLevel.myHeight / h : 0;
             ceHeadlessClose(now + 10);
             break;
         }
@@ -162,10 +175,11 @@ TEST_F(LevelSdlTest, TheWindowShowsTheFirstLevelsPlayFieldCreaturesAndHud)
                         {&level.mySets, "Down Return", "Return", {}, false},
                         {&level.myList, "Return", "Return", {}, false},
                         {&level.myIntro, "F1", "F1", {}, false}};
-    // The lower play field: below the clouds, which drift, and the entrance, which opens, down to
-    // the panel. Creatures there differ from the headless frame, which has none out; one creature
-    // covers some 2000 window pixels.
-    const int32_t bandTop = level.myPanelTop * 3 / 4;
+    // The play field from a creature's height above the ground under the entrance (below the
+    // clouds, which drift, and the entrance, which opens) down to the panel. Creatures walking
+    // there differ from the headless frame, which has none out; one creature covers some 2000
+    // window pixels.
+    const int32_t bandTop = std::max(0, std::min(level.myGroundTop, level.myPanelTop) - level.myCreatureRows);
     const double bandPixels = static_cast<double>(width) * (level.myPanelTop - bandTop) * kScale;
     double panelShare = 0.0, bandShare = 0.0;
     bool shown = false;

@@ -151,6 +151,41 @@ TEST_F(ContentMeasuresTest, LaterLevelsOfferAChoice)
         }
 }
 
+// Room to look: left to walk, no creature dies within three seconds (150 steps) of landing from
+// the entrance, so the first danger is never sprung before the player can see it coming.
+TEST_F(ContentMeasuresTest, TheFirstDangerIsThreeSecondsAway)
+{
+    constexpr int32_t Warning = 150;
+    for (const std::vector<MeasuredLevel>& set : measuredSets())
+        for (const MeasuredLevel& m : set) {
+            ASSERT_EQ("", load(levelSetRules()[m.mySet], m.myIndex)) << m.myName;
+            std::vector<int32_t> released;
+            std::vector<int32_t> died;
+            int32_t soonest = -1;
+            playLevel(myWorld, {}, SolutionMaxSteps, nullptr, [&](int32_t step) {
+                while (static_cast<int32_t>(released.size()) < myWorld.myCreaturesReleased) {
+                    released.push_back(-1);
+                    died.push_back(-1);
+                }
+                for (size_t c = 0; c < released.size(); ++c) {
+                    const int32_t state = *myWorld.myCreatureState.at(static_cast<int32_t>(c));
+                    if (released[c] < 0 && state != CreatureState_Fall)
+                        released[c] = step;  // landed (or ended) after the drop from the entrance
+                    const bool dying = state == CreatureState_Splat || state == CreatureState_Drown ||
+                                       state == CreatureState_Explode || state == CreatureState_TrapDeath;
+                    if (dying && died[c] < 0) {
+                        died[c] = step;
+                        if (soonest < 0 || step - released[c] < soonest)
+                            soonest = step - released[c];
+                    }
+                }
+            });
+            if (soonest >= 0) {
+                EXPECT_GE(soonest, Warning) << m.myName << ": a walker dies " << soonest << " steps after landing";
+            }
+        }
+}
+
 // The second half of a set asks for more than the first: more assignments per level and more
 // distinct skills, on average.
 TEST_F(ContentMeasuresTest, TheWorkRisesAcrossASet)

@@ -1,7 +1,7 @@
 // level_solver: searches a skill script that wins one generated level, by greedy rounds over
 // (step, slot, creature) on a coarse step grid, replaying the level from its start for every
 // candidate (the step is deterministic). Not a test: run it by hand, e.g.
-//   QV_CONTENT_ARCHIVE=build/quorvel.big QV_SOLVE=meadows/02-over-the-brook build/tests/tools/level_solver
+//   QV_CONTENT_ARCHIVE=build/quorvel.big QV_SOLVE=meadows/01-first-steps build/tests/tools/level_solver
 // (QV_SOLVE_GRID, default 8, is the step grid; QV_SOLVE_ROUNDS, default 6, the most assignments;
 // QV_SOLVE_MORE=1 goes on after a win while another assignment saves more; QV_SOLVE_FROM=1 starts
 // from the level's committed script)
