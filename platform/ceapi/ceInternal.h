@@ -88,6 +88,9 @@ bool isHeadless();
 // Headless clock in milliseconds; gClockHook hears of every advance (the audio mix follows).
 extern void (*gClockHook)(uint32_t milliseconds);
 uint32_t headlessTicks();
+// The machine's monotonic clock in microseconds, and a sleep until a time on it.
+int64_t monotonicMicroseconds();
+void sleepUntilMicroseconds(int64_t at);
 int64_t headlessWallMilliseconds();
 
 // 16-bit path to a Linux path: UTF-8, "\" turned into "/". False for a null, empty or

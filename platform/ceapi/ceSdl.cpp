@@ -1,5 +1,7 @@
 // The SDL2 backend: one window showing the screen scaled by an integer factor, SDL events turned
-// into the handset's input on the message loop's thread.
+// into the handset's input on the message loop's thread. The screen goes straight into the
+// window's own surface, converted to its pixel layout in one pass (no renderer: it would copy
+// the frame into a texture and convert it again per pixel on the way to the same surface).
 #include <SDL.h>
 
 #include <algorithm>
@@ -8,8 +10,10 @@
 #include <mutex>
 #include <string>
 
+#include "platform/ceapi/ceDDraw.h"
 #include "platform/ceapi/ceHeadless.h"
 #include "platform/ceapi/ceInternal.h"
+#include "platform/ceapi/ceScreenCopy.h"
 #include "platform/ceapi/ceTime.h"
 
 namespace {
@@ -17,10 +21,7 @@ namespace {
 struct Sdl {
     bool myStarted = false;
     SDL_Window* myWindow = nullptr;
-    SDL_Renderer* myRenderer = nullptr;
-    SDL_Texture* myTexture = nullptr;
-    int32_t myTextureWidth = 0;
-    int32_t myTextureHeight = 0;
+    bool myShown = false;  // a frame (or the first black) is in the window's surface
     Uint32 myWakeEvent = 0;
     int32_t myScale = 1;  // the window's magnification, chosen to fit the desktop
     int32_t myWidth = 0;  // the screen size the window was fitted for
@@ -111,11 +112,9 @@ void translate(const SDL_Event& e)
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_RESTORED: enqueue(ceapi::Action_Activate, 1, 0); break;
         case SDL_WINDOWEVENT_EXPOSED:
-            if (gSdl.myRenderer != nullptr && gSdl.myTexture != nullptr) {
-                SDL_RenderClear(gSdl.myRenderer);
-                SDL_RenderCopy(gSdl.myRenderer, gSdl.myTexture, nullptr, nullptr);
-                SDL_RenderPresent(gSdl.myRenderer);
-            }
+            // The window's surface still holds the last frame (unless a new size dropped it).
+            if (gSdl.myShown)
+                SDL_UpdateWindowSurface(gSdl.myWindow);
             break;
         default: break;
         }
@@ -193,10 +192,6 @@ void sdlStop()
             return;
         gSdl.myStarted = false;
     }
-    if (gSdl.myTexture != nullptr)
-        SDL_DestroyTexture(gSdl.myTexture);
-    if (gSdl.myRenderer != nullptr)
-        SDL_DestroyRenderer(gSdl.myRenderer);
     if (gSdl.myWindow != nullptr)
         SDL_DestroyWindow(gSdl.myWindow);
     // All of SDL (its D-Bus connection is only freed here), unless an audio device is still
@@ -240,13 +235,12 @@ bool sdlShowWindow(int32_t width, int32_t height, const std::u16string* title)
         fitWindow(width, height, gSdl.myScale, x, y);
         SDL_SetWindowSize(gSdl.myWindow, width * gSdl.myScale, height * gSdl.myScale);
         SDL_SetWindowPosition(gSdl.myWindow, x, y);
-        // The software renderer: an integer-scaled 16-bit copy needs no GPU, and it keeps GL
-        // drivers (and their leaks and missing libraries on servers) out of the program.
-        gSdl.myRenderer = SDL_CreateRenderer(gSdl.myWindow, -1, SDL_RENDERER_SOFTWARE);
-        if (gSdl.myRenderer != nullptr) {
-            SDL_SetRenderDrawColor(gSdl.myRenderer, 0, 0, 0, 255);
-            SDL_RenderClear(gSdl.myRenderer);
-            SDL_RenderPresent(gSdl.myRenderer);
+        // The window's own surface in system memory: no GPU, and no GL driver (with its leaks
+        // and missing libraries on servers) in the program.
+        SDL_Surface* surface = SDL_GetWindowSurface(gSdl.myWindow);
+        if (surface != nullptr) {
+            SDL_FillRect(surface, nullptr, 0);
+            gSdl.myShown = SDL_UpdateWindowSurface(gSdl.myWindow) == 0;
         }
     } else if (width != gSdl.myWidth || height != gSdl.myHeight) {
         // A new screen size (rotation) is fitted again.
@@ -290,22 +284,56 @@ void sdlWake()
 
 void sdlPresent(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch)
 {
-    if (!gSdl.myStarted || gSdl.myRenderer == nullptr)
+    if (!gSdl.myStarted || gSdl.myWindow == nullptr || width <= 0 || height <= 0)
         return;
-    if (gSdl.myTexture == nullptr || gSdl.myTextureWidth != width || gSdl.myTextureHeight != height) {
-        if (gSdl.myTexture != nullptr)
-            SDL_DestroyTexture(gSdl.myTexture);
-        gSdl.myTexture =
-            SDL_CreateTexture(gSdl.myRenderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
-        gSdl.myTextureWidth = width;
-        gSdl.myTextureHeight = height;
-        if (gSdl.myTexture == nullptr)
+    SDL_Surface* target = SDL_GetWindowSurface(gSdl.myWindow);
+    if (target == nullptr)
+        return;
+    const int32_t scale = gSdl.myScale;
+    // The window normally is the scaled screen; one the window manager made another size shows
+    // the screen from its top left corner, the rest black.
+    const int32_t shownW = std::min(width, target->w / scale);
+    const int32_t shownH = std::min(height, target->h / scale);
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)
+        return;
+    const SDL_Rect right = {shownW * scale, 0, target->w - shownW * scale, target->h};
+    const SDL_Rect below = {0, shownH * scale, shownW * scale, target->h - shownH * scale};
+    if (right.w > 0)
+        SDL_FillRect(target, &right, 0);
+    if (below.h > 0)
+        SDL_FillRect(target, &below, 0);
+    uint8_t* out = static_cast<uint8_t*>(target->pixels);
+    switch (target->format->format) {
+    case SDL_PIXELFORMAT_RGB565:
+        ceapi::copyScreen(pixels, pitch, shownW, shownH, scale, out, target->pitch, ceapi::ScreenLayout_R5G6B5);
+        break;
+    case SDL_PIXELFORMAT_RGB888:
+    case SDL_PIXELFORMAT_ARGB8888:
+        ceapi::copyScreen(pixels, pitch, shownW, shownH, scale, out, target->pitch, ceapi::ScreenLayout_X8R8G8B8);
+        break;
+    case SDL_PIXELFORMAT_BGR888:
+    case SDL_PIXELFORMAT_ABGR8888:
+        ceapi::copyScreen(pixels, pitch, shownW, shownH, scale, out, target->pitch, ceapi::ScreenLayout_X8B8G8R8);
+        break;
+    default: {
+        // Any other layout through SDL's own conversion.
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels), shownW, shownH, 16, pitch,
+                                                               SDL_PIXELFORMAT_RGB565);
+        if (from != nullptr) {
+            SDL_Rect to = {0, 0, shownW * scale, shownH * scale};
+            if (SDL_MUSTLOCK(target))
+                SDL_UnlockSurface(target);
+            SDL_BlitScaled(from, nullptr, target, &to);
+            SDL_FreeSurface(from);
+            gSdl.myShown = SDL_UpdateWindowSurface(gSdl.myWindow) == 0;
             return;
+        }
+        break;
     }
-    SDL_UpdateTexture(gSdl.myTexture, nullptr, pixels, pitch);
-    SDL_RenderClear(gSdl.myRenderer);
-    SDL_RenderCopy(gSdl.myRenderer, gSdl.myTexture, nullptr, nullptr);
-    SDL_RenderPresent(gSdl.myRenderer);
+    }
+    if (SDL_MUSTLOCK(target))
+        SDL_UnlockSurface(target);
+    gSdl.myShown = SDL_UpdateWindowSurface(gSdl.myWindow) == 0;
 }
 
 void sdlMessageBox(const std::string& caption, const std::string& text, bool error)
@@ -315,3 +343,16 @@ void sdlMessageBox(const std::string& caption, const std::string& text, bool err
 }
 
 }  // namespace ceapi
+
+bool ceSdlWindowFormat(int32_t& bitsPerPixel, int32_t& width, int32_t& height)
+{
+    if (!gSdl.myStarted || gSdl.myWindow == nullptr)
+        return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(gSdl.myWindow);
+    if (surface == nullptr)
+        return false;
+    bitsPerPixel = surface->format->BitsPerPixel;
+    width = surface->w;
+    height = surface->h;
+    return true;
+}

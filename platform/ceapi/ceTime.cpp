@@ -107,6 +107,25 @@ void ceHeadlessSetWallClock(int64_t unixMilliseconds)
     gWallBase.store(unixMilliseconds - gElapsed.load(), std::memory_order_release);
 }
 
+namespace ceapi {
+
+int64_t monotonicMicroseconds()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+void sleepUntilMicroseconds(int64_t at)
+{
+    struct timespec until;
+    until.tv_sec = static_cast<time_t>(at / 1000000);
+    until.tv_nsec = static_cast<long>(at % 1000000) * 1000;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {}
+}
+
+}  // namespace ceapi
+
 DWORD GetTickCount()
 {
     if (ceapi::isHeadless())
