@@ -6,7 +6,9 @@
 //
 //   - the present: the back surface blitted onto the primary surface, which the substitute shows
 //     in the window (the converting copy into the window's surface and SDL's update of the
-//     window), against a memcpy of the window's bytes; goal at most 3.0, wall time;
+//     window), against a memcpy of the window's bytes; goal at most 3.0, wall time. Every row of
+//     the back surface changes between two presents (one pixel of each), so every row is
+//     converted and sent; the same again in the thread's processor time;
 //   - a frame of play in the window (bench/level/play_frame.h, present included) against a
 //     memcpy of the 480 x 640 x 2 screen, both in the thread's processor time (the wait for the
 //     X server's answer is not the program's work); goal at most 15;
@@ -87,6 +89,18 @@ LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// One pixel of every row of the surface changed, so that no row equals the row shown.
+void touchEveryRow(IDirectDrawSurface* surface)
+{
+    DDSURFACEDESC desc = {};
+    desc.dwSize = 108;
+    if (surface->Lock(nullptr, &desc, DDLOCK_WAITNOTBUSY, nullptr) != DD_OK)
+        return;
+    for (DWORD y = 0; y < desc.dwHeight; ++y)
+        static_cast<uint8_t*>(desc.lpSurface)[static_cast<size_t>(y) * desc.lPitch] ^= 1;
+    surface->Unlock(nullptr);
 }
 
 void pumpFor(int milliseconds)
@@ -205,14 +219,18 @@ int main(int argc, char** argv)
             std::vector<uint8_t> screenSrc(2 * ScreenWidth * 2 * ScreenHeight * 2, 1), screenDst(screenSrc.size());
             printRatioHeader();
             play.frame();
+            auto present = [&play] {
+                touchEveryRow(play.myPresent.myBack);
+                play.myPresent.present();
+            };
+            auto windowMemcpy = [&] {
+                std::memcpy(dst.data(), src.data(), dst.size());
+                benchmark::ClobberMemory();
+            };
             printRatio("present in the window", "memcpy of the window's bytes",
-                       pairedRatio([&play] { play.myPresent.present(); },
-                                   [&] {
-                                       std::memcpy(dst.data(), src.data(), dst.size());
-                                       benchmark::ClobberMemory();
-                                   },
-                                   31, 0.01),
-                       "<= 3.0", 3.0);
+                       pairedRatio(present, windowMemcpy, 31, 0.01), "<= 3.0", 3.0);
+            printRatio("present in the window, cpu", "memcpy of the window's bytes, cpu",
+                       pairedCpuRatio(present, windowMemcpy));
             printRatio("frame of play in the window, cpu", "memcpy of 480x640x2, cpu",
                        pairedCpuRatio([&play] { play.frame(); },
                                       [&] {

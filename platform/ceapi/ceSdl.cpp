@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/ceapi/ceDDraw.h"
 #include "platform/ceapi/ceHeadless.h"
@@ -22,6 +24,14 @@ struct Sdl {
     bool myStarted = false;
     SDL_Window* myWindow = nullptr;
     bool myShown = false;  // a frame (or the first black) is in the window's surface
+    // The frame the window's surface shows, rows packed, and what it was shown on: rows equal to
+    // it are neither converted nor sent again.
+    std::vector<uint8_t> myShownFrame;
+    SDL_Surface* myShownSurface = nullptr;
+    int32_t myShownWidth = 0;
+    int32_t myShownHeight = 0;
+    int32_t myShownScale = 0;
+    uint32_t myShownFormat = 0;
     Uint32 myWakeEvent = 0;
     int32_t myScale = 1;  // the window's magnification, chosen to fit the desktop
     int32_t myWidth = 0;  // the screen size the window was fitted for
@@ -111,6 +121,10 @@ void translate(const SDL_Event& e)
         case SDL_WINDOWEVENT_MINIMIZED: enqueue(ceapi::Action_Activate, 0, 0); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_RESTORED: enqueue(ceapi::Action_Activate, 1, 0); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // A new size gives the window a new surface: the next frame goes into it whole.
+            gSdl.myShownSurface = nullptr;
+            break;
         case SDL_WINDOWEVENT_EXPOSED:
             // The window's surface still holds the last frame (unless a new size dropped it).
             if (gSdl.myShown)
@@ -248,6 +262,7 @@ bool sdlShowWindow(int32_t width, int32_t height, const std::u16string* title)
         fitWindow(width, height, gSdl.myScale, x, y);
         SDL_SetWindowSize(gSdl.myWindow, width * gSdl.myScale, height * gSdl.myScale);
         SDL_SetWindowPosition(gSdl.myWindow, x, y);
+        gSdl.myShownSurface = nullptr;
     }
     gSdl.myWidth = width;
     gSdl.myHeight = height;
@@ -294,46 +309,87 @@ void sdlPresent(const uint8_t* pixels, int32_t width, int32_t height, int32_t pi
     // the screen from its top left corner, the rest black.
     const int32_t shownW = std::min(width, target->w / scale);
     const int32_t shownH = std::min(height, target->h / scale);
-    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)
-        return;
-    const SDL_Rect right = {shownW * scale, 0, target->w - shownW * scale, target->h};
-    const SDL_Rect below = {0, shownH * scale, shownW * scale, target->h - shownH * scale};
-    if (right.w > 0)
-        SDL_FillRect(target, &right, 0);
-    if (below.h > 0)
-        SDL_FillRect(target, &below, 0);
-    uint8_t* out = static_cast<uint8_t*>(target->pixels);
+    ceapi::ScreenLayout layout = ceapi::ScreenLayout_R5G6B5;
     switch (target->format->format) {
-    case SDL_PIXELFORMAT_RGB565:
-        ceapi::copyScreen(pixels, pitch, shownW, shownH, scale, out, target->pitch, ceapi::ScreenLayout_R5G6B5);
-        break;
+    case SDL_PIXELFORMAT_RGB565: break;
     case SDL_PIXELFORMAT_RGB888:
-    case SDL_PIXELFORMAT_ARGB8888:
-        ceapi::copyScreen(pixels, pitch, shownW, shownH, scale, out, target->pitch, ceapi::ScreenLayout_X8R8G8B8);
-        break;
+    case SDL_PIXELFORMAT_ARGB8888: layout = ceapi::ScreenLayout_X8R8G8B8; break;
     case SDL_PIXELFORMAT_BGR888:
-    case SDL_PIXELFORMAT_ABGR8888:
-        ceapi::copyScreen(pixels, pitch, shownW, shownH, scale, out, target->pitch, ceapi::ScreenLayout_X8B8G8R8);
-        break;
+    case SDL_PIXELFORMAT_ABGR8888: layout = ceapi::ScreenLayout_X8B8G8R8; break;
     default: {
-        // Any other layout through SDL's own conversion.
+        // Any other layout through SDL's own conversion, whole.
         SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels), shownW, shownH, 16, pitch,
                                                                SDL_PIXELFORMAT_RGB565);
         if (from != nullptr) {
+            SDL_FillRect(target, nullptr, 0);
             SDL_Rect to = {0, 0, shownW * scale, shownH * scale};
-            if (SDL_MUSTLOCK(target))
-                SDL_UnlockSurface(target);
             SDL_BlitScaled(from, nullptr, target, &to);
             SDL_FreeSurface(from);
             gSdl.myShown = SDL_UpdateWindowSurface(gSdl.myWindow) == 0;
-            return;
         }
-        break;
+        gSdl.myShownSurface = nullptr;
+        return;
     }
     }
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)
+        return;
+    const size_t rowBytes = static_cast<size_t>(shownW) * 2;
+    const bool whole = !gSdl.myShown || target != gSdl.myShownSurface || shownW != gSdl.myShownWidth ||
+                       shownH != gSdl.myShownHeight || scale != gSdl.myShownScale ||
+                       target->format->format != gSdl.myShownFormat;
+    if (whole) {
+        const SDL_Rect right = {shownW * scale, 0, target->w - shownW * scale, target->h};
+        const SDL_Rect below = {0, shownH * scale, shownW * scale, target->h - shownH * scale};
+        if (right.w > 0)
+            SDL_FillRect(target, &right, 0);
+        if (below.h > 0)
+            SDL_FillRect(target, &below, 0);
+        gSdl.myShownFrame.resize(rowBytes * static_cast<size_t>(shownH));
+    }
+    // Runs of rows that differ from the frame shown, each converted and sent as one rectangle;
+    // runs a few rows apart are joined, and past the last slot the rest becomes one run.
+    constexpr int32_t Runs = 16;
+    constexpr int32_t JoinGap = 8;
+    SDL_Rect rects[Runs];
+    int32_t runs = 0;
+    uint8_t* shown = gSdl.myShownFrame.data();
+    int32_t runStart = -1, runEnd = -1;
+    auto flush = [&]() {
+        if (runStart < 0)
+            return;
+        ceapi::copyScreen(
+            pixels + static_cast<std::ptrdiff_t>(runStart) * pitch, pitch, shownW, runEnd - runStart, scale,
+            static_cast<uint8_t*>(target->pixels) + static_cast<std::ptrdiff_t>(runStart) * scale * target->pitch,
+            target->pitch, layout);
+        rects[runs++] = SDL_Rect{0, runStart * scale, shownW * scale, (runEnd - runStart) * scale};
+        runStart = -1;
+    };
+    for (int32_t y = 0; y < shownH; ++y) {
+        const uint8_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
+        uint8_t* kept = shown + static_cast<size_t>(y) * rowBytes;
+        if (!whole && std::memcmp(row, kept, rowBytes) == 0)
+            continue;
+        std::memcpy(kept, row, rowBytes);
+        if (runStart >= 0 && (y - runEnd <= JoinGap || runs == Runs - 1)) {
+            runEnd = y + 1;
+            continue;
+        }
+        flush();
+        runStart = y;
+        runEnd = y + 1;
+    }
+    flush();
     if (SDL_MUSTLOCK(target))
         SDL_UnlockSurface(target);
-    gSdl.myShown = SDL_UpdateWindowSurface(gSdl.myWindow) == 0;
+    gSdl.myShownSurface = target;
+    gSdl.myShownWidth = shownW;
+    gSdl.myShownHeight = shownH;
+    gSdl.myShownScale = scale;
+    gSdl.myShownFormat = target->format->format;
+    if (whole)
+        gSdl.myShown = SDL_UpdateWindowSurface(gSdl.myWindow) == 0;
+    else if (runs > 0)
+        gSdl.myShown = SDL_UpdateWindowSurfaceRects(gSdl.myWindow, rects, runs) == 0;
 }
 
 void sdlMessageBox(const std::string& caption, const std::string& text, bool error)
