@@ -24,9 +24,9 @@ struct Sdl {
     bool myStarted = false;
     SDL_Window* myWindow = nullptr;
     bool myShown = false;  // a frame (or the first black) is in the window's surface
-    // The frame the window's surface shows, rows packed, and what it was shown on: rows equal to
-    // it are neither converted nor sent again.
-    std::vector<uint8_t> myShownFrame;
+    // What the window's surface shows: the screen's pixels it last took, on which surface, at
+    // which size and layout. While they stay, only the rows that changed are converted and sent.
+    const uint8_t* myShownPixels = nullptr;
     SDL_Surface* myShownSurface = nullptr;
     int32_t myShownWidth = 0;
     int32_t myShownHeight = 0;
@@ -297,8 +297,11 @@ void sdlWake()
     SDL_PushEvent(&e);
 }
 
-void sdlPresent(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch)
+void sdlPresent(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch, const uint8_t* changedRows)
 {
+    // What the window showed is known only after a frame went into it below.
+    const SDL_Surface* shownOn = gSdl.myShownSurface;
+    gSdl.myShownSurface = nullptr;
     if (!gSdl.myStarted || gSdl.myWindow == nullptr || width <= 0 || height <= 0)
         return;
     SDL_Surface* target = SDL_GetWindowSurface(gSdl.myWindow);
@@ -327,15 +330,13 @@ void sdlPresent(const uint8_t* pixels, int32_t width, int32_t height, int32_t pi
             SDL_FreeSurface(from);
             gSdl.myShown = SDL_UpdateWindowSurface(gSdl.myWindow) == 0;
         }
-        gSdl.myShownSurface = nullptr;
         return;
     }
     }
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)
         return;
-    const size_t rowBytes = static_cast<size_t>(shownW) * 2;
-    const bool whole = !gSdl.myShown || target != gSdl.myShownSurface || shownW != gSdl.myShownWidth ||
-                       shownH != gSdl.myShownHeight || scale != gSdl.myShownScale ||
+    const bool whole = changedRows == nullptr || !gSdl.myShown || target != shownOn || pixels != gSdl.myShownPixels ||
+                       shownW != gSdl.myShownWidth || shownH != gSdl.myShownHeight || scale != gSdl.myShownScale ||
                        target->format->format != gSdl.myShownFormat;
     if (whole) {
         const SDL_Rect right = {shownW * scale, 0, target->w - shownW * scale, target->h};
@@ -344,15 +345,13 @@ void sdlPresent(const uint8_t* pixels, int32_t width, int32_t height, int32_t pi
             SDL_FillRect(target, &right, 0);
         if (below.h > 0)
             SDL_FillRect(target, &below, 0);
-        gSdl.myShownFrame.resize(rowBytes * static_cast<size_t>(shownH));
     }
-    // Runs of rows that differ from the frame shown, each converted and sent as one rectangle;
-    // runs a few rows apart are joined, and past the last slot the rest becomes one run.
+    // Runs of changed rows, each converted and sent as one rectangle; runs a few rows apart are
+    // joined, and past the last slot the rest becomes one run.
     constexpr int32_t Runs = 16;
     constexpr int32_t JoinGap = 8;
     SDL_Rect rects[Runs];
     int32_t runs = 0;
-    uint8_t* shown = gSdl.myShownFrame.data();
     int32_t runStart = -1, runEnd = -1;
     auto flush = [&]() {
         if (runStart < 0)
@@ -365,11 +364,8 @@ void sdlPresent(const uint8_t* pixels, int32_t width, int32_t height, int32_t pi
         runStart = -1;
     };
     for (int32_t y = 0; y < shownH; ++y) {
-        const uint8_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
-        uint8_t* kept = shown + static_cast<size_t>(y) * rowBytes;
-        if (!whole && std::memcmp(row, kept, rowBytes) == 0)
+        if (!whole && changedRows[y] == 0)
             continue;
-        std::memcpy(kept, row, rowBytes);
         if (runStart >= 0 && (y - runEnd <= JoinGap || runs == Runs - 1)) {
             runEnd = y + 1;
             continue;
@@ -381,15 +377,16 @@ void sdlPresent(const uint8_t* pixels, int32_t width, int32_t height, int32_t pi
     flush();
     if (SDL_MUSTLOCK(target))
         SDL_UnlockSurface(target);
+    if (whole)
+        gSdl.myShown = SDL_UpdateWindowSurface(gSdl.myWindow) == 0;
+    else if (runs > 0)
+        gSdl.myShown = SDL_UpdateWindowSurfaceRects(gSdl.myWindow, rects, runs) == 0;
+    gSdl.myShownPixels = pixels;
     gSdl.myShownSurface = target;
     gSdl.myShownWidth = shownW;
     gSdl.myShownHeight = shownH;
     gSdl.myShownScale = scale;
     gSdl.myShownFormat = target->format->format;
-    if (whole)
-        gSdl.myShown = SDL_UpdateWindowSurface(gSdl.myWindow) == 0;
-    else if (runs > 0)
-        gSdl.myShown = SDL_UpdateWindowSurfaceRects(gSdl.myWindow, rects, runs) == 0;
 }
 
 void sdlMessageBox(const std::string& caption, const std::string& text, bool error)
