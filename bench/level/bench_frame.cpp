@@ -108,9 +108,7 @@ bool countLayers()
     // At least: the backdrop and the rebuilt terrain one copy each, a copy per creature in view
     // (a third of the crowd stands in the 240 wide view of the 720 wide floor), the HUD its eight
     // slots, icons and the numbers' glyphs, the markers the upright and the upturned arrow's
-    // copies. The two arrows turned a quarter go to the span path; with the span sets loaded as
-    // the game loads them (their entries only, no routine records) no routine is selected and
-    // nothing reaches the rasteriser, in play as here: the polygons column shows it.
+    // copies and the two turned a quarter through the rasteriser.
     const Layer layers[] = {
         {"backdrop", [&] { w.drawBackdrop(g); }, 1, 0},
         {"terrain (rebuilt)",
@@ -121,7 +119,7 @@ bool countLayers()
          1, 0},
         {"creatures", [&] { w.drawCreatures(g); }, Creatures / 4, 0},
         {"HUD and panel", [&] { w.drawHud(g); }, 8 + 8 + 10, 0},
-        {"scroll markers", [&] { w.drawScrollMarkers(g); }, 2, 0},
+        {"scroll markers", [&] { w.drawScrollMarkers(g); }, 2, 2},
     };
     bool ok = true;
     std::printf("%-20s %8s %8s %8s %9s\n", "calls in one frame", "copies", "fills", "lines", "polygons");

@@ -6,7 +6,8 @@
 //
 //   - the present: the back surface blitted onto the primary surface, which the substitute shows
 //     in the window (the converting copy into the window's surface and SDL's update of the
-//     window), against a memcpy of the window's bytes; goal at most 3.0, wall time. Every row of
+//     window, which the message loop's next look makes), against a memcpy of the window's
+//     bytes; goal at most 3.0, wall time. Every row of
 //     the back surface changes between two presents (one pixel of each), so every row is
 //     converted and sent; the same again in the thread's processor time;
 //   - a frame of play in the window (bench/level/play_frame.h, present included) against a
@@ -219,9 +220,12 @@ int main(int argc, char** argv)
             std::vector<uint8_t> screenSrc(2 * ScreenWidth * 2 * ScreenHeight * 2, 1), screenDst(screenSrc.size());
             printRatioHeader();
             play.frame();
+            // The window is sent the frame at the message loop's next look, included here.
             auto present = [&play] {
                 touchEveryRow(play.myPresent.myBack);
                 play.myPresent.present();
+                MSG m;
+                PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);
             };
             auto windowMemcpy = [&] {
                 std::memcpy(dst.data(), src.data(), dst.size());
@@ -231,6 +235,7 @@ int main(int argc, char** argv)
                        pairedRatio(present, windowMemcpy, 31, 0.01), "<= 3.0", 3.0);
             printRatio("present in the window, cpu", "memcpy of the window's bytes, cpu",
                        pairedCpuRatio(present, windowMemcpy));
+            // A frame of play as a pump makes it: the window is sent the frame at the loop's next look.
             printRatio("frame of play in the window, cpu", "memcpy of 480x640x2, cpu",
                        pairedCpuRatio([&play] { play.frame(); },
                                       [&] {

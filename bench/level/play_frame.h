@@ -12,6 +12,8 @@
 #include "draw2d/FontService.h"
 #include "level/LevelWorld.h"
 #include "platform/ceapi/ceDDraw.h"
+#include "core/streams/MemoryInputStream.h"
+#include "renderer/DisplayDevice.h"
 #include "renderer/SpanRoutineSet.h"
 #include "platform/ceapi/ceapi.h"
 #include "tests/draw2d/text_fixture.h"
@@ -71,9 +73,19 @@ struct Present {
     void present() { myPrimary->Blt(nullptr, myBack, nullptr, DDBLT_WAITNOTBUSY, nullptr); }
 };
 
+// The archive's span-routine sets and the records each holds (what the display's start-up loads).
+struct SpanSetIds {
+    uint32_t mySet;
+    uint32_t myRecords[2];
+};
+constexpr SpanSetIds SpanSets[] = {{0x03000242, {0x03000196, 0x030001DE}},
+                                   {0x030001A9, {0x0300036D, 0x030002C4}},
+                                   {0x0300038B, {0x0300016A, 0x03000317}}};
+
 struct PlayFrame {
     SurfaceWorld mySurfaces;
     FontService* myFonts = nullptr;
+    bool mySetsLoaded = false;
     ArchiveWriter myWriter;
     TestLevelHost myHost;
     LevelWorld* myWorld = nullptr;
@@ -87,6 +99,9 @@ struct PlayFrame {
     {
         delete myWorld;
         delete myFonts;
+        if (mySetsLoaded)
+            for (const SpanSetIds& ids : SpanSets)
+                resourceSpanSource().releaseSet(ids.mySet);
         delete myDrawer;
         delete myHost.myArrow;
     }
@@ -135,12 +150,23 @@ struct PlayFrame {
         hooks.myCreateSpanRoutineSet = spanRoutineSetCreateHook;
         hooks.myLoadSpanRoutineSet = spanRoutineSetLoadHook;
         setResourcePayloadHooks(&hooks);
-        for (uint32_t set : {0x3000242u, 0x30001A9u, 0x300038Bu}) {
-            Resource* loaded = nullptr;
-            if (mySurfaces.myManager->load(set, &loaded) == ResourceLoad_Failed || loaded == nullptr)
+        // The three sets with their routine records, as the display's start-up loads them.
+        for (const SpanSetIds& ids : SpanSets) {
+            SpanRoutineSet* set = resourceSpanSource().loadSet(ids.mySet);
+            if (set == nullptr)
                 return false;
-        }
-        // The backdrop is a whole picture, as the game's are: no key pixel.
+            for (uint32_t record : ids.myRecords) {
+                const uint8_t* bytes = nullptr;
+                uint32_t size = 0, dataType = 0;
+                MemoryInputStream stream;
+                const bool loaded = resourceSpanSource().loadBlob(record, bytes, size, dataType) &&
+                                    stream.setBuffer(bytes, size) && set->load(stream, dataType);
+                resourceSpanSource().releaseBlob(record);
+                if (!loaded)
+                    return false;
+            }
+            mySetsLoaded = true;
+        }        // The backdrop is a whole picture, as the game's are: no key pixel.
         for (uint16_t key : {313, 902, 544, 783, 465, 808, 751, 494, 373, 842, 670, 773, 0x1F00})
             if (!myImages.add(key, key == 313))
                 return false;

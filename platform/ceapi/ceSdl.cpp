@@ -32,6 +32,12 @@ struct Sdl {
     int32_t myShownHeight = 0;
     int32_t myShownScale = 0;
     uint32_t myShownFormat = 0;
+    // A frame converted into the window's surface whose sending waits for the message loop's
+    // next wait: the X server's answer then comes while the loop waits anyway, not inside the
+    // pump that presented. Whole, or these rectangles.
+    bool myPendingWhole = false;
+    int32_t myPendingRuns = 0;
+    SDL_Rect myPending[16];
     Uint32 myWakeEvent = 0;
     int32_t myScale = 1;  // the window's magnification, chosen to fit the desktop
     int32_t myWidth = 0;  // the screen size the window was fitted for
@@ -42,6 +48,8 @@ Sdl gSdl;
 // SDL_Quit was left out at the last stop because an audio device was still closing.
 bool gQuitOwed = false;
 std::mutex gWakeMutex;  // guards myStarted for wake from other threads
+
+void sendPending();
 
 // SDL key to the handset's virtual key; 0 for keys the handset does not have.
 UINT virtualKey(SDL_Keycode key)
@@ -127,6 +135,7 @@ void translate(const SDL_Event& e)
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             // The window's surface still holds the last frame (unless a new size dropped it).
+            sendPending();
             if (gSdl.myShown)
                 SDL_UpdateWindowSurface(gSdl.myWindow);
             break;
@@ -171,6 +180,20 @@ void fitWindow(int32_t width, int32_t height, int32_t& scale, int32_t& x, int32_
     const int32_t outerH = height * scale + top + bottom;
     x = area.x + left + std::max<int32_t>(0, (area.w - outerW) / 2);
     y = area.y + top + std::max<int32_t>(0, (area.h - outerH) / 2);
+}
+
+// Sends the frame that waits for it, if one does.
+void sendPending()
+{
+    if (!gSdl.myPendingWhole && gSdl.myPendingRuns == 0)
+        return;
+    if (gSdl.myWindow != nullptr) {
+        gSdl.myShown = (gSdl.myPendingWhole
+                            ? SDL_UpdateWindowSurface(gSdl.myWindow)
+                            : SDL_UpdateWindowSurfaceRects(gSdl.myWindow, gSdl.myPending, gSdl.myPendingRuns)) == 0;
+    }
+    gSdl.myPendingWhole = false;
+    gSdl.myPendingRuns = 0;
 }
 
 }  // namespace
@@ -275,6 +298,7 @@ void sdlWait(int32_t timeoutMs)
 {
     if (!gSdl.myStarted)
         return;
+    sendPending();
     SDL_Event e;
     int got = timeoutMs == 0  ? SDL_PollEvent(&e)
               : timeoutMs < 0 ? SDL_WaitEvent(&e)
@@ -304,6 +328,8 @@ void sdlPresent(const uint8_t* pixels, int32_t width, int32_t height, int32_t pi
     gSdl.myShownSurface = nullptr;
     if (!gSdl.myStarted || gSdl.myWindow == nullptr || width <= 0 || height <= 0)
         return;
+    // Two presents without a wait between them: the first is sent before its pixels change.
+    sendPending();
     SDL_Surface* target = SDL_GetWindowSurface(gSdl.myWindow);
     if (target == nullptr)
         return;
@@ -348,7 +374,7 @@ void sdlPresent(const uint8_t* pixels, int32_t width, int32_t height, int32_t pi
     }
     // Runs of changed rows, each converted and sent as one rectangle; runs a few rows apart are
     // joined, and past the last slot the rest becomes one run.
-    constexpr int32_t Runs = 16;
+    constexpr int32_t Runs = sizeof(gSdl.myPending) / sizeof(gSdl.myPending[0]);
     constexpr int32_t JoinGap = 8;
     SDL_Rect rects[Runs];
     int32_t runs = 0;
@@ -377,10 +403,9 @@ void sdlPresent(const uint8_t* pixels, int32_t width, int32_t height, int32_t pi
     flush();
     if (SDL_MUSTLOCK(target))
         SDL_UnlockSurface(target);
-    if (whole)
-        gSdl.myShown = SDL_UpdateWindowSurface(gSdl.myWindow) == 0;
-    else if (runs > 0)
-        gSdl.myShown = SDL_UpdateWindowSurfaceRects(gSdl.myWindow, rects, runs) == 0;
+    gSdl.myPendingWhole = whole;
+    gSdl.myPendingRuns = whole ? 0 : runs;
+    std::memcpy(gSdl.myPending, rects, sizeof(SDL_Rect) * static_cast<size_t>(gSdl.myPendingRuns));
     gSdl.myShownPixels = pixels;
     gSdl.myShownSurface = target;
     gSdl.myShownWidth = shownW;
