@@ -10,7 +10,6 @@
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "platform/ceapi/ceDDraw.h"
 #include "platform/ceapi/ceHeadless.h"
