@@ -166,7 +166,8 @@ struct PlayFrame {
                     return false;
             }
             mySetsLoaded = true;
-        }        // The backdrop is a whole picture, as the game's are: no key pixel.
+        }
+        // The backdrop is a whole picture, as the game's are: no key pixel.
         for (uint16_t key : {313, 902, 544, 783, 465, 808, 751, 494, 373, 842, 670, 773, 0x1F00})
             if (!myImages.add(key, key == 313))
                 return false;
