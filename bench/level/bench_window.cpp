@@ -9,7 +9,8 @@
 //     window, which the message loop's next look makes), against a memcpy of the window's
 //     bytes; goal at most 3.0, wall time. Every row of
 //     the back surface changes between two presents (one pixel of each), so every row is
-//     converted and sent; the same again in the thread's processor time;
+//     converted and sent; the same again in the thread's processor time, and in wall time a
+//     present of one changed row (what any present costs: the round trip to the X server);
 //   - a frame of play in the window (bench/level/play_frame.h, present included) against a
 //     memcpy of the 480 x 640 x 2 screen, both in the thread's processor time (the wait for the
 //     X server's answer is not the program's work); goal at most 15;
@@ -92,14 +93,15 @@ LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// One pixel of every row of the surface changed, so that no row equals the row shown.
-void touchEveryRow(IDirectDrawSurface* surface)
+// One pixel of every row of the surface changed (or of the first row only), so that no row
+// equals the row shown.
+void touchRows(IDirectDrawSurface* surface, bool everyRow)
 {
     DDSURFACEDESC desc = {};
     desc.dwSize = 108;
     if (surface->Lock(nullptr, &desc, DDLOCK_WAITNOTBUSY, nullptr) != DD_OK)
         return;
-    for (DWORD y = 0; y < desc.dwHeight; ++y)
+    for (DWORD y = 0; y < (everyRow ? desc.dwHeight : 1); ++y)
         static_cast<uint8_t*>(desc.lpSurface)[static_cast<size_t>(y) * desc.lPitch] ^= 1;
     surface->Unlock(nullptr);
 }
@@ -222,7 +224,7 @@ int main(int argc, char** argv)
             play.frame();
             // The window is sent the frame at the message loop's next look, included here.
             auto present = [&play] {
-                touchEveryRow(play.myPresent.myBack);
+                touchRows(play.myPresent.myBack, true);
                 play.myPresent.present();
                 MSG m;
                 PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);
@@ -235,6 +237,16 @@ int main(int argc, char** argv)
                        pairedRatio(present, windowMemcpy, 31, 0.01), "<= 3.0", 3.0);
             printRatio("present in the window, cpu", "memcpy of the window's bytes, cpu",
                        pairedCpuRatio(present, windowMemcpy));
+            // The floor under every present: one row sent, and the round trip to the X server.
+            printRatio("present of one changed row", "memcpy of the window's bytes",
+                       pairedRatio(
+                           [&play] {
+                               touchRows(play.myPresent.myBack, false);
+                               play.myPresent.present();
+                               MSG m;
+                               PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);
+                           },
+                           windowMemcpy, 31, 0.01));
             // A frame of play as a pump makes it: the window is sent the frame at the loop's next look.
             printRatio("frame of play in the window, cpu", "memcpy of 480x640x2, cpu",
                        pairedCpuRatio([&play] { play.frame(); },
