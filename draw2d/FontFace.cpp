@@ -221,11 +221,8 @@ void BitmapFont::draw(const char16_t* text, int32_t count, int32_t x, int32_t y,
                             g->mySourceY + h <= imageHeight;
         if (inside) {
             const Rect16 source(g->mySourceX, g->mySourceY, w, h);
-            canvas->pushMatrix();
-            canvas->translate(static_cast<int32_t>(static_cast<uint32_t>(x + pen + g->myXOffset) << 16),
-                              static_cast<int32_t>(static_cast<uint32_t>(y + g->myYOffset) << 16));
-            canvas->drawImage(myImage, 0, &source);
-            canvas->popMatrix();
+            canvas->drawGlyph(myImage, static_cast<int32_t>(static_cast<uint32_t>(x + pen + g->myXOffset) << 16),
+                              static_cast<int32_t>(static_cast<uint32_t>(y + g->myYOffset) << 16), &source);
         }
         pen += g->myAdvance + spacing;
     }

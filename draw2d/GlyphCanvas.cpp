@@ -32,6 +32,18 @@ public:
         if (GraphicsContext* gc = findGraphicsContext())
             gc->popMatrix();
     }
+    // The four steps of a glyph on one look-up of the context.
+    void drawGlyph(Object* image, int32_t x, int32_t y, const Rect16* source) override
+    {
+        GraphicsContext* gc = findGraphicsContext();
+        if (!gc)
+            return;
+        gc->pushMatrix();
+        gc->translate(x, y);
+        if (Surface* surface = asSurface(image))
+            gc->drawImage(surface, 0, source);
+        gc->popMatrix();
+    }
     bool imageSize(Object* image, int32_t* width, int32_t* height) override
     {
         Surface* surface = asSurface(image);
@@ -51,6 +63,14 @@ GraphicsContextCanvas theContextCanvas;
 }  // namespace
 
 GlyphCanvas::~GlyphCanvas() = default;
+
+void GlyphCanvas::drawGlyph(Object* image, int32_t x, int32_t y, const Rect16* source)
+{
+    pushMatrix();
+    translate(x, y);
+    drawImage(image, 0, source);
+    popMatrix();
+}
 
 GlyphCanvas* glyphCanvas()
 {

@@ -23,6 +23,9 @@ public:
     virtual void drawImage(Object* image, int32_t flip, const Rect16* source) = 0;
     virtual void popMatrix() = 0;
     virtual bool imageSize(Object* image, int32_t* width, int32_t* height) = 0;
+    // One glyph: pushMatrix, translate (16.16), drawImage without a flip, popMatrix. A canvas may
+    // do the four at once.
+    virtual void drawGlyph(Object* image, int32_t x, int32_t y, const Rect16* source);
 };
 
 // The canvas set, else one over the registered graphics context, else null. Not owned.

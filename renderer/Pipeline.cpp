@@ -30,9 +30,12 @@ void callPolygonStage(RasterContext& context, PolygonList* list)
     }
 }
 
+uint64_t gRasterStageCalls = 0;
+
 void callRasterStage(RasterContext& context, PolygonList* list)
 {
     if (RasterStageFn stage = rasterStageRoutines().get(context.myRasterStage)) {
+        ++gRasterStageCalls;
         stage(&context, list);
     }
 }
@@ -311,6 +314,8 @@ void selectRasterStage(RasterContext& context)
 }
 
 }  // namespace
+
+uint64_t rasterStageCalls() { return gRasterStageCalls; }
 
 void select2DStages(RasterContext& context)
 {

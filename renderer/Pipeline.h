@@ -31,6 +31,10 @@ void setWholePolygons(RasterContext& context, int32_t flag);
 void select2DStages(RasterContext& context);
 void select3DStages(RasterContext& context);
 
+// How many polygons reached a raster stage since the program started (benchmarks check with it
+// that a layer of a frame really went through the rasteriser).
+uint64_t rasterStageCalls();
+
 // 2D entries, coordinates 16.16.
 void drawImageQuad(RasterContext& context, int32_t width, int32_t height, const int32_t s[4], const int32_t t[4],
                    int32_t flipY);

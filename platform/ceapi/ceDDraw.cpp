@@ -91,6 +91,7 @@ public:
             }
         }
         delete[] myPixels;
+        delete[] myChangedRows;
     }
 
     bool init(DWORD width, DWORD height, const DDPIXELFORMAT& format, DWORD caps, int32_t padding)
@@ -106,7 +107,15 @@ public:
         if (bytes == 0 || bytes > (256u << 20))
             return false;
         myPixels = new (std::nothrow) uint8_t[bytes]();
-        return myPixels != nullptr;
+        if (myPixels == nullptr)
+            return false;
+        if ((caps & DDSCAPS_PRIMARYSURFACE) != 0) {
+            myChangedRows = new (std::nothrow) uint8_t[height];
+            if (myChangedRows == nullptr)
+                return false;
+            std::memset(myChangedRows, 1, height);
+        }
+        return true;
     }
 
     HRESULT Blt(RECT* destination, IDirectDrawSurface* source, RECT* sourceRect, DWORD flags, DDBLTFX* effects) override
@@ -124,6 +133,7 @@ public:
                 return DDERR_INVALIDPARAMS;
             }
             fill(to, effects->dwFillColor);
+            markChanged(to.top, to.bottom);
         } else {
             Surface* from = dynamic_cast<Surface*>(source);
             if (from == nullptr)
@@ -173,6 +183,7 @@ public:
         if (!myLocked)
             return DDERR_NOTLOCKED;
         myLocked = false;
+        markChanged(0, static_cast<LONG>(myHeight));
         presentIfScreen();
         return DD_OK;
     }
@@ -273,6 +284,21 @@ private:
         // A surface copied onto itself goes bottom-up when its rows move down, so that no source
         // row is overwritten before it is read; memmove covers rows that overlap in place.
         const bool forward = !self || to.top <= fromRect.top;
+        if (myChangedRows != nullptr && !ceapi::isHeadless() && w == sw && h == sh && !self && to.left == 0 &&
+            fromRect.left == 0 && static_cast<DWORD>(w) == myWidth) {
+            // Whole rows onto the screen in a window: a row equal to the one there is left, so
+            // that the window is sent only the rows that changed.
+            for (LONG i = 0; i < h; ++i) {
+                uint8_t* target = row(to.top + i);
+                const uint8_t* source = from.row(fromRect.top + i);
+                if (std::memcmp(target, source, bytes) != 0) {
+                    std::memcpy(target, source, bytes);
+                    myChangedRows[to.top + i] = 1;
+                }
+            }
+            return;
+        }
+        markChanged(to.top, to.bottom);
         if (w == sw && h == sh && !self && myPitch == from.myPitch && to.left == 0 && fromRect.left == 0 &&
             static_cast<DWORD>(w) == myWidth && static_cast<DWORD>(sw) == from.myWidth) {
             // Whole rows of two surfaces with one pitch: one block.
@@ -307,13 +333,21 @@ private:
         }
     }
 
+    void markChanged(LONG top, LONG bottom)
+    {
+        if (myChangedRows != nullptr && bottom > top)
+            std::memset(myChangedRows + top, 1, static_cast<size_t>(bottom - top));
+    }
+
     void presentIfScreen()
     {
         if (!isPrimary() || gPrimaries.empty() || gPrimaries.back() != this)
             return;
         ++gPresents;
         if (!ceapi::isHeadless()) {
-            ceapi::sdlPresent(myPixels, static_cast<int32_t>(myWidth), static_cast<int32_t>(myHeight), myPitch);
+            ceapi::sdlPresent(myPixels, static_cast<int32_t>(myWidth), static_cast<int32_t>(myHeight), myPitch,
+                              myChangedRows);
+            std::memset(myChangedRows, 0, myHeight);
         }
     }
 
@@ -321,6 +355,8 @@ private:
     DWORD myCaps = 0;
     DWORD myBytesPerPixel = 2;
     uint8_t* myPixels = nullptr;
+    // A primary's rows changed since its last present (every row at first).
+    uint8_t* myChangedRows = nullptr;
     bool myLocked = false;
 };
 

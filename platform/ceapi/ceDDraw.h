@@ -150,3 +150,5 @@ bool ceHeadlessScreen(std::vector<uint16_t>& pixels, int32_t& width, int32_t& he
 bool ceHeadlessSavePng(const std::string& path);
 // How many times something reached the primary surface (blit or unlock).
 int32_t ceHeadlessPresentCount();
+// The SDL window's surface: bits per pixel and size in pixels; false without a window.
+bool ceSdlWindowFormat(int32_t& bitsPerPixel, int32_t& width, int32_t& height);

@@ -88,6 +88,9 @@ bool isHeadless();
 // Headless clock in milliseconds; gClockHook hears of every advance (the audio mix follows).
 extern void (*gClockHook)(uint32_t milliseconds);
 uint32_t headlessTicks();
+// The machine's monotonic clock in microseconds, and a sleep until a time on it.
+int64_t monotonicMicroseconds();
+void sleepUntilMicroseconds(int64_t at);
 int64_t headlessWallMilliseconds();
 
 // 16-bit path to a Linux path: UTF-8, "\" turned into "/". False for a null, empty or
@@ -136,8 +139,10 @@ bool sdlShowWindow(int32_t width, int32_t height, const std::u16string* title);
 // Waits up to `timeoutMs` (-1: without limit) for SDL events and turns them into actions.
 void sdlWait(int32_t timeoutMs);
 void sdlWake();
-// Shows an R5G6B5 frame in the window, scaled by the configured factor.
-void sdlPresent(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch);
+// Shows an R5G6B5 frame in the window, scaled by the configured factor. `changedRows` (one flag
+// a row) says which rows differ from the frame these pixels showed last; the window is sent only
+// those, unless it needs the whole frame (the first, another size or another screen).
+void sdlPresent(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch, const uint8_t* changedRows);
 void sdlMessageBox(const std::string& caption, const std::string& text, bool error);
 // Takes the window off the screen; a later show brings it back.
 void sdlHideWindow();

@@ -1,15 +1,20 @@
 // The SDL2 backend: one window showing the screen scaled by an integer factor, SDL events turned
-// into the handset's input on the message loop's thread.
+// into the handset's input on the message loop's thread. The screen goes straight into the
+// window's own surface, converted to its pixel layout in one pass (no renderer: it would copy
+// the frame into a texture and convert it again per pixel on the way to the same surface).
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <string>
 
+#include "platform/ceapi/ceDDraw.h"
 #include "platform/ceapi/ceHeadless.h"
 #include "platform/ceapi/ceInternal.h"
+#include "platform/ceapi/ceScreenCopy.h"
 #include "platform/ceapi/ceTime.h"
 #include "platform/ceapi/ceWindow.h"
 
@@ -18,10 +23,21 @@ namespace {
 struct Sdl {
     bool myStarted = false;
     SDL_Window* myWindow = nullptr;
-    SDL_Renderer* myRenderer = nullptr;
-    SDL_Texture* myTexture = nullptr;
-    int32_t myTextureWidth = 0;
-    int32_t myTextureHeight = 0;
+    bool myShown = false;  // a frame (or the first black) is in the window's surface
+    // What the window's surface shows: the screen's pixels it last took, on which surface, at
+    // which size and layout. While they stay, only the rows that changed are converted and sent.
+    const uint8_t* myShownPixels = nullptr;
+    SDL_Surface* myShownSurface = nullptr;
+    int32_t myShownWidth = 0;
+    int32_t myShownHeight = 0;
+    int32_t myShownScale = 0;
+    uint32_t myShownFormat = 0;
+    // A frame converted into the window's surface whose sending waits for the message loop's
+    // next wait: the X server's answer then comes while the loop waits anyway, not inside the
+    // pump that presented. Whole, or these rectangles.
+    bool myPendingWhole = false;
+    int32_t myPendingRuns = 0;
+    SDL_Rect myPending[16];
     Uint32 myWakeEvent = 0;
     int32_t myScale = 1;  // the window's magnification, chosen to fit the desktop
     int32_t myWidth = 0;  // the screen size the window was fitted for
@@ -32,6 +48,8 @@ Sdl gSdl;
 // SDL_Quit was left out at the last stop because an audio device was still closing.
 bool gQuitOwed = false;
 std::mutex gWakeMutex;  // guards myStarted for wake from other threads
+
+void sendPending();
 
 // SDL key to the handset's virtual key; 0 for keys the handset does not have.
 UINT virtualKey(SDL_Keycode key)
@@ -111,12 +129,15 @@ void translate(const SDL_Event& e)
         case SDL_WINDOWEVENT_MINIMIZED: enqueue(ceapi::Action_Activate, 0, 0); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_RESTORED: enqueue(ceapi::Action_Activate, 1, 0); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // A new size gives the window a new surface: the next frame goes into it whole.
+            gSdl.myShownSurface = nullptr;
+            break;
         case SDL_WINDOWEVENT_EXPOSED:
-            if (gSdl.myRenderer != nullptr && gSdl.myTexture != nullptr) {
-                SDL_RenderClear(gSdl.myRenderer);
-                SDL_RenderCopy(gSdl.myRenderer, gSdl.myTexture, nullptr, nullptr);
-                SDL_RenderPresent(gSdl.myRenderer);
-            }
+            // The window's surface still holds the last frame (unless a new size dropped it).
+            sendPending();
+            if (gSdl.myShown)
+                SDL_UpdateWindowSurface(gSdl.myWindow);
             break;
         default: break;
         }
@@ -161,6 +182,20 @@ void fitWindow(int32_t width, int32_t height, int32_t& scale, int32_t& x, int32_
     y = area.y + top + std::max<int32_t>(0, (area.h - outerH) / 2);
 }
 
+// Sends the frame that waits for it, if one does.
+void sendPending()
+{
+    if (!gSdl.myPendingWhole && gSdl.myPendingRuns == 0)
+        return;
+    if (gSdl.myWindow != nullptr) {
+        gSdl.myShown = (gSdl.myPendingWhole
+                            ? SDL_UpdateWindowSurface(gSdl.myWindow)
+                            : SDL_UpdateWindowSurfaceRects(gSdl.myWindow, gSdl.myPending, gSdl.myPendingRuns)) == 0;
+    }
+    gSdl.myPendingWhole = false;
+    gSdl.myPendingRuns = 0;
+}
+
 }  // namespace
 
 namespace ceapi {
@@ -194,10 +229,6 @@ void sdlStop()
             return;
         gSdl.myStarted = false;
     }
-    if (gSdl.myTexture != nullptr)
-        SDL_DestroyTexture(gSdl.myTexture);
-    if (gSdl.myRenderer != nullptr)
-        SDL_DestroyRenderer(gSdl.myRenderer);
     if (gSdl.myWindow != nullptr)
         SDL_DestroyWindow(gSdl.myWindow);
     // All of SDL (its D-Bus connection is only freed here), unless an audio device is still
@@ -241,13 +272,12 @@ bool sdlShowWindow(int32_t width, int32_t height, const std::u16string* title)
         fitWindow(width, height, gSdl.myScale, x, y);
         SDL_SetWindowSize(gSdl.myWindow, width * gSdl.myScale, height * gSdl.myScale);
         SDL_SetWindowPosition(gSdl.myWindow, x, y);
-        // The software renderer: an integer-scaled 16-bit copy needs no GPU, and it keeps GL
-        // drivers (and their leaks and missing libraries on servers) out of the program.
-        gSdl.myRenderer = SDL_CreateRenderer(gSdl.myWindow, -1, SDL_RENDERER_SOFTWARE);
-        if (gSdl.myRenderer != nullptr) {
-            SDL_SetRenderDrawColor(gSdl.myRenderer, 0, 0, 0, 255);
-            SDL_RenderClear(gSdl.myRenderer);
-            SDL_RenderPresent(gSdl.myRenderer);
+        // The window's own surface in system memory: no GPU, and no GL driver (with its leaks
+        // and missing libraries on servers) in the program.
+        SDL_Surface* surface = SDL_GetWindowSurface(gSdl.myWindow);
+        if (surface != nullptr) {
+            SDL_FillRect(surface, nullptr, 0);
+            gSdl.myShown = SDL_UpdateWindowSurface(gSdl.myWindow) == 0;
         }
     } else if (width != gSdl.myWidth || height != gSdl.myHeight) {
         // A new screen size (rotation) is fitted again.
@@ -255,6 +285,7 @@ bool sdlShowWindow(int32_t width, int32_t height, const std::u16string* title)
         fitWindow(width, height, gSdl.myScale, x, y);
         SDL_SetWindowSize(gSdl.myWindow, width * gSdl.myScale, height * gSdl.myScale);
         SDL_SetWindowPosition(gSdl.myWindow, x, y);
+        gSdl.myShownSurface = nullptr;
     }
     gSdl.myWidth = width;
     gSdl.myHeight = height;
@@ -267,6 +298,7 @@ void sdlWait(int32_t timeoutMs)
 {
     if (!gSdl.myStarted)
         return;
+    sendPending();
     SDL_Event e;
     int got = timeoutMs == 0  ? SDL_PollEvent(&e)
               : timeoutMs < 0 ? SDL_WaitEvent(&e)
@@ -289,24 +321,97 @@ void sdlWake()
     SDL_PushEvent(&e);
 }
 
-void sdlPresent(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch)
+void sdlPresent(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch, const uint8_t* changedRows)
 {
-    if (!gSdl.myStarted || gSdl.myRenderer == nullptr)
+    // What the window showed is known only after a frame went into it below.
+    const SDL_Surface* shownOn = gSdl.myShownSurface;
+    gSdl.myShownSurface = nullptr;
+    if (!gSdl.myStarted || gSdl.myWindow == nullptr || width <= 0 || height <= 0)
         return;
-    if (gSdl.myTexture == nullptr || gSdl.myTextureWidth != width || gSdl.myTextureHeight != height) {
-        if (gSdl.myTexture != nullptr)
-            SDL_DestroyTexture(gSdl.myTexture);
-        gSdl.myTexture =
-            SDL_CreateTexture(gSdl.myRenderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
-        gSdl.myTextureWidth = width;
-        gSdl.myTextureHeight = height;
-        if (gSdl.myTexture == nullptr)
-            return;
+    // Two presents without a wait between them: the first is sent before its pixels change.
+    sendPending();
+    SDL_Surface* target = SDL_GetWindowSurface(gSdl.myWindow);
+    if (target == nullptr)
+        return;
+    const int32_t scale = gSdl.myScale;
+    // The window normally is the scaled screen; one the window manager made another size shows
+    // the screen from its top left corner, the rest black.
+    const int32_t shownW = std::min(width, target->w / scale);
+    const int32_t shownH = std::min(height, target->h / scale);
+    ceapi::ScreenLayout layout = ceapi::ScreenLayout_R5G6B5;
+    switch (target->format->format) {
+    case SDL_PIXELFORMAT_RGB565: break;
+    case SDL_PIXELFORMAT_RGB888:
+    case SDL_PIXELFORMAT_ARGB8888: layout = ceapi::ScreenLayout_X8R8G8B8; break;
+    case SDL_PIXELFORMAT_BGR888:
+    case SDL_PIXELFORMAT_ABGR8888: layout = ceapi::ScreenLayout_X8B8G8R8; break;
+    default: {
+        // Any other layout through SDL's own conversion, whole.
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels), shownW, shownH, 16, pitch,
+                                                               SDL_PIXELFORMAT_RGB565);
+        if (from != nullptr) {
+            SDL_FillRect(target, nullptr, 0);
+            SDL_Rect to = {0, 0, shownW * scale, shownH * scale};
+            SDL_BlitScaled(from, nullptr, target, &to);
+            SDL_FreeSurface(from);
+            gSdl.myShown = SDL_UpdateWindowSurface(gSdl.myWindow) == 0;
+        }
+        return;
     }
-    SDL_UpdateTexture(gSdl.myTexture, nullptr, pixels, pitch);
-    SDL_RenderClear(gSdl.myRenderer);
-    SDL_RenderCopy(gSdl.myRenderer, gSdl.myTexture, nullptr, nullptr);
-    SDL_RenderPresent(gSdl.myRenderer);
+    }
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)
+        return;
+    const bool whole = changedRows == nullptr || !gSdl.myShown || target != shownOn || pixels != gSdl.myShownPixels ||
+                       shownW != gSdl.myShownWidth || shownH != gSdl.myShownHeight || scale != gSdl.myShownScale ||
+                       target->format->format != gSdl.myShownFormat;
+    if (whole) {
+        const SDL_Rect right = {shownW * scale, 0, target->w - shownW * scale, target->h};
+        const SDL_Rect below = {0, shownH * scale, shownW * scale, target->h - shownH * scale};
+        if (right.w > 0)
+            SDL_FillRect(target, &right, 0);
+        if (below.h > 0)
+            SDL_FillRect(target, &below, 0);
+    }
+    // Runs of changed rows, each converted and sent as one rectangle; runs a few rows apart are
+    // joined, and past the last slot the rest becomes one run.
+    constexpr int32_t Runs = sizeof(gSdl.myPending) / sizeof(gSdl.myPending[0]);
+    constexpr int32_t JoinGap = 8;
+    SDL_Rect rects[Runs];
+    int32_t runs = 0;
+    int32_t runStart = -1, runEnd = -1;
+    auto flush = [&]() {
+        if (runStart < 0)
+            return;
+        ceapi::copyScreen(
+            pixels + static_cast<std::ptrdiff_t>(runStart) * pitch, pitch, shownW, runEnd - runStart, scale,
+            static_cast<uint8_t*>(target->pixels) + static_cast<std::ptrdiff_t>(runStart) * scale * target->pitch,
+            target->pitch, layout);
+        rects[runs++] = SDL_Rect{0, runStart * scale, shownW * scale, (runEnd - runStart) * scale};
+        runStart = -1;
+    };
+    for (int32_t y = 0; y < shownH; ++y) {
+        if (!whole && changedRows[y] == 0)
+            continue;
+        if (runStart >= 0 && (y - runEnd <= JoinGap || runs == Runs - 1)) {
+            runEnd = y + 1;
+            continue;
+        }
+        flush();
+        runStart = y;
+        runEnd = y + 1;
+    }
+    flush();
+    if (SDL_MUSTLOCK(target))
+        SDL_UnlockSurface(target);
+    gSdl.myPendingWhole = whole;
+    gSdl.myPendingRuns = whole ? 0 : runs;
+    std::memcpy(gSdl.myPending, rects, sizeof(SDL_Rect) * static_cast<size_t>(gSdl.myPendingRuns));
+    gSdl.myShownPixels = pixels;
+    gSdl.myShownSurface = target;
+    gSdl.myShownWidth = shownW;
+    gSdl.myShownHeight = shownH;
+    gSdl.myShownScale = scale;
+    gSdl.myShownFormat = target->format->format;
 }
 
 void sdlMessageBox(const std::string& caption, const std::string& text, bool error)
@@ -316,3 +421,16 @@ void sdlMessageBox(const std::string& caption, const std::string& text, bool err
 }
 
 }  // namespace ceapi
+
+bool ceSdlWindowFormat(int32_t& bitsPerPixel, int32_t& width, int32_t& height)
+{
+    if (!gSdl.myStarted || gSdl.myWindow == nullptr)
+        return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(gSdl.myWindow);
+    if (surface == nullptr)
+        return false;
+    bitsPerPixel = surface->format->BitsPerPixel;
+    width = surface->w;
+    height = surface->h;
+    return true;
+}

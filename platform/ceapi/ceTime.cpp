@@ -1,6 +1,7 @@
 // Tick count and dates from the machine's clocks, or from the test clock when headless.
 #include <errno.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <time.h>
 
 #include <mutex>
@@ -106,6 +107,29 @@ void ceHeadlessSetWallClock(int64_t unixMilliseconds)
 {
     gWallBase.store(unixMilliseconds - gElapsed.load(), std::memory_order_release);
 }
+
+namespace ceapi {
+
+int64_t monotonicMicroseconds()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+void sleepUntilMicroseconds(int64_t at)
+{
+    // The kernel may defer a sleeper's wake by its timer slack, 50 us by default: this thread's
+    // timers are asked to be exact instead.
+    static thread_local bool exact = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+    (void)exact;
+    struct timespec until;
+    until.tv_sec = static_cast<time_t>(at / 1000000);
+    until.tv_nsec = static_cast<long>(at % 1000000) * 1000;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {}
+}
+
+}  // namespace ceapi
 
 DWORD GetTickCount()
 {

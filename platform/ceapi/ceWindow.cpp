@@ -49,7 +49,7 @@ struct Timer {
     HWND myWindow;
     UINT_PTR myId;
     UINT myPeriod;
-    uint32_t myDue;
+    int64_t myDue;  // on the timer clock
     bool myPending;
     TIMERPROC myProc;
 };
@@ -135,6 +135,29 @@ uint32_t now() { return GetTickCount(); }
 bool reached(uint32_t at, uint32_t clock)
 {
     return ceapi::isHeadless() ? clock >= at : static_cast<int32_t>(clock - at) >= 0;
+}
+
+// Timers keep their due time on the clock they fire by: headless the test clock's milliseconds,
+// compared as they stand (see reached); under SDL the monotonic clock's microseconds, so that a period
+// counts from the moment it is armed, not from the last whole millisecond, and a tick comes as
+// close to its time as the system wakes the thread.
+int64_t timerNow() { return ceapi::isHeadless() ? static_cast<int64_t>(now()) : ceapi::monotonicMicroseconds(); }
+int64_t timerSpan(UINT milliseconds)
+{
+    return ceapi::isHeadless() ? static_cast<int64_t>(milliseconds) : static_cast<int64_t>(milliseconds) * 1000;
+}
+// Milliseconds from the tick count to `at`, negative once it has passed, in the terms of reached.
+int64_t millisecondsUntil(uint32_t at, uint32_t clock)
+{
+    return ceapi::isHeadless() ? int64_t(at) - int64_t(clock) : static_cast<int64_t>(static_cast<int32_t>(at - clock));
+}
+
+// Microseconds from the clock to a due time, negative once it has passed.
+int64_t timerMicrosecondsUntil(int64_t at, int64_t clock)
+{
+    if (ceapi::isHeadless())
+        return (at - clock) * 1000;
+    return at - clock;
 }
 
 LRESULT callProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -391,16 +414,16 @@ bool lookOnce(MSG* out, HWND window, UINT low, UINT high, bool remove, std::uniq
             return true;
         }
     }
-    const uint32_t clock = now();
+    const int64_t clock = timerNow();
     for (Timer& t : s.myTimers) {
-        if (!t.myPending && reached(t.myDue, clock))
+        if (!t.myPending && timerMicrosecondsUntil(t.myDue, clock) <= 0)
             t.myPending = true;
-        const MSG tick{t.myWindow, WM_TIMER, t.myId, reinterpret_cast<LPARAM>(t.myProc), clock, {0, 0}};
+        const MSG tick{t.myWindow, WM_TIMER, t.myId, reinterpret_cast<LPARAM>(t.myProc), now(), {0, 0}};
         if (t.myPending && matches(tick, window, low, high)) {
             *out = tick;
             if (remove) {
                 t.myPending = false;
-                t.myDue = clock + t.myPeriod;
+                t.myDue = clock + timerSpan(t.myPeriod);
             }
             return true;
         }
@@ -408,24 +431,22 @@ bool lookOnce(MSG* out, HWND window, UINT low, UINT high, bool remove, std::uniq
     return false;
 }
 
-// Milliseconds until the next timer or scheduled action, or -1 when there is none.
+// Microseconds until the next timer or scheduled action, or -1 when there is none.
 int64_t untilNext()
 {
     State& s = state();
-    const uint32_t clock = now();
     int64_t best = -1;
-    auto consider = [&](uint32_t at) {
-        int64_t wait =
-            ceapi::isHeadless() ? int64_t(at) - int64_t(clock) : static_cast<int64_t>(static_cast<int32_t>(at - clock));
+    auto consider = [&](int64_t wait) {
         if (wait < 0)
             wait = 0;
         if (best < 0 || wait < best)
             best = wait;
     };
+    const int64_t clock = timerNow();
     for (const Timer& t : s.myTimers)
-        consider(t.myDue);
+        consider(timerMicrosecondsUntil(t.myDue, clock));
     if (!s.myActions.empty())
-        consider(s.myActions.front().myAt);
+        consider(millisecondsUntil(s.myActions.front().myAt, now()) * 1000);
     return best;
 }
 
@@ -832,13 +853,23 @@ BOOL GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax)
                 state().myQuit = true;
                 state().myQuitCode = 0;
             } else {
-                ceHeadlessAdvance(static_cast<DWORD>(wait));
+                ceHeadlessAdvance(static_cast<DWORD>((wait + 999) / 1000));
             }
             continue;
         }
         // The wait is bounded so that a signal to quit is seen while nothing else happens.
         lock.unlock();
-        ceapi::sdlWait(static_cast<int32_t>(wait < 0 || wait > QuitSignalLatency ? QuitSignalLatency : wait));
+        if (wait < 0) {
+            ceapi::sdlWait(static_cast<int32_t>(QuitSignalLatency));
+        } else if (wait >= 2000) {
+            // SDL waits in whole milliseconds and may wake late: it is asked to wake at least a
+            // millisecond early, and the rest is slept to the microsecond below.
+            const int64_t ms = (wait - 1000) / 1000;
+            ceapi::sdlWait(static_cast<int32_t>(ms > QuitSignalLatency ? QuitSignalLatency : ms));
+        } else {
+            ceapi::sleepUntilMicroseconds(ceapi::monotonicMicroseconds() + wait);
+            ceapi::sdlWait(0);
+        }
         lock.lock();
     }
 }
@@ -927,13 +958,13 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC function)
     for (Timer& t : state().myTimers) {
         if (t.myWindow == window && t.myId == id) {
             t.myPeriod = period;
-            t.myDue = now() + period;
+            t.myDue = timerNow() + timerSpan(period);
             t.myPending = false;
             t.myProc = function;
             return id != 0 ? id : 1;
         }
     }
-    state().myTimers.push_back(Timer{window, id, period, now() + period, false, function});
+    state().myTimers.push_back(Timer{window, id, period, timerNow() + timerSpan(period), false, function});
     return id != 0 ? id : 1;
 }
 
