@@ -42,15 +42,20 @@ inline double median(std::vector<double> v)
 
 }  // namespace paired
 
-// Calls per round are chosen so that one side of a round takes about roundSeconds.
+// How long `calls` calls of a body take, in seconds, on some clock.
+using PairedTimer = std::function<double(const std::function<void()>& body, long calls)>;
+
+// Calls per round are chosen so that one side of a round takes about roundSeconds; the rounds are
+// timed with `timer` (wall time when none is given).
 inline PairedResult pairedRatio(const std::function<void()>& routine, const std::function<void()>& reference,
-                                int rounds = 41, double roundSeconds = 0.004)
+                                int rounds = 41, double roundSeconds = 0.004, const PairedTimer& timer = nullptr)
 {
+    const PairedTimer secondsOf = timer ? timer : PairedTimer(paired::secondsOf);
     routine();
     reference();
     long calls = 1;
     while (calls < (1L << 30)) {
-        const double t = paired::secondsOf(routine, calls) + paired::secondsOf(reference, calls);
+        const double t = secondsOf(routine, calls) + secondsOf(reference, calls);
         if (t >= roundSeconds) {
             break;
         }
@@ -60,11 +65,11 @@ inline PairedResult pairedRatio(const std::function<void()>& routine, const std:
     for (int r = 0; r < rounds; ++r) {
         double a, b;
         if (r % 2 == 0) {
-            a = paired::secondsOf(routine, calls);
-            b = paired::secondsOf(reference, calls);
+            a = secondsOf(routine, calls);
+            b = secondsOf(reference, calls);
         } else {
-            b = paired::secondsOf(reference, calls);
-            a = paired::secondsOf(routine, calls);
+            b = secondsOf(reference, calls);
+            a = secondsOf(routine, calls);
         }
         if (b > 0) {
             ratios.push_back(a / b);

@@ -49,39 +49,12 @@ double threadSeconds()
 PairedResult pairedCpuRatio(const std::function<void()>& routine, const std::function<void()>& reference,
                             int rounds = 31, double roundSeconds = 0.02)
 {
-    auto secondsOf = [](const std::function<void()>& body, long calls) {
+    return pairedRatio(routine, reference, rounds, roundSeconds, [](const std::function<void()>& body, long calls) {
         const double start = threadSeconds();
         for (long i = 0; i < calls; ++i)
             body();
         return threadSeconds() - start;
-    };
-    routine();
-    reference();
-    long calls = 1;
-    while (calls < (1L << 20) && secondsOf(routine, calls) + secondsOf(reference, calls) < roundSeconds)
-        calls *= 2;
-    std::vector<double> ratios, routineTimes, referenceTimes;
-    for (int r = 0; r < rounds; ++r) {
-        double a, b;
-        if (r % 2 == 0) {
-            a = secondsOf(routine, calls);
-            b = secondsOf(reference, calls);
-        } else {
-            b = secondsOf(reference, calls);
-            a = secondsOf(routine, calls);
-        }
-        if (b > 0)
-            ratios.push_back(a / b);
-        routineTimes.push_back(a * 1e9 / static_cast<double>(calls));
-        referenceTimes.push_back(b * 1e9 / static_cast<double>(calls));
-    }
-    PairedResult out{};
-    out.ratio = paired::median(ratios);
-    out.low = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
-    out.high = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
-    out.routineNs = paired::median(routineTimes);
-    out.referenceNs = paired::median(referenceTimes);
-    return out;
+    });
 }
 
 LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
