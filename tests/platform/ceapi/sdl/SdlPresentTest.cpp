@@ -12,6 +12,7 @@
 
 #include "platform/ceapi/ceDDraw.h"
 #include "platform/ceapi/ceapi.h"
+#include "tests/platform/ceapi/sdl/sdl_window_fixture.h"
 #include "tests/support/WindowShot.h"
 
 #ifndef QV_PRESENT_WAIT
@@ -19,26 +20,6 @@
 #endif
 
 namespace {
-
-LRESULT paintless(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_PAINT) {
-        ValidateRect(window, nullptr);
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-void pumpFor(int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    MSG m;
-    while (std::chrono::steady_clock::now() < end) {
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&m);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
 
 // Every channel value somewhere: x walks red and blue, y green, both mixed in.
 uint16_t patternAt(int32_t x, int32_t y)
@@ -79,28 +60,22 @@ TEST_P(SdlPresentTest, TheWindowShowsThePrimaryPixelForPixel)
     if (!ceInitialize(config))
         GTEST_SKIP() << "SDL cannot open a window here";
     WNDCLASSW wc = {};
-    wc.lpfnWndProc = paintless;
+    wc.lpfnWndProc = paintlessWindowProc;
     wc.lpszClassName = u"quorvel";
     ASSERT_NE(RegisterClassW(&wc), 0);
     HWND window = CreateWindowExW(0, u"quorvel", u"quorvel", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, 120, 100, nullptr,
                                   nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOW);
-    pumpFor(200);
+    pumpMessagesFor(200);
     int32_t bits = 0, windowW = 0, windowH = 0;
     ASSERT_TRUE(ceSdlWindowFormat(bits, windowW, windowH));
     EXPECT_EQ(windowW, 120 * scale);
     EXPECT_EQ(windowH, 100 * scale);
 
     IDirectDraw* draw = nullptr;
-    ASSERT_EQ(DirectDrawCreate(nullptr, &draw, nullptr), DD_OK);
-    ASSERT_EQ(draw->SetCooperativeLevel(window, DDSCL_NORMAL), DD_OK);
-    DDSURFACEDESC desc = {};
-    desc.dwSize = 108;
-    desc.dwFlags = DDSD_CAPS;
-    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
     IDirectDrawSurface* primary = nullptr;
-    ASSERT_EQ(draw->CreateSurface(&desc, &primary, nullptr), DD_OK);
+    ASSERT_NO_FATAL_FAILURE(createPrimary(window, &draw, &primary));
     DDSURFACEDESC locked = {};
     locked.dwSize = 108;
     ASSERT_EQ(primary->Lock(nullptr, &locked, DDLOCK_WAITNOTBUSY, nullptr), DD_OK);
@@ -119,7 +94,7 @@ TEST_P(SdlPresentTest, TheWindowShowsThePrimaryPixelForPixel)
     std::string first;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(QV_PRESENT_WAIT);
     do {
-        pumpFor(100);
+        pumpMessagesFor(100);
         if (!readWindowPixels("quorvel", rgb, width, height) || width != 120u * scale || height != 100u * scale)
             continue;
         wrong = 0;

@@ -19,6 +19,7 @@
 #include "platform/ceapi/ceDDraw.h"
 #include "platform/ceapi/ceWave.h"
 #include "platform/ceapi/ceWindow.h"
+#include "tests/platform/ceapi/sdl/sdl_window_fixture.h"
 #include "tests/support/WindowShot.h"
 
 namespace {
@@ -63,16 +64,7 @@ protected:
     }
     void TearDown() override { ceShutdown(); }
 
-    void pumpFor(int milliseconds)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        MSG m;
-        while (std::chrono::steady_clock::now() < end) {
-            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageW(&m);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
+    void pumpFor(int milliseconds) { pumpMessagesFor(milliseconds); }
     // Pumps until a message of this kind arrives or two seconds pass.
     const MSG* waitFor(UINT message)
     {
@@ -232,14 +224,8 @@ TEST_F(SdlWindowTest, PrimarySurfaceIsShownScaled)
     if (std::system("command -v import >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no import";
     IDirectDraw* draw = nullptr;
-    ASSERT_EQ(DirectDrawCreate(nullptr, &draw, nullptr), DD_OK);
-    ASSERT_EQ(draw->SetCooperativeLevel(myWindow, DDSCL_NORMAL), DD_OK);
-    DDSURFACEDESC desc = {};
-    desc.dwSize = 108;
-    desc.dwFlags = DDSD_CAPS;
-    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
     IDirectDrawSurface* primary = nullptr;
-    ASSERT_EQ(draw->CreateSurface(&desc, &primary, nullptr), DD_OK);
+    ASSERT_NO_FATAL_FAILURE(createPrimary(myWindow, &draw, &primary));
     DDBLTFX fx = {28, 0, 0x001F, {0, 0}, {0, 0}};
     ASSERT_EQ(primary->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
     RECT corner = {0, 0, 10, 10};

@@ -7,6 +7,7 @@
 #include "platform/ceapi/ceTime.h"
 #include "platform/ceapi/ceWindow.h"
 #include "surface/Surface.h"
+#include "tests/platform/ceapi/sdl/sdl_window_fixture.h"
 #include "tests/support/WindowShot.h"
 
 #include <gtest/gtest.h>
@@ -34,27 +35,6 @@ const uint16_t kColors[5] = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x0000};
 
 uint16_t frameColor(int32_t x, int32_t y) { return kColors[(x / 3 + y) % 5]; }
 
-LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_PAINT) {
-        ValidateRect(window, nullptr);
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-void pumpFor(int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    MSG m;
-    while (std::chrono::steady_clock::now() < end) {
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageW(&m);
-        }
-        Sleep(10);
-    }
-}
-
 TEST(DisplaySdlShot, DoubledFrameAppearsInTheWindow)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -75,14 +55,14 @@ TEST(DisplaySdlShot, DoubledFrameAppearsInTheWindow)
     {
         TestRoot root;
         WNDCLASSW wc = {};
-        wc.lpfnWndProc = windowProc;
+        wc.lpfnWndProc = paintlessWindowProc;
         wc.lpszClassName = u"quorvel";
         ASSERT_NE(RegisterClassW(&wc), 0);
         HWND window = CreateWindowExW(0, u"quorvel", u"quorvel", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, kWidth,
                                       kHeight, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
         ShowWindow(window, SW_SHOW);
-        pumpFor(200);
+        pumpMessagesFor(200);
 
         WinCEDisplay* display = newWinCEDisplay();
         ASSERT_NE(display, nullptr);
@@ -125,7 +105,7 @@ TEST(DisplaySdlShot, DoubledFrameAppearsInTheWindow)
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         bool shown = false;
         do {
-            pumpFor(100);
+            pumpMessagesFor(100);
             shown = readWindowPixels("quorvel", rgb, width, height) && width == uint32_t(kWidth * kScale) &&
                     height == uint32_t(kHeight * kScale) && matches(0, 0) &&
                     matches(kWidth * kScale - 1, kHeight * kScale - 1);
