@@ -157,13 +157,14 @@ def main():
                 print(f"{rel} includes {header}, a core folder it may not include")
                 failed = True
 
-    for component in cycles(graph):
-        if frozenset(component) in ALLOWED_CYCLES:
+    standing = [frozenset(c) for c in cycles(graph)]
+    for component in standing:
+        if component in ALLOWED_CYCLES:
             continue
-        print("cycle: " + " ".join(component))
+        print("cycle: " + " ".join(sorted(component)))
         failed = True
     for allowed in ALLOWED_CYCLES:
-        if not any(frozenset(c) == allowed for c in cycles(graph)):
+        if allowed not in standing:
             print("an allowed cycle no longer stands: " + " ".join(sorted(allowed)))
             failed = True
 
