@@ -30,8 +30,14 @@ struct MeasuredLevel {
 
 class ContentMeasuresTest : public ContentLevelTest {
 protected:
-    // The measured sets, each a list of its levels in order.
-    std::vector<std::vector<MeasuredLevel>> measuredSets()
+    // The measured sets, each a list of its levels in order; measured once for all the tests.
+    const std::vector<std::vector<MeasuredLevel>>& measuredSets()
+    {
+        static const std::vector<std::vector<MeasuredLevel>> sets = measure();
+        return sets;
+    }
+
+    std::vector<std::vector<MeasuredLevel>> measure()
     {
         const char* only = std::getenv("QV_MEASURE_SET");
         std::vector<std::vector<MeasuredLevel>> sets;
