@@ -1,6 +1,6 @@
 // The copy of the screen's R5G6B5 pixels into the SDL window's own pixel layout, each pixel
-// made a scale x scale block: one pass over the window's bytes, with SSE2 bodies for the common
-// scales. Channels widen by repeating their top bits (0x1F becomes 0xFF), as SDL's own
+// made a scale x scale block: one pass over the window's bytes, with SSE2 and AVX2 bodies for
+// the common scales. Channels widen by repeating their top bits (0x1F becomes 0xFF), as SDL's own
 // conversion does.
 #pragma once
 
