@@ -19,7 +19,7 @@ jobs=${QUORVEL_JOBS:-$(nproc)}   # parallel jobs of the builds and test runs
 packages=(
   build-essential cmake pkg-config clang libfuzzer-14-dev libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libvorbisidec-dev libsdl2-dev libpng-dev
+  zlib1g-dev libvorbisidec-dev libsdl2-dev libx11-dev libxext-dev libpng-dev
   libpixman-1-dev libunicorn-dev binutils-arm-none-eabi
   xvfb xdotool imagemagick
   libfreetype-dev fonts-dejavu-core libvorbis-dev

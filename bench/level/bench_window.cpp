@@ -5,19 +5,21 @@
 // takes on that screen).
 //
 //   - the present: the back surface blitted onto the primary surface, which the substitute shows
-//     in the window (the converting copy into the window's surface and SDL's update of the
-//     window, which the message loop's next look makes), against a memcpy of the window's
-//     bytes; goal at most 3.0, wall time. Every row of
-//     the back surface changes between two presents (one pixel of each), so every row is
-//     converted and sent; the same again in the thread's processor time, and in wall time a
-//     present of one changed row (what any present costs: the round trip to the X server);
+//     in the window (the converting copy into one of the two shared images and its put to the X
+//     server; with --sdl-surface 1, the copy into SDL's window surface and SDL's update, which
+//     waits for the server, at the message loop's next look), against a memcpy of the window's
+//     bytes; goal at most 3.0, wall time. Every row of the back surface changes between two
+//     presents (one pixel of each), so every row is converted and sent; the same again in the
+//     thread's processor time, and in wall time a present of one changed row (the rows'
+//     comparison, and with SDL's surface the round trip to the X server);
 //   - a frame of play in the window (bench/level/play_frame.h, present included) against a
 //     memcpy of the 480 x 640 x 2 screen, both in the thread's processor time (the wait for the
 //     X server's answer is not the program's work); goal at most 15;
 //   - the host's timer loop for --seconds N (default 10; 60 for the minute of play): a 20 ms
 //     window timer, armed again after each pump as the host does, each pump drawing and
 //     presenting a frame of play; the ticks a second (goal at least 49), the pump's mean time and
-//     the timer's mean lateness (from the time it was due to its message).
+//     the timer's mean lateness (from the time it was due to its message);
+//   - --presents N: only N presents of every row changed, for a profiler.
 #include "bench/PairedRounds.h"
 #include "bench/level/play_frame.h"
 #include "platform/ceapi/ceSystem.h"
@@ -135,6 +137,8 @@ int main(int argc, char** argv)
     int32_t scale = 1;
     int32_t depth = 24;
     double seconds = 10;
+    long presents = 0;
+    bool sdlSurface = false;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--scale")
             scale = static_cast<int32_t>(std::strtol(argv[++i], nullptr, 10));
@@ -142,6 +146,10 @@ int main(int argc, char** argv)
             depth = static_cast<int32_t>(std::strtol(argv[++i], nullptr, 10));
         else if (std::string(argv[i]) == "--seconds")
             seconds = std::strtod(argv[++i], nullptr);
+        else if (std::string(argv[i]) == "--sdl-surface")
+            sdlSurface = std::strtol(argv[++i], nullptr, 10) != 0;
+        else if (std::string(argv[i]) == "--presents")
+            presents = std::strtol(argv[++i], nullptr, 10);
     }
     if (std::getenv("DISPLAY") == nullptr) {
         if (std::getenv("QV_BENCH_UNDER_XVFB") == nullptr && std::system("command -v xvfb-run >/dev/null 2>&1") == 0) {
@@ -162,6 +170,7 @@ int main(int argc, char** argv)
     config.myScreenWidth = 2 * ScreenWidth;
     config.myScreenHeight = 2 * ScreenHeight;
     config.myScale = scale;
+    config.myX11SharedMemory = !sdlSurface;
     if (!ceInitialize(config)) {
         std::printf("bench_window: skipped, SDL cannot open a window on this display\n");
         return 0;
@@ -206,29 +215,33 @@ int main(int argc, char** argv)
                 std::memcpy(dst.data(), src.data(), dst.size());
                 benchmark::ClobberMemory();
             };
-            printRatio("present in the window", "memcpy of the window's bytes",
-                       pairedRatio(present, windowMemcpy, 31, 0.01), "<= 3.0", 3.0);
-            printRatio("present in the window, cpu", "memcpy of the window's bytes, cpu",
-                       pairedCpuRatio(present, windowMemcpy));
-            // The floor under every present: one row sent, and the round trip to the X server.
-            printRatio("present of one changed row", "memcpy of the window's bytes",
-                       pairedRatio(
-                           [&play] {
-                               touchRows(play.myPresent.myBack, false);
-                               play.myPresent.present();
-                               MSG m;
-                               PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);
-                           },
-                           windowMemcpy, 31, 0.01));
-            // A frame of play as a pump makes it: the window is sent the frame at the loop's next look.
-            printRatio("frame of play in the window, cpu", "memcpy of 480x640x2, cpu",
-                       pairedCpuRatio([&play] { play.frame(); },
-                                      [&] {
-                                          std::memcpy(screenDst.data(), screenSrc.data(), screenDst.size());
-                                          benchmark::ClobberMemory();
-                                      }),
-                       "<= 15", 15.0);
-            timerLoop(window, play, seconds);
+            for (long i = 0; i < presents; ++i)
+                present();  // presents alone, for a profiler
+            if (presents == 0) {
+                printRatio("present in the window", "memcpy of the window's bytes",
+                           pairedRatio(present, windowMemcpy, 31, 0.01), "<= 3.0", 3.0);
+                printRatio("present in the window, cpu", "memcpy of the window's bytes, cpu",
+                           pairedCpuRatio(present, windowMemcpy));
+                // The floor under every present: one row sent, and the round trip to the X server.
+                printRatio("present of one changed row", "memcpy of the window's bytes",
+                           pairedRatio(
+                               [&play] {
+                                   touchRows(play.myPresent.myBack, false);
+                                   play.myPresent.present();
+                                   MSG m;
+                                   PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);
+                               },
+                               windowMemcpy, 31, 0.01));
+                // A frame of play as a pump makes it: the window is sent the frame at the loop's next look.
+                printRatio("frame of play in the window, cpu", "memcpy of 480x640x2, cpu",
+                           pairedCpuRatio([&play] { play.frame(); },
+                                          [&] {
+                                              std::memcpy(screenDst.data(), screenSrc.data(), screenDst.size());
+                                              benchmark::ClobberMemory();
+                                          }),
+                           "<= 15", 15.0);
+                timerLoop(window, play, seconds);
+            }
         }
     }
     installLowArena(nullptr);

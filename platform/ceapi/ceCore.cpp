@@ -217,6 +217,12 @@ bool ceConfigFromEnvironment(const CeConfig& base, CeConfig& out)
         if (!readInt(scale, 1, 8, config.myScale))
             return false;
     }
+    if (const char* shm = std::getenv("QUORVEL_X11_SHM")) {
+        int32_t on = 1;
+        if (!readInt(shm, 0, 1, on))
+            return false;
+        config.myX11SharedMemory = on != 0;
+    }
     if (const char* pad = std::getenv("QUORVEL_PITCH_PAD")) {
         if (!readInt(pad, 0, 4096, config.myBackPitchPadding))
             return false;

@@ -17,6 +17,7 @@
 #include "platform/ceapi/ceScreenCopy.h"
 #include "platform/ceapi/ceTime.h"
 #include "platform/ceapi/ceWindow.h"
+#include "platform/ceapi/ceX11Present.h"
 
 namespace {
 
@@ -45,6 +46,8 @@ struct Sdl {
 };
 
 Sdl gSdl;
+// The window's frames through shared memory of our own, when its X server allows it.
+ceapi::X11Present gX;
 // SDL_Quit was left out at the last stop because an audio device was still closing.
 bool gQuitOwed = false;
 std::mutex gWakeMutex;  // guards myStarted for wake from other threads
@@ -134,7 +137,12 @@ void translate(const SDL_Event& e)
             gSdl.myShownSurface = nullptr;
             break;
         case SDL_WINDOWEVENT_EXPOSED:
-            // The window's surface still holds the last frame (unless a new size dropped it).
+            // The window's surface (or our last image) still holds the last frame, unless a new
+            // size dropped it.
+            if (gX.isOpen()) {
+                gX.resend();
+                break;
+            }
             sendPending();
             if (gSdl.myShown)
                 SDL_UpdateWindowSurface(gSdl.myWindow);
@@ -196,6 +204,117 @@ void sendPending()
     gSdl.myPendingRuns = 0;
 }
 
+// Where a present converts to: the window's pixels, their pitch and layout.
+struct ScreenTarget {
+    uint8_t* myPixels;
+    int32_t myPitch;
+    ceapi::ScreenLayout myLayout;
+};
+
+// Converts the screen rows that `wanted` names into the target in runs, each run one rectangle
+// of the window in `rects` (of RunSlots); runs a few rows apart are joined, and past the last slot
+// the rest becomes one run. Gives the number of runs.
+constexpr int32_t RunSlots = sizeof(Sdl::myPending) / sizeof(Sdl::myPending[0]);
+template <typename Wanted>
+int32_t convertRuns(const uint8_t* pixels, int32_t pitch, int32_t shownW, int32_t shownH, int32_t scale,
+                    const ScreenTarget& target, Wanted wanted, SDL_Rect* rects)
+{
+    constexpr int32_t JoinGap = 8;
+    int32_t runs = 0;
+    int32_t runStart = -1, runEnd = -1;
+    auto flush = [&]() {
+        if (runStart < 0)
+            return;
+        ceapi::copyScreen(pixels + static_cast<std::ptrdiff_t>(runStart) * pitch, pitch, shownW, runEnd - runStart,
+                          scale, target.myPixels + static_cast<std::ptrdiff_t>(runStart) * scale * target.myPitch,
+                          target.myPitch, target.myLayout);
+        rects[runs++] = SDL_Rect{0, runStart * scale, shownW * scale, (runEnd - runStart) * scale};
+        runStart = -1;
+    };
+    for (int32_t y = 0; y < shownH; ++y) {
+        if (!wanted(y))
+            continue;
+        if (runStart >= 0 && (y - runEnd <= JoinGap || runs == RunSlots - 1)) {
+            runEnd = y + 1;
+            continue;
+        }
+        flush();
+        runStart = y;
+        runEnd = y + 1;
+    }
+    flush();
+    return runs;
+}
+
+// Whether the window shows these screen pixels at this size, scale and window format (then only
+// their changed rows need converting).
+bool sameShown(const uint8_t* pixels, int32_t shownW, int32_t shownH, int32_t scale, uint32_t format)
+{
+    return pixels == gSdl.myShownPixels && shownW == gSdl.myShownWidth && shownH == gSdl.myShownHeight &&
+           scale == gSdl.myShownScale && format == gSdl.myShownFormat;
+}
+
+void rememberShown(const uint8_t* pixels, int32_t shownW, int32_t shownH, int32_t scale, uint32_t format)
+{
+    gSdl.myShownPixels = pixels;
+    gSdl.myShownWidth = shownW;
+    gSdl.myShownHeight = shownH;
+    gSdl.myShownScale = scale;
+    gSdl.myShownFormat = format;
+}
+
+// The present through our own shared images: the screen's changed rows, and the rows the image
+// missed while the other one was sent, converted and sent at once. False when the server gives
+// no images.
+bool presentThroughX(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch, const uint8_t* changedRows)
+{
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(gSdl.myWindow, &windowW, &windowH);
+    const int32_t scale = gSdl.myScale;
+    const int32_t shownW = std::min(width, windowW / scale);
+    const int32_t shownH = std::min(height, windowH / scale);
+    // Another screen in the same window starts from black images, so no old row stays beside it.
+    const uint32_t format = gX.layout() == ceapi::ScreenLayout_R5G6B5     ? SDL_PIXELFORMAT_RGB565
+                            : gX.layout() == ceapi::ScreenLayout_X8R8G8B8 ? SDL_PIXELFORMAT_RGB888
+                                                                          : SDL_PIXELFORMAT_BGR888;
+    if (!sameShown(pixels, shownW, shownH, scale, format))
+        gX.clear();
+    ceapi::X11Present::Frame frame;
+    if (!gX.begin(windowW, windowH, frame))
+        return false;
+    if (changedRows == nullptr)
+        gX.invalidate();
+    const ScreenTarget screen = {frame.myPixels, frame.myPitch, gX.layout()};
+    SDL_Rect rects[RunSlots];
+    const int32_t runs = convertRuns(
+        pixels, pitch, shownW, shownH, scale, screen,
+        [&](int32_t y) { return frame.myRows[y * scale] != 0 || (changedRows != nullptr && changedRows[y] != 0); },
+        rects);
+    // The rows that changed are now old in the other image.
+    for (int32_t y = 0; changedRows != nullptr && y < shownH; ++y) {
+        if (changedRows[y] != 0)
+            std::memset(frame.myOtherRows + y * scale, 1, static_cast<size_t>(scale));
+    }
+    gX.send(rects, runs);
+    rememberShown(pixels, shownW, shownH, scale, format);
+    gSdl.myShown = true;
+    return true;
+}
+
+// The new window black, through our images; false when the server gives none.
+bool blackThroughX()
+{
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(gSdl.myWindow, &windowW, &windowH);
+    ceapi::X11Present::Frame frame;
+    if (!gX.begin(windowW, windowH, frame))
+        return false;
+    const SDL_Rect all = {0, 0, windowW, windowH};
+    gX.send(&all, 1);
+    gSdl.myShown = true;
+    return true;
+}
+
 }  // namespace
 
 namespace ceapi {
@@ -229,6 +348,8 @@ void sdlStop()
             return;
         gSdl.myStarted = false;
     }
+    // Our connection draws into SDL's window: it goes first.
+    gX.close();
     if (gSdl.myWindow != nullptr)
         SDL_DestroyWindow(gSdl.myWindow);
     // All of SDL (its D-Bus connection is only freed here), unless an audio device is still
@@ -272,12 +393,16 @@ bool sdlShowWindow(int32_t width, int32_t height, const std::u16string* title)
         fitWindow(width, height, gSdl.myScale, x, y);
         SDL_SetWindowSize(gSdl.myWindow, width * gSdl.myScale, height * gSdl.myScale);
         SDL_SetWindowPosition(gSdl.myWindow, x, y);
-        // The window's own surface in system memory: no GPU, and no GL driver (with its leaks
-        // and missing libraries on servers) in the program.
-        SDL_Surface* surface = SDL_GetWindowSurface(gSdl.myWindow);
-        if (surface != nullptr) {
-            SDL_FillRect(surface, nullptr, 0);
-            gSdl.myShown = SDL_UpdateWindowSurface(gSdl.myWindow) == 0;
+        // Frames in system memory: no GPU, and no GL driver (with its leaks and missing
+        // libraries on servers) in the program. Our own shared images where the X server takes
+        // them, else the window's own surface; black first.
+        if (!ceConfig().myX11SharedMemory || !gX.open(gSdl.myWindow) || !blackThroughX()) {
+            gX.close();
+            SDL_Surface* surface = SDL_GetWindowSurface(gSdl.myWindow);
+            if (surface != nullptr) {
+                SDL_FillRect(surface, nullptr, 0);
+                gSdl.myShown = SDL_UpdateWindowSurface(gSdl.myWindow) == 0;
+            }
         }
     } else if (width != gSdl.myWidth || height != gSdl.myHeight) {
         // A new screen size (rotation) is fitted again.
@@ -328,6 +453,12 @@ void sdlPresent(const uint8_t* pixels, int32_t width, int32_t height, int32_t pi
     gSdl.myShownSurface = nullptr;
     if (!gSdl.myStarted || gSdl.myWindow == nullptr || width <= 0 || height <= 0)
         return;
+    if (gX.isOpen()) {
+        if (presentThroughX(pixels, width, height, pitch, changedRows))
+            return;
+        // The server refused the images: SDL's window surface from here on.
+        gX.close();
+    }
     // Two presents without a wait between them: the first is sent before its pixels change.
     sendPending();
     SDL_Surface* target = SDL_GetWindowSurface(gSdl.myWindow);
@@ -361,9 +492,8 @@ void sdlPresent(const uint8_t* pixels, int32_t width, int32_t height, int32_t pi
     }
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)
         return;
-    const bool whole = changedRows == nullptr || !gSdl.myShown || target != shownOn || pixels != gSdl.myShownPixels ||
-                       shownW != gSdl.myShownWidth || shownH != gSdl.myShownHeight || scale != gSdl.myShownScale ||
-                       target->format->format != gSdl.myShownFormat;
+    const bool whole = changedRows == nullptr || !gSdl.myShown || target != shownOn ||
+                       !sameShown(pixels, shownW, shownH, scale, target->format->format);
     if (whole) {
         const SDL_Rect right = {shownW * scale, 0, target->w - shownW * scale, target->h};
         const SDL_Rect below = {0, shownH * scale, shownW * scale, target->h - shownH * scale};
@@ -372,46 +502,16 @@ void sdlPresent(const uint8_t* pixels, int32_t width, int32_t height, int32_t pi
         if (below.h > 0)
             SDL_FillRect(target, &below, 0);
     }
-    // Runs of changed rows, each converted and sent as one rectangle; runs a few rows apart are
-    // joined, and past the last slot the rest becomes one run.
-    constexpr int32_t Runs = sizeof(gSdl.myPending) / sizeof(gSdl.myPending[0]);
-    constexpr int32_t JoinGap = 8;
-    SDL_Rect rects[Runs];
-    int32_t runs = 0;
-    int32_t runStart = -1, runEnd = -1;
-    auto flush = [&]() {
-        if (runStart < 0)
-            return;
-        ceapi::copyScreen(
-            pixels + static_cast<std::ptrdiff_t>(runStart) * pitch, pitch, shownW, runEnd - runStart, scale,
-            static_cast<uint8_t*>(target->pixels) + static_cast<std::ptrdiff_t>(runStart) * scale * target->pitch,
-            target->pitch, layout);
-        rects[runs++] = SDL_Rect{0, runStart * scale, shownW * scale, (runEnd - runStart) * scale};
-        runStart = -1;
-    };
-    for (int32_t y = 0; y < shownH; ++y) {
-        if (!whole && changedRows[y] == 0)
-            continue;
-        if (runStart >= 0 && (y - runEnd <= JoinGap || runs == Runs - 1)) {
-            runEnd = y + 1;
-            continue;
-        }
-        flush();
-        runStart = y;
-        runEnd = y + 1;
-    }
-    flush();
+    const ScreenTarget screen = {static_cast<uint8_t*>(target->pixels), target->pitch, layout};
+    const int32_t runs = convertRuns(
+        pixels, pitch, shownW, shownH, scale, screen, [&](int32_t y) { return whole || changedRows[y] != 0; },
+        gSdl.myPending);
     if (SDL_MUSTLOCK(target))
         SDL_UnlockSurface(target);
     gSdl.myPendingWhole = whole;
     gSdl.myPendingRuns = whole ? 0 : runs;
-    std::memcpy(gSdl.myPending, rects, sizeof(SDL_Rect) * static_cast<size_t>(gSdl.myPendingRuns));
-    gSdl.myShownPixels = pixels;
+    rememberShown(pixels, shownW, shownH, scale, target->format->format);
     gSdl.myShownSurface = target;
-    gSdl.myShownWidth = shownW;
-    gSdl.myShownHeight = shownH;
-    gSdl.myShownScale = scale;
-    gSdl.myShownFormat = target->format->format;
 }
 
 void sdlMessageBox(const std::string& caption, const std::string& text, bool error)
@@ -426,6 +526,11 @@ bool ceSdlWindowFormat(int32_t& bitsPerPixel, int32_t& width, int32_t& height)
 {
     if (!gSdl.myStarted || gSdl.myWindow == nullptr)
         return false;
+    if (gX.isOpen()) {
+        bitsPerPixel = gX.bitsPerPixel();
+        SDL_GetWindowSize(gSdl.myWindow, &width, &height);
+        return true;
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(gSdl.myWindow);
     if (surface == nullptr)
         return false;

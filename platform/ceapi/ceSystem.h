@@ -22,6 +22,9 @@ struct CeConfig {
     // SDL window: integer magnification of the screen; 0: the largest that fits the desktop. A
     // scale that does not fit is lowered to one that does.
     int32_t myScale = 0;
+    // SDL window on a local X server: frames go to the server through shared memory of our own,
+    // without waiting for it to copy each; false: through SDL's window surface.
+    bool myX11SharedMemory = true;
     int32_t myBackPitchPadding = 0;  // extra bytes per row of system-memory surfaces
     // The SDL sound device's buffer, in samples at 8 kHz (tests stand in for the long buffers
     // of some sound servers with a large one).
@@ -30,8 +33,8 @@ struct CeConfig {
     std::string myInstanceDir;
 };
 
-// The configuration that QUORVEL_BACKEND, QUORVEL_SCREEN, QUORVEL_SCALE, QUORVEL_PITCH_PAD and
-// QUORVEL_INSTANCE_DIR describe, starting from `base`. Choosing SDL without an instance directory
+// The configuration that QUORVEL_BACKEND, QUORVEL_SCREEN, QUORVEL_SCALE, QUORVEL_X11_SHM (0 or 1),
+// QUORVEL_PITCH_PAD and QUORVEL_INSTANCE_DIR describe, starting from `base`. Choosing SDL without an instance directory
 // takes $XDG_RUNTIME_DIR (else /tmp). False (and `out` untouched) when a setting cannot be read.
 bool ceConfigFromEnvironment(const CeConfig& base, CeConfig& out);
 
