@@ -24,7 +24,7 @@ protected:
     void TearDown() override
     {
         for (const char* name : {"QUORVEL_BACKEND", "QUORVEL_SCREEN", "QUORVEL_SCALE", "QUORVEL_INSTANCE_DIR",
-                                 "QUORVEL_HEADLESS_MS", "QUORVEL_HEADLESS_KEYS"}) {
+                                 "QUORVEL_HEADLESS_MS", "QUORVEL_HEADLESS_KEYS", "QUORVEL_X11_SHM"}) {
             unsetenv(name);
         }
         CeTest::TearDown();
@@ -70,6 +70,27 @@ TEST_F(StartupTest, EnvironmentSettings)
         EXPECT_EQ(out.myScale, c.expectedScale);
         // Choosing SDL gives the single-instance check a directory.
         EXPECT_EQ(out.myInstanceDir.empty(), c.expectedBackend != CeBackend_Sdl);
+    }
+}
+
+TEST_F(StartupTest, SharedImagesSetting)
+{
+    const struct {
+        const char* value;
+        bool readable;
+        bool shared;
+    } cases[] = {
+        {nullptr, true, true}, {"1", true, true}, {"0", true, false}, {"2", false, false}, {"no", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value != nullptr ? c.value : "-");
+        set("QUORVEL_X11_SHM", c.value);
+        CeConfig out;
+        out.myScale = 99;
+        ASSERT_EQ(ceConfigFromEnvironment(CeConfig(), out), c.readable);
+        if (c.readable)
+            EXPECT_EQ(out.myX11SharedMemory, c.shared);
+        else
+            EXPECT_EQ(out.myScale, 99);  // untouched
     }
 }
 
