@@ -1,6 +1,7 @@
 // The themed sets measured as puzzles on their committed solutions, played from the generated
 // archive: a few skills turn a crowd, every assignment forgives its timing, clocks run in
-// minutes, later levels offer a skill the answer does not need, and the work rises across a set.
+// minutes, later levels offer a skill the answer does not need (and do not select it at the start),
+// and the work rises across a set.
 // QV_MEASURE_SET names one set's source folder; without it every themed set is measured.
 #include "tests/tools/content_level_fixture.h"
 #include "tests/tools/level_measures.h"
@@ -24,6 +25,7 @@ struct MeasuredLevel {
     int32_t myClock = 0;
     LevelOutcome myOutcome;
     std::vector<SkillUse> myUses;
+    int32_t myStartSlot = -1;  // in level order: the skill selected when the level starts
 
     double perSave() const { return mySave > 0 ? double(myScript.size()) / mySave : 0.0; }
 };
@@ -62,6 +64,7 @@ protected:
                 m.mySave = myWorld.mySaveTarget;
                 m.myClock = myWorld.myTimeLeft;
                 m.myUses = skillUses(m.myScript, slotSkills(myWorld), slotStocks(myWorld));
+                m.myStartSlot = myWorld.mySkillSlotCount - 1 - myWorld.mySelectedSlot;
                 m.myOutcome = playLevel(myWorld, m.myScript);
                 set.push_back(m);
             }
@@ -154,6 +157,19 @@ TEST_F(ContentMeasuresTest, LaterLevelsOfferAChoice)
                     << m.myName << ": skill " << u.mySkill << " stocks " << u.myStock << " for " << u.myUsed << " uses";
             }
             EXPECT_TRUE(unused) << m.myName << ": every skill on offer is used";
+        }
+}
+
+// A newcomer's first tap gives the skill selected when the level starts: it is one the solution
+// uses, never the spare.
+TEST_F(ContentMeasuresTest, TheSkillSelectedAtTheStartIsNoSpare)
+{
+    for (const std::vector<MeasuredLevel>& set : measuredSets())
+        for (const MeasuredLevel& m : set) {
+            ASSERT_GE(m.myStartSlot, 0) << m.myName;
+            ASSERT_LT(m.myStartSlot, static_cast<int32_t>(m.myUses.size())) << m.myName;
+            EXPECT_GT(m.myUses[m.myStartSlot].myUsed, 0) << m.myName << ": the skill selected at the start ("
+                                                         << m.myUses[m.myStartSlot].mySkill << ") is a spare";
         }
 }
 
