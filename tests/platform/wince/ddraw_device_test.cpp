@@ -9,23 +9,7 @@ namespace {
 
 using namespace displaytest;
 
-class DirectDrawDeviceTest : public DisplayFixture {
-protected:
-    void SetUp() override
-    {
-        DisplayFixture::SetUp();
-        myDisplay = startWinCEDisplay();
-        ASSERT_NE(myDisplay, nullptr);
-    }
-
-    void TearDown() override
-    {
-        deleteWinCEDisplay(myDisplay);
-        DisplayFixture::TearDown();
-    }
-
-    WinCEDisplay* myDisplay = nullptr;
-};
+using DirectDrawDeviceTest = StartedDisplayFixture;
 
 TEST_F(DirectDrawDeviceTest, DeviceInfoAndNameAnswerOnlyForTheNativeBackend)
 {

@@ -11,23 +11,7 @@ namespace {
 
 using namespace displaytest;
 
-class DirectDrawTest : public DisplayFixture {
-protected:
-    void SetUp() override
-    {
-        DisplayFixture::SetUp();
-        myDisplay = startWinCEDisplay();
-        ASSERT_NE(myDisplay, nullptr);
-    }
-
-    void TearDown() override
-    {
-        deleteWinCEDisplay(myDisplay);
-        DisplayFixture::TearDown();
-    }
-
-    WinCEDisplay* myDisplay = nullptr;
-};
+using DirectDrawTest = StartedDisplayFixture;
 
 TEST(DirectDrawFormat, MapsTheTwoKnownLayoutsAndNothingElse)
 {

@@ -102,4 +102,23 @@ protected:
     std::unique_ptr<TestRoot> myRoot;
 };
 
+// The fixture with a display service started on it.
+class StartedDisplayFixture : public DisplayFixture {
+protected:
+    void SetUp() override
+    {
+        DisplayFixture::SetUp();
+        myDisplay = startWinCEDisplay();
+        ASSERT_NE(myDisplay, nullptr);
+    }
+
+    void TearDown() override
+    {
+        deleteWinCEDisplay(myDisplay);
+        DisplayFixture::TearDown();
+    }
+
+    WinCEDisplay* myDisplay = nullptr;
+};
+
 }  // namespace displaytest
