@@ -24,6 +24,7 @@
 #include "bench/level/play_frame.h"
 #include "platform/ceapi/ceSystem.h"
 #include "renderer/LowArena.h"
+#include "tests/platform/ceapi/sdl/sdl_window_pump.h"
 #include "tests/renderer/arena/arena_region.h"
 
 #include <benchmark/benchmark.h>
@@ -59,15 +60,6 @@ PairedResult pairedCpuRatio(const std::function<void()>& routine, const std::fun
     });
 }
 
-LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_PAINT) {
-        ValidateRect(window, nullptr);
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 // One pixel of every row of the surface changed (or of the first row only), so that no row
 // equals the row shown.
 void touchRows(IDirectDrawSurface* surface, bool everyRow)
@@ -79,17 +71,6 @@ void touchRows(IDirectDrawSurface* surface, bool everyRow)
     for (DWORD y = 0; y < (everyRow ? desc.dwHeight : 1); ++y)
         static_cast<uint8_t*>(desc.lpSurface)[static_cast<size_t>(y) * desc.lPitch] ^= 1;
     surface->Unlock(nullptr);
-}
-
-void pumpFor(int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    MSG m;
-    while (std::chrono::steady_clock::now() < end) {
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&m);
-        usleep(5000);
-    }
 }
 
 // The host's loop: pump (here a frame of play), then the timer armed again.
@@ -176,7 +157,7 @@ int main(int argc, char** argv)
         return 0;
     }
     WNDCLASSW wc = {};
-    wc.lpfnWndProc = windowProc;
+    wc.lpfnWndProc = paintlessWindowProc;
     wc.lpszClassName = u"quorvel";
     RegisterClassW(&wc);
     HWND window = CreateWindowExW(0, u"quorvel", u"quorvel", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -187,7 +168,7 @@ int main(int argc, char** argv)
         return 0;
     }
     ShowWindow(window, SW_SHOW);
-    pumpFor(300);
+    pumpMessagesFor(300);
     engineLowArena().init(lowTestRegions(), 32 << 20);
     installLowArena(&engineLowArena());
     int code = 0;
